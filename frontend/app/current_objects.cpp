@@ -158,8 +158,7 @@ void FrameCore::OnUserLeaving(CUserDetails& user) {
   };
   const bool inSquad =
       activeSquad != nullptr && (holds(activeSquad->GetMembers()) || holds(activeSquad->GetLoginList()));
-  const bool inTraining = m_training != nullptr && m_training->training != nullptr &&
-                          m_training->training->FindEntryForUser(&user) != nullptr;
+  const bool inTraining = m_training.training != nullptr && m_training.training->FindEntryForUser(&user) != nullptr;
   if (inSquad || inTraining) CloseSession();
   // A round's card without its shooter has nothing left to send.
   if (m_onlineScorecard != nullptr && m_onlineScorecard->Shooter() == &user) {

@@ -63,6 +63,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public FrameForSettings,
                                    public FrameForRoomCommands,
                                    public FrameForProjector,
+                                   public FrameForWindowOps,
+                                   public FrameForTraining,
                                    public ShortcutFrame,
                                    public CompetitionPanelFrame,
                                    public FrameForPlinking,
@@ -96,7 +98,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void FillStandCombo() override { m_frame.FillStandCombo(); }
   void CheckCommand(unsigned id, bool check) override { m_frame.m_window->CheckCommand(id, check); }
   void ResetTargetState() override { m_frame.ResetTargetState(); }
-  void SetStatusMessage(int message) override { m_frame.SetStatusMessage(message); }
+  void SetStatusMessage(int message) override { m_frame.m_windowOps.SetStatusMessage(message); }
   void UpdateAnchorErrors() override { m_frame.UpdateAnchorErrors(); }
   void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) override { m_frame.SetShooter(user, gun, flags); }
   void ShowShotDisplay(int mode, const double* cameraPose) override { m_frame.ShowShotDisplay(mode, cameraPose); }
@@ -166,7 +168,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void RelaunchCurrentTarget() override { m_frame.RelaunchCurrentTarget(); }
   void SetResumeCycle(bool resume) override { m_frame.resumeCycle = resume; }
   void ResumeTargetCycle() override { m_frame.ResumeTargetCycle(); }
-  void ShowProjectorWindow(bool show, bool blank) override { m_frame.ShowProjectorWindow(show, blank); }
+  void ShowProjectorWindow(bool show, bool blank) override { m_frame.m_windowOps.ShowProjectorWindow(show, blank); }
   GunMotionSettingsAnswer RunGunMotionSettings(int current) override { return m_frame.RunGunMotionSettings(current); }
   FrameGunMotion& GunMotion() override { return m_frame.m_gunMotionPart; }
   void OnWalkCommand() override { m_frame.m_walk.OnWalkCommand(); }
@@ -200,6 +202,31 @@ class FrameCore::PartLinks final : public FrameForReplay,
   std::uint16_t ClayPositionEx(int trap, ClayPositionRecordEx& record) override {
     return m_frame.m_views->ClayPositionEx(trap, record);
   }
+
+  // ---- FrameForWindowOps ----
+  bool IsDesignerVisible() override { return m_frame.m_window->IsDesignerVisible(); }
+  void ContinueTarget() override { m_frame.ContinueTarget(); }
+  int PrepareWithChecks() override { return m_frame.PrepareWithChecks(); }
+
+  // ---- FrameForTraining ----
+  RandomSource& Random() override { return m_frame.Random(); }
+  FrameSessionMakers& SessionMakers() override { return m_frame.sessionMakers; }
+  SessionFrame& Sessions() override { return m_frame; }
+  void RestorePreviousLayout() override { m_frame.RestorePreviousLayout(); }
+  void SetCurrentShooter(CUserDetails* user, CGunDetails* gun) override {
+    m_frame.currentUser = user;
+    m_frame.currentGun = gun;
+  }
+  void ShowShooterOnForm(CUserDetails* user, CGunDetails* gun) override { m_frame.m_window->ShowShooter(user, gun); }
+  AccessShooter& AccessUser() override { return m_frame.accessUser; }
+  bool TargetPending() override { return m_frame.targetPending; }
+  int PrepareCurrentTargets(bool checkStart) override { return m_frame.PrepareCurrentTargets(checkStart); }
+  void SetExerciseStep(CycleExercise* step) override { m_frame.exerciseStep = step; }
+  void SetMultiShooterTraining(bool loaded) override { m_frame.multiShooterTraining = loaded; }
+  void RelayoutWithSidePanel() override { m_frame.RelayoutWithSidePanel(); }
+  void RefreshViews(bool force) override { m_frame.m_windowOps.RefreshViews(force); }
+  void ComputeShotSpread() override { m_frame.projectorLaunch.ComputeShotSpread(); }
+  void SetScoreCardMode(int mode) override { m_frame.scoreCardMode = mode; }
 
   // ---- ShortcutFrame (and StopTarget above) ----
   ShortcutSetup CurrentSetup() override;
@@ -274,6 +301,11 @@ CompetitionPanelFrame& FrameCore::CompetitionPanelLinks() { return *m_links; }
 FrameForPlinking& FrameCore::PlinkingLinks() { return *m_links; }
 FrameForShotGroup& FrameCore::ShotGroupLinks() { return *m_links; }
 FrameForSquadSession& FrameCore::SquadSessionLinks() { return *m_links; }
+FrameForWindowOps& FrameCore::WindowOpsLinks() { return *m_links; }
+FrameForTraining& FrameCore::TrainingLinks() { return *m_links; }
+
+// The views ask for the running exercise only while a plan's exercise is current.
+ExerciseServices* FrameCore::GetExercise() { return exerciseStep != nullptr ? &m_training : nullptr; }
 
 bool FrameCore::PartLinks::MayLeaveForReplay() {
   if (m_frame.cycle.sessionMode == kSessionSquad) return false;
@@ -342,7 +374,6 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       deviceCheck(ports.deviceCheck),
       afterShow(ports.afterShow),
       commandLine(ports.commandLine),
-      panes(ports.panes),
       gameTargets(ports.gameTargets),
       countdownIndicator(ports.countdown),
       soundMeter(ports.soundMeter),
@@ -378,7 +409,9 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       projectorFrame(ProjectorLinks(), app),
       projectorLaunch(ProjectorLinks(), app, ports.projectorWindow, ports.projectorLaunch, projectorFrame),
       projectorCycle(ProjectorLinks(), app, projectorLaunch,
-                     {ports.projectorWindow, ports.projectorCycle, ports.gameTargets, ports.shotViews, ports.arcade}) {
+                     {ports.projectorWindow, ports.projectorCycle, ports.gameTargets, ports.shotViews, ports.arcade}),
+      m_windowOps(WindowOpsLinks(), app, ports.panes, ports.projectorWindow, ports.gameTargets),
+      m_training(TrainingLinks(), app, ports.trainingWindow, sessionPort) {
   Users(app).SetWatcher(this);
 }
 
@@ -784,7 +817,7 @@ bool FrameCore::RunTableCommand(unsigned id) {
       sessionWindow.OpenTargetPractice((m_app->ViewState & 1u) != 0);
       return true;
     case 32921:
-      OnToggleProjector();
+      m_windowOps.OnToggleProjector();
       return true;
     case 32881:
     case 32989:
@@ -793,7 +826,7 @@ bool FrameCore::RunTableCommand(unsigned id) {
     case 32987:
     case 32883: {
       const int size = ResultFontSizeAfter(id, m_app->ResultFontSize);
-      if (size != m_app->ResultFontSize) SetResultFontSize(size);
+      if (size != m_app->ResultFontSize) m_windowOps.SetResultFontSize(size);
       return true;
     }
     case 32868:

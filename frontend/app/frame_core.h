@@ -52,6 +52,7 @@
 #include "app/frame_settings.h"
 #include "app/frame_shot_group.h"
 #include "app/frame_gun_motion.h"
+#include "app/frame_training.h"
 #include "app/frame_window_ops.h"
 #include "app/shot_tests.h"
 #include "app/target_cycle.h"
@@ -296,7 +297,6 @@ class FrameCore : public MainWindowServices,
   CString savedLayoutPath;  // set while a mode borrows a layout
   int savedTarget = 0;
   bool simulatorOpen = false;
-  bool viewsNeedRefresh = true;
   int standWindowShown = -1;
   int bluetoothAvailable = -1;
   int servoExerciseState = -1;
@@ -382,34 +382,12 @@ class FrameCore : public MainWindowServices,
   // Makes a target of the layout current (0: the first record's stand, no target); false,
   // changing nothing, beyond the layout's target count.
   bool SelectTarget(int target, int refresh) override;
-  // ---- the frame's small window operations (frame_window_ops.cpp) ----
-  FramePanesPort& panes;
-  // A notice in the form pane, while "ViewState" shows the form pane and it holds a window
-  // (the sessions' notice: a text, a link's text, two values and its kind).
-  void ShowNotification(const CString& text, const CString& link, int value1, int value2, int kind) override;
-  // The projector window created and shown, or hidden (not while the projector shows in a pane);
-  // its command checked accordingly.
-  void ShowProjectorWindow(bool show, bool blank);
-  // Command 32921: the projector window shown when hidden or missing, else hidden.
-  void OnToggleProjector();
-  void SetResultFontSize(int height);
-  void RefreshViews(bool force);
-  // The shooter's position letter ('S', 'K', 'P'); a new one moves him, and with relaunch the
-  // current target starts again. Returns the letter.
-  int SetShooterPosition(int letter, bool relaunch, int eyeArgument);
-  // The main view's camera at the current stand, while a station is current.
-  void ShowStandView();
-  // The rifle panel's scale: the current target's stand drawn at it (1 nominal), the camera set
-  // at the stand again.
-  void SetStandScale(double scale);
-  // The default status pane: a root message, or a text.
-  void SetStatusMessage(int message);
-  void SetStatusText(const CString& text);
-  // The score card's choice for the rifle simulation: to the session (its data the value).
-  void SetRifleProjectorValue(int ignored, std::intptr_t value);
-  // WM_ACTIVATEAPP: on activation the game targets' flights are prepared again once their last
-  // flights have ended (never while the designer is shown).
-  void OnActivateApp(bool active);
+  // ---- the frame's small window operations (frame_window_ops.h) ----
+  FrameWindowOps& WindowOps() { return m_windowOps; }
+  // The sessions' notice in the form pane (FrameWindowOps::ShowNotification).
+  void ShowNotification(const CString& text, const CString& link, int value1, int value2, int kind) override {
+    m_windowOps.ShowNotification(text, link, value1, value2, kind);
+  }
   virtual void ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void* options);
 
   // ---- the target cycle (target_cycle.cpp): selection, running, release, timers ----
@@ -767,12 +745,11 @@ class FrameCore : public MainWindowServices,
   void AddEmptyShotToLog(int view, CShotLog& log) override;
   int scoreCardMode = 0;
   // Training plans and multi-shooter trainings (frame_training.cpp); their windows.
-  FrameTraining& Training();
+  FrameTraining& Training() { return m_training; }
   TrainingWindowPort& trainingWindow;
   ExerciseServices* GetExercise() override;
 
  protected:
-  friend class FrameTraining;
   friend class FrameRifleSession;
   FrameWindowPort& Window() const { return *m_window; }
   FrameViewsPort& Views() const { return *m_views; }
@@ -821,7 +798,6 @@ class FrameCore : public MainWindowServices,
   bool m_stoppingTarget = false;
   void OnCountdownTick();
   AccessFileCredits m_accessCredits{*m_app, accessUser};
-  std::unique_ptr<FrameTraining> m_training;
   // The cycle's ports, given at construction and never null.
   CycleEnginePort& m_engine;
   CyclePanelsPort& m_panels;
@@ -860,6 +836,12 @@ class FrameCore : public MainWindowServices,
   FrameProjectorPort projectorFrame;
   ProjectorLaunchSteps projectorLaunch;
   ProjectorCycleSteps projectorCycle;
+
+ private:
+  FrameForWindowOps& WindowOpsLinks();
+  FrameWindowOps m_windowOps;  // its ports given at construction
+  FrameForTraining& TrainingLinks();
+  FrameTraining m_training;  // its ports given at construction
 };
 
 // Engine results the start-up tolerates or acts on.

@@ -162,7 +162,7 @@ bool FrameRifleSession::HasProjector() {  // a rifle window whose frame has a pr
   return m_frame.rifleWindow != nullptr && m_frame.rifleWindow->HasProjector();
 }
 
-void FrameRifleSession::SetStatusText(const CString& text) { m_frame.SetStatusText(text); }
+void FrameRifleSession::SetStatusText(const CString& text) { m_frame.WindowOps().SetStatusText(text); }
 
 void FrameRifleSession::AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore* group) {
   if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->AddRingScores(marks, newLine, style, group);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <map>
 
-#include "app/frame_core.h"
 #include "app/frame_session.h"
 #include "app/layout_loading.h"
 #include "data/exercise.h"
@@ -74,12 +73,12 @@ CString ExerciseLayoutFor(const CAppData& settings, const CExercise& exercise, c
   return path;
 }
 
-CString ExerciseListCaption(FrameCore& frame, const CExercise& exercise) {
+CString ExerciseListCaption(FrameForTraining& frame, const CExercise& exercise) {
   CString text;
   for (int i = 0; i < exercise.GetTargetCount(); ++i) {
     int repeats = 0;
     const int target = exercise.GetTarget(i, &repeats);
-    const LayoutTarget* record = frame.layout.GetTarget(target);
+    const LayoutTarget* record = frame.Layout().GetTarget(target);
     const CString name = record != nullptr ? CString(record->name) : IntText(target);
     const CString line = frame.RootMessage(repeats == 1 ? frame_training::kTargetOnce : frame_training::kTargetRepeated,
                                            {name, IntText(repeats)});
@@ -89,41 +88,42 @@ CString ExerciseListCaption(FrameCore& frame, const CExercise& exercise) {
   return text;
 }
 
-FrameTraining& FrameCore::Training() {
-  if (!m_training) m_training = std::make_unique<FrameTraining>(*this);
-  return *m_training;
-}
-
-// The views ask for the running exercise only while a plan's exercise is current.
-ExerciseServices* FrameCore::GetExercise() { return exerciseStep != nullptr ? &Training() : nullptr; }
-
-FrameTraining::FrameTraining(FrameCore& frame) : m_frame(frame) {}
+FrameTraining::FrameTraining(FrameForTraining& frame, CAppData& app, TrainingWindowPort& port,
+                             SessionWindowPort& sessionWindow)
+    : m_frame(frame), m_app(app), m_port(port), m_sessionWindow(sessionWindow) {}
 FrameTraining::~FrameTraining() = default;
-
-TrainingWindowPort& FrameTraining::Port() { return m_frame.trainingWindow; }
 
 void FrameTraining::InstallSessionMaker(bool on) {
   if (!on) {
-    m_frame.sessionMakers.SetMaker(SessionKind::kExercise, nullptr);
+    m_frame.SessionMakers().SetMaker(SessionKind::kExercise, nullptr);
     return;
   }
-  m_frame.sessionMakers.SetMaker(SessionKind::kExercise,
-                                 [this] { return std::make_unique<CExerciseShootingSession>(*this); });
+  m_frame.SessionMakers().SetMaker(SessionKind::kExercise,
+                                   [this] { return std::make_unique<CExerciseShootingSession>(*this); });
 }
 
 bool FrameTraining::LoadExerciseLayout(const CString& path) {
   if (path.IsEmpty()) return true;  // none named: the current layout serves
-  const CString previous = m_frame.currentLayoutPath;
-  m_frame.currentLayoutPath = path;
+  CString& currentLayoutPath = m_frame.CurrentLayoutPath();
+  const CString previous = currentLayoutPath;
+  currentLayoutPath = path;
   if (m_frame.ReloadCurrentLayout(kReloadClearCaptions) != -1) {
     // The layout is as it was; so is the path.
-    m_frame.currentLayoutPath = previous;
+    currentLayoutPath = previous;
     return false;
   }
-  m_frame.cycle.roundOrder = nullptr;
-  m_frame.Views().LoadWorld(path, 0);
-  m_frame.sessionWindow.ShowRestoredLayout();
+  m_frame.Cycle().roundOrder = nullptr;
+  m_frame.LoadWorld(path);
+  m_sessionWindow.ShowRestoredLayout();
   m_frame.FillStandCombo();
+  return true;
+}
+
+bool FrameTraining::SaveLayout() {
+  CString& saved = m_frame.SavedLayoutPath();
+  if (!saved.IsEmpty()) return false;
+  saved = m_frame.CurrentLayoutPath();
+  m_frame.SavedTarget() = m_frame.Cycle().currentTarget;
   return true;
 }
 
@@ -131,13 +131,13 @@ void FrameTraining::ShowTitle() {
   if (exercise == nullptr) return;
   const CString where = exercise->ExerciseType != exercise::kLayoutTargets
                             ? m_frame.RootMessage(frame_training::kTrapLayoutName, {})
-                            : m_frame.layout.GetDisplayName();
-  m_frame.sessionWindow.SetTitle(
+                            : m_frame.Layout().GetDisplayName();
+  m_sessionWindow.SetTitle(
       m_frame.RootMessage(frame_training::kTitle, {where, exercise->Name, plan != nullptr ? plan->Name : CString()}));
 }
 
 void FrameTraining::ShowListCaption() {
-  SessionWindowPort& port = m_frame.sessionWindow;
+  SessionWindowPort& port = m_sessionWindow;
   CString text;
   if (exercise != nullptr && exercise->ExerciseType == exercise::kLayoutTargets) {
     text = ExerciseListCaption(m_frame, *exercise);
@@ -151,35 +151,31 @@ void FrameTraining::ShowListCaption() {
     m_frame.PrepareCurrentTargets(false);
   }
   if (!text.IsEmpty()) Port().SetMainViewCaption(m_frame.RootMessage(frame_training::kCaptionHeading, {}), text);
-  m_frame.Window().CheckCommand(frame_training::kCaptionCommand, !text.IsEmpty());
+  m_frame.CheckCommand(frame_training::kCaptionCommand, !text.IsEmpty());
 }
 
 void FrameTraining::MakeCurrent(CExercise* chosen) {
   exercise = chosen;
-  m_frame.exerciseStep = chosen != nullptr ? this : nullptr;
+  m_frame.SetExerciseStep(chosen != nullptr ? this : nullptr);
   if (chosen != nullptr) {
-    m_frame.cycle.sessionMode = kSessionExercise;
+    m_frame.Cycle().sessionMode = kSessionExercise;
     InstallSessionMaker(true);
   }
 }
 
 bool FrameTraining::OpenExercisePlan(const ExercisePlan& given, unsigned index) {
   // Read and checked before anything is shown or given up.
-  auto fresh = std::make_unique<ExercisePlan>(m_frame.App(), m_frame.Random(), given.PlanType);
+  auto fresh = std::make_unique<ExercisePlan>(m_app, m_frame.Random(), given.PlanType);
   if (given.filePath.IsEmpty() || fresh->LoadFromFile(given.filePath) != 0) return false;
   CExercise* chosen =
       index < static_cast<unsigned>(fresh->GetExerciseCount()) ? fresh->GetExercise(static_cast<int>(index)) : nullptr;
   if (chosen == nullptr) return false;
 
   m_frame.StopTarget();
-  if (m_frame.run.sessionRunning) m_frame.FinishSession(true);
-  const bool saved = m_frame.savedLayoutPath.IsEmpty();
-  if (saved) {
-    m_frame.savedLayoutPath = m_frame.currentLayoutPath;
-    m_frame.savedTarget = m_frame.cycle.currentTarget;
-  }
-  if (!LoadExerciseLayout(ExerciseLayoutFor(m_frame.App(), *chosen, fresh.get(), nullptr))) {
-    if (saved) m_frame.savedLayoutPath.Empty();
+  if (m_frame.RunState().sessionRunning) m_frame.FinishSession(true);
+  const bool saved = SaveLayout();
+  if (!LoadExerciseLayout(ExerciseLayoutFor(m_app, *chosen, fresh.get(), nullptr))) {
+    if (saved) m_frame.SavedLayoutPath().Empty();
     return false;
   }
   DeleteTraining();
@@ -188,13 +184,13 @@ bool FrameTraining::OpenExercisePlan(const ExercisePlan& given, unsigned index) 
   MakeCurrent(chosen);
 
   Port().ShowExerciseForm();
-  m_frame.sessionWindow.SetMainViewStatus(0);
+  m_sessionWindow.SetMainViewStatus(0);
   Port().FormSetPlanMode(false);
   Port().FormShowExercise(*chosen);
   ShowTitle();
   SelectExercise(chosen);
   Port().FormFillTargetCombo();
-  Port().FormSetShooter(m_frame.currentUser, m_frame.currentGun);
+  Port().FormSetShooter(m_frame.CurrentUser(), m_frame.CurrentGun());
   ShowListCaption();
   return true;
 }
@@ -204,23 +200,20 @@ bool FrameTraining::StartMultiShooterTraining() {
   // A first shooter without an exercise: the training is not started, nothing changes.
   TrainingShooter* first = training->GetShooter(0);
   if (first == nullptr || first->GetPlanLength() == 0) return false;
-  const bool saved = m_frame.savedLayoutPath.IsEmpty();
-  if (saved) {
-    m_frame.savedLayoutPath = m_frame.currentLayoutPath;
-    m_frame.savedTarget = m_frame.cycle.currentTarget;
-  }
+  const bool saved = SaveLayout();
   CExercise* chosen = training->SelectExercise(0, 0);
   if (chosen == nullptr ||
-      !LoadExerciseLayout(ExerciseLayoutFor(m_frame.App(), *chosen, training->GetCurrentPlan(), training.get()))) {
-    if (saved) m_frame.savedLayoutPath.Empty();
+      !LoadExerciseLayout(ExerciseLayoutFor(m_app, *chosen, training->GetCurrentPlan(), training.get()))) {
+    if (saved) m_frame.SavedLayoutPath().Empty();
     return false;
   }
   plan = training->GetCurrentPlan();
   MakeCurrent(chosen);
-  m_frame.multiShooterTraining = true;
+  m_frame.SetMultiShooterTraining(true);
   Port().ShowExerciseForm();
-  m_frame.cycle.currentTarget = 0;
-  m_frame.cycle.roundPosition = 0;
+  TargetCycleState& cycle = m_frame.Cycle();
+  cycle.currentTarget = 0;
+  cycle.roundPosition = 0;
   ShowTitle();
 
   SelectExercise(chosen);
@@ -231,53 +224,53 @@ bool FrameTraining::StartMultiShooterTraining() {
   // The entry's gun, else the gun before, else the shooter's first.
   TrainingShooter* entry = training->GetCurrentEntry();
   CUserDetails* user = entry->user;
-  CGunDetails* gun = entry->gun != nullptr ? entry->gun : m_frame.currentGun;
+  CGunDetails* gun = entry->gun != nullptr ? entry->gun : m_frame.CurrentGun();
   if (gun == nullptr && user != nullptr && user->guns.GetCount() > 0) gun = user->guns.Get(0);
-  m_frame.currentUser = user;
-  m_frame.currentGun = gun;
-  m_frame.Window().ShowShooter(user, gun);
+  m_frame.SetCurrentShooter(user, gun);
+  m_frame.ShowShooterOnForm(user, gun);
   Port().FormFillTargetCombo();
   Port().FormSetShooter(user, gun);
   ShowListCaption();
 
   const int station = training->GetCurrentStand();
-  if (station >= 1 && station <= m_frame.layout.GetStandCount()) {
-    m_frame.cycle.currentStation = station;
+  CWorldDefinition& layout = m_frame.Layout();
+  if (station >= 1 && station <= layout.GetStandCount()) {
+    cycle.currentStation = station;
     if (chosen->ExerciseType != exercise::kLayoutTargets) {
-      if (LayoutTarget* target = m_frame.layout.GetTarget(1)) {
+      if (LayoutTarget* target = layout.GetTarget(1)) {
         target->stand = station;
-        if (const LayoutStand* stand = m_frame.layout.GetStand(station)) target->viewAngle = stand->direction;
+        if (const LayoutStand* stand = layout.GetStand(station)) target->viewAngle = stand->direction;
       }
     }
     // A session of its own turns the trap for the first look, then goes.
     CExerciseShootingSession preview(*this);
-    preview.Attach(&m_frame, 0);
+    preview.Attach(&m_frame.Sessions(), 0);
     preview.PrepareTrap(1, nullptr, 0);
     m_frame.PrepareCurrentTargets(false);
   }
-  m_frame.sessionWindow.SetCameraToStand();
-  m_frame.sessionWindow.SetFrontView();
+  m_sessionWindow.SetCameraToStand();
+  m_sessionWindow.SetFrontView();
   ShowPlanOnScoreCard();
-  m_frame.m_panels.MarkRoomStand(0);  // the room plan shows the stand of the training's target
-  m_frame.sessionWindow.SetSectionState(frame_training::kSquadSection, kSectionHidden);
-  m_frame.sessionWindow.ExpandSection(frame_training::kCardSection);
+  m_frame.CyclePanels().MarkRoomStand(0);  // the room plan shows the stand of the training's target
+  m_sessionWindow.SetSectionState(frame_training::kSquadSection, kSectionHidden);
+  m_sessionWindow.ExpandSection(frame_training::kCardSection);
   return true;
 }
 
 void FrameTraining::OnMultiShooterTraining() {
-  if (m_frame.session != nullptr && !m_frame.session->ConfirmChange()) return;
-  if (!m_frame.sessionWindow.IsSimulatorReady(true)) return;
-  auto fresh = std::make_unique<MultiShooterTraining>(m_frame.App(), Port().EngineObjects());
+  if (m_frame.Session() != nullptr && !m_frame.Session()->ConfirmChange()) return;
+  if (!m_sessionWindow.IsSimulatorReady(true)) return;
+  auto fresh = std::make_unique<MultiShooterTraining>(m_app, Port().EngineObjects());
   const int answer = Port().RunTrainingDialog(*fresh);
   if (answer == TrainingWindowPort::kNoTrainingPlans) {
-    m_frame.sessionWindow.ShowWarningBox(m_frame.RootMessage(frame_training::kPlansMissing, {}));
+    m_sessionWindow.ShowWarningBox(m_frame.RootMessage(frame_training::kPlansMissing, {}));
     return;
   }
   if (answer != 1 || fresh->GetShooterCount() == 0) return;
   // A training whose first shooter has no exercise cannot start: the one before stays.
   if (fresh->GetShooter(0)->GetPlanLength() == 0) return;
   m_frame.StopTarget();
-  if (m_frame.run.sessionRunning) m_frame.FinishSession(true);
+  if (m_frame.RunState().sessionRunning) m_frame.FinishSession(true);
   DeleteTraining();
   training = std::move(fresh);
   training->SetCompleteDialog([this](MultiShooterTraining& t) { return Port().ShowTrainingComplete(t); });
@@ -285,7 +278,7 @@ void FrameTraining::OnMultiShooterTraining() {
     DeleteTraining();
     return;
   }
-  m_frame.sessionWindow.EnableCommands(
+  m_sessionWindow.EnableCommands(
       std::vector<unsigned>(std::begin(frame_training::kTrainingCommands), std::end(frame_training::kTrainingCommands)),
       false);
 }
@@ -295,35 +288,35 @@ void FrameTraining::OnTrainingPlans() { Port().RunTrainingPlans(); }
 void FrameTraining::SelectExercise(CExercise* chosen) {
   if (chosen == nullptr) return;
   // The training's markers on the simulator view's engine; the exercise's on both views.
+  CWorldDefinition& layout = m_frame.Layout();
   if (plan != nullptr) {
-    chosen->ApplyToLayout(training.get(), *plan, m_frame.layout, Port().StandView(0));
-    if (ExerciseStandView* second = Port().StandView(1))
-      chosen->ApplyToLayout(training.get(), *plan, m_frame.layout, second);
+    chosen->ApplyToLayout(training.get(), *plan, layout, Port().StandView(0));
+    if (ExerciseStandView* second = Port().StandView(1)) chosen->ApplyToLayout(training.get(), *plan, layout, second);
   }
-  TargetCycleState& cycle = m_frame.cycle;
+  TargetCycleState& cycle = m_frame.Cycle();
   int station = training ? training->GetCurrentStand() : chosen->Stand;
   // A stand from a file may name any number: the views and panes index by it.
-  if (station < 1 || station > m_frame.layout.GetStandCount()) station = 1;
+  if (station < 1 || station > layout.GetStandCount()) station = 1;
   cycle.currentStation = station;
   cycle.currentTarget = 1;
   cycle.trapA = 1;
   cycle.trapB = 0;
   if (chosen->ExerciseType == exercise::kLayoutTargets) {
     cycle.roundPosition = 0;
-    cycle.roundOrder = m_frame.layout.GetSquadOrder(0);
+    cycle.roundOrder = layout.GetSquadOrder(0);
     chosen->ResetProgress();
     const int target = chosen->NextTargetNumber();
     m_frame.SelectTarget(target > 0 ? target : 1, 1);
   } else {
-    if (LayoutTarget* target = m_frame.layout.GetTarget(1)) {
+    if (LayoutTarget* target = layout.GetTarget(1)) {
       target->stand = station;
-      if (const LayoutStand* stand = m_frame.layout.GetStand(station)) target->viewAngle = stand->direction;
+      if (const LayoutStand* stand = layout.GetStand(station)) target->viewAngle = stand->direction;
     }
     m_frame.SelectTarget(1, -1);
-    m_frame.sessionWindow.SetCameraToStand();
-    m_frame.sessionWindow.SetPaneText(12001, kMessageStandView);
+    m_sessionWindow.SetCameraToStand();
+    m_sessionWindow.SetPaneText(12001, kMessageStandView);
   }
-  if (m_frame.targetPending) m_frame.RunTarget(0);
+  if (m_frame.TargetPending()) m_frame.RunTarget(0);
 }
 
 void FrameTraining::SwitchToExercise(int n) {
@@ -338,7 +331,7 @@ void FrameTraining::SwitchToExercise(int n) {
   }
   Port().FormShowExercise(*exercise);
   ShowTitle();
-  if (m_frame.run.sessionRunning) SelectExercise(exercise);
+  if (m_frame.RunState().sessionRunning) SelectExercise(exercise);
 }
 
 void FrameTraining::ApplyEditedExercise(const CExercise& edited) {
@@ -350,18 +343,18 @@ void FrameTraining::ApplyEditedExercise(const CExercise& edited) {
 }
 
 void FrameTraining::ShowPlanOnScoreCard() {
-  if (!m_frame.sessionWindow.HasScoreCard() || exercise == nullptr) return;
+  if (!m_sessionWindow.HasScoreCard() || exercise == nullptr) return;
   if (training) {
     m_card = std::make_unique<TrainingScoreCard>(*training);
   } else if (plan != nullptr) {
-    m_card = std::make_unique<PlanScoreCard>(m_frame.currentUser, *plan);
+    m_card = std::make_unique<PlanScoreCard>(m_frame.CurrentUser(), *plan);
   } else {
     return;
   }
   const ScoreCardExercise* entry = training ? static_cast<TrainingScoreCard&>(*m_card).EntryFor(exercise)
                                             : m_card->GetExercise(0, std::max(ScoreCardPosition(), 0));
   if (entry == nullptr) return;
-  m_frame.scoreCardMode = 3;
+  m_frame.SetScoreCardMode(3);
   Port().ScoreCardShowPlan(*m_card, *entry);
 }
 
@@ -386,39 +379,39 @@ int FrameTraining::ScoreCardPosition() const {
 void FrameTraining::SetExercise(CExercise* next) {
   exercise = next;
   if (training) plan = training->GetCurrentPlan();
-  m_frame.exerciseStep = next != nullptr ? this : nullptr;
+  m_frame.SetExerciseStep(next != nullptr ? this : nullptr);
 }
 
-CWorldDefinition* FrameTraining::ExerciseLayout() { return &m_frame.layout; }
+CWorldDefinition* FrameTraining::ExerciseLayout() { return &m_frame.Layout(); }
 
 void FrameTraining::DeleteTraining() {
   // Every holder lets go first: the form and the card read the training's plans and exercises.
   if (m_card) {
     m_card.reset();
-    m_frame.scoreCardMode = 0;
+    m_frame.SetScoreCardMode(0);
   }
   exercise = nullptr;
   plan = nullptr;
-  m_frame.exerciseStep = nullptr;
-  m_frame.multiShooterTraining = false;
+  m_frame.SetExerciseStep(nullptr);
+  m_frame.SetMultiShooterTraining(false);
   InstallSessionMaker(false);
   training.reset();
   ownPlan.reset();
 }
 
-CUserDetails* FrameTraining::CurrentUser() { return m_frame.currentUser; }
-CGunDetails* FrameTraining::CurrentGun() { return m_frame.currentGun; }
+CUserDetails* FrameTraining::CurrentUser() { return m_frame.CurrentUser(); }
+CGunDetails* FrameTraining::CurrentGun() { return m_frame.CurrentGun(); }
 
 void FrameTraining::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
   if (user == nullptr) return;
   // A training entry without a gun keeps the gun before.
-  if (gun == nullptr) gun = m_frame.currentGun;
-  m_frame.currentUser = user;
-  m_frame.currentGun = gun;
-  m_frame.Window().ShowShooter(user, gun);
+  if (gun == nullptr) gun = m_frame.CurrentGun();
+  m_frame.SetCurrentShooter(user, gun);
+  m_frame.ShowShooterOnForm(user, gun);
   if ((flags & 2) != 0) {
-    m_frame.accessUser.userId = user->UserID;
-    m_frame.accessUser.name = user->name;
+    AccessShooter& access = m_frame.AccessUser();
+    access.userId = user->UserID;
+    access.name = user->name;
   }
   Port().FormSetShooter(user, gun);
 }
@@ -428,13 +421,13 @@ void FrameTraining::ApplyGunParameters(CUserDetails* user, CGunDetails* gun, CEx
 }
 
 void FrameTraining::SetEnvironment(CGunDetails* gun, double eyeHeight) {
-  m_frame.Views().SetEnvironment(FrameViewsPort::kSimulatorView, gun, eyeHeight);
+  m_frame.SetSimulatorEnvironment(gun, eyeHeight);
 }
 
 bool FrameTraining::GetViewShotInfo(int view, ShotInfo& info) { return m_frame.GetViewShotInfo(view, info); }
 void FrameTraining::ShowShooter(int standIndex, int targetIndex) { Port().ShowShooterOnViews(standIndex, targetIndex); }
 void FrameTraining::RefreshTargetViews() { m_frame.RefreshViews(true); }
-void FrameTraining::ComputeShotSpread() { m_frame.projectorLaunch.ComputeShotSpread(); }
+void FrameTraining::ComputeShotSpread() { m_frame.ComputeShotSpread(); }
 int FrameTraining::FreeTrap(int trap) { return Port().FreeTrap(trap); }
 int FrameTraining::DefineTrap(const TrapDefinition& definition) { return Port().DefineTrap(definition); }
 void FrameTraining::PrepareExerciseTrap(int trap, int flags, CExercise*) {
@@ -457,12 +450,12 @@ void FrameTraining::MarkScoreCard(int shots, int kills, bool firstKilled) {
 }
 
 void FrameTraining::EnableCommand(int command, bool enable) {
-  m_frame.sessionWindow.EnableCommands({static_cast<unsigned>(command)}, enable);
+  m_sessionWindow.EnableCommands({static_cast<unsigned>(command)}, enable);
 }
 
 ExerciseCredits& FrameTraining::Credits() {
   if (credits != nullptr) return *credits;
-  if (!m_accessCredits) m_accessCredits = std::make_unique<UserAccessExerciseCredits>(m_frame.App());
+  if (!m_accessCredits) m_accessCredits = std::make_unique<UserAccessExerciseCredits>(m_app);
   return *m_accessCredits;
 }
 

@@ -1,8 +1,9 @@
 // The frame's training plans: a plan opened from a file or a multi-shooter training becomes the
 // frame's mode (session type 3). FrameTraining holds the training, the plan and the current
-// exercise for FrameCore, answers the exercise session (ExerciseSessionFrame), picks the layout
-// of an exercise, and runs the plan commands; the windows it uses go through TrainingWindowPort,
-// which CMainFrame implements and native tests record.
+// exercise, answers the exercise session (ExerciseSessionFrame), picks the layout of an exercise,
+// and runs the plan commands; the windows it uses go through TrainingWindowPort, which CMainFrame
+// implements and native tests record. It reaches the rest of the frame through FrameForTraining,
+// which FrameCore hands it.
 #pragma once
 #include <memory>
 #include <vector>
@@ -14,11 +15,17 @@
 
 class CAppData;
 class CExercise;
+class CShootingSession;
+class CWorldDefinition;
 class EngineIdSource;
 class ExercisePlan;
 class ExerciseStandView;
-class FrameCore;
+class FrameSessionMakers;
 class MultiShooterTraining;
+class RandomSource;
+class SessionFrame;
+class SessionWindowPort;
+struct AccessShooter;
 class ScoreCardExercise;
 class ScoreCardTraining;
 
@@ -51,10 +58,10 @@ constexpr int kSidePanelSplit = 260;
 CString ExerciseLayoutFor(const CAppData& settings, const CExercise& exercise, const ExercisePlan* plan,
                           MultiShooterTraining* training);
 
+class FrameForTraining;
 // The list exercise's caption: one line per (target, repeats) pair, root message 591 for a pair
 // shot once, else 592, joined by CR LF. Targets the layout does not have are named by number.
-class FrameCore;
-CString ExerciseListCaption(FrameCore& frame, const CExercise& exercise);
+CString ExerciseListCaption(FrameForTraining& frame, const CExercise& exercise);
 
 // The windows of the frame's trainings.
 class TrainingWindowPort {
@@ -98,9 +105,62 @@ class TrainingWindowPort {
   virtual int ShowTrainingComplete(MultiShooterTraining& training) = 0;
 };
 
+// What the trainings read and change of the rest of the frame.
+class FrameForTraining : public TargetCycleFrame {
+ public:
+  virtual RandomSource& Random() = 0;
+  virtual CString RootMessage(int n, const std::vector<CString>& items) = 0;
+  // The frame's makers of sessions (the exercise session's while a plan is current).
+  virtual FrameSessionMakers& SessionMakers() = 0;
+  // The frame as the sessions see it.
+  virtual SessionFrame& Sessions() = 0;
+  virtual CShootingSession* Session() = 0;
+  // ---- the layout ----
+  virtual CWorldDefinition& Layout() = 0;
+  // The layout paths of the selection: the current one and the one a mode borrows it from.
+  virtual CString& CurrentLayoutPath() = 0;
+  virtual CString& SavedLayoutPath() = 0;
+  virtual int& SavedTarget() = 0;
+  virtual int ReloadCurrentLayout(int flags) = 0;
+  // The saved layout and target made current again (none saved: only the session mode reset).
+  virtual void RestorePreviousLayout() = 0;
+  // The main view builds the layout's world.
+  virtual void LoadWorld(const CString& path) = 0;
+  virtual void FillStandCombo() = 0;
+  // ---- the shooter ----
+  virtual CUserDetails* CurrentUser() = 0;
+  // The current shooter and gun, as they are (no checks, nothing else done).
+  virtual void SetCurrentShooter(CUserDetails* user, CGunDetails* gun) = 0;
+  // The main form shows the shooter and gun.
+  virtual void ShowShooterOnForm(CUserDetails* user, CGunDetails* gun) = 0;
+  virtual AccessShooter& AccessUser() = 0;
+  virtual void ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void* options) = 0;
+  // The simulator view's environment for the gun and eye height.
+  virtual void SetSimulatorEnvironment(CGunDetails* gun, double eyeHeight) = 0;
+  // ---- the target cycle ----
+  virtual void StopTarget() = 0;
+  virtual void FinishSession(bool stoppedByUser) = 0;
+  virtual bool SelectTarget(int target, int refresh) = 0;
+  virtual bool TargetPending() = 0;
+  virtual void RunTarget(int speedPercent) = 0;
+  virtual int PrepareCurrentTargets(bool checkStart) = 0;
+  // The cycle's exercise step (null: none) and the multi-shooter training's flag.
+  virtual void SetExerciseStep(CycleExercise* step) = 0;
+  virtual void SetMultiShooterTraining(bool loaded) = 0;
+  // ---- views, panes and the card ----
+  virtual void CheckCommand(unsigned id, bool check) = 0;
+  virtual void RelayoutWithSidePanel() = 0;
+  virtual bool GetViewShotInfo(int view, ShotInfo& info) = 0;
+  virtual void RefreshViews(bool force) = 0;
+  // The projector views' shot spread.
+  virtual void ComputeShotSpread() = 0;
+  virtual void SetScoreCardMode(int mode) = 0;
+  virtual void MarkScoreCard(int shots, int kills, bool firstKilled) = 0;
+};
+
 class FrameTraining : public ExerciseSessionFrame, public CycleExercise, public ExerciseServices {
  public:
-  explicit FrameTraining(FrameCore& frame);
+  FrameTraining(FrameForTraining& frame, CAppData& app, TrainingWindowPort& port, SessionWindowPort& sessionWindow);
   ~FrameTraining() override;
   FrameTraining(const FrameTraining&) = delete;
   FrameTraining& operator=(const FrameTraining&) = delete;
@@ -186,15 +246,21 @@ class FrameTraining : public ExerciseSessionFrame, public CycleExercise, public 
   ExerciseCredits* credits = nullptr;
 
  private:
-  TrainingWindowPort& Port();
+  TrainingWindowPort& Port() { return m_port; }
   // Steps shared by opening a plan and starting a training: the layout made current, the title,
   // the caption and the card.
   bool LoadExerciseLayout(const CString& path);
+  // The current layout and target kept as the saved layout, unless a layout is saved already;
+  // true when they were kept.
+  bool SaveLayout();
   void ShowTitle();
   void ShowListCaption();
   void MakeCurrent(CExercise* chosen);
 
-  FrameCore& m_frame;
+  FrameForTraining& m_frame;
+  CAppData& m_app;
+  TrainingWindowPort& m_port;
+  SessionWindowPort& m_sessionWindow;
   std::unique_ptr<ExerciseCredits> m_accessCredits;
   std::unique_ptr<ScoreCardTraining> m_card;
 };

@@ -1,7 +1,8 @@
 #include "app/frame_window_ops.h"
 
-#include "app/frame_core.h"
+#include "app/frame_projector.h"
 #include "data/user_details.h"
+#include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "sessions/shooting_session.h"
 
@@ -11,83 +12,93 @@ int StandIndex(const TargetCycleState& cycle) { return cycle.currentStation - 1;
 int TargetIndex(const TargetCycleState& cycle) { return cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0; }
 }  // namespace
 
-void FrameCore::ShowNotification(const CString& text, const CString& link, int value1, int value2, int kind) {
-  if ((App().ViewState & 1u) == 0 || !panes.FormPaneHoldsWindow()) return;
+void FrameWindowOps::ShowNotification(const CString& text, const CString& link, int value1, int value2, int kind) {
+  if ((m_app.ViewState & 1u) == 0 || !m_panes.FormPaneHoldsWindow()) return;
   FrameNotice notice;
   notice.text = text;
   notice.linkText = link;
   notice.value1 = value1;
   notice.value2 = value2;
   notice.kind = kind;
-  panes.SendNotice(notice);
-  panes.SetFormPaneHeight(kNoticeFormPaneHeight);
+  m_panes.SendNotice(notice);
+  m_panes.SetFormPaneHeight(kNoticeFormPaneHeight);
 }
 
-void FrameCore::ShowProjectorWindow(bool show, bool blank) {
-  if ((App().ProjDisplayOptions & kProjectorInPaneOption) != 0) return;
-  projectorWindowPort.Show(show, blank);
+void FrameWindowOps::ShowProjectorWindow(bool show, bool blank) {
+  if ((m_app.ProjDisplayOptions & kProjectorInPaneOption) != 0) return;
+  m_projector.Show(show, blank);
   // A window that could not be made leaves the command as it was.
-  if (show && !projectorWindowPort.Exists()) return;
-  Window().CheckCommand(kProjectorWindowCommand, show && projectorWindowPort.IsVisible());
+  if (show && !m_projector.Exists()) return;
+  m_frame.CheckCommand(kProjectorWindowCommand, show && m_projector.IsVisible());
 }
 
-void FrameCore::OnToggleProjector() {
-  const bool shown = projectorWindowPort.IsVisible();
+void FrameWindowOps::OnToggleProjector() {
+  const bool shown = m_projector.IsVisible();
   ShowProjectorWindow(!shown, true);
 }
 
-void FrameCore::SetResultFontSize(int height) {
-  App().ResultFontSize = height;
-  panes.SetViewFonts(height);
+void FrameWindowOps::SetResultFontSize(int height) {
+  m_app.ResultFontSize = height;
+  m_panes.SetViewFonts(height);
 }
 
-void FrameCore::RefreshViews(bool force) {
+void FrameWindowOps::RefreshViews(bool force) {
   if (!viewsNeedRefresh && !force) return;
   viewsNeedRefresh = false;
-  panes.DeleteSceneObjects(kRefreshedEngineObject);
-  panes.ShowScene(App().ViewScene);
-  panes.RepaintSideViews();
+  m_panes.DeleteSceneObjects(kRefreshedEngineObject);
+  m_panes.ShowScene(m_app.ViewScene);
+  m_panes.RepaintSideViews();
 }
 
-int FrameCore::SetShooterPosition(int letter, bool relaunch, int eyeArgument) {
+int FrameWindowOps::SetShooterPosition(int letter, bool relaunch, int eyeArgument) {
+  CUserDetails* currentUser = m_frame.CurrentUser();
   if (currentUser == nullptr || currentUser->shootingPosition == static_cast<wchar_t>(letter)) return letter;
   currentUser->shootingPosition = static_cast<wchar_t>(letter);
-  panes.PlaceShooter(StandIndex(cycle), TargetIndex(cycle), currentUser->GetEyeHeight(eyeArgument != 0));
-  if (relaunch) panes.StopSimulator();
-  if (relaunch) ContinueTarget();
+  const TargetCycleState& cycle = m_frame.Cycle();
+  m_panes.PlaceShooter(StandIndex(cycle), TargetIndex(cycle), currentUser->GetEyeHeight(eyeArgument != 0));
+  if (relaunch) m_panes.StopSimulator();
+  if (relaunch) m_frame.ContinueTarget();
   return letter;
 }
 
-void FrameCore::SetStandScale(double scale) {
+void FrameWindowOps::SetStandScale(double scale) {
+  CWorldDefinition& layout = m_frame.Layout();
+  const TargetCycleState& cycle = m_frame.Cycle();
   LayoutTarget* target = layout.GetTarget(cycle.currentTarget);
   LayoutStand* stand = target != nullptr ? layout.GetStand(target->stand) : nullptr;
   if (stand == nullptr) return;
   stand->factor = scale;
-  if (cycle.currentStation >= 0) panes.CameraToStand(StandIndex(cycle), TargetIndex(cycle));
+  if (cycle.currentStation >= 0) m_panes.CameraToStand(StandIndex(cycle), TargetIndex(cycle));
 }
 
-void FrameCore::ShowStandView() {
+void FrameWindowOps::ShowStandView() {
+  const TargetCycleState& cycle = m_frame.Cycle();
   if (cycle.currentStation < 0) return;
-  if (m_replay.Replaying()) panes.DeleteSceneObjects(-1);  // replayed shots are shown
-  panes.CameraToStand(StandIndex(cycle), TargetIndex(cycle));
-  panes.SetPaneMessage(kViewModePane, kStandViewMessage);
+  if (m_frame.Replaying()) m_panes.DeleteSceneObjects(-1);  // replayed shots are shown
+  m_panes.CameraToStand(StandIndex(cycle), TargetIndex(cycle));
+  m_panes.SetPaneMessage(kViewModePane, kStandViewMessage);
 }
 
-void FrameCore::SetStatusMessage(int message) { panes.SetPaneMessage(kDefaultPane, static_cast<unsigned>(message)); }
+void FrameWindowOps::SetStatusMessage(int message) {
+  m_panes.SetPaneMessage(kDefaultPane, static_cast<unsigned>(message));
+}
 
-void FrameCore::SetStatusText(const CString& text) { panes.SetPaneText(kDefaultPane, text); }
+void FrameWindowOps::SetStatusText(const CString& text) { m_panes.SetPaneText(kDefaultPane, text); }
 
-void FrameCore::SetRifleProjectorValue(int, std::intptr_t value) {
-  if (session == nullptr || !panes.RifleSimulationExists()) return;
+void FrameWindowOps::SetRifleProjectorValue(int, std::intptr_t value) {
+  CShootingSession* session = m_frame.Session();
+  if (session == nullptr || !m_panes.RifleSimulationExists()) return;
   // The value is the score card's entry, handed on as the event's data.
   session->OnFrameEvent(kFrameEventRingEntry, reinterpret_cast<void*>(value));  // NOLINT(performance-no-int-to-ptr)
-  panes.RepaintRifleTargetPlate();
-  panes.ClearProjectorBlankScreen();
+  m_panes.RepaintRifleTargetPlate();
+  m_panes.ClearProjectorBlankScreen();
 }
 
-void FrameCore::OnActivateApp(bool active) {
-  if (!active || Window().IsDesignerVisible()) return;
+void FrameWindowOps::OnActivateApp(bool active) {
+  if (!active || m_frame.IsDesignerVisible()) return;
+  const TargetCycleState& cycle = m_frame.Cycle();
   GameRule* game = cycle.gameTargetA != nullptr ? cycle.gameTargetA : cycle.gameTargetB;
-  if (game == nullptr || !gameTargets.HasFlight(game)) return;
-  if (cycle.flightsLaunched == 0 || run.flightsEnded >= cycle.flightsLaunched) PrepareWithChecks();
+  if (game == nullptr || !m_gameTargets.HasFlight(game)) return;
+  if (cycle.flightsLaunched == 0 || m_frame.RunState().flightsEnded >= cycle.flightsLaunched)
+    m_frame.PrepareWithChecks();
 }

@@ -1,11 +1,23 @@
 // The frame's small window operations: notices in the form pane, status texts, the result font,
 // the views' refresh, the stand camera and the shooter's position, the projector window's
-// command, the rifle projector's value and the gun-motion recording's label. FrameCore decides
-// (frame_window_ops.cpp); the window side carries the effects out through FramePanesPort.
+// command, the rifle projector's value and the game targets again on activation. FrameWindowOps
+// decides; the window side carries the effects out through FramePanesPort, and the rest of the
+// frame is reached through FrameForWindowOps, which FrameCore hands it.
+//
+//   frame.WindowOps().SetStatusText(L"Stand 3");
+//   frame.WindowOps().RefreshViews(true);
 #pragma once
 #include <cstdint>
 
+#include "app/target_cycle.h"
 #include "platform/core/cstring.h"
+
+class CAppData;
+class CShootingSession;
+class CUserDetails;
+class CWorldDefinition;
+class GameTargetPort;
+class ProjectorWindowPort;
 
 // A notice for the form pane (WM_USER+113 to its window): the frame's window, a text, a link's
 // text, two values and the kind of notice.
@@ -65,4 +77,66 @@ class FramePanesPort {
   virtual void RepaintRifleTargetPlate() = 0;
   // The projector window's view leaves its blank screen, its texts cleared.
   virtual void ClearProjectorBlankScreen() = 0;
+};
+
+// What the operations read and change of the rest of the frame.
+class FrameForWindowOps : public TargetCycleFrame {
+ public:
+  virtual CWorldDefinition& Layout() = 0;
+  virtual CUserDetails* CurrentUser() = 0;
+  // The current session (null: none).
+  virtual CShootingSession* Session() = 0;
+  virtual bool Replaying() = 0;
+  virtual bool IsDesignerVisible() = 0;
+  virtual void CheckCommand(unsigned id, bool check) = 0;
+  // The current target launched again after the shooter moved.
+  virtual void ContinueTarget() = 0;
+  // The current traps prepared again with the unit's checks.
+  virtual int PrepareWithChecks() = 0;
+};
+
+class FrameWindowOps {
+ public:
+  FrameWindowOps(FrameForWindowOps& frame, CAppData& app, FramePanesPort& panes, ProjectorWindowPort& projector,
+                 GameTargetPort& gameTargets)
+      : m_frame(frame), m_app(app), m_panes(panes), m_projector(projector), m_gameTargets(gameTargets) {}
+  FrameWindowOps(const FrameWindowOps&) = delete;
+  FrameWindowOps& operator=(const FrameWindowOps&) = delete;
+
+  // The views are drawn again at the next RefreshViews without force.
+  bool viewsNeedRefresh = true;
+
+  // A notice in the form pane, while "ViewState" shows the form pane and it holds a window
+  // (the sessions' notice: a text, a link's text, two values and its kind).
+  void ShowNotification(const CString& text, const CString& link, int value1, int value2, int kind);
+  // The projector window created and shown, or hidden (not while the projector shows in a pane);
+  // its command checked accordingly.
+  void ShowProjectorWindow(bool show, bool blank);
+  // Command 32921: the projector window shown when hidden or missing, else hidden.
+  void OnToggleProjector();
+  void SetResultFontSize(int height);
+  void RefreshViews(bool force);
+  // The shooter's position letter ('S', 'K', 'P'); a new one moves him, and with relaunch the
+  // current target starts again. Returns the letter.
+  int SetShooterPosition(int letter, bool relaunch, int eyeArgument);
+  // The main view's camera at the current stand, while a station is current.
+  void ShowStandView();
+  // The rifle panel's scale: the current target's stand drawn at it (1 nominal), the camera set
+  // at the stand again.
+  void SetStandScale(double scale);
+  // The default status pane: a root message, or a text.
+  void SetStatusMessage(int message);
+  void SetStatusText(const CString& text);
+  // The score card's choice for the rifle simulation: to the session (its data the value).
+  void SetRifleProjectorValue(int ignored, std::intptr_t value);
+  // WM_ACTIVATEAPP: on activation the game targets' flights are prepared again once their last
+  // flights have ended (never while the designer is shown).
+  void OnActivateApp(bool active);
+
+ private:
+  FrameForWindowOps& m_frame;
+  CAppData& m_app;
+  FramePanesPort& m_panes;
+  ProjectorWindowPort& m_projector;
+  GameTargetPort& m_gameTargets;
 };

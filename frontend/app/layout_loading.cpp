@@ -84,7 +84,7 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
   UpdateScoreCard();
   // The views show the new layout's scene afresh (their extents came with the views' world), the
   // main view alone until the views are arranged for "UnifiedView" below.
-  RefreshViews(true);
+  m_windowOps.RefreshViews(true);
   sessionWindow.ShowMainViewOnly();
 
   if ((flags & kReloadClearCaptions) != 0 || (flags & kReloadClearMessages) != 0)

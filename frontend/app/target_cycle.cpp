@@ -335,7 +335,7 @@ void FrameCore::RunTarget(int speedPercent) {
   LoadShotSound();
 
   const int letter = cycle.gameTargetA ? gameTargets.NextSequenceCode(cycle.gameTargetA, 0) : static_cast<int>('S');
-  SetShooterPosition(letter, false, 0);
+  m_windowOps.SetShooterPosition(letter, false, 0);
   // The birds presented show their highlight pictures until a shot.
   for (GameRule* game : {cycle.gameTargetA, cycle.gameTargetB}) {
     if (game != nullptr) gameTargets.ShowHighlightImages(game);

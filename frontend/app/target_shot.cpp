@@ -322,7 +322,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
   if (!done && cycle.gameTargetA != nullptr) {
     int letter = gameTargets.NextSequenceCode(cycle.gameTargetA, 1);
     if (letter == '+') letter = gameTargets.NextSequenceCode(cycle.gameTargetA, 1);
-    SetShooterPosition(letter, true, 0);
+    m_windowOps.SetShooterPosition(letter, true, 0);
   }
 
   // The end test.

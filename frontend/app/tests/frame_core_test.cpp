@@ -673,15 +673,15 @@ TEST(FrameWindowOps, ProjectorWindowHidingUnchecksItsCommandAndKeepsTheStoredSta
   PanedFrame f;
   f.app.ProjViewState = 2;
   f.window.checks[32921] = true;
-  f.core.ShowProjectorWindow(true, true);  // no projector window yet: nothing
+  f.core.WindowOps().ShowProjectorWindow(true, true);  // no projector window yet: nothing
   EXPECT_TRUE(f.window.checks[32921]);
-  f.core.ShowProjectorWindow(false, false);
+  f.core.WindowOps().ShowProjectorWindow(false, false);
   EXPECT_FALSE(f.window.checks[32921]);
   EXPECT_EQ(f.app.ProjViewState, 2);
   // Shown in a pane: the command is not the window's.
   f.window.checks[32921] = true;
   f.app.ProjDisplayOptions = 0x40;
-  f.core.ShowProjectorWindow(false, false);
+  f.core.WindowOps().ShowProjectorWindow(false, false);
   EXPECT_TRUE(f.window.checks[32921]);
   EXPECT_TRUE(f.panes.calls.empty());
 }
@@ -715,14 +715,14 @@ TEST(FrameWindowOps, TheProjectorCommandShowsAndHidesTheWindow) {
   WindowlessPorts given;
   given.projectorWindow = &projector;
   PanedFrame f(given);
-  f.core.OnToggleProjector();
+  f.core.WindowOps().OnToggleProjector();
   EXPECT_TRUE(f.window.checks[32921]);
-  f.core.OnToggleProjector();
+  f.core.WindowOps().OnToggleProjector();
   EXPECT_FALSE(f.window.checks[32921]);
   EXPECT_EQ(projector.calls, (std::vector<std::string>{"show blank", "hide blank"}));
   // Shown in a pane: no window comes.
   f.app.ProjDisplayOptions = 0x40;
-  f.core.OnToggleProjector();
+  f.core.WindowOps().OnToggleProjector();
   EXPECT_EQ(projector.calls.size(), 2u);
 }
 
@@ -749,17 +749,17 @@ TEST(FrameWindowOps, ResultFontSizeCommandsStopAt42And7AndAltZeroSets18) {
 TEST(FrameWindowOps, RefreshViewsOnlyWhenNeededOrForced) {
   PanedFrame f;
   f.app.ViewScene = 3;
-  f.core.viewsNeedRefresh = false;
-  f.core.RefreshViews(false);
+  f.core.WindowOps().viewsNeedRefresh = false;
+  f.core.WindowOps().RefreshViews(false);
   EXPECT_TRUE(f.panes.calls.empty());
-  f.core.RefreshViews(true);
+  f.core.WindowOps().RefreshViews(true);
   const std::vector<std::string> refresh = {"delete 97", "scene 3", "repaint"};
   EXPECT_EQ(f.panes.calls, refresh);
   f.panes.calls.clear();
-  f.core.viewsNeedRefresh = true;
-  f.core.RefreshViews(false);
+  f.core.WindowOps().viewsNeedRefresh = true;
+  f.core.WindowOps().RefreshViews(false);
   EXPECT_EQ(f.panes.calls, refresh);
-  EXPECT_FALSE(f.core.viewsNeedRefresh);
+  EXPECT_FALSE(f.core.WindowOps().viewsNeedRefresh);
 }
 
 TEST(FrameWindowOps, ShooterPositionMovesTheShooterOnlyWhenItChanges) {
@@ -776,16 +776,16 @@ TEST(FrameWindowOps, ShooterPositionMovesTheShooterOnlyWhenItChanges) {
   g.cycle.currentStation = 3;
   g.cycle.currentTarget = 0;
   ASSERT_EQ(g.currentUser->shootingPosition, L'S');
-  EXPECT_EQ(g.SetShooterPosition('S', true, 0), 'S');
+  EXPECT_EQ(g.WindowOps().SetShooterPosition('S', true, 0), 'S');
   EXPECT_TRUE(f.panes.calls.empty());
   EXPECT_EQ(g.continued, 0);
-  EXPECT_EQ(g.SetShooterPosition('K', false, 1), 'K');
+  EXPECT_EQ(g.WindowOps().SetShooterPosition('K', false, 1), 'K');
   EXPECT_EQ(g.currentUser->shootingPosition, L'K');
   ASSERT_EQ(f.panes.calls.size(), 1u);
   EXPECT_EQ(f.panes.calls[0], "shooter 2 0 " + std::to_string(g.currentUser->GetEyeHeight(true)));
   EXPECT_EQ(g.continued, 0);
   g.cycle.currentTarget = 5;
-  EXPECT_EQ(g.SetShooterPosition('P', true, 0), 'P');
+  EXPECT_EQ(g.WindowOps().SetShooterPosition('P', true, 0), 'P');
   ASSERT_EQ(f.panes.calls.size(), 3u);
   EXPECT_EQ(f.panes.calls[1], "shooter 2 4 " + std::to_string(g.currentUser->GetEyeHeight(false)));
   EXPECT_EQ(f.panes.calls[2], "simstop");
@@ -796,30 +796,30 @@ TEST(FrameWindowOps, ShooterPositionMovesTheShooterOnlyWhenItChanges) {
 // target or stand nothing changes.
 TEST(FrameWindowOps, TheStandScaleOfTheCurrentTarget) {
   PanedFrame f;
-  f.core.SetStandScale(2.0);
+  f.core.WindowOps().SetStandScale(2.0);
   EXPECT_TRUE(f.panes.calls.empty());
   for (int i = 0; i < 2; ++i) f.core.layout.AddStand();
   LayoutTarget* target = f.core.layout.AddTarget();
   target->stand = 2;
   f.core.cycle.currentStation = 2;
   f.core.cycle.currentTarget = 1;
-  f.core.SetStandScale(0.25);
+  f.core.WindowOps().SetStandScale(0.25);
   EXPECT_DOUBLE_EQ(f.core.layout.GetStand(2)->factor, 0.25);
   EXPECT_DOUBLE_EQ(f.core.layout.GetStand(1)->factor, 1.0);
   EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"camera 1 0"}));
   target->stand = 3;  // no such stand
-  f.core.SetStandScale(4.0);
+  f.core.WindowOps().SetStandScale(4.0);
   EXPECT_EQ(f.panes.calls.size(), 1u);
 }
 
 TEST(FrameWindowOps, StandViewStatusTextsAndTheRifleValue) {
   PanedFrame f;
   f.core.cycle.currentStation = -1;
-  f.core.ShowStandView();
+  f.core.WindowOps().ShowStandView();
   EXPECT_TRUE(f.panes.calls.empty());
   f.core.cycle.currentStation = 2;
   f.core.cycle.currentTarget = 7;
-  f.core.ShowStandView();
+  f.core.WindowOps().ShowStandView();
   EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"camera 1 6", "pane 12001 #32"}));
   // With replayed shots shown, the scene objects go first; without a target the camera takes 0.
   struct NoLog : ReplayLogPort {
@@ -830,13 +830,13 @@ TEST(FrameWindowOps, StandViewStatusTextsAndTheRifleValue) {
   f.core.Replay().UseLog(&log);
   f.core.cycle.currentTarget = 0;
   f.panes.calls.clear();
-  f.core.ShowStandView();
+  f.core.WindowOps().ShowStandView();
   EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"delete -1", "camera 1 0", "pane 12001 #32"}));
   f.core.Replay().UseLog(nullptr);
 
   f.panes.calls.clear();
-  f.core.SetStatusMessage(452);
-  f.core.SetStatusText(L"Stand 3");
+  f.core.WindowOps().SetStatusMessage(452);
+  f.core.WindowOps().SetStatusText(L"Stand 3");
   EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"pane 0 #452", "pane 0 Stand 3"}));
 
   // The rifle projector's value reaches the session only with a rifle simulation and a session.
@@ -848,13 +848,13 @@ TEST(FrameWindowOps, StandViewStatusTextsAndTheRifleValue) {
     }
   } session;
   f.panes.calls.clear();
-  f.core.SetRifleProjectorValue(0, 77);
+  f.core.WindowOps().SetRifleProjectorValue(0, 77);
   f.core.session = &session;
-  f.core.SetRifleProjectorValue(0, 77);
+  f.core.WindowOps().SetRifleProjectorValue(0, 77);
   EXPECT_TRUE(session.events.empty());
   EXPECT_TRUE(f.panes.calls.empty());
   f.panes.rifle = true;
-  f.core.SetRifleProjectorValue(0, 77);
+  f.core.WindowOps().SetRifleProjectorValue(0, 77);
   EXPECT_EQ(session.events, (std::vector<std::pair<int, std::intptr_t>>{{6, 77}}));
   EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"plate", "unblank"}));
   f.core.session = nullptr;
@@ -902,7 +902,7 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
     (c.gameA ? f.core.cycle.gameTargetA : f.core.cycle.gameTargetB) = game;
     f.core.cycle.flightsLaunched = c.launched;
     f.core.run.flightsEnded = c.ended;
-    f.core.OnActivateApp(c.active);
+    f.core.WindowOps().OnActivateApp(c.active);
     EXPECT_EQ(games.loads > 0, c.prepared) << c.active << c.designer << c.gameA << c.flight << c.launched << c.ended;
   }
   // Without game targets nothing is prepared.
@@ -910,7 +910,7 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
   given.gameTargets = &games;
   PanedFrame f(given);
   games.loads = 0;
-  f.core.OnActivateApp(true);
+  f.core.WindowOps().OnActivateApp(true);
   EXPECT_EQ(games.loads, 0);
 }
 

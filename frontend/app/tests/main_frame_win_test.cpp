@@ -777,13 +777,13 @@ TEST(MainFramePrivateMessages, TheViewsOwnMessagesReachTheFrame) {
 // in the form pane, the result font and the projector window's command.
 TEST(MainFrameHandlers, WindowOperationsReachTheirWindows) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\nResultFontSize=18\r\n");
-  f.frame->SetStatusText(L"Shooting");
+  f.frame->WindowOps().SetStatusText(L"Shooting");
   EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneDefault), L"Shooting");
-  f.frame->SetStatusMessage(452);
+  f.frame->WindowOps().SetStatusMessage(452);
   EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneDefault), RootMessageSection.GetText(452));
   f.frame->statusBar.SetPaneText(kPaneViewMode, L"");
   f.frame->cycle.currentStation = 1;
-  f.frame->ShowStandView();
+  f.frame->WindowOps().ShowStandView();
   EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneViewMode), RootMessageSection.GetText(32));
 
   // The notice goes to the form pane's window, which grows to 122 pixels.
@@ -799,15 +799,15 @@ TEST(MainFrameHandlers, WindowOperationsReachTheirWindows) {
   EXPECT_EQ(TheAppData.ResultFontSize, 18);
   f.frame->SendMessage(WM_COMMAND, 32881);
   EXPECT_EQ(TheAppData.ResultFontSize, 21);
-  f.frame->SetResultFontSize(40);
+  f.frame->WindowOps().SetResultFontSize(40);
   f.frame->SendMessage(WM_COMMAND, 32989);
   EXPECT_EQ(TheAppData.ResultFontSize, 40);
 
   f.frame->UISetCheck(32921, TRUE);
-  f.frame->ShowProjectorWindow(false, false);
+  f.frame->WindowOps().ShowProjectorWindow(false, false);
   EXPECT_FALSE(f.frame->UIGetState(32921) & UPDUI_CHECKED);
-  f.frame->RefreshViews(true);
-  EXPECT_FALSE(f.frame->viewsNeedRefresh);
+  f.frame->WindowOps().RefreshViews(true);
+  EXPECT_FALSE(f.frame->WindowOps().viewsNeedRefresh);
 }
 
 // Ring-target practice from the Settings menu (33030): its panel in the form pane in place of the
@@ -4786,7 +4786,7 @@ TEST(MainFrameConfiguration, OkShowsTheNewUnitsRoomAndSceneryInThePanels) {
   const int plateMetres = static_cast<int>(SendDlgItemMessageW(frame.testPlateForm, kPlateSlider, TBM_GETPOS, 0, 0));
   ASSERT_GE(plateMetres, 5);
   // The scenery chosen on its own: the views drawn again with it.
-  frame.viewsNeedRefresh = true;
+  frame.WindowOps().viewsNeedRefresh = true;
   f.ui.Drive([&](HWND dlg) {
     t::Click(dlg, kCfgSecondOk);  // "Display options..." (Wine's US locale)
     return t::Click(dlg, IDOK);
@@ -4799,12 +4799,12 @@ TEST(MainFrameConfiguration, OkShowsTheNewUnitsRoomAndSceneryInThePanels) {
   ASSERT_EQ(f.ui.modals().size(), 2u);
   EXPECT_EQ(f.ui.modals()[1].resource, 358u);
   EXPECT_EQ(TheAppData.ViewScene, 1);
-  EXPECT_FALSE(frame.viewsNeedRefresh) << "the views drawn again with the new scenery";
+  EXPECT_FALSE(frame.WindowOps().viewsNeedRefresh) << "the views drawn again with the new scenery";
   // Nothing changed: the views are left as they are.
-  frame.viewsNeedRefresh = true;
+  frame.WindowOps().viewsNeedRefresh = true;
   f.ui.Drive([&](HWND dlg) { return t::Click(dlg, IDOK); });
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
-  EXPECT_TRUE(frame.viewsNeedRefresh);
+  EXPECT_TRUE(frame.WindowOps().viewsNeedRefresh);
 
   // Imperial units and the unit 100 in from the wall.
   f.ui.Drive([&](HWND dlg) {

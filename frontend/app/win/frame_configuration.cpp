@@ -65,7 +65,7 @@ void FrameConfiguration::Apply(int result, const Before& before) {
   UserAccessFile access(app, nullptr);
   frame.UIEnable(32892, access.IsSecondFlagOn());
   if (static_cast<int>(app.TiltAngle) != before.tilt) frame.layout.SaveSimAngle(static_cast<int>(app.TiltAngle));
-  if (app.ViewScene != before.scene) frame.RefreshViews(true);
+  if (app.ViewScene != before.scene) frame.WindowOps().RefreshViews(true);
   if (app.UnifiedView != before.unifiedView) {
     frame.UpdateProjectorPane(true);
     frame.SettingsPart().OnViewCamera(FrameSettingsPort::Camera::kStand);

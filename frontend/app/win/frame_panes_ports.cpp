@@ -36,7 +36,7 @@ void FramePanesPorts::SetProjectorPane(bool take) {
   }
   if (take) return;
   views.mainView.ShowWindow(SW_SHOW);
-  m_frame.ShowStandView();
+  m_frame.WindowOps().ShowStandView();
   m_frame.viewSplitter.SetSplitterPanes(views.mainView, views.secondView);
   if (HasProjectorView()) m_frame.projectorView->ShowWindow(SW_HIDE);
 }

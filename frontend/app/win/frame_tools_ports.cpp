@@ -102,7 +102,7 @@ void FrameTestPlatePort::MovePlate(double platePosition) {
 }
 
 bool FrameTestPlatePort::SimulatorReady() { return m_frame.sessionWindow.IsSimulatorReady(false); }
-void FrameTestPlatePort::SetStatusMessage(int number) { m_frame.SetStatusMessage(number); }
+void FrameTestPlatePort::SetStatusMessage(int number) { m_frame.WindowOps().SetStatusMessage(number); }
 void FrameTestPlatePort::StopTarget() { m_frame.MainView().SimStop(-1); }
 void FrameTestPlatePort::SendSimValues() { m_frame.MainView().Engine().SetSimValues(false); }
 

@@ -337,7 +337,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   }
   // step 37: a plinking layout's form is the rifle panel
   m_plinking.ShowPanelForLayout();
-  viewsNeedRefresh = false;  // step 38: the views were drawn above
+  WindowOps().viewsNeedRefresh = false;  // step 38: the views were drawn above
   SetTimer(8, 5000, nullptr);
   int clockFirst = 0, clockSecond = 0;
   if (m_cyclePorts.EngineClock(&clockFirst, &clockSecond)) mainForm.ShowClock(clockFirst, clockSecond);
@@ -345,7 +345,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     PostMessageW(WM_USER + 51, 0, 0);
   } else {
     m_views.mainView.SetView();
-    ShowStandView();
+    WindowOps().ShowStandView();
     m_views.mainView.SetFocus();
   }
   statusBar.SetPaneText(kPaneDefault, RootText(452));  // step 40
@@ -882,7 +882,7 @@ LRESULT CMainFrame::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL&) {
 }
 
 LRESULT CMainFrame::OnActivateApp(UINT, WPARAM wParam, LPARAM, BOOL&) {
-  FrameCore::OnActivateApp(wParam != FALSE);
+  WindowOps().OnActivateApp(wParam != FALSE);
   return 0;
 }
 

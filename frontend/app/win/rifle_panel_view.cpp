@@ -122,7 +122,7 @@ LRESULT CRiflePanelView::OnHScroll(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
     return 0;
   }
   const auto position = static_cast<int>(SendDlgItemMessage(kRifleScale, TBM_GETPOS, 0, 0));
-  core->SetStandScale(static_cast<double>(position) / kRifleScaleNormal);
+  core->WindowOps().SetStandScale(static_cast<double>(position) / kRifleScaleNormal);
   core->projectorLaunch.RefreshAfterStandScale();
   return 0;
 }
