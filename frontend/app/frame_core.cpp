@@ -213,6 +213,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
   FrameSessionMakers& SessionMakers() override { return m_frame.sessionMakers; }
   SessionFrame& Sessions() override { return m_frame; }
   void RestorePreviousLayout() override { m_frame.RestorePreviousLayout(); }
+  bool TestPlateOn() override { return m_frame.testPlateOn; }
+  void OnTestPlate() override { m_frame.OnTestPlate(); }
   void SetCurrentShooter(CUserDetails* user, CGunDetails* gun) override {
     m_frame.currentUser = user;
     m_frame.currentGun = gun;

@@ -65,7 +65,7 @@ const std::vector<FrameRoute>& FrameCommands() {
       {32894, 32894, "Training().OnTrainingPlans", O::kTraining},
       {32877, 32877, "OnDesignLayout", O::kDesign},
       {32979, 32979, "OnRemovedItem", O::kTable},
-      {32904, 32904, "OnTrapExercises", O::kReplay},
+      {32904, 32904, "Training().OnTrapExercises", O::kTraining},
       {32785, 32785, "OnFrontView", O::kSettingsAndViews},
       {32787, 32787, "OnStandView", O::kSettingsAndViews},
       {32824, 32824, "OnAboveView", O::kSettingsAndViews},

@@ -15,6 +15,7 @@
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/number_text.h"
+#include "sessions/shooting_session.h"
 #include "sessions/training_score_card.h"
 
 namespace {
@@ -284,6 +285,22 @@ void FrameTraining::OnMultiShooterTraining() {
 }
 
 void FrameTraining::OnTrainingPlans() { Port().RunTrainingPlans(); }
+
+void FrameTraining::OnTrapExercises() {
+  CShootingSession* session = m_frame.Session();
+  if (session != nullptr && !session->ConfirmChange()) return;
+  // The plate, a plan or training and replay mode each hold the user's layout as the saved one:
+  // it comes back before it is kept again, or the borrowed layout would replace it.
+  if (m_frame.TestPlateOn()) m_frame.OnTestPlate();
+  if (plan != nullptr || !m_frame.SavedLayoutPath().IsEmpty())
+    m_frame.CloseSession();
+  else
+    m_frame.StopTarget();
+  m_frame.SavedLayoutPath() = m_frame.CurrentLayoutPath();
+  m_frame.SavedTarget() = m_frame.Cycle().currentTarget;
+  Port().RunTrapExercises(Port().EngineObjects(), m_frame.Layout().GetDisplayName());
+  m_frame.RestorePreviousLayout();
+}
 
 void FrameTraining::SelectExercise(CExercise* chosen) {
   if (chosen == nullptr) return;

@@ -43,6 +43,7 @@ enum Command : unsigned {
   kCaptionCommand = 32830,
   kTrainingPlansCommand = 32894,
   kMultiShooterTrainingCommand = 32896,
+  kTrapExercisesCommand = 32904,
 };
 // Commands a loaded training keeps from the user (session mode's end gives them back).
 inline constexpr unsigned kTrainingCommands[] = {32898, 32917, 32896, 32926, 32939};
@@ -103,6 +104,10 @@ class TrainingWindowPort {
   virtual void RunTrainingPlans() = 0;
   virtual void RunCreditsDialog(const std::vector<CUserDetails*>& shooters) = 0;
   virtual int ShowTrainingComplete(MultiShooterTraining& training) = 0;
+  // The trap exercises editor on a new trap plan named layoutName, the trap layout dialog it
+  // opens given the objects; after OK the plan is kept among the data folder's plans (a failed
+  // write is shown). The editor's answer: 1 OK, else cancelled.
+  virtual int RunTrapExercises(EngineIdSource& objects, const CString& layoutName) = 0;
 };
 
 // What the trainings read and change of the rest of the frame.
@@ -140,6 +145,11 @@ class FrameForTraining : public TargetCycleFrame {
   // ---- the target cycle ----
   virtual void StopTarget() = 0;
   virtual void FinishSession(bool stoppedByUser) = 0;
+  // Whatever session or plan is current ends, and a layout it borrowed comes back.
+  virtual void CloseSession() = 0;
+  // The test plate shows; OnTestPlate switches it off (its borrowed layout given back) or on.
+  virtual bool TestPlateOn() = 0;
+  virtual void OnTestPlate() = 0;
   virtual bool SelectTarget(int target, int refresh) = 0;
   virtual bool TargetPending() = 0;
   virtual void RunTarget(int speedPercent) = 0;
@@ -181,6 +191,12 @@ class FrameTraining : public ExerciseSessionFrame, public CycleExercise, public 
   bool StartMultiShooterTraining();
   void OnMultiShooterTraining();
   void OnTrainingPlans();
+  // Command 32904: the trap exercises editor over the frame's scene objects, named after the
+  // layout. The current layout and target are kept as the saved layout around it and made current
+  // again after, whatever the editor answered (its trap layouts may change the views' world).
+  // What borrows the layout gives it back first, so the one kept is the user's own; nothing
+  // happens while the session refuses the change.
+  void OnTrapExercises();
   // The exercise made current: markers, station, target (SelectExercise of the frame).
   void SelectExercise(CExercise* chosen);
   // The form's choice of the plan's exercise n for the current shooter (running only while a

@@ -75,9 +75,10 @@ std::size_t TestCommandTable::Count() const {
 bool IsDrivableCommand(long id) {
   // Exit, shoot the target, the layout or from the target on, release, the demonstration, the
   // rifle target, ring-target practice, the test plate, the arcade menu and its restart (Escape),
-  // the course designer's opening and its close.
-  static constexpr std::array<long, 13> kDrivable = {57665, 32775, 32776, 32852, 32909, 32994, 32999,
-                                                     33030, 32799, 32958, 32984, 32877, 32955};
+  // the course designer's opening and its close, and the trap exercises editor (which no menu
+  // item or key sends).
+  static constexpr std::array<long, 14> kDrivable = {57665, 32775, 32776, 32852, 32909, 32994, 32999,
+                                                     33030, 32799, 32958, 32984, 32877, 32955, 32904};
   return std::find(kDrivable.begin(), kDrivable.end(), id) != kDrivable.end();
 }
 

@@ -247,6 +247,7 @@ class QuietTrainingWindow : public TrainingWindowPort {
   void RunTrainingPlans() override {}
   void RunCreditsDialog(const std::vector<CUserDetails*>&) override {}
   int ShowTrainingComplete(MultiShooterTraining&) override { return 2; }
+  int RunTrapExercises(EngineIdSource&, const CString&) override { return 2; }
 
  private:
   class Counter final : public EngineIdSource {

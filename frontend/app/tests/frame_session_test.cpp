@@ -2330,6 +2330,15 @@ struct RecordingTrainingWindow : TrainingWindowPort {
     Put("complete");
     return 2;
   }
+  // The trap exercises editor: its answer, and what it was given and saw of the frame meanwhile.
+  int trapAnswer = 2;
+  std::function<void()> duringTrapEditor;
+  int RunTrapExercises(EngineIdSource& objects, const CString& layoutName) override {
+    Put(std::string("trapexercises ") + (&objects == &ids ? "frame objects" : "other objects") + " " +
+        layoutName.ToUtf8());
+    if (duringTrapEditor) duringTrapEditor();
+    return trapAnswer;
+  }
   std::vector<TrapDefinition> defined;
 };
 
@@ -2610,6 +2619,59 @@ TEST(TrainingPlans, TheTrainingPlansCommandOpensTheDialog) {
   TrainingFixture f;
   f.frame.Training().OnTrainingPlans();
   EXPECT_EQ(f.log, Log{"training.plans"});
+}
+
+// Command 32904: the editor runs on the frame's scene objects, named after the layout, with the
+// current layout and target kept as the saved layout; after it, OK or Cancel, that layout is read
+// again, shown and its target selected, and nothing stays saved. The editor's trap layouts may
+// have changed the views' world meanwhile.
+TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheLayoutAroundTheEditorWhateverItsAnswer) {
+  for (const int answer : {1, 2}) {
+    SCOPED_TRACE(answer);
+    TrainingFixture f;
+    f.frame.cycle.currentTarget = 2;
+    const std::string name = f.frame.layout.GetDisplayName().ToUtf8();
+    ASSERT_FALSE(name.empty());
+    f.trainingPort.trapAnswer = answer;
+    CString savedMeanwhile;
+    int targetMeanwhile = -1;
+    f.trainingPort.duringTrapEditor = [&] {
+      savedMeanwhile = f.frame.savedLayoutPath;
+      targetMeanwhile = f.frame.savedTarget;
+      f.frame.cycle.currentTarget = 0;  // the editor's world is not the frame's
+    };
+    ASSERT_EQ(FindFrameCommand(32904)->handler, std::string("Training().OnTrapExercises"));
+    f.log.clear();
+    f.frame.Training().OnTrapExercises();
+    EXPECT_EQ(savedMeanwhile.ToUtf8(), "C:\\before.wdf");
+    EXPECT_EQ(targetMeanwhile, 2);
+    std::string all;
+    for (const std::string& line : f.log) all += line + "\n";
+    const int editor = IndexOf(f.log, "training.trapexercises frame objects " + name);
+    const int reload = IndexOf(f.log, "views.load C:\\before.wdf");
+    ASSERT_GE(editor, 0) << all;
+    EXPECT_GT(reload, editor) << all;
+    EXPECT_GT(IndexOf(f.log, "port.restored"), reload) << all;
+    EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+    EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
+    EXPECT_EQ(f.frame.cycle.currentTarget, 2);
+  }
+}
+
+// A plan holds the user's layout as the saved one while its own layout shows: the command ends
+// the plan first, so the layout kept around the editor, and current after it, is the user's.
+TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheUsersLayoutNotAPlansOne) {
+  TrainingFixture f;
+  ASSERT_TRUE(f.frame.Training().OpenExercisePlan(f.Given(f.WritePlan()), 0));
+  ASSERT_EQ(f.frame.savedLayoutPath.ToUtf8(), "C:\\before.wdf");
+  CString savedMeanwhile;
+  f.trainingPort.duringTrapEditor = [&] { savedMeanwhile = f.frame.savedLayoutPath; };
+  f.frame.Training().OnTrapExercises();
+  EXPECT_EQ(savedMeanwhile.ToUtf8(), "C:\\before.wdf");
+  EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
+  EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+  EXPECT_EQ(f.frame.Training().plan, nullptr);
+  EXPECT_EQ(f.frame.GetExercise(), nullptr);
 }
 
 }  // namespace

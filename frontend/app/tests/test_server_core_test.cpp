@@ -110,13 +110,14 @@ TEST(TestServerCommands, OnlyTheFixedCommandIdsDrive) {
     long id;
     bool drivable;
   } cases[] = {
-      {{"57665"}, true, 57665, true},  {{"32775"}, true, 32775, true}, {{"32776"}, true, 32776, true},
-      {{"32852"}, true, 32852, true},  {{"32909"}, true, 32909, true}, {{"32994"}, true, 32994, true},
-      {{"32999"}, true, 32999, true},  {{"32799"}, true, 32799, true}, {{"32911"}, true, 32911, false},
-      {{"32958"}, true, 32958, true},  {{"32984"}, true, 32984, true}, {{"1"}, true, 1, false},
-      {{"32843"}, true, 32843, false}, {{"-5"}, false, 0, false},      {{"0x7f"}, false, 0, false},
-      {{"32877"}, true, 32877, true},  {{"32955"}, true, 32955, true}, {{"32961"}, true, 32961, false},
-      {{}, false, 0, false},           {{"1", "2"}, false, 0, false},  {{"9999999999"}, false, 0, false},
+      {{"57665"}, true, 57665, true},    {{"32775"}, true, 32775, true}, {{"32776"}, true, 32776, true},
+      {{"32852"}, true, 32852, true},    {{"32909"}, true, 32909, true}, {{"32994"}, true, 32994, true},
+      {{"32999"}, true, 32999, true},    {{"32799"}, true, 32799, true}, {{"32911"}, true, 32911, false},
+      {{"32958"}, true, 32958, true},    {{"32984"}, true, 32984, true}, {{"1"}, true, 1, false},
+      {{"32843"}, true, 32843, false},   {{"-5"}, false, 0, false},      {{"0x7f"}, false, 0, false},
+      {{"32877"}, true, 32877, true},    {{"32955"}, true, 32955, true}, {{"32961"}, true, 32961, false},
+      {{"32904"}, true, 32904, true},    {{}, false, 0, false},          {{"1", "2"}, false, 0, false},
+      {{"9999999999"}, false, 0, false},
   };
   for (const Case& c : cases) {
     auto id = ParseCommandId(c.args);

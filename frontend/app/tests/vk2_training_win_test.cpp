@@ -278,15 +278,49 @@ TEST_F(Vk2Training, AHostilePlanFromTheCommandLineOpensWithItsValuesHeld) {
 
 // "/Exercise" of a file that is not there: the import's box 133 (the plans dialog's) and nothing
 // else; the layout stays the one VK2 started with.
+// The same VK2 then takes the trap exercises command (32904, sent as no menu item or key sends
+// it): the editor (template 249) opens named after the layout, and its OK keeps the new plan
+// among the data folder's plans; the layout is the one before.
 TEST_F(Vk2Training, AMissingPlanShowsTheImportBoxAndChangesNothing) {
   const std::wstring install = vk2drive::MakeUnitInstall(L"training");
+  vk2.answers = install + L"answers.txt";
+  ASSERT_TRUE(vk2drive::WriteFileBytes(vk2.answers, "249\t1264=Crossers\t1044=0\t1163=17\t1\r\n"));
   Start(install, L"/Exercise \"" + install + L"missing.vkx\"");
   const std::string boxes = vk2.Boxes();
   EXPECT_NE(boxes.find("missing.vkx"), std::string::npos) << boxes;
   EXPECT_TRUE(DataFiles(L"IMP").empty());
   const HWND button = ExerciseFormButton(vk2.window);
   EXPECT_TRUE(button == nullptr || IsWindowVisible(button) == FALSE);
-  EXPECT_NE(vk2.Status().find("L:"), std::string::npos);
+  const std::string before = vk2.Status();
+  EXPECT_NE(before.find("L:"), std::string::npos);
+
+  const std::string layout = before.substr(2, before.find('\n') - 2);
+  ASSERT_FALSE(layout.empty()) << before;
+  ASSERT_EQ(vk2.Command(32904), "OK");
+  // The plan the editor kept: the layout's name, the exercise named in the editor.
+  std::wstring planFile;
+  std::string plan;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        for (const std::wstring& name : DataFiles(L"")) {
+          if (name.size() < 4 || name.substr(name.size() - 4) != L".vkx") continue;
+          plan = vk2drive::ReadFileBytes(vk2drive::DataFolder() + name);
+          if (plan.find("Name: Crossers") == std::string::npos) continue;
+          planFile = vk2drive::DataFolder() + name;
+          return true;
+        }
+        return false;
+      },
+      60000, 100))
+      << vk2.Boxes();
+  EXPECT_NE(plan.find("Name: " + layout + "\r\n"), std::string::npos) << plan;
+  EXPECT_NE(plan.find("PlanType: 1"), std::string::npos) << plan;
+  const std::string after = vk2.Boxes().substr(boxes.size());
+  EXPECT_EQ(after.rfind("dialog\t", 0), 0u) << after;
+  EXPECT_NE(after.find("\t249\r\n"), std::string::npos) << after;
+  EXPECT_EQ(after.find("box\t"), std::string::npos) << after;
+  EXPECT_EQ(vk2.Status().substr(0, before.find('\n')), before.substr(0, before.find('\n')));
+  if (!planFile.empty()) DeleteFileW(planFile.c_str());
 }
 
 }  // namespace

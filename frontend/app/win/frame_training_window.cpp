@@ -3,6 +3,7 @@
 #include "app/win/main_frame.h"
 #include "data/exercise_editing.h"
 #include "data/exercise_plan.h"
+#include "data/win/exercise_editor_dlgs.h"
 #include "data/win/exercise_plans_dlg.h"
 #include "foundation/win/message_section.h"
 #include "sessions/win/exercise_complete_dlg.h"
@@ -14,6 +15,10 @@ namespace {
 constexpr COLORREF kTrainingGreyLamp = 0xC0C0C0;
 // The import box's caption in section "OpenExercise".
 constexpr unsigned kTrainingImportCaption = 130;
+// Section "TrainingPlans": the boxes' caption and a plan that could not be written (!1 the
+// error, !2 the file).
+constexpr unsigned kTrainingPlansCaption = 1;
+constexpr unsigned kTrainingPlanSaveFailed = 140;
 
 }  // namespace
 
@@ -27,6 +32,9 @@ bool FrameTrainingWindow::RunCommand(unsigned id) {
       return true;
     case frame_training::kMultiShooterTrainingCommand:
       m_frame.Training().OnMultiShooterTraining();
+      return true;
+    case frame_training::kTrapExercisesCommand:
+      m_frame.Training().OnTrapExercises();
       return true;
     default:
       return false;
@@ -151,6 +159,25 @@ void FrameTrainingWindow::RunCreditsDialog(const std::vector<CUserDetails*>& sho
 int FrameTrainingWindow::ShowTrainingComplete(MultiShooterTraining& training) {
   PagesReportOutputs outputs(m_frame.reportOutputs, m_frame.App().Platform());
   return ShowExerciseComplete(training, &m_frame, outputs, m_frame.m_hWnd);
+}
+
+int FrameTrainingWindow::RunTrapExercises(EngineIdSource& objects, const CString& layoutName) {
+  ExercisePlan plan(m_frame.App(), m_frame.Random(), exercise::kTrapPlan);
+  plan.Name = layoutName;
+  CEditTrapExercisesDlg editor(m_frame.App(), EditorDialogs());
+  editor.SetPlan(&plan, &objects);
+  const INT_PTR answer = editor.DoModal(m_frame.m_hWnd);
+  if (answer != 1) return static_cast<int>(answer);
+  // Kept as the plans dialog keeps a new plan, so the user finds it among the training plans.
+  if (const int error = plan.Save()) {
+    CMessageSection plans;
+    plans.LoadSubSection(RootMessageSection, L"TrainingPlans");
+    plans.SetIntItem(1, error);
+    plans.SetStringItem(2, plan.filePath);
+    m_frame.App().Platform().ShowMessageBox(m_frame.m_hWnd, plans.GetTextWithItems(kTrainingPlanSaveFailed),
+                                            plans.GetText(kTrainingPlansCaption), msgbox::kOk | msgbox::kIconWarning);
+  }
+  return 1;
 }
 
 CUserDetails* FrameTrainingWindow::CurrentShooter() { return m_frame.currentUser; }

@@ -1,7 +1,8 @@
 // The windows of the frame's training plans on CMainFrame: the exercise form, the 3D views' trap
-// and shooter figure, the score card, and the training, plans, credits and completion dialogs
-// (TrainingWindowPort); what the training dialog asks of the frame (TrainingDialogFrame); the
-// plan commands 32894 and 32896, and "/Exercise" of the command line.
+// and shooter figure, the score card, the training, plans, credits and completion dialogs
+// and the trap exercises editor (TrainingWindowPort); what the training dialog asks of the frame
+// (TrainingDialogFrame); the plan commands 32894, 32896 and 32904, and "/Exercise" of the command
+// line.
 #pragma once
 #include <windows.h>
 
@@ -52,6 +53,7 @@ class FrameTrainingWindow : public TrainingWindowPort, public TrainingDialogFram
   void RunTrainingPlans() override;
   void RunCreditsDialog(const std::vector<CUserDetails*>& shooters) override;
   int ShowTrainingComplete(MultiShooterTraining& training) override;
+  int RunTrapExercises(EngineIdSource& objects, const CString& layoutName) override;
 
   // ---- TrainingDialogFrame ----
   CUserDetails* CurrentShooter() override;
