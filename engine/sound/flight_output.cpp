@@ -68,12 +68,12 @@ void FlightSoundOutput::BeginCheck(uint32_t trap, int16_t shape,
     if (checkRunning_ && checkTrap_ == trap) return;
     checkTrap_ = trap;
     checkRunning_ = true;
-  }
-  // A start or restart left from the check before is dropped: taken after the device opened anew,
-  // it would start the sound a second time and reset what the first start had queued.
-  {
+    // A start or restart left from the check before is dropped, also one the thread has already
+    // taken (the new epoch tells it): taken after the device opened anew, it would start the sound
+    // a second time and reset what the first start had queued.
     const std::lock_guard<std::mutex> w(wakeMutex_);
     start_ = timerArmed_ = false;
+    ++checkEpoch_;
   }
   Open();
   Signal(false, true);
@@ -238,8 +238,11 @@ int16_t FlightSoundOutput::Shape() {
 void FlightSoundOutput::Thread() {
   uint32_t tick = 0;
   bool ended = false;
+  // The check whose sound this thread started last: it fills slots only for that one.
+  uint32_t startedEpoch = 0;
   for (;;) {
     bool bufferDone = false, start = false, timer = false;
+    uint32_t epoch = 0;
     {
       std::unique_lock<std::mutex> w(wakeMutex_);
       for (;;) {
@@ -249,6 +252,7 @@ void FlightSoundOutput::Thread() {
           bufferDone = bufferDone_;
           start = start_;
           timer = due;
+          epoch = checkEpoch_;
           bufferDone_ = start_ = false;
           if (due) timerArmed_ = false;
           break;
@@ -263,13 +267,21 @@ void FlightSoundOutput::Thread() {
       std::unique_lock<std::mutex> hold(mutex_);
       Reclaim(hold);
     }
+    if (!checkRunning_) continue;
+    const std::lock_guard<std::mutex> round(roundMutex_);
+    // A check begun since this wake-up was taken clears its start and signals its own: under the
+    // round's lock, a newer epoch means the wake-up belongs to the check before.
+    {
+      const std::lock_guard<std::mutex> w(wakeMutex_);
+      if (epoch != checkEpoch_) continue;
+    }
     if ((start || timer) && checkRunning_) {
       Start(0, checkShape_, false);
       tick = 0;
       ended = false;
+      startedEpoch = epoch;
     }
-    if (!checkRunning_) continue;
-    const std::lock_guard<std::mutex> round(roundMutex_);
+    if (!checkRunning_ || startedEpoch != epoch) continue;
     std::function<CheckSample(uint32_t, uint32_t)> source;
     {
       const std::lock_guard<std::mutex> hold(sourceMutex_);

@@ -117,6 +117,8 @@ class FlightSoundOutput {
   std::mutex wakeMutex_;
   std::condition_variable wake_;
   bool bufferDone_ = false, start_ = false, exit_ = false, timerArmed_ = false;
+  // Counts the checks begun, so that the thread knows a wake-up taken before a newer check began.
+  uint32_t checkEpoch_ = 0;
   std::chrono::steady_clock::time_point due_;
   std::thread thread_;
 };
