@@ -34,6 +34,9 @@ using vk2drive::WaitFor;
 const char kUsers[] =
     "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n";
 
+// Ann with a second gun.
+const std::string kUsersWithTwoGuns = std::string(kUsers) + "Gun name: Beretta\r\nBarrel length: 0.7100\r\n";
+
 // The demonstration layout's first target with no release delay; the window beyond the screen's
 // edge (the display is shared with other tests).
 const std::string kIni =
@@ -144,15 +147,15 @@ std::string StateField(const std::string& state, const std::string& key) {
 
 // Cases that start VK2 alike (the same settings and files) share one VK2 (see vk2_shared.h): a
 // suite for each start, whose cases run in the order written, each leaving VK2 as it found it.
-// The demonstration layout as kIni gives it. (The ring practice and the test plate, both started
-// with the panes shown, do not share one: after the practice the plate's first shot was once not
-// taken.)
+// The demonstration layout as kIni gives it, Ann with two guns. (The ring practice and the test
+// plate, both started with the panes shown, do not share one: after the practice the plate's first
+// shot was once not taken.)
 using Vk2CycleOnTheDemonstration = vk2drive::SharingVk2<Vk2TargetCycle>;
 
 // Park lasers (33014, from the menu) points every head's laser straight up out of the way: the
 // unit receives the position and its servos move there; a second park leaves them where they are.
 TEST_F(Vk2CycleOnTheDemonstration, ParkLasersMovesTheUnitsServosOutOfTheWay) {
-  Start("");
+  Start("", kUsersWithTwoGuns);
   const std::string before = vk2.Unit("state");
   const std::string servo = StateField(before, "servo1");
   ASSERT_FALSE(servo.empty()) << before;
@@ -182,7 +185,7 @@ TEST_F(Vk2CycleOnTheDemonstration, ParkLasersMovesTheUnitsServosOutOfTheWay) {
 // re-arming the release and then the launch, and it answers both with an error. The refusal
 // shows as the engine's error box and nothing flies.
 TEST_F(Vk2CycleOnTheDemonstration, TheCallReleasesThePlayedTargetAndARefusedLaunchShowsItsError) {
-  Start("");
+  Start("", kUsersWithTwoGuns);
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
   ASSERT_EQ(vk2.Command(32775), "OK");
   ASSERT_TRUE(WaitForLine(IsArming)) << Log();
@@ -219,6 +222,49 @@ TEST_F(Vk2CycleOnTheDemonstration, TheCallReleasesThePlayedTargetAndARefusedLaun
   const size_t motion = state.find("motion=");
   ASSERT_NE(motion, std::string::npos) << state;
   EXPECT_EQ(std::stoul(state.substr(motion + 7, 2), nullptr, 16) & 0x0cu, 0u) << state;
+  // The session stopped, as the case after it finds VK2.
+  const std::string start = vk2drive::RootMessage(vk2.window, 111);
+  const HWND startButton = vk2drive::ChildById(vk2.window, 1003);
+  if (vk2drive::WindowTextOf(startButton) != start) {
+    ASSERT_EQ(vk2.Command(32775), "OK");
+  }
+  ASSERT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(startButton) == start; }, 60000, 50));
+}
+
+// A session that ended stays installed but runs no target: a change of gun then selects the target
+// as without a session, and the call (the release command, Space) starts the next one, which is
+// played, armed and launched by the shooter's call.
+TEST_F(Vk2CycleOnTheDemonstration, AfterASessionEndsAGunChangeLeavesTheCallToStartTheNextTarget) {
+  Start("", kUsersWithTwoGuns);
+  const std::string start = vk2drive::RootMessage(vk2.window, 111);
+  const HWND startButton = vk2drive::ChildById(vk2.window, 1003);
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  ASSERT_TRUE(WaitForLine(IsArming)) << Log();
+  ASSERT_EQ(vk2.Command(32775), "OK");  // the same command stops the session
+  ASSERT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(startButton) == start; }, 60000, 50));
+  const HWND guns = vk2drive::ChildById(vk2.window, 1139);
+  ASSERT_NE(guns, nullptr);
+  SendMessageW(guns, CB_SETCURSEL, 1, 0);
+  SendMessageW(GetParent(guns), WM_COMMAND, MAKEWPARAM(1139, CBN_SELCHANGE), reinterpret_cast<LPARAM>(guns));
+  EXPECT_NE(vk2.Status().find("G:Beretta"), std::string::npos) << vk2.Status();
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32909), "OK");
+  // The target the call starts is armed after the unit's clock is reset for it; the gun change's
+  // own arming (the target selected again) may come after the log was cleared, and a call then is
+  // too early.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        const std::vector<std::string> log = vk2.UnitLog();
+        const int reset =
+            Find(log, [](const std::string& line) { return vk2drive::ParseUnitCommand(line).type == 0x0c; });
+        return reset >= 0 && Find(log, IsArming, reset) >= 0;
+      },
+      60000, 50))
+      << Log();
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  EXPECT_TRUE(WaitForLine(IsLaunch)) << Log();
+  EXPECT_EQ(vk2.Boxes(), "");
 }
 
 // The projector window as the user left it shown ("ProjViewState" 1): VK2 shows it at start and
@@ -999,42 +1045,6 @@ TEST_F(Vk2TargetCycle, TheDemonstrationShootsTheLayoutAlone) {
   for (size_t at : {0u, 2u, 4u}) EXPECT_NE(std::string("/x12").find(card[at]), std::string::npos) << card;
   EXPECT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(startButton) == start; }, 60000, 50)) << "the session ended";
   EXPECT_EQ(vk2.Card(), card);
-  EXPECT_EQ(vk2.Boxes(), "");
-}
-
-// A session that ended stays installed but runs no target: a change of gun then selects the target
-// as without a session, and the call (the release command, Space) starts the next one, which is
-// played, armed and launched by the shooter's call.
-TEST_F(Vk2TargetCycle, AfterASessionEndsAGunChangeLeavesTheCallToStartTheNextTarget) {
-  Start("", std::string(kUsers) + "Gun name: Beretta\r\nBarrel length: 0.7100\r\n");
-  const std::string start = vk2drive::RootMessage(vk2.window, 111);
-  const HWND startButton = vk2drive::ChildById(vk2.window, 1003);
-  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
-  ASSERT_EQ(vk2.Command(32775), "OK");
-  ASSERT_TRUE(WaitForLine(IsArming)) << Log();
-  ASSERT_EQ(vk2.Command(32775), "OK");  // the same command stops the session
-  ASSERT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(startButton) == start; }, 60000, 50));
-  const HWND guns = vk2drive::ChildById(vk2.window, 1139);
-  ASSERT_NE(guns, nullptr);
-  SendMessageW(guns, CB_SETCURSEL, 1, 0);
-  SendMessageW(GetParent(guns), WM_COMMAND, MAKEWPARAM(1139, CBN_SELCHANGE), reinterpret_cast<LPARAM>(guns));
-  EXPECT_NE(vk2.Status().find("G:Beretta"), std::string::npos) << vk2.Status();
-  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
-  ASSERT_EQ(vk2.Command(32909), "OK");
-  // The target the call starts is armed after the unit's clock is reset for it; the gun change's
-  // own arming (the target selected again) may come after the log was cleared, and a call then is
-  // too early.
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        const std::vector<std::string> log = vk2.UnitLog();
-        const int reset =
-            Find(log, [](const std::string& line) { return vk2drive::ParseUnitCommand(line).type == 0x0c; });
-        return reset >= 0 && Find(log, IsArming, reset) >= 0;
-      },
-      60000, 50))
-      << Log();
-  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
-  EXPECT_TRUE(WaitForLine(IsLaunch)) << Log();
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
