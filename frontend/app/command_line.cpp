@@ -1,9 +1,10 @@
 #include "app/command_line.h"
 
-#include "app/frame_core.h"
-
 #include <cstring>
 #include <cwchar>
+
+#include "app/first_start.h"
+#include "app/frame_ports.h"
 
 int ParseOptionArgument(const wchar_t* atOption, wchar_t* buffer, int size) {
   if (size <= 0) return 0;
@@ -51,9 +52,71 @@ std::optional<CString> CommandLineFromCopyData(std::uintptr_t dwData, std::uint3
   return std::nullopt;  // no terminating NUL within the block
 }
 
-void FrameCore::OnImportWorld() {
+FrameCommandLine::FrameCommandLine(FrameForCommandLine& frame, CAppData& app, CommandLinePort& port,
+                                   DeviceCheckPort& deviceCheck)
+    : m_frame(frame), m_app(app), m_port(port), m_deviceCheck(deviceCheck) {}
+
+int FrameCommandLine::Apply(const wchar_t* text, int) {
+  const CString line = text != nullptr ? CString(text) : m_port.ProgramCommandLine();
+  const CString plan = OptionValue(line, kExerciseOption);
+  if (!plan.IsEmpty()) m_port.OpenExercisePlan(plan);
+  // Competitions arrive inside world resource files: the store takes no competition file.
+  if (!OptionValue(line, kCompetitionOption).IsEmpty()) m_port.ShowWarning(kInvalidCompetitionText);
+  const CString world = OptionValue(line, kWorldOption);
+  if (!world.IsEmpty()) OpenWorldResource(world);
+  bool passed = true;
+  // A unit that reports firmware to be upgraded is used only after the upgrade.
+  if (m_frame.SimulatorOpen()) {
+    const unsigned status = m_deviceCheck.ReadUnitStatus();
+    if ((status == 142 || status == 143) && m_deviceCheck.RunUpgradeFirmware(1) != 1) passed = false;
+  }
+  if (passed && !settingsWereRead) {
+    RoomMetrics room = RoomMetricsOf(m_app);
+    if (m_port.AskRoomMetrics(&room)) {
+      StoreRoomMetrics(m_app, room);
+      m_frame.ApplyCurrentShooter();
+      m_port.ShowWelcome();
+    } else {
+      passed = false;
+    }
+  }
+  if (passed) return 1;
+  // The program ends as if its start had stopped: nothing is written, so a first start whose room
+  // was not given asks again next time.
+  m_frame.AbandonStart();
+  return 0;
+}
+
+void FrameCommandLine::OpenWorldResource(const CString& path) {
   CString layoutPath;
-  const CommandLinePort::WorldImport imported = commandLine.ImportChosenWorld(&layoutPath);
+  const CommandLinePort::WorldImport imported = m_port.ImportWorld(path, &layoutPath);
+  if (imported == CommandLinePort::WorldImport::kNotImported) {
+    m_port.ShowWarning(kInvalidWorldText);
+    return;
+  }
+  OpenImportedWorld(imported, layoutPath);
+}
+
+void FrameCommandLine::OpenImportedWorld(CommandLinePort::WorldImport imported, const CString& layoutPath) {
+  if (m_frame.SessionRefusesChange()) return;
+  m_frame.StopTarget();
+  m_frame.DeleteSceneObjects();
+  m_frame.ClearViewMessages();
+  m_port.LoadLayoutFile(layoutPath, 3);
+  if (imported == CommandLinePort::WorldImport::kImportedWithCompetition) {
+    m_frame.PostCommand(32917);
+    m_port.BringToFront();
+  }
+}
+
+void FrameCommandLine::OnCopyData(std::uintptr_t dwData, std::uint32_t bytes, const void* data, bool frameVisible) {
+  if (!frameVisible) return;
+  if (const std::optional<CString> line = CommandLineFromCopyData(dwData, bytes, data)) Apply(line->GetString(), 1);
+}
+
+void FrameCommandLine::OnImportWorld() {
+  CString layoutPath;
+  const CommandLinePort::WorldImport imported = m_port.ImportChosenWorld(&layoutPath);
   // Cancelled or failed: the import said why, and nothing changes here.
   if (imported == CommandLinePort::WorldImport::kNotImported) return;
   OpenImportedWorld(imported, layoutPath);

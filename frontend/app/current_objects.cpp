@@ -437,7 +437,7 @@ bool FrameCore::RunCurrentObjectsCommand(unsigned id) {
       OnVoiceReleaseSettings();
       return true;
     case 32975:
-      OnImportWorld();
+      m_commandLinePart.OnImportWorld();
       return true;
     case 32850:
       OnATATrapSettings();

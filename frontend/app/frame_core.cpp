@@ -69,7 +69,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public CompetitionPanelFrame,
                                    public FrameForPlinking,
                                    public FrameForShotGroup,
-                                   public FrameForSquadSession {
+                                   public FrameForSquadSession,
+                                   public FrameForCommandLine {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -281,6 +282,16 @@ class FrameCore::PartLinks final : public FrameForReplay,
     m_frame.projectorLaunch.Port().SetDisplayModes(pane, window);
   }
 
+  // ---- FrameForCommandLine (and SimulatorOpen, SessionRefusesChange, StopTarget,
+  // ClearViewMessages, PostCommand above) ----
+  void DeleteSceneObjects() override { m_frame.DeleteSceneObjects(); }
+  void ApplyCurrentShooter() override { m_frame.SetShooter(m_frame.currentUser, m_frame.currentGun, 1); }
+  void AbandonStart() override {
+    m_frame.m_views->StopSimulatorAndClose(0);
+    m_frame.simulatorOpen = false;
+    m_frame.creationComplete = false;
+  }
+
  private:
   FrameCore& m_frame;
 };
@@ -305,6 +316,7 @@ FrameForShotGroup& FrameCore::ShotGroupLinks() { return *m_links; }
 FrameForSquadSession& FrameCore::SquadSessionLinks() { return *m_links; }
 FrameForWindowOps& FrameCore::WindowOpsLinks() { return *m_links; }
 FrameForTraining& FrameCore::TrainingLinks() { return *m_links; }
+FrameForCommandLine& FrameCore::CommandLineLinks() { return *m_links; }
 
 // The views ask for the running exercise only while a plan's exercise is current.
 ExerciseServices* FrameCore::GetExercise() { return exerciseStep != nullptr ? &m_training : nullptr; }
@@ -357,6 +369,8 @@ TestStatus FrameCore::TestServerStatus(std::string (*text)(const CString&)) {
   if (GetScoreString(0, marks)) status.score = text(marks);
   return status;
 }
+
+int FrameCore::ApplyCommandLine(const wchar_t* text, int mode) { return m_commandLinePart.Apply(text, mode); }
 
 bool FrameCore::SessionRefusesChange() { return session != nullptr && !session->ConfirmChange(); }
 
@@ -413,7 +427,8 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       projectorCycle(ProjectorLinks(), app, projectorLaunch,
                      {ports.projectorWindow, ports.projectorCycle, ports.gameTargets, ports.shotViews, ports.arcade}),
       m_windowOps(WindowOpsLinks(), app, ports.panes, ports.projectorWindow, ports.gameTargets),
-      m_training(TrainingLinks(), app, ports.trainingWindow, sessionPort) {
+      m_training(TrainingLinks(), app, ports.trainingWindow, sessionPort),
+      m_commandLinePart(CommandLineLinks(), app, ports.commandLine, ports.deviceCheck) {
   Users(app).SetWatcher(this);
 }
 
@@ -627,67 +642,6 @@ void FrameCore::OnAfterShow() {
   m_coaching.CreateScript();
   UpdateModeButtons();
   afterShow.ActivateFrame();
-}
-
-int FrameCore::ApplyCommandLine(const wchar_t* text, int) {
-  const CString line = text != nullptr ? CString(text) : commandLine.ProgramCommandLine();
-  const CString plan = OptionValue(line, kExerciseOption);
-  if (!plan.IsEmpty()) commandLine.OpenExercisePlan(plan);
-  // Competitions arrive inside world resource files: the store takes no competition file.
-  if (!OptionValue(line, kCompetitionOption).IsEmpty()) commandLine.ShowWarning(kInvalidCompetitionText);
-  const CString world = OptionValue(line, kWorldOption);
-  if (!world.IsEmpty()) OpenWorldResource(world);
-  bool passed = true;
-  // A unit that reports firmware to be upgraded is used only after the upgrade.
-  if (simulatorOpen) {
-    const unsigned status = deviceCheck.ReadUnitStatus();
-    if ((status == 142 || status == 143) && deviceCheck.RunUpgradeFirmware(1) != 1) passed = false;
-  }
-  if (passed && !settingsWereRead) {
-    RoomMetrics room = RoomMetricsOf(*m_app);
-    if (commandLine.AskRoomMetrics(&room)) {
-      StoreRoomMetrics(*m_app, room);
-      SetShooter(currentUser, currentGun, 1);  // the simulator view's environment with it
-      commandLine.ShowWelcome();
-    } else {
-      passed = false;
-    }
-  }
-  if (passed) return 1;
-  m_views->StopSimulatorAndClose(0);
-  simulatorOpen = false;
-  // The program ends as if its start had stopped: nothing is written, so a first start whose room
-  // was not given asks again next time.
-  creationComplete = false;
-  return 0;
-}
-
-void FrameCore::OpenWorldResource(const CString& path) {
-  CString layoutPath;
-  const CommandLinePort::WorldImport imported = commandLine.ImportWorld(path, &layoutPath);
-  if (imported == CommandLinePort::WorldImport::kNotImported) {
-    commandLine.ShowWarning(kInvalidWorldText);
-    return;
-  }
-  OpenImportedWorld(imported, layoutPath);
-}
-
-void FrameCore::OpenImportedWorld(CommandLinePort::WorldImport imported, const CString& layoutPath) {
-  if (session != nullptr && !session->ConfirmChange()) return;
-  StopTarget();
-  DeleteSceneObjects();
-  ClearViewMessages();
-  commandLine.LoadLayoutFile(layoutPath, 3);
-  if (imported == CommandLinePort::WorldImport::kImportedWithCompetition) {
-    m_window->PostCommand(32917);
-    commandLine.BringToFront();
-  }
-}
-
-void FrameCore::OnCopyData(std::uintptr_t dwData, std::uint32_t bytes, const void* data, bool frameVisible) {
-  if (!frameVisible) return;
-  if (const std::optional<CString> line = CommandLineFromCopyData(dwData, bytes, data))
-    ApplyCommandLine(line->GetString(), 1);
 }
 
 void FrameCore::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {

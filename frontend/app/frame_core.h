@@ -37,6 +37,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/command_line.h"
 #include "app/first_start.h"
 #include "app/frame_arcade.h"
 #include "app/frame_coaching.h"
@@ -83,168 +84,6 @@ class CShootingSession;
 class CShotGroup;
 class CUserDetails;
 class CUserDetailsArray;
-
-// ---- ports --------------------------------------------------------------------------------
-
-// The frame window itself.
-struct ProjectRecord;
-
-class FrameWindowPort {
- public:
-  virtual ~FrameWindowPort() = default;
-  // WM_CLOSE posted to the frame: the program ends through the normal close once the loop runs.
-  virtual void PostClose() = 0;
-  virtual bool IsFrameVisible() = 0;
-  // Hides the frame, or shows it normally.
-  virtual void ShowFrame(bool show) = 0;
-  // The main form shows the shooter and gun (either may be null).
-  virtual void ShowShooter(CUserDetails* user, CGunDetails* gun) = 0;
-  // WM_COMMAND posted to the frame.
-  virtual void PostCommand(unsigned id) = 0;
-  // The course designer's design view exists and is visible.
-  virtual bool IsDesignerVisible() = 0;
-  virtual void ShowHelpPage(const wchar_t* page) = 0;
-  // The check mark of a command (its UI state).
-  virtual void CheckCommand(unsigned id, bool check) = 0;
-  virtual bool IsCommandChecked(unsigned id) = 0;
-  // Status pane 12000's text.
-  virtual void SetUnitsPaneText(unsigned message) = 0;
-};
-
-// The frame's 3D views and, through the simulator view, the engine binding of the unit.
-class FrameViewsPort {
- public:
-  enum View { kMainView = 0, kSecondView = 1, kStandView = 2, kSimulatorView = 3 };
-  virtual ~FrameViewsPort() = default;
-  // The simulator view opens the unit (the binding's boxes included); bit 0x10000 ends the
-  // program. The unit's open record is copied by the port.
-  virtual int OpenSimulator(int flags) = 0;
-  virtual bool IsSimulatorOpen() = 0;
-  virtual void GetSetup() = 0;
-  // 0 when a new calibration image was written.
-  virtual int SaveCalibrationImage(bool force) = 0;
-  virtual void ExerciseServos(int mode, int timeout) = 0;
-  // The engine's error number.
-  virtual int ReadCalibration() = 0;
-  virtual int SetEnvironment(View view, CGunDetails* gun, double eyeHeight) = 0;
-  // Flags bit 0: quiet (the caller reports the engine's error); the engine's error number.
-  virtual int SetV3Environment(int flags) = 0;
-  // The unit's calibration data into the configuration (flags 3); 0 or -1.
-  virtual int ReadSimulatorCalibration() = 0;
-  // The main view builds the layout's world; false when the engine refused it.
-  virtual bool LoadWorld(const CString& path, int flags) = 0;
-  virtual void Render(View view, int mode) = 0;
-  // The scene's north and date and time to the engine.
-  virtual void SetSceneTime() = 0;
-  // The result box's operations: the stand view, the button's title (a root message) and state,
-  // the last shot evaluated again (false when it failed; pose: eye and look point), the camera.
-  virtual void SetStandView(View view) = 0;
-  virtual void SetTitleText(View view, unsigned message, unsigned state) = 0;
-  virtual bool EvaluateLastShot(View view, unsigned flags, float pose[6]) = 0;
-  virtual void Look(View view, const float pose[6]) = 0;
-  // The engine's display objects of targets and shots deleted.
-  virtual void ClearDisplayObjects() = 0;
-  virtual void StartAimView() = 0;
-  // The simulator view parks the heads' lasers (its flight-complete step).
-  virtual void ParkLasers() = 0;
-  // The unit's target stopped and the engine and its sound stream closed.
-  virtual void StopSimulatorAndClose(int code) = 0;
-  // ---- what the projector views read of the main 3D view ----
-  // The engine's projection of a room point for a trap (13: it lies on no surface).
-  virtual std::uint16_t Project(int trap, ProjectRecord& record) = 0;
-  // Its two display offsets: the horizontal offset and the shooter-to-wall distance.
-  virtual void DisplayOffsets(float& horizontal, float& wall) = 0;
-  // The flight time of the trap prepared in a slot (seconds).
-  virtual float FlightTime(int slot) = 0;
-  // A trap's clay or game target position (74-byte request; 4: no further position).
-  virtual std::uint16_t ClayPositionEx(int trap, ClayPositionRecordEx& record) = 0;
-};
-
-// The layout chooser, modal (answers 1 OK, 2 Cancel).
-class LayoutChooserPort {
- public:
-  virtual ~LayoutChooserPort() = default;
-  struct Result {
-    int answer = 2;
-    CString path;
-    int value = 0;
-    bool exitFlag = false;
-  };
-  virtual Result Run(const CString& candidate, int mode) = 0;
-};
-
-// What the unit's check at start-up and at a reconnection asks of the window side.
-class DeviceCheckPort {
- public:
-  virtual ~DeviceCheckPort() = default;
-  // The identity read's status (0: no problem).
-  virtual unsigned ReadUnitStatus() = 0;
-  // The open record's version words, in tenths.
-  virtual int FirstVersionWord() = 0;
-  virtual int SecondVersionWord() = 0;
-  // Renews the frame's other-instance window; true when another main window of VK2 exists.
-  virtual bool FindOtherInstance() = 0;
-  // A root message in an error box over the frame.
-  virtual void ShowErrorMessage(unsigned message) = 0;
-  virtual void ReportEngineError(int error, const wchar_t* operation) = 0;
-  // The firmware upgrade dialog (mode 0 after the version-3 environment, 1 when required); 1
-  // when the unit was upgraded.
-  virtual int RunUpgradeFirmware(int mode) = 0;
-  // 0x10000 when the user declined the pending warning (the unit is then closed).
-  virtual int ConfirmSimulatorWarning() = 0;
-};
-
-// What the step after the window's first display works on.
-class AfterShowPort {
- public:
-  virtual ~AfterShowPort() = default;
-  // The stand view takes the front view; the stand window is shown without activation, or hidden.
-  virtual void ShowStandWindow(bool show) = 0;
-  virtual bool ProjectorWindowExists() = 0;
-  virtual void SaveSidePanelState() = 0;
-  // Mode 1: the stop-motion button; 2: the projected-target-positions button, enabled only when
-  // firstGameTargetStill.
-  virtual void SetModeButtons(int mode, bool firstGameTargetStill) = 0;
-  // The frame becomes the foreground window with the keyboard focus.
-  virtual void ActivateFrame() = 0;
-  // The projector's first-time page over the active window: 1 when the user wants the projector
-  // options; dontShowAgain gets its box.
-  virtual int RunProjectorFirstTime(bool& dontShowAgain) = 0;
-};
-
-// What opening the command line's files and a first start ask of the window side.
-class CommandLinePort {
- public:
-  virtual ~CommandLinePort() = default;
-  // The program's own command line.
-  virtual CString ProgramCommandLine() = 0;
-  // A warning box over the frame with a fixed English text (caption root message 1).
-  virtual void ShowWarning(const wchar_t* text) = 0;
-  // The exercise plan imported into the data folder and opened as the current plan; the import
-  // reports its own errors.
-  virtual void OpenExercisePlan(const CString& path) = 0;
-  enum class WorldImport { kNotImported, kImported, kImportedWithCompetition };
-  // The world resource imported into the layout library; layoutPath gets the layout it brought.
-  virtual WorldImport ImportWorld(const CString& path, CString* layoutPath) = 0;
-  // The room dialog of a first start: false when cancelled, else true with the distances typed.
-  virtual bool AskRoomMetrics(RoomMetrics* room) = 0;
-  // The welcome dialog after the room.
-  virtual void ShowWelcome() = 0;
-  // The frame to the foreground (a competition came with an imported world resource).
-  virtual void BringToFront() = 0;
-  // The world resource's layout loaded (LoadLayoutFile with flags 3); false when it did not load.
-  virtual bool LoadLayoutFile(const CString& path, int flags) = 0;
-  // The import's own file dialog (a world resource, or a layout copied into "Imported\"); not
-  // imported when cancelled or when the import failed (it said why itself).
-  virtual WorldImport ImportChosenWorld(CString* layoutPath) = 0;
-};
-
-// Waits on the window thread.
-class SleepPort {
- public:
-  virtual ~SleepPort() = default;
-  virtual void Sleep(int milliseconds) = 0;
-};
 
 // ---- pure decisions -----------------------------------------------------------------------
 
@@ -355,17 +194,12 @@ class FrameCore : public MainWindowServices,
   // The current layout read again from currentLayoutPath (flag 0x10: from text) and what depends
   // on it reset; the load's error, or -1 when it was read (layout_loading.cpp).
   virtual int ReloadCurrentLayout(int flags, const wchar_t* text = nullptr);
-  // The command line's files opened ("/Exercise", "/Competition", "/World", in that order), then
-  // the start-up checks (a required firmware upgrade; on a first start the room and the welcome).
-  // text null: the program's own command line. 0 when the checks failed: the unit is closed and
-  // start-up ends the program.
+  // The command line's files, a second instance's command line and the import command
+  // (command_line.h).
+  FrameCommandLine& CommandLinePart() { return m_commandLinePart; }
+  // The part's Apply, virtual so that the tests can follow the settings commands' call of it.
   virtual int ApplyCommandLine(const wchar_t* text, int mode);
   CommandLinePort& commandLine;
-  // False on a first start (no "velkora.ini" was read); start-up sets it before the window.
-  bool settingsWereRead = true;
-  // WM_COPYDATA: a second instance's command line, taken only from a well-formed block and while
-  // the frame is visible (start-up finished).
-  void OnCopyData(std::uintptr_t dwData, std::uint32_t bytes, const void* data, bool frameVisible);
   // The user and gun made current (a gun neither the user's nor shared gives his first gun);
   // flags 1 applies the gun and, without 8, selects the current target again; flags 2 makes the
   // user the access file's current user.
@@ -530,8 +364,6 @@ class FrameCore : public MainWindowServices,
   int LoadLayoutText(const CString& text, int flags);
   // WM_USER+15 from the course designer (wParam 1: nothing to load).
   void OnCourseDesignerClosed(std::uintptr_t wParam);
-  // Command 32975: a world resource or layout chosen in the import's own dialog.
-  void OnImportWorld();
   // The current traps prepared (PrepareTargets with trap A and B; loadUnit as checkStart) and,
   // outside the session types 2 and 5, trap A's flight drawn; the preparation's answer. A missing
   // flight file (13) is remembered in flightFileMissing.
@@ -756,11 +588,6 @@ class FrameCore : public MainWindowServices,
   bool FileExists(const CString& path) const;
   // The candidate of step 23's first two rules.
   CString StartLayoutCandidate() const;
-  // "/World": the import, then (unless a session refuses) its layout made current.
-  void OpenWorldResource(const CString& path);
-  // An imported world's layout made current, unless a session refuses (the command line's and
-  // the import command's common end).
-  void OpenImportedWorld(CommandLinePort::WorldImport imported, const CString& layoutPath);
 
  private:
   CAppData* m_app;
@@ -842,6 +669,8 @@ class FrameCore : public MainWindowServices,
   FrameWindowOps m_windowOps;  // its ports given at construction
   FrameForTraining& TrainingLinks();
   FrameTraining m_training;  // its ports given at construction
+  FrameForCommandLine& CommandLineLinks();
+  FrameCommandLine m_commandLinePart;  // its ports given at construction
 };
 
 // Engine results the start-up tolerates or acts on.
@@ -852,7 +681,4 @@ enum StartupEngineResult : int {
   kEngineNeedsV3Environment = 140,
 };
 inline constexpr int kOpenEndProgram = 0x10000;
-// The command line's fixed warnings (English, not message-file texts).
-inline constexpr wchar_t kInvalidCompetitionText[] = L"Invalid competition file";
-inline constexpr wchar_t kInvalidWorldText[] = L"Invalid world resource file";
 inline constexpr int kLayoutChooserStartMode = 7;

@@ -461,7 +461,7 @@ TEST(FrameDestroy, WritesUserGunAndTargetOnlyWithBoth) {
 TEST(FrameLeastBodies, OperationsOfLaterPartsAnswerTheirLeast) {
   Frame f;
   EXPECT_EQ(f.core.CheckDevice(0), 1);
-  EXPECT_EQ(f.core.ApplyCommandLine(0, 1), 1);
+  EXPECT_EQ(f.core.CommandLinePart().Apply(0, 1), 1);
 }
 
 // ---- the frame's own handlers ----------------------------------------------------------------
@@ -1332,7 +1332,7 @@ TEST(FrameCommandLine, OptionsInTheirOrderWithTheirResults) {
     session.answer = !c.sessionRefuses;
     f.frame.session = &session;
     f.port.worldResult = c.world;
-    EXPECT_EQ(f.frame.ApplyCommandLine(c.line, 1), 1) << CString(c.line).ToUtf8();
+    EXPECT_EQ(f.frame.CommandLinePart().Apply(c.line, 1), 1) << CString(c.line).ToUtf8();
     EXPECT_EQ(f.port.calls, c.calls) << CString(c.line).ToUtf8();
     EXPECT_EQ(f.window.posted, c.posted) << CString(c.line).ToUtf8();
     f.frame.session = nullptr;
@@ -1375,7 +1375,7 @@ TEST(FrameCommandLine, TheImportCommandLoadsWhatItImportedAndSaysNothingOnCancel
 TEST(FrameCommandLine, WithoutATextTheProgramsOwnCommandLineIsRead) {
   CommandLineFrame f;
   f.port.programLine = L"\"C:\\Velkora\\VK2.exe\" /Competition x.vkc";
-  EXPECT_EQ(f.frame.ApplyCommandLine(nullptr, 1), 1);
+  EXPECT_EQ(f.frame.CommandLinePart().Apply(nullptr, 1), 1);
   EXPECT_EQ(f.port.calls, std::vector<std::string>{"warning Invalid competition file"});
 }
 
@@ -1388,8 +1388,8 @@ TEST(FrameCommandLine, AFirstStartAsksForTheRoomThenWelcomes) {
   f.app.SimulatorHeight = 1.0f;
   f.app.ShooterToWall = 3.5f;
   f.app.CeilingHeight = 2.4f;
-  f.frame.settingsWereRead = false;
-  EXPECT_EQ(f.frame.ApplyCommandLine(L"VK2.exe", 1), 1);
+  f.frame.CommandLinePart().settingsWereRead = false;
+  EXPECT_EQ(f.frame.CommandLinePart().Apply(L"VK2.exe", 1), 1);
   EXPECT_EQ(f.port.calls, (std::vector<std::string>{"room", "welcome"}));
   // The dialog showed the stored distances and its values were stored.
   EXPECT_DOUBLE_EQ(f.port.shown.simulatorToWall, 1.5);
@@ -1405,11 +1405,11 @@ TEST(FrameCommandLine, AFirstStartAsksForTheRoomThenWelcomes) {
   // Cancel: the unit is closed and start-up ends; nothing is stored, no welcome.
   CommandLineFrame g;
   g.frame.creationComplete = true;
-  g.frame.settingsWereRead = false;
+  g.frame.CommandLinePart().settingsWereRead = false;
   g.frame.simulatorOpen = true;
   g.port.roomAnswer = false;
   g.app.ShooterToWall = 3.5f;
-  EXPECT_EQ(g.frame.ApplyCommandLine(L"VK2.exe", 1), 0);
+  EXPECT_EQ(g.frame.CommandLinePart().Apply(L"VK2.exe", 1), 0);
   EXPECT_EQ(g.port.calls, std::vector<std::string>{"room"});
   EXPECT_EQ(g.views.calls, std::vector<std::string>{"stop"});
   EXPECT_FALSE(g.frame.simulatorOpen);
@@ -1418,7 +1418,7 @@ TEST(FrameCommandLine, AFirstStartAsksForTheRoomThenWelcomes) {
 
   // A program that read its settings asks nothing.
   CommandLineFrame h;
-  EXPECT_EQ(h.frame.ApplyCommandLine(L"VK2.exe", 1), 1);
+  EXPECT_EQ(h.frame.CommandLinePart().Apply(L"VK2.exe", 1), 1);
   EXPECT_TRUE(h.port.calls.empty());
 }
 
@@ -1436,7 +1436,7 @@ TEST(FrameCommandLine, AUnitThatNeedsItsFirmwareIsUsedOnlyAfterTheUpgrade) {
     f.check.status = c.status;
     f.check.upgradeAnswer = c.answer;
     f.frame.simulatorOpen = true;
-    EXPECT_EQ(f.frame.ApplyCommandLine(L"VK2.exe", 1), c.result) << c.status << " " << c.answer;
+    EXPECT_EQ(f.frame.CommandLinePart().Apply(L"VK2.exe", 1), c.result) << c.status << " " << c.answer;
     EXPECT_EQ(f.check.calls, c.checks) << c.status;
     EXPECT_EQ(f.views.calls, c.result ? std::vector<std::string>{} : std::vector<std::string>{"stop"}) << c.status;
   }
@@ -1462,7 +1462,7 @@ TEST(FrameCommandLine, ASecondInstancesBlockIsAppliedOnlyWhenWellFormedAndTheFra
                {1, size - 2, true, false}};
   for (const Case& c : cases) {
     CommandLineFrame f;
-    f.frame.OnCopyData(c.dwData, c.bytes, block.data(), c.visible);
+    f.frame.CommandLinePart().OnCopyData(c.dwData, c.bytes, block.data(), c.visible);
     EXPECT_EQ(f.port.calls.size(), c.applied ? 1u : 0u) << c.dwData << " " << c.bytes << " " << c.visible;
   }
 }

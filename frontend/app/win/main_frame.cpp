@@ -533,7 +533,8 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
 // A second instance's command line; the block is checked before it is read.
 LRESULT CMainFrame::OnCopyData(UINT, WPARAM, LPARAM lParam, BOOL&) {
   const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-  if (data != nullptr) FrameCore::OnCopyData(data->dwData, data->cbData, data->lpData, IsWindowVisible() != FALSE);
+  if (data != nullptr)
+    CommandLinePart().OnCopyData(data->dwData, data->cbData, data->lpData, IsWindowVisible() != FALSE);
   return 0;
 }
 

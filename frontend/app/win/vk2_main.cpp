@@ -258,10 +258,10 @@ int RunApplication(const wchar_t* commandLine, int show) {
       RECT rect{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
       if (!stored.systemChosen) rect = RECT{stored.left, stored.top, stored.right, stored.bottom};
       const bool maximized = app.WindowMaximized != 0;
-      frame->settingsWereRead = settingsRead;
+      frame->CommandLinePart().settingsWereRead = settingsRead;
       if (frame->CreateEx(nullptr, stored.systemChosen ? nullptr : &rect, WS_OVERLAPPEDWINDOW,
                           WS_EX_APPWINDOW | WS_EX_WINDOWEDGE)) {
-        if (frame->ApplyCommandLine(nullptr, 1)) {
+        if (frame->CommandLinePart().Apply(nullptr, 1)) {
           frame->ShowWindow(maximized ? SW_SHOWMAXIMIZED : show);
           frame->PostMessage(kAfterShowMessage, 0, 0);
           result = loop.Run();
