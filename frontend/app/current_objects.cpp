@@ -4,17 +4,12 @@
 #include <cstring>
 #include <memory>
 
-#include "app/frame_core.h"
-#include "app/frame_training.h"
+#include "app/target_cycle.h"
 #include "data/gun_details.h"
-#include "data/multi_shooter_training.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "foundation/app_platform.h"
 #include "foundation/equipment.h"
-#include "modes/rifle_simulation.h"
-#include "sessions/active_squad.h"
-#include "sessions/shooting_session.h"
 
 namespace {
 
@@ -106,144 +101,41 @@ CString UnknownChokeWarning(const CGunDetails& gun) {
   return text;
 }
 
-// ---- FrameCore: the current shooter and gun ---------------------------------------------------
+// ---- the shooter, gun and release commands ----------------------------------------------------
 
-void FrameCore::ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void*) {
-  CAppData& app = *m_app;
-  if (gun != nullptr) {
-    app.environment.barrelLength = static_cast<float>(gun->barrelLength);
-    app.environment.muzzleAngles[0] = static_cast<float>(gun->muzzleAdjustment[0]);
-    app.environment.muzzleAngles[1] = static_cast<float>(gun->muzzleAdjustment[1]);
-  }
-  if (user != nullptr) {
-    app.ShooterHeight = static_cast<float>(user->eyeHeight);
-    app.UsableWall = static_cast<float>(user->eyeHeight);
-  }
-  std::uint8_t* records = currentObjects.ShotParameterRecords();
-  if (records != nullptr && gun != nullptr) {
-    if (WriteShotParameterRecords(records, *gun, app) != 0) currentObjects.ShowWarningText(UnknownChokeWarning(*gun));
-  }
-  if (user != nullptr) user->LoadHoldPoints(layout);
-  if ((layout.DisciplineFlags() & 0x1F0) != 0 && currentUser != nullptr && currentUser->Handicap > 0)
-    layout.BuildTrapStands(currentUser->Handicap);
-  if (session != nullptr && records != nullptr) {
-    ShotRecord first{};
-    std::memcpy(static_cast<void*>(&first), records,
-                sizeof first < kShotParameterRecordSize ? sizeof first : kShotParameterRecordSize);
-    session->OnGunParametersSet(&first);
-  }
-  LoadUserLayoutSettings();
-}
+FrameShooterCommands::FrameShooterCommands(FrameForShooterCommands& frame, CAppData& app, CurrentObjectsPort& port,
+                                           UserCommandsPort& users, SoundMeterPort& soundMeter)
+    : m_frame(frame), m_app(app), m_port(port), m_users(users), m_soundMeter(soundMeter) {}
 
-void FrameCore::KeepShooterInList() {
-  const CUserDetailsArray* users = m_app->users.get();
-  const auto held = [users](const CGunDetails* gun) {
-    for (int i = 0; users != nullptr && i < users->GetCount(); ++i)
-      if (users->Get(i)->HasGun(gun)) return true;
-    return false;
-  };
-  // The gun a rifle target gives back at its end goes when its owner deleted it.
-  if (!held(rifleSavedGun)) rifleSavedGun = nullptr;
-  if (users == nullptr || !users->Contains(currentUser)) {
-    currentUser = users != nullptr ? users->Get(0) : nullptr;
-    currentGun = currentUser != nullptr ? currentUser->guns.Get(0) : nullptr;
-    return;
-  }
-  if (!held(currentGun)) currentGun = currentUser->guns.Get(0);
-}
-
-void FrameCore::OnUserLeaving(CUserDetails& user) {
-  const auto holds = [&user](const UserPointers& list) {
-    return std::find(list.begin(), list.end(), &user) != list.end();
-  };
-  const bool inSquad =
-      activeSquad != nullptr && (holds(activeSquad->GetMembers()) || holds(activeSquad->GetLoginList()));
-  const bool inTraining = m_training.training != nullptr && m_training.training->FindEntryForUser(&user) != nullptr;
-  if (inSquad || inTraining) CloseSession();
-  // A round's card without its shooter has nothing left to send.
-  if (m_onlineScorecard != nullptr && m_onlineScorecard->Shooter() == &user) {
-    m_onlineScorecard->SetShooter(nullptr);
-    m_onlineScorecard->Reset();
-  }
-  projectorLaunch.ForgetShooter(user);
-  if (rifleSimulation != nullptr && rifleSimulation->AttachedShooter() == &user)
-    rifleSimulation->AttachAimSource(nullptr);
-  if (currentUser == &user || user.HasGun(currentGun) || user.HasGun(rifleSavedGun)) KeepShooterInList();
-}
-
-int FrameCore::EnsureUserHasGun() {
-  if (currentUser != nullptr && currentUser->guns.GetCount() > 0) return 1;
-  if (CUserDetailsArray* users = m_app->users.get()) {
-    for (int i = 0; i < users->GetCount(); ++i) {
-      CUserDetails* user = users->Get(i);
-      if (user != nullptr && user->guns.GetCount() > 0) {
-        currentUser = user;
-        currentGun = user->guns.Get(0);
-        return 1;
-      }
-    }
-  }
-  // Nobody to give a gun to: the caller keeps what it has.
-  if (currentUser == nullptr) return 0;
-  while (currentUser->guns.GetCount() == 0) {
-    const int answer = ShowMessageBox(RootMessage(419, {currentUser->name}), RootMessage(1, {}),
-                                      msgbox::kYesNo | msgbox::kIconQuestion);
-    if (answer != msgbox::kIdYes) return 0;
-    if (userCommands.AskOwnPasswordOrSet(*currentUser) != 1) return 0;
-    if (userCommands.RunUserDialog(*currentUser, true).result != 1) return 0;
-    if (m_app->users) m_app->users->SaveToFile(m_app->usersFile);
-  }
-  currentGun = currentUser->guns.Get(0);
-  return 1;
-}
-
-void FrameCore::LoadUserLayoutSettings() {
-  // The view angles are the shooter's own; without a shooter the layout's stay.
-  if (currentUser != nullptr) {
-    for (int i = 0; i < layout.GetTargetCount(); ++i) layout.LoadViewAngle(i, currentUser->name.GetString());
-  }
-  layout.LoadSimAngle();
-  layout.LoadRoomSettings(0);
-}
-
-void FrameCore::SetStationAngle(int degrees) {
-  if (degrees < 0) degrees += 360;
-  LayoutTarget* target = layout.GetTarget(cycle.currentTarget > 0 ? cycle.currentTarget : 1);
-  if (target == nullptr || static_cast<int>(target->viewAngle) == degrees) return;
-  target->viewAngle = degrees;
-  // The main view's camera at the stand, looking the new way.
-  m_views->SetStandView(FrameViewsPort::kMainView);
-}
-
-void FrameCore::SetAcousticRelease(const CString& microphoneId, int unitThreshold, int microphoneThreshold) {
-  CAppData& app = *m_app;
+void FrameShooterCommands::SetAcousticRelease(const CString& microphoneId, int unitThreshold, int microphoneThreshold) {
+  CAppData& app = m_app;
   app.MicrophoneId = microphoneId;
   // With a microphone the unit's own acoustic release stays out of the way.
   app.ARThreshold = microphoneId.IsEmpty() ? unitThreshold : 200;
-  currentObjects.SendAcousticThreshold(app.ARThreshold);
+  m_port.SendAcousticThreshold(app.ARThreshold);
   if (microphoneId.IsEmpty()) return;
   app.MicrophoneThreshold = microphoneThreshold;
-  currentObjects.StartSoundLevelMeter(app.MicrophoneId, app.MicrophoneThreshold);
+  m_port.StartSoundLevelMeter(app.MicrophoneId, app.MicrophoneThreshold);
 }
 
-void FrameCore::OnAlignMuzzle() {
-  CurrentObjectsPort& port = currentObjects;
-  CAppData& app = *m_app;
+void FrameShooterCommands::OnAlignMuzzle() {
+  CurrentObjectsPort& port = m_port;
+  CAppData& app = m_app;
   if (!port.IsSimulatorReady()) return;
   port.KillFrameTimer(47);
-  if (currentGun != nullptr) {
-    CGunDetails& gun = *currentGun;
-    const bool running = run.sessionRunning;
-    const bool standAlone = !running && cycle.sessionMode != 5;
+  CUserDetails* const user = m_frame.CurrentUser();
+  if (m_frame.CurrentGun() != nullptr) {
+    CGunDetails& gun = *m_frame.CurrentGun();
+    const bool running = m_frame.SessionRunning();
+    const bool standAlone = !running && m_frame.SessionMode() != 5;
     const std::uint32_t noFireTime = gun.NoFireTime;
     gun.NoFireTime = 0;
     port.KillFrameTimer(32);
     if (!standAlone) port.SimStop(22);
-    if (currentUser != nullptr) currentUser->shootingPosition = L'S';
+    if (user != nullptr) user->shootingPosition = L'S';
     if (app.MuzzleAlignOptions == 1) {
-      ApplyGunParameters(currentUser, currentGun, nullptr);
-      m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun,
-                              currentUser ? currentUser->GetEyeHeight(true) : 0.0);
+      m_frame.ApplyGunParameters(user, &gun, nullptr);
+      m_frame.SetSimulatorEnvironment(&gun, user ? user->GetEyeHeight(true) : 0.0);
     }
     const MuzzleAlignmentAnswer answer = port.RunAlignMuzzle(gun, standAlone);
     gun.NoFireTime = noFireTime;
@@ -258,200 +150,146 @@ void FrameCore::OnAlignMuzzle() {
       std::memcpy(gun.muzzleCalibration + sizeof answer.alignment, offsets, sizeof offsets);
       gun.muzzleAdjustment[0] = answer.x;
       gun.muzzleAdjustment[1] = answer.y;
-      if (currentUser != nullptr) {
-        currentUser->muzzleAlignment[0] = answer.x;
-        currentUser->muzzleAlignment[1] = answer.y;
+      if (user != nullptr) {
+        user->muzzleAlignment[0] = answer.x;
+        user->muzzleAlignment[1] = answer.y;
       }
       port.SaveUsersFile();
     }
     if (!standAlone) {
-      ArmArcadeShooting(0);
-      RelaunchCurrentTarget();
+      m_frame.ArmArcadeShooting(0);
+      m_frame.RelaunchCurrentTarget();
     } else {
-      ArmArcadeShooting(stopMotionShown ? 0 : 2);
+      m_frame.ArmArcadeShooting(m_frame.StopMotionShown() ? 0 : 2);
     }
   }
   if (app.ProjectionRestartInterval > 0)
     port.StartFrameTimer(47, static_cast<unsigned>(app.ProjectionRestartInterval) * 1000u);
 }
 
-void FrameCore::OnAutoReleaseSettings() {
-  CAppData& app = *m_app;
+void FrameShooterCommands::OnAutoReleaseSettings() {
+  CAppData& app = m_app;
   const double remembered = app.AutoReleaseInterval;
   // Auto-release pauses while the dialog is up.
   if (remembered > 0) {
-    currentObjects.KillFrameTimer(32);
+    m_port.KillFrameTimer(32);
     app.AutoReleaseInterval = -remembered;
   }
   // The dialog shows the setting as it was, not its paused form.
-  const AutoReleaseAnswer answer = currentObjects.RunAutoRelease(m_window->IsCommandChecked(32994), remembered);
+  const AutoReleaseAnswer answer = m_port.RunAutoRelease(m_frame.IsCommandChecked(32994), remembered);
   if (answer.result == 1) {
     app.AutoReleaseOverride = answer.override;
     app.AutoReleaseSound = answer.sound;
     app.AutoReleaseInterval = answer.interval;
     app.TargetDistanceSound = answer.distanceSound;
-    m_window->CheckCommand(32994, answer.demonstration);
+    m_frame.CheckCommand(32994, answer.demonstration);
   } else {
     app.AutoReleaseInterval = remembered;
   }
-  if (run.sessionRunning)
-    RelaunchCurrentTarget();
+  if (m_frame.SessionRunning())
+    m_frame.RelaunchCurrentTarget();
   else
-    ArmArcadeShooting(2);
+    m_frame.ArmArcadeShooting(2);
 }
 
 // The meter listens to no call while the dialog runs its own; on OK it starts again on the
 // chosen microphone.
-void FrameCore::OnVoiceReleaseSettings() {
-  currentObjects.KillFrameTimer(32);
-  soundMeter.Arm(0, 0);
-  const VoiceReleaseAnswer answer = currentObjects.RunVoiceReleaseSetup();
+void FrameShooterCommands::OnVoiceReleaseSettings() {
+  m_port.KillFrameTimer(32);
+  m_soundMeter.Arm(0, 0);
+  const VoiceReleaseAnswer answer = m_port.RunVoiceReleaseSetup();
   if (answer.result == 1) SetAcousticRelease(answer.microphoneId, answer.unitThreshold, answer.microphoneThreshold);
-  if (run.sessionRunning)
-    RelaunchCurrentTarget();
+  if (m_frame.SessionRunning())
+    m_frame.RelaunchCurrentTarget();
   else
-    ArmArcadeShooting(2);
+    m_frame.ArmArcadeShooting(2);
 }
 
-void FrameCore::RelaunchCurrentTarget() {
-  PrepareTargets(cycle.trapA, cycle.trapB, true, 0);
-  RunTarget(0);
+// ---- the user and gun commands ----
+
+void FrameShooterCommands::OnAddUser() {
+  if (m_users.AskPassword(UserCommandsPort::Password::kLevel1) != 1) return;
+  auto user = std::make_unique<CUserDetails>(m_app, CString());
+  const UserCommandsPort::UserAnswer answer = m_users.RunUserDialog(*user, false);
+  if (answer.result != 1 || !m_app.users) return;  // the new user is dropped
+  CUserDetails* added = m_app.users->Add(std::move(user));
+  m_app.users->SaveToFile(m_app.usersFile);
+  m_users.WriteUserRecord(*added, answer.password, answer.level);
+  m_users.RefreshShooterLines();
 }
 
-// ---- FrameCore: the user and gun commands -----------------------------------------------------
-
-void FrameCore::OnAddUser() {
-  if (userCommands.AskPassword(UserCommandsPort::Password::kLevel1) != 1) return;
-  auto user = std::make_unique<CUserDetails>(*m_app, CString());
-  const UserCommandsPort::UserAnswer answer = userCommands.RunUserDialog(*user, false);
-  if (answer.result != 1 || !m_app->users) return;  // the new user is dropped
-  CUserDetails* added = m_app->users->Add(std::move(user));
-  m_app->users->SaveToFile(m_app->usersFile);
-  userCommands.WriteUserRecord(*added, answer.password, answer.level);
-  userCommands.RefreshShooterLines();
-}
-
-void FrameCore::OnAddGun(int kind) {
-  if (currentUser == nullptr) return;
-  if (userCommands.AskPassword(UserCommandsPort::Password::kUser) != 1) return;
-  auto gun = std::make_unique<CGunDetails>(*m_app, kind);
-  if (userCommands.RunGunDialog(*gun, true) != 1) {
-    SetShooter(currentUser, currentGun, 5);
+void FrameShooterCommands::OnAddGun(int kind) {
+  if (m_frame.CurrentUser() == nullptr) return;
+  if (m_users.AskPassword(UserCommandsPort::Password::kUser) != 1) return;
+  auto gun = std::make_unique<CGunDetails>(m_app, kind);
+  if (m_users.RunGunDialog(*gun, true) != 1) {
+    m_frame.SetShooter(m_frame.CurrentUser(), m_frame.CurrentGun(), 5);
     return;
   }
-  CGunDetails* added = currentUser->guns.Add(std::move(gun));
-  if (m_app->users) m_app->users->SaveToFile(m_app->usersFile);
-  SetShooter(currentUser, added, 5);
-  userCommands.RefreshShooterLines();
+  CGunDetails* added = m_frame.CurrentUser()->guns.Add(std::move(gun));
+  if (m_app.users) m_app.users->SaveToFile(m_app.usersFile);
+  m_frame.SetShooter(m_frame.CurrentUser(), added, 5);
+  m_users.RefreshShooterLines();
 }
 
-void FrameCore::OnEditGun() {
+void FrameShooterCommands::OnEditGun() {
   // Without a gun there is nothing to edit.
-  if (currentGun == nullptr) return;
-  if (userCommands.AskPassword(UserCommandsPort::Password::kUser) != 1) return;
-  if (userCommands.RunGunDialog(*currentGun, false) == 1) {
-    if (m_app->users) m_app->users->SaveToFile(m_app->usersFile);
-    SetShooter(currentUser, currentGun, 5);
-    userCommands.RefreshShooterLines();
+  if (m_frame.CurrentGun() == nullptr) return;
+  if (m_users.AskPassword(UserCommandsPort::Password::kUser) != 1) return;
+  if (m_users.RunGunDialog(*m_frame.CurrentGun(), false) == 1) {
+    if (m_app.users) m_app.users->SaveToFile(m_app.usersFile);
+    m_frame.SetShooter(m_frame.CurrentUser(), m_frame.CurrentGun(), 5);
+    m_users.RefreshShooterLines();
   } else {
-    SetShooter(currentUser, currentGun, 5);
+    m_frame.SetShooter(m_frame.CurrentUser(), m_frame.CurrentGun(), 5);
   }
 }
 
-void FrameCore::OnManageUsers(bool ownDetailsOnly) {
-  if (session != nullptr && !session->ConfirmChange()) return;
-  StopTarget();
-  if (userCommands.AskPassword(UserCommandsPort::Password::kUser) != 1) return;
-  if (!ownDetailsOnly && userCommands.MayManageAllUsers()) {
-    userCommands.RunManageUsers();
+void FrameShooterCommands::OnManageUsers(bool ownDetailsOnly) {
+  if (m_frame.SessionRefusesChange()) return;
+  m_frame.StopTarget();
+  if (m_users.AskPassword(UserCommandsPort::Password::kUser) != 1) return;
+  if (!ownDetailsOnly && m_users.MayManageAllUsers()) {
+    m_users.RunManageUsers();
   } else {
-    if (currentUser == nullptr) return;
-    const UserCommandsPort::UserAnswer answer = userCommands.RunUserDialog(*currentUser, false);
+    if (m_frame.CurrentUser() == nullptr) return;
+    const UserCommandsPort::UserAnswer answer = m_users.RunUserDialog(*m_frame.CurrentUser(), false);
     if (answer.result != 1) return;
-    if (!userCommands.HasUserRecord(*currentUser))
-      userCommands.WriteUserRecord(*currentUser, answer.password, answer.level);
+    if (!m_users.HasUserRecord(*m_frame.CurrentUser()))
+      m_users.WriteUserRecord(*m_frame.CurrentUser(), answer.password, answer.level);
   }
-  if (m_app->users) m_app->users->SaveToFile(m_app->usersFile);
+  if (m_app.users) m_app.users->SaveToFile(m_app.usersFile);
   // Users may have left the list: the frame's pointers go to users it still holds.
-  const bool stillListed = m_app->users && m_app->users->Contains(currentUser);
-  KeepShooterInList();
-  if (stillListed && EnsureUserHasGun() == 0) return;
-  SetShooter(currentUser, currentGun, 5);
-  userCommands.RefreshShooterLines();
+  const bool stillListed = m_app.users && m_app.users->Contains(m_frame.CurrentUser());
+  m_frame.KeepShooterInList();
+  if (stillListed && m_frame.EnsureUserHasGun() == 0) return;
+  m_frame.SetShooter(m_frame.CurrentUser(), m_frame.CurrentGun(), 5);
+  m_users.RefreshShooterLines();
 }
 
-void FrameCore::OnSelectUser() {
-  const UserCommandsPort::SelectedShooter chosen = userCommands.RunSelectUser();
+void FrameShooterCommands::OnSelectUser() {
+  const UserCommandsPort::SelectedShooter chosen = m_users.RunSelectUser();
   if (chosen.result != 1 || chosen.user == nullptr) return;
-  currentUser = chosen.user;
-  currentGun = chosen.gun;
-  userCommands.RefreshShooterLines();
-  ApplyGunParameters(currentUser, currentGun, nullptr);
-  const double eye = currentUser->eyeHeight;
-  m_views->SetEnvironment(FrameViewsPort::kMainView, currentGun, eye);
-  m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, eye);
-  StopTarget();
-  SelectTarget(cycle.currentTarget, -1);
+  m_frame.SetCurrentShooter(chosen.user, chosen.gun);
+  m_users.RefreshShooterLines();
+  m_frame.ApplyGunParameters(m_frame.CurrentUser(), m_frame.CurrentGun(), nullptr);
+  const double eye = m_frame.CurrentUser()->eyeHeight;
+  m_frame.SetMainViewEnvironment(m_frame.CurrentGun(), eye);
+  m_frame.SetSimulatorEnvironment(m_frame.CurrentGun(), eye);
+  m_frame.StopTarget();
+  m_frame.SelectTarget(m_frame.CurrentTarget(), -1);
 }
 
-void FrameCore::OnEditSquads() {
-  if (userCommands.RunEditSquads() == 1) userCommands.RefreshShooterLines();
+void FrameShooterCommands::OnEditSquads() {
+  if (m_users.RunEditSquads() == 1) m_users.RefreshShooterLines();
 }
 
-void FrameCore::OnEditEquipment(bool chokes, int preselect) {
-  if (userCommands.AskPassword(UserCommandsPort::Password::kAdministrator) != 1) return;
-  const int result = chokes ? userCommands.RunEditChokes(preselect) : userCommands.RunEditClays(preselect);
+void FrameShooterCommands::OnEditEquipment(bool chokes, int preselect) {
+  if (m_users.AskPassword(UserCommandsPort::Password::kAdministrator) != 1) return;
+  const int result = chokes ? m_users.RunEditChokes(preselect) : m_users.RunEditClays(preselect);
   if (result != 1) return;
-  if (!run.sessionRunning && cycle.sessionMode != 5)
-    SelectTarget(cycle.currentTarget, -1);
+  if (!m_frame.SessionRunning() && m_frame.SessionMode() != 5)
+    m_frame.SelectTarget(m_frame.CurrentTarget(), -1);
   else
-    RelaunchCurrentTarget();
-}
-
-bool FrameCore::RunCurrentObjectsCommand(unsigned id) {
-  switch (id) {
-    case 32782:
-      OnManageUsers(false);
-      return true;
-    case 32848:
-      OnEditSquads();
-      return true;
-    case 32783:
-    case 32784:
-      OnEditEquipment(id == 32783, 0);
-      return true;
-    case 57601:
-      OnOpenLayout();
-      return true;
-    case 32799:
-    case 32911:
-      OnTestPlate();
-      return true;
-    case 32867:
-      OnAlignMuzzle();
-      return true;
-    case 32919:
-      OnAutoReleaseSettings();
-      return true;
-    case 33006:
-      OnVoiceReleaseSettings();
-      return true;
-    case 32975:
-      m_commandLinePart.OnImportWorld();
-      return true;
-    case 32850:
-      OnATATrapSettings();
-      return true;
-    case 32800:
-      OnHandicapYardage();
-      return true;
-    case 32802:
-      OnOlympicTrapTable();
-      return true;
-    case 32803:
-      OnUniversalTrenchTable();
-      return true;
-    default:
-      return false;
-  }
+    m_frame.RelaunchCurrentTarget();
 }

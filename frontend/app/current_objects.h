@@ -1,7 +1,11 @@
 // The frame's current shooter and gun as the engine sees them: the two shot-parameter records of
 // the simulator view (barrel 1, then barrel 2) written from a gun, and what the shooter and gun
-// commands ask of the window side (the simulator view's records, boxes, dialogs through runners).
-// FrameCore's operations on them are defined in current_objects.cpp.
+// commands ask of the window side (the simulator view's records, boxes, dialogs through runners),
+// and FrameShooterCommands, the frame's part that runs the shooter, gun and release commands. It
+// reaches the selection (the current shooter and gun, which stay FrameCore's) through
+// FrameForShooterCommands, which FrameCore hands it.
+//
+//   frame.ShooterCommands().OnAddGun(gun::kShotgun);
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +15,7 @@
 class CAppData;
 class CGunDetails;
 class CUserDetails;
+class SoundMeterPort;
 
 // Two consecutive 248-byte records, as the simulator view keeps them for the engine's play.
 inline constexpr std::size_t kShotParameterRecordSize = 248;
@@ -131,3 +136,64 @@ class UserCommandsPort {
 
 // The warning for a gun whose choke the table does not have.
 CString UnknownChokeWarning(const CGunDetails& gun);
+
+// What the shooter, gun and release commands ask of the rest of the frame.
+class FrameForShooterCommands {
+ public:
+  virtual ~FrameForShooterCommands() = default;
+  virtual CUserDetails* CurrentUser() = 0;
+  virtual CGunDetails* CurrentGun() = 0;
+  // The user and gun made current as they are (nothing applied).
+  virtual void SetCurrentShooter(CUserDetails* user, CGunDetails* gun) = 0;
+  // The user and gun made current and applied (FrameCore::SetShooter's flags).
+  virtual void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) = 0;
+  virtual bool SessionRefusesChange() = 0;
+  virtual void StopTarget() = 0;
+  // The frame's shooter and gun kept to users of the list; a user made to have a gun (1) or not (0).
+  virtual void KeepShooterInList() = 0;
+  virtual int EnsureUserHasGun() = 0;
+  virtual void ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void* options) = 0;
+  // The main or the simulator view's environment: the gun and the eye height.
+  virtual void SetMainViewEnvironment(CGunDetails* gun, double eyeHeight) = 0;
+  virtual void SetSimulatorEnvironment(CGunDetails* gun, double eyeHeight) = 0;
+  virtual bool SelectTarget(int target, int refresh) = 0;
+  virtual void RelaunchCurrentTarget() = 0;
+  virtual void ArmArcadeShooting(int flags) = 0;
+  virtual bool IsCommandChecked(unsigned id) = 0;
+  virtual void CheckCommand(unsigned id, bool check) = 0;
+  virtual bool StopMotionShown() = 0;
+  // A session's targets run; the target cycle's session mode.
+  virtual bool SessionRunning() = 0;
+  virtual int SessionMode() = 0;
+  virtual int CurrentTarget() = 0;
+};
+
+// The shooter, gun and user commands and the release settings (muzzle alignment, automatic
+// release, voice release).
+class FrameShooterCommands {
+ public:
+  FrameShooterCommands(FrameForShooterCommands& frame, CAppData& app, CurrentObjectsPort& port, UserCommandsPort& users,
+                       SoundMeterPort& soundMeter);
+  FrameShooterCommands(const FrameShooterCommands&) = delete;
+  FrameShooterCommands& operator=(const FrameShooterCommands&) = delete;
+
+  void SetAcousticRelease(const CString& microphoneId, int unitThreshold, int microphoneThreshold);
+  void OnAlignMuzzle();
+  void OnAutoReleaseSettings();
+  void OnVoiceReleaseSettings();
+  void OnAddUser();
+  void OnAddGun(int kind);
+  void OnEditGun();
+  void OnManageUsers(bool ownDetailsOnly);
+  void OnSelectUser();
+  void OnEditSquads();
+  // The choke (chokes true) or clay editor with an item chosen first.
+  void OnEditEquipment(bool chokes, int preselect);
+
+ private:
+  FrameForShooterCommands& m_frame;
+  CAppData& m_app;
+  CurrentObjectsPort& m_port;
+  UserCommandsPort& m_users;
+  SoundMeterPort& m_soundMeter;
+};

@@ -1,11 +1,15 @@
 #include "app/frame_core.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include "app/frame_training.h"
 
 #include "app/command_line.h"
 
 #include "data/gun_details.h"
+#include "data/multi_shooter_training.h"
+#include "modes/rifle_simulation.h"
 #include "data/user_details.h"
 #include "app/frame_plinking.h"
 #include "app/frame_routing.h"
@@ -70,7 +74,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public FrameForPlinking,
                                    public FrameForShotGroup,
                                    public FrameForSquadSession,
-                                   public FrameForCommandLine {
+                                   public FrameForCommandLine,
+                                   public FrameForShooterCommands {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -182,7 +187,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
     m_frame.ApplyGunParameters(user, gun, options);
   }
   void SetAcousticRelease(const CString& microphoneId, int unitThreshold, int microphoneThreshold) override {
-    m_frame.SetAcousticRelease(microphoneId, unitThreshold, microphoneThreshold);
+    m_frame.m_shooterCommands.SetAcousticRelease(microphoneId, unitThreshold, microphoneThreshold);
   }
   SoundMeterPort& SoundMeter() override { return m_frame.soundMeter; }
   LayoutEngine* UnitLayoutEngine() override { return m_frame.layoutLoading.UnitLayoutEngine(); }
@@ -247,8 +252,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool StartSession() override { return m_frame.StartSession(kSessionRestart, 0); }
   void FinishSession() override { m_frame.FinishSession(false); }
   void EndSessionMode() override { m_frame.EndSessionMode(); }
-  void OnAlignMuzzle() override { m_frame.OnAlignMuzzle(); }
-  void OnAutoReleaseSettings() override { m_frame.OnAutoReleaseSettings(); }
+  void OnAlignMuzzle() override { m_frame.m_shooterCommands.OnAlignMuzzle(); }
+  void OnAutoReleaseSettings() override { m_frame.m_shooterCommands.OnAutoReleaseSettings(); }
   const CUserDetailsArray* Users() override { return m_frame.App().users.get(); }
   CUserDetails* CurrentShooter() override { return m_frame.currentUser; }
   int TargetsScored() override { return m_frame.cycle.targetsScored; }
@@ -292,6 +297,16 @@ class FrameCore::PartLinks final : public FrameForReplay,
     m_frame.creationComplete = false;
   }
 
+  // ---- FrameForShooterCommands (and what the parts above share) ----
+  void KeepShooterInList() override { m_frame.KeepShooterInList(); }
+  int EnsureUserHasGun() override { return m_frame.EnsureUserHasGun(); }
+  void SetMainViewEnvironment(CGunDetails* gun, double eyeHeight) override {
+    m_frame.m_views->SetEnvironment(FrameViewsPort::kMainView, gun, eyeHeight);
+  }
+  bool SessionRunning() override { return m_frame.run.sessionRunning; }
+  int SessionMode() override { return m_frame.cycle.sessionMode; }
+  int CurrentTarget() override { return m_frame.cycle.currentTarget; }
+
  private:
   FrameCore& m_frame;
 };
@@ -317,6 +332,7 @@ FrameForSquadSession& FrameCore::SquadSessionLinks() { return *m_links; }
 FrameForWindowOps& FrameCore::WindowOpsLinks() { return *m_links; }
 FrameForTraining& FrameCore::TrainingLinks() { return *m_links; }
 FrameForCommandLine& FrameCore::CommandLineLinks() { return *m_links; }
+FrameForShooterCommands& FrameCore::ShooterCommandsLinks() { return *m_links; }
 
 // The views ask for the running exercise only while a plan's exercise is current.
 ExerciseServices* FrameCore::GetExercise() { return exerciseStep != nullptr ? &m_training : nullptr; }
@@ -428,7 +444,8 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
                      {ports.projectorWindow, ports.projectorCycle, ports.gameTargets, ports.shotViews, ports.arcade}),
       m_windowOps(WindowOpsLinks(), app, ports.panes, ports.projectorWindow, ports.gameTargets),
       m_training(TrainingLinks(), app, ports.trainingWindow, sessionPort),
-      m_commandLinePart(CommandLineLinks(), app, ports.commandLine, ports.deviceCheck) {
+      m_commandLinePart(CommandLineLinks(), app, ports.commandLine, ports.deviceCheck),
+      m_shooterCommands(ShooterCommandsLinks(), app, ports.currentObjects, ports.userCommands, ports.soundMeter) {
   Users(app).SetWatcher(this);
 }
 
@@ -683,6 +700,170 @@ GameLaunchServices* FrameCore::GetGameLaunch(int trap) {
 }
 CUserDetails* FrameCore::GetShooter(int) { return currentUser; }
 CGunDetails* FrameCore::GetGun(int) { return currentGun; }
+
+// ---- the current shooter and gun ----
+
+void FrameCore::ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void*) {
+  CAppData& app = *m_app;
+  if (gun != nullptr) {
+    app.environment.barrelLength = static_cast<float>(gun->barrelLength);
+    app.environment.muzzleAngles[0] = static_cast<float>(gun->muzzleAdjustment[0]);
+    app.environment.muzzleAngles[1] = static_cast<float>(gun->muzzleAdjustment[1]);
+  }
+  if (user != nullptr) {
+    app.ShooterHeight = static_cast<float>(user->eyeHeight);
+    app.UsableWall = static_cast<float>(user->eyeHeight);
+  }
+  std::uint8_t* records = currentObjects.ShotParameterRecords();
+  if (records != nullptr && gun != nullptr) {
+    if (WriteShotParameterRecords(records, *gun, app) != 0) currentObjects.ShowWarningText(UnknownChokeWarning(*gun));
+  }
+  if (user != nullptr) user->LoadHoldPoints(layout);
+  if ((layout.DisciplineFlags() & 0x1F0) != 0 && currentUser != nullptr && currentUser->Handicap > 0)
+    layout.BuildTrapStands(currentUser->Handicap);
+  if (session != nullptr && records != nullptr) {
+    ShotRecord first{};
+    std::memcpy(static_cast<void*>(&first), records,
+                sizeof first < kShotParameterRecordSize ? sizeof first : kShotParameterRecordSize);
+    session->OnGunParametersSet(&first);
+  }
+  LoadUserLayoutSettings();
+}
+
+void FrameCore::KeepShooterInList() {
+  const CUserDetailsArray* users = m_app->users.get();
+  const auto held = [users](const CGunDetails* gun) {
+    for (int i = 0; users != nullptr && i < users->GetCount(); ++i)
+      if (users->Get(i)->HasGun(gun)) return true;
+    return false;
+  };
+  // The gun a rifle target gives back at its end goes when its owner deleted it.
+  if (!held(rifleSavedGun)) rifleSavedGun = nullptr;
+  if (users == nullptr || !users->Contains(currentUser)) {
+    currentUser = users != nullptr ? users->Get(0) : nullptr;
+    currentGun = currentUser != nullptr ? currentUser->guns.Get(0) : nullptr;
+    return;
+  }
+  if (!held(currentGun)) currentGun = currentUser->guns.Get(0);
+}
+
+void FrameCore::OnUserLeaving(CUserDetails& user) {
+  const auto holds = [&user](const UserPointers& list) {
+    return std::find(list.begin(), list.end(), &user) != list.end();
+  };
+  const bool inSquad =
+      activeSquad != nullptr && (holds(activeSquad->GetMembers()) || holds(activeSquad->GetLoginList()));
+  const bool inTraining = m_training.training != nullptr && m_training.training->FindEntryForUser(&user) != nullptr;
+  if (inSquad || inTraining) CloseSession();
+  // A round's card without its shooter has nothing left to send.
+  if (m_onlineScorecard != nullptr && m_onlineScorecard->Shooter() == &user) {
+    m_onlineScorecard->SetShooter(nullptr);
+    m_onlineScorecard->Reset();
+  }
+  projectorLaunch.ForgetShooter(user);
+  if (rifleSimulation != nullptr && rifleSimulation->AttachedShooter() == &user)
+    rifleSimulation->AttachAimSource(nullptr);
+  if (currentUser == &user || user.HasGun(currentGun) || user.HasGun(rifleSavedGun)) KeepShooterInList();
+}
+
+int FrameCore::EnsureUserHasGun() {
+  if (currentUser != nullptr && currentUser->guns.GetCount() > 0) return 1;
+  if (CUserDetailsArray* users = m_app->users.get()) {
+    for (int i = 0; i < users->GetCount(); ++i) {
+      CUserDetails* user = users->Get(i);
+      if (user != nullptr && user->guns.GetCount() > 0) {
+        currentUser = user;
+        currentGun = user->guns.Get(0);
+        return 1;
+      }
+    }
+  }
+  // Nobody to give a gun to: the caller keeps what it has.
+  if (currentUser == nullptr) return 0;
+  while (currentUser->guns.GetCount() == 0) {
+    const int answer = ShowMessageBox(RootMessage(419, {currentUser->name}), RootMessage(1, {}),
+                                      msgbox::kYesNo | msgbox::kIconQuestion);
+    if (answer != msgbox::kIdYes) return 0;
+    if (userCommands.AskOwnPasswordOrSet(*currentUser) != 1) return 0;
+    if (userCommands.RunUserDialog(*currentUser, true).result != 1) return 0;
+    if (m_app->users) m_app->users->SaveToFile(m_app->usersFile);
+  }
+  currentGun = currentUser->guns.Get(0);
+  return 1;
+}
+
+void FrameCore::LoadUserLayoutSettings() {
+  // The view angles are the shooter's own; without a shooter the layout's stay.
+  if (currentUser != nullptr) {
+    for (int i = 0; i < layout.GetTargetCount(); ++i) layout.LoadViewAngle(i, currentUser->name.GetString());
+  }
+  layout.LoadSimAngle();
+  layout.LoadRoomSettings(0);
+}
+
+void FrameCore::SetStationAngle(int degrees) {
+  if (degrees < 0) degrees += 360;
+  LayoutTarget* target = layout.GetTarget(cycle.currentTarget > 0 ? cycle.currentTarget : 1);
+  if (target == nullptr || static_cast<int>(target->viewAngle) == degrees) return;
+  target->viewAngle = degrees;
+  // The main view's camera at the stand, looking the new way.
+  m_views->SetStandView(FrameViewsPort::kMainView);
+}
+
+void FrameCore::RelaunchCurrentTarget() {
+  PrepareTargets(cycle.trapA, cycle.trapB, true, 0);
+  RunTarget(0);
+}
+
+void FrameCore::OnAlignMuzzle() { m_shooterCommands.OnAlignMuzzle(); }
+
+bool FrameCore::RunCurrentObjectsCommand(unsigned id) {
+  switch (id) {
+    case 32782:
+      m_shooterCommands.OnManageUsers(false);
+      return true;
+    case 32848:
+      m_shooterCommands.OnEditSquads();
+      return true;
+    case 32783:
+    case 32784:
+      m_shooterCommands.OnEditEquipment(id == 32783, 0);
+      return true;
+    case 57601:
+      OnOpenLayout();
+      return true;
+    case 32799:
+    case 32911:
+      OnTestPlate();
+      return true;
+    case 32867:
+      m_shooterCommands.OnAlignMuzzle();
+      return true;
+    case 32919:
+      m_shooterCommands.OnAutoReleaseSettings();
+      return true;
+    case 33006:
+      m_shooterCommands.OnVoiceReleaseSettings();
+      return true;
+    case 32975:
+      m_commandLinePart.OnImportWorld();
+      return true;
+    case 32850:
+      OnATATrapSettings();
+      return true;
+    case 32800:
+      OnHandicapYardage();
+      return true;
+    case 32802:
+      OnOlympicTrapTable();
+      return true;
+    case 32803:
+      OnUniversalTrenchTable();
+      return true;
+    default:
+      return false;
+  }
+}
 
 bool FrameCore::OnClose() {
   if (session && !session->ConfirmChange()) return false;

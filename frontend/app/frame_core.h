@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/current_objects.h"
 #include "app/first_start.h"
 #include "app/frame_arcade.h"
 #include "app/frame_coaching.h"
@@ -347,10 +348,10 @@ class FrameCore : public MainWindowServices,
   // shooter, gun and the gun a rifle target keeps give way as KeepShooterInList has it.
   void OnUserLeaving(CUserDetails& user) override;
   void SetStationAngle(int degrees);
-  void SetAcousticRelease(const CString& microphoneId, int unitThreshold, int microphoneThreshold);
+  // The shooter, gun and user commands and the release settings (current_objects.h).
+  FrameShooterCommands& ShooterCommands() { return m_shooterCommands; }
+  // The rifle session's muzzle alignment (FrameShooterCommands::OnAlignMuzzle).
   void OnAlignMuzzle();
-  void OnAutoReleaseSettings();
-  void OnVoiceReleaseSettings();
   // The layout file made current (flags: 1 prefer the layouts folder's file, 2 store it as
   // "WDFName", 8 look in "CDLayouts\" for a missing file); false, with the previous layout in the
   // frame and the views, when it does not load.
@@ -398,14 +399,6 @@ class FrameCore : public MainWindowServices,
   bool testPlateOn = false;
   // The user commands' dialogs (the window build's, given at construction).
   UserCommandsPort& userCommands;
-  void OnAddUser();
-  void OnAddGun(int kind);
-  void OnEditGun();
-  void OnManageUsers(bool ownDetailsOnly);
-  void OnSelectUser();
-  void OnEditSquads();
-  // The choke (chokes true) or clay editor with an item chosen first.
-  void OnEditEquipment(bool chokes, int preselect);
   // The commands of the shooter, gun and layout; false for another command.
   bool RunCurrentObjectsCommand(unsigned id);
   // A running session's target prepared and run again after a dialog (the target cycle's
@@ -671,6 +664,8 @@ class FrameCore : public MainWindowServices,
   FrameTraining m_training;  // its ports given at construction
   FrameForCommandLine& CommandLineLinks();
   FrameCommandLine m_commandLinePart;  // its ports given at construction
+  FrameForShooterCommands& ShooterCommandsLinks();
+  FrameShooterCommands m_shooterCommands;  // its ports given at construction
 };
 
 // Engine results the start-up tolerates or acts on.

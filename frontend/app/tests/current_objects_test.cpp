@@ -516,7 +516,7 @@ TEST(AcousticRelease, AMicrophoneForcesTheUnitsThresholdTo200) {
   for (const Case& c : cases) {
     Frame f;
     f.app.MicrophoneThreshold = 7;
-    f.core.SetAcousticRelease(c.id, c.unit, c.microphone);
+    f.core.ShooterCommands().SetAcousticRelease(c.id, c.unit, c.microphone);
     EXPECT_EQ(f.app.MicrophoneId, CString(c.id));
     EXPECT_EQ(f.app.ARThreshold, c.threshold);
     EXPECT_EQ(f.app.MicrophoneThreshold, c.microphoneThreshold);
@@ -602,7 +602,7 @@ TEST(AutoRelease, PausedDuringTheDialogThenTakenOrGivenBack) {
     f.objects.autoRelease = AutoReleaseAnswer{result, 1, 2, 6.0, 30.0, false};
     const int overrideBefore = f.app.AutoReleaseOverride;
     const double soundBefore = f.app.TargetDistanceSound;
-    f.core.OnAutoReleaseSettings();
+    f.core.ShooterCommands().OnAutoReleaseSettings();
     EXPECT_TRUE(f.objects.dialogSawDemonstration);
     EXPECT_DOUBLE_EQ(f.objects.intervalDuringDialog, -4.5);
     EXPECT_DOUBLE_EQ(f.objects.intervalShown, 4.5) << "the dialog shows the release on";
@@ -1294,16 +1294,16 @@ struct UserFrame : UserDialogsFirst, Frame {
 TEST(UserCommands, AddUserAsksLevelOneAndKeepsTheCurrentShooter) {
   UserFrame f;
   f.dialogs.password = 0;
-  f.core.OnAddUser();
+  f.core.ShooterCommands().OnAddUser();
   EXPECT_EQ(f.dialogs.calls, std::vector<std::string>{"password 1"});
   f.dialogs.password = 1;
   f.dialogs.calls.clear();
-  f.core.OnAddUser();  // cancelled
+  f.core.ShooterCommands().OnAddUser();  // cancelled
   EXPECT_EQ(Users(f.app).GetCount(), 2);
   EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password 1", "user dialog"}));
   f.dialogs.user = UserCommandsPort::UserAnswer{1, 2, L"pw"};
   f.dialogs.calls.clear();
-  f.core.OnAddUser();
+  f.core.ShooterCommands().OnAddUser();
   ASSERT_EQ(Users(f.app).GetCount(), 3);
   EXPECT_EQ(Users(f.app).Get(2)->name, L"Dan");
   EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password 1", "user dialog", "record Dan 2", "lines"}));
@@ -1314,27 +1314,27 @@ TEST(UserCommands, AddUserAsksLevelOneAndKeepsTheCurrentShooter) {
 TEST(UserCommands, AddAndEditGunAfterTheUsersPassword) {
   UserFrame f;
   CGunDetails* before = f.core.currentGun;
-  f.core.OnAddGun(0);  // cancelled: the shooter applied again
+  f.core.ShooterCommands().OnAddGun(0);  // cancelled: the shooter applied again
   EXPECT_EQ(f.ann->guns.GetCount(), 2);
   EXPECT_EQ(f.core.currentGun, before);
   EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));  // armed by the selection
   f.dialogs.gun = 1;
-  f.core.OnAddGun(0);
+  f.core.ShooterCommands().OnAddGun(0);
   ASSERT_EQ(f.ann->guns.GetCount(), 3);
   EXPECT_EQ(f.core.currentGun, f.ann->guns.Get(2));
   f.dialogs.calls.clear();
-  f.core.OnEditGun();
+  f.core.ShooterCommands().OnEditGun();
   EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password user", "edit gun", "lines"}));
   f.dialogs.password = 0;
   f.dialogs.calls.clear();
-  f.core.OnEditGun();
-  f.core.OnAddGun(0);
+  f.core.ShooterCommands().OnEditGun();
+  f.core.ShooterCommands().OnAddGun(0);
   EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password user", "password user"}));
   // Without a gun there is nothing to edit.
   f.dialogs.password = 1;
   f.core.currentGun = nullptr;
   f.dialogs.calls.clear();
-  f.core.OnEditGun();
+  f.core.ShooterCommands().OnEditGun();
   EXPECT_TRUE(f.dialogs.calls.empty());
 }
 
@@ -1342,17 +1342,17 @@ TEST(UserCommands, ManagingUsersKeepsTheFramesShooterInTheList) {
   UserFrame f;
   // The dialog deletes Ann: the list's first user and his first gun become current.
   f.dialogs.manage = [&f] { Users(f.app).RemoveUser(f.ann); };
-  f.core.OnManageUsers(false);
+  f.core.ShooterCommands().OnManageUsers(false);
   EXPECT_EQ(f.core.currentUser, f.bob);
   EXPECT_EQ(f.core.currentGun, f.bob->guns.Get(0));
   EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password user", "manage", "lines"}));
   // Own details only: the user dialog; Cancel ends the command unsaved.
   f.dialogs.calls.clear();
-  f.core.OnManageUsers(true);
+  f.core.ShooterCommands().OnManageUsers(true);
   EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password user", "user dialog"}));
   f.dialogs.user.result = 1;
   f.dialogs.calls.clear();
-  f.core.OnManageUsers(true);
+  f.core.ShooterCommands().OnManageUsers(true);
   EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password user", "user dialog", "record Bob 0", "lines"}));
 }
 
@@ -1403,7 +1403,7 @@ TEST(OnlineScoreCard, TheCardGoesOutUnderItsOwnShooterAndADeletedShooterTakesIts
   // Ann deleted: the card lets go of her before she is freed.
   f.cards.host.dialogs.clear();
   f.dialogs.manage = [&f] { Users(f.app).RemoveUser(f.ann); };
-  f.core.OnManageUsers(false);
+  f.core.ShooterCommands().OnManageUsers(false);
   ASSERT_EQ(Users(f.app).GetCount(), 1);
   f.started.platform.boxes.clear();
   UploadScoreCard(f.core, editor);
@@ -1420,11 +1420,11 @@ TEST(OnlineScoreCard, TheCardGoesOutUnderItsOwnShooterAndADeletedShooterTakesIts
 
 TEST(UserCommands, SelectUserAndEquipmentEditors) {
   UserFrame f;
-  f.core.OnSelectUser();  // cancelled
+  f.core.ShooterCommands().OnSelectUser();  // cancelled
   EXPECT_EQ(f.core.currentUser, f.ann);
   f.dialogs.selected = UserCommandsPort::SelectedShooter{1, f.bob, f.bob->guns.Get(0)};
   f.views.calls.clear();
-  f.core.OnSelectUser();
+  f.core.ShooterCommands().OnSelectUser();
   EXPECT_EQ(f.core.currentUser, f.bob);
   EXPECT_EQ(f.core.currentGun, f.bob->guns.Get(0));
   EXPECT_EQ(f.views.calls, (std::vector<std::string>{"env0", "env3", "stand0"}));

@@ -170,7 +170,7 @@ TEST(ProjectorFlightCopy, AShooterChosenWhileABirdFliesIsNotReadByTheLoop) {
   Flight f(&dialogs);
   dialogs.chosen = UserCommandsPort::SelectedShooter{1, &f.bob, &f.second};
   f.Fly();
-  f.core.OnSelectUser();
+  f.core.ShooterCommands().OnSelectUser();
   EXPECT_FALSE(f.window.AnimationRunning());
   EXPECT_EQ(f.core.currentGun, &f.second);
   EXPECT_FLOAT_EQ(f.aim.elevation.load(), 1.0f);  // every aim point of the flight was Ann's gun's

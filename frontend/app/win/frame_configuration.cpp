@@ -57,7 +57,7 @@ void FrameConfiguration::Apply(int result, const Before& before) {
   frame.SetUnitsPaneText(app.ImperialMeasures ? 16 : 15);
   SetEnvironment();
   if (frame.simulatorOpen) frame.SimulatorBinding().SetSimValues(false);
-  frame.SetAcousticRelease(app.MicrophoneId, app.ARThreshold, app.MicrophoneThreshold);
+  frame.ShooterCommands().SetAcousticRelease(app.MicrophoneId, app.ARThreshold, app.MicrophoneThreshold);
   // The panels show lengths in the units just chosen.
   RefreshUnitTexts();
   // The header again: the dialog may have turned charging on or off.

@@ -209,7 +209,9 @@ namespace {
 class FrameConfigTreeEditors : public ConfigTreeEditors {
  public:
   explicit FrameConfigTreeEditors(FrameCore& frame) : m_frame(frame) {}
-  void EditEquipment(bool chokes, int preselect) override { m_frame.OnEditEquipment(chokes, preselect); }
+  void EditEquipment(bool chokes, int preselect) override {
+    m_frame.ShooterCommands().OnEditEquipment(chokes, preselect);
+  }
 
  private:
   FrameCore& m_frame;
@@ -644,27 +646,27 @@ void CMainFrame::ShowShooter(CUserDetails* user, CGunDetails* gun) { mainForm.Sh
 
 void CMainFrame::OnAddUser() {
   Record("OnAddUser");
-  FrameCore::OnAddUser();
+  ShooterCommands().OnAddUser();
 }
 void CMainFrame::OnManageUsers(int mode) {
   Record("OnManageUsers");
-  FrameCore::OnManageUsers(mode != 0);
+  ShooterCommands().OnManageUsers(mode != 0);
 }
 void CMainFrame::OnEditGun() {
   Record("OnEditGun");
-  FrameCore::OnEditGun();
+  ShooterCommands().OnEditGun();
 }
 void CMainFrame::OnAddGun(int type) {
   Record(type == 0 ? "OnAddGun shotgun" : type == 1 ? "OnAddGun rifle" : "OnAddGun pistol");
-  FrameCore::OnAddGun(type);
+  ShooterCommands().OnAddGun(type);
 }
 void CMainFrame::OnAlignMuzzle() {
   Record("OnAlignMuzzle");
-  FrameCore::OnAlignMuzzle();
+  ShooterCommands().OnAlignMuzzle();
 }
 void CMainFrame::OnAutoReleaseSettings() {
   Record("OnAutoReleaseSettings");
-  FrameCore::OnAutoReleaseSettings();
+  ShooterCommands().OnAutoReleaseSettings();
 }
 void CMainFrame::OnProjectedTargetPositions() {
   Record("OnProjectedTargetPositions");

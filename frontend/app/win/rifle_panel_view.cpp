@@ -333,7 +333,7 @@ LRESULT CRiflePanelView::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
       if (clicked) core->RunTarget(0);
       break;
     case kRifleChooseShooter:
-      if (clicked) core->OnSelectUser();
+      if (clicked) core->ShooterCommands().OnSelectUser();
       break;
     case kRifleAlignMuzzle:
       if (clicked) frame->OnAlignMuzzle();
