@@ -39,6 +39,7 @@
 
 #include "app/command_line.h"
 #include "app/current_objects.h"
+#include "app/layout_loading.h"
 #include "app/first_start.h"
 #include "app/frame_arcade.h"
 #include "app/frame_coaching.h"
@@ -190,10 +191,10 @@ class FrameCore : public MainWindowServices,
   void OnAfterShow();
   AfterShowPort& afterShow;
   // 1 when the current user ends with a gun (the first user with one, or one the user adds when
-  // asked), 0 when he declined or there is no user (current_objects.cpp).
+  // asked), 0 when he declined or there is no user.
   virtual int EnsureUserHasGun();
   // The current layout read again from currentLayoutPath (flag 0x10: from text) and what depends
-  // on it reset; the load's error, or -1 when it was read (layout_loading.cpp).
+  // on it reset; the load's error, or -1 when it was read.
   virtual int ReloadCurrentLayout(int flags, const wchar_t* text = nullptr);
   // The command line's files, a second instance's command line and the import command
   // (command_line.h).
@@ -333,7 +334,7 @@ class FrameCore : public MainWindowServices,
   // A second clay flew: the gun-motion recording starts again without telling the hub.
   void NoteSecondClayLaunched();
 
-  // ---- current shooter, gun and layout (current_objects.cpp, layout_loading.cpp) ----
+  // ---- current shooter, gun and layout (the selection, in frame_core.cpp) ----
   CurrentObjectsPort& currentObjects;
   LayoutLoadingPort& layoutLoading;
   void LoadUserLayoutSettings();
@@ -378,17 +379,8 @@ class FrameCore : public MainWindowServices,
   // window and scoring rules without a flight, else 1 (stop motion); the positions' button
   // usable only while the first game target stands still.
   void UpdateModeButtons();
-  // Command 32850 (trap disciplines): the layout's seven trap values rewritten in the data
-  // folder's copy of its file, or that copy dropped for the installed file, then read again.
-  void OnATATrapSettings();
-  // Commands 32800, 32802 and 32803: the handicap yardage of an American trap layout and the
-  // table and option of an Olympic or universal trench layout, chosen in their dialogs; on OK the
-  // layout's targets are built again and target 0 selected. The target cycle pauses while the
-  // dialog is up.
-  void OnHandicapYardage();
-  void OnOlympicTrapTable();
-  void OnUniversalTrenchTable();
-  void ResumeAfterDisciplineTable(bool running, bool rebuilt);
+  // The trap disciplines' commands: the ATA trap values and the tables (layout_loading.h).
+  FrameLayoutTables& LayoutTables() { return m_layoutTables; }
   // The layout chooser on the current layout, owned by the frame: the choice's value, or -1
   // when cancelled (then the chooser's path is empty).
   int ChooseLayout();
@@ -505,7 +497,7 @@ class FrameCore : public MainWindowServices,
   // What the rifle session asks of the frame (frame_session_rifle.cpp).
   FrameRifleSession& RifleFrame();
   // The sessions' calls on the current target's traps.
-  // Trap A and B from the current target's record, their flights prepared (layout_loading.cpp).
+  // Trap A and B from the current target's record, their flights prepared.
   void SelectTargetTraps() override;
   // A session's trap: the simulator view prepares it, the session adjusting the launch.
   void PrepareTrapInEngine(int trap, const LayoutTarget* target, int flags, CShootingSession* adjuster) override;
@@ -666,6 +658,8 @@ class FrameCore : public MainWindowServices,
   FrameCommandLine m_commandLinePart;  // its ports given at construction
   FrameForShooterCommands& ShooterCommandsLinks();
   FrameShooterCommands m_shooterCommands;  // its ports given at construction
+  FrameForLayoutTables& LayoutTablesLinks();
+  FrameLayoutTables m_layoutTables;  // its ports given at construction
 };
 
 // Engine results the start-up tolerates or acts on.

@@ -1,15 +1,22 @@
 // The frame's current layout: which file a load takes (the layouts folder's copy, the
 // "CDLayouts\" copy of a missing file), what reading it again resets, which commands the layout
-// allows, and what the window side shows of it. FrameCore's LoadLayoutFile and
-// ReloadCurrentLayout are defined in layout_loading.cpp.
+// allows, and what the window side shows of it; and FrameLayoutTables, the frame's part that runs
+// the trap disciplines' commands (the ATA trap values, the handicap yardage, the Olympic trap and
+// universal trench tables), reaching the frame through FrameForLayoutTables, which FrameCore hands
+// it. Loading the layout itself is FrameCore's selection (frame_core.cpp).
 #pragma once
 #include <functional>
 #include <vector>
 
 #include "platform/core/cstring.h"
 
+class CAppData;
+class CShootingSession;
 class CWorldDefinition;
+class CurrentObjectsPort;
+class CycleSystemPort;
 class LayoutEngine;
+struct TargetCycleState;
 
 // Flags of LoadLayoutFile.
 enum LayoutLoadFlag : int {
@@ -104,4 +111,53 @@ class LayoutLoadingPort {
   virtual LayoutEngine* UnitLayoutEngine() = 0;
   // The side panel's room plan drawn again from the layout's room stands and anchor points.
   virtual void RefreshRoomLayout() = 0;
+};
+
+// What the discipline commands ask of the rest of the frame.
+class FrameForLayoutTables {
+ public:
+  virtual ~FrameForLayoutTables() = default;
+  virtual CWorldDefinition& Layout() = 0;
+  virtual CString& CurrentLayoutPath() = 0;
+  virtual TargetCycleState& Cycle() = 0;
+  virtual CycleSystemPort& CycleSystem() = 0;
+  virtual CShootingSession* Session() = 0;
+  // A session's targets run.
+  virtual bool SessionRunning() = 0;
+  virtual void StopTarget() = 0;
+  // The current layout read again (ReloadCurrentLayout's flags); -1 when it was read.
+  virtual int ReloadCurrentLayout(int flags) = 0;
+  // The views' world built from a layout file.
+  virtual void LoadWorld(const CString& path) = 0;
+  virtual bool SelectTarget(int target, int refresh) = 0;
+  virtual int PrepareTargets(int trapA, int trapB, int loadUnit, int flags) = 0;
+  virtual int DrawFlightPaths() = 0;
+  virtual void RunTarget(int speedPercent) = 0;
+  virtual void RelaunchCurrentTarget() = 0;
+  virtual void ArmArcadeShooting(int flags) = 0;
+};
+
+// Command 32850 (trap disciplines): the layout's seven trap values rewritten in the data folder's
+// copy of its file, or that copy dropped for the installed file, then read again. Commands 32800,
+// 32802 and 32803: the handicap yardage of an American trap layout and the table and option of an
+// Olympic or universal trench layout, chosen in their dialogs; on OK the layout's targets are
+// built again and target 0 selected. The target cycle pauses while the dialog is up.
+class FrameLayoutTables {
+ public:
+  FrameLayoutTables(FrameForLayoutTables& frame, CAppData& app, LayoutLoadingPort& port, CurrentObjectsPort& objects);
+  FrameLayoutTables(const FrameLayoutTables&) = delete;
+  FrameLayoutTables& operator=(const FrameLayoutTables&) = delete;
+
+  void OnATATrapSettings();
+  void OnHandicapYardage();
+  void OnOlympicTrapTable();
+  void OnUniversalTrenchTable();
+
+ private:
+  void ResumeAfterDisciplineTable(bool running, bool rebuilt);
+
+  FrameForLayoutTables& m_frame;
+  CAppData& m_app;
+  LayoutLoadingPort& m_port;
+  CurrentObjectsPort& m_objects;
 };

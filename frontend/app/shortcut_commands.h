@@ -26,7 +26,7 @@ class ShortcutFrame {
   // The current session allows a change of layout (true without a session).
   virtual bool ConfirmChange() = 0;
   virtual void StopTarget() = 0;
-  // FrameCore's loads (layout_loading.cpp).
+  // FrameCore's loads (frame_core.cpp).
   virtual bool LoadLayoutFile(const CString& path, int flags, const LayoutShortcut* shortcut) = 0;
   virtual int LoadInstalledLayout(const CString& name, int flags, const LayoutShortcut* shortcut) = 0;
 };
