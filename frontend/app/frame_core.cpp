@@ -100,10 +100,10 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void StopTarget() override { m_frame.StopTarget(); }
   void ClearViewMessages() override { m_frame.ClearViewMessages(); }
   void ShowMainFormPanel(bool force) override { m_frame.ShowMainFormPanel(force); }
-  void LoadWorld(const CString& path) override { m_frame.m_views->LoadWorld(path, 0); }
+  void LoadWorld(const CString& path) override { m_frame.m_views.LoadWorld(path, 0); }
   int ReloadCurrentLayout(int flags) override { return m_frame.ReloadCurrentLayout(flags); }
   void FillStandCombo() override { m_frame.FillStandCombo(); }
-  void CheckCommand(unsigned id, bool check) override { m_frame.m_window->CheckCommand(id, check); }
+  void CheckCommand(unsigned id, bool check) override { m_frame.m_window.CheckCommand(id, check); }
   void ResetTargetState() override { m_frame.ResetTargetState(); }
   void SetStatusMessage(int message) override { m_frame.m_windowOps.SetStatusMessage(message); }
   void UpdateAnchorErrors() override { m_frame.UpdateAnchorErrors(); }
@@ -122,7 +122,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   CWorldDefinition& Layout() override { return m_frame.layout; }
   CUserDetails* CurrentUser() override { return m_frame.currentUser; }
   void SetSimulatorEnvironment(CGunDetails* gun, double eyeHeight) override {
-    m_frame.m_views->SetEnvironment(FrameViewsPort::kSimulatorView, gun, eyeHeight);
+    m_frame.m_views.SetEnvironment(FrameViewsPort::kSimulatorView, gun, eyeHeight);
   }
   CString ScoreText() override { return m_frame.ScoreText(); }
   bool GetScoreString(int groupSize, CString& marks) override { return m_frame.GetScoreString(groupSize, marks); }
@@ -147,9 +147,9 @@ class FrameCore::PartLinks final : public FrameForReplay,
   int DrawFlightPaths() override { return m_frame.DrawFlightPaths(); }
 
   // ---- FrameForSettings (and what the parts above share) ----
-  bool IsFrameVisible() override { return m_frame.m_window->IsFrameVisible(); }
-  bool IsCommandChecked(unsigned id) override { return m_frame.m_window->IsCommandChecked(id); }
-  void ShowHelpPage(const wchar_t* page) override { m_frame.m_window->ShowHelpPage(page); }
+  bool IsFrameVisible() override { return m_frame.m_window.IsFrameVisible(); }
+  bool IsCommandChecked(unsigned id) override { return m_frame.m_window.IsCommandChecked(id); }
+  void ShowHelpPage(const wchar_t* page) override { m_frame.m_window.ShowHelpPage(page); }
   CString RootMessage(int n, const std::vector<CString>& items) override { return m_frame.RootMessage(n, items); }
   int ShowMessageBox(const CString& text, const CString& caption, unsigned style) override {
     return m_frame.ShowMessageBox(text, caption, style);
@@ -159,10 +159,10 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool StopMotionShown() override { return m_frame.stopMotionShown; }
   bool SessionPanelShown() override { return m_frame.sessionPanel != nullptr; }
   bool MultiShooterTraining() override { return m_frame.multiShooterTraining; }
-  bool SimulatorIsOpen() override { return m_frame.m_views->IsSimulatorOpen(); }
+  bool SimulatorIsOpen() override { return m_frame.m_views.IsSimulatorOpen(); }
   bool OpenSimulatorAgain() override {
-    m_frame.m_views->OpenSimulator(2);
-    m_frame.simulatorOpen = m_frame.m_views->IsSimulatorOpen();
+    m_frame.m_views.OpenSimulator(2);
+    m_frame.simulatorOpen = m_frame.m_views.IsSimulatorOpen();
     return m_frame.simulatorOpen;
   }
   int CheckDevice(int flags) override { return m_frame.CheckDevice(flags); }
@@ -203,15 +203,15 @@ class FrameCore::PartLinks final : public FrameForReplay,
   RifleShotSource* RifleShots() override { return m_frame.rifleShots; }
   ProjectorLaunchSteps& ProjectorLaunch() override { return m_frame.projectorLaunch; }
   void EndTarget(int mode) override { m_frame.EndTarget(mode); }
-  std::uint16_t Project(int trap, ProjectRecord& record) override { return m_frame.m_views->Project(trap, record); }
-  void DisplayOffsets(float& horizontal, float& wall) override { m_frame.m_views->DisplayOffsets(horizontal, wall); }
-  float FlightTime(int slot) override { return m_frame.m_views->FlightTime(slot); }
+  std::uint16_t Project(int trap, ProjectRecord& record) override { return m_frame.m_views.Project(trap, record); }
+  void DisplayOffsets(float& horizontal, float& wall) override { m_frame.m_views.DisplayOffsets(horizontal, wall); }
+  float FlightTime(int slot) override { return m_frame.m_views.FlightTime(slot); }
   std::uint16_t ClayPositionEx(int trap, ClayPositionRecordEx& record) override {
-    return m_frame.m_views->ClayPositionEx(trap, record);
+    return m_frame.m_views.ClayPositionEx(trap, record);
   }
 
   // ---- FrameForWindowOps ----
-  bool IsDesignerVisible() override { return m_frame.m_window->IsDesignerVisible(); }
+  bool IsDesignerVisible() override { return m_frame.m_window.IsDesignerVisible(); }
   void ContinueTarget() override { m_frame.ContinueTarget(); }
   int PrepareWithChecks() override { return m_frame.PrepareWithChecks(); }
 
@@ -226,7 +226,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
     m_frame.currentUser = user;
     m_frame.currentGun = gun;
   }
-  void ShowShooterOnForm(CUserDetails* user, CGunDetails* gun) override { m_frame.m_window->ShowShooter(user, gun); }
+  void ShowShooterOnForm(CUserDetails* user, CGunDetails* gun) override { m_frame.m_window.ShowShooter(user, gun); }
   AccessShooter& AccessUser() override { return m_frame.accessUser; }
   bool TargetPending() override { return m_frame.targetPending; }
   int PrepareCurrentTargets(bool checkStart) override { return m_frame.PrepareCurrentTargets(checkStart); }
@@ -278,7 +278,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void SetCurrentUser(CUserDetails* user) override { m_frame.currentUser = user; }
   void SetCurrentGun(CGunDetails* gun) override { m_frame.currentGun = gun; }
   int& SquadOrderNumber() override { return m_frame.squadOrderNumber; }
-  void ShowShooter(CUserDetails* user, CGunDetails* gun) override { m_frame.m_window->ShowShooter(user, gun); }
+  void ShowShooter(CUserDetails* user, CGunDetails* gun) override { m_frame.m_window.ShowShooter(user, gun); }
   bool GetViewShotInfo(int view, ShotInfo& info) override { return m_frame.GetViewShotInfo(view, info); }
   void CloseSession() override { m_frame.CloseSession(); }
   void EndSquad(bool force) override { m_frame.EndSquad(force); }
@@ -293,7 +293,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void DeleteSceneObjects() override { m_frame.DeleteSceneObjects(); }
   void ApplyCurrentShooter() override { m_frame.SetShooter(m_frame.currentUser, m_frame.currentGun, 1); }
   void AbandonStart() override {
-    m_frame.m_views->StopSimulatorAndClose(0);
+    m_frame.m_views.StopSimulatorAndClose(0);
     m_frame.simulatorOpen = false;
     m_frame.creationComplete = false;
   }
@@ -302,7 +302,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void KeepShooterInList() override { m_frame.KeepShooterInList(); }
   int EnsureUserHasGun() override { return m_frame.EnsureUserHasGun(); }
   void SetMainViewEnvironment(CGunDetails* gun, double eyeHeight) override {
-    m_frame.m_views->SetEnvironment(FrameViewsPort::kMainView, gun, eyeHeight);
+    m_frame.m_views.SetEnvironment(FrameViewsPort::kMainView, gun, eyeHeight);
   }
   bool SessionRunning() override { return m_frame.run.sessionRunning; }
   int SessionMode() override { return m_frame.cycle.sessionMode; }
@@ -421,11 +421,11 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       shootDialogs(ports.shootDialogs),
       shootAccess(accessPort),
       trainingWindow(ports.trainingWindow),
-      m_app(&app),
-      m_window(&window),
-      m_views(&views),
-      m_chooser(&chooser),
-      m_sleep(&sleep),
+      m_app(app),
+      m_window(window),
+      m_views(views),
+      m_chooser(chooser),
+      m_sleep(sleep),
       m_scorecards(ports.scorecards),
       m_engine(ports.cycleEngine),
       m_panels(ports.cyclePanels),
@@ -465,7 +465,7 @@ int FrameCore::CurrentTargetLabel(CString& name) {
 
 void FrameCore::ShowProjectorInMainPane() {
   if (projectorInPane) return;
-  m_app->UnifiedView = 1;
+  m_app.UnifiedView = 1;
   UpdateProjectorPane(true);
 }
 
@@ -479,29 +479,29 @@ OnlineScorecard* FrameCore::CreateOnlineScorecard(CUserDetails* shooter) {
 }
 
 FrameCore::~FrameCore() {
-  if (m_app->users && m_app->users->Watcher() == this) m_app->users->SetWatcher(nullptr);
+  if (m_app.users && m_app.users->Watcher() == this) m_app.users->SetWatcher(nullptr);
   tooFarTimer.reset();
   delete session;
 }
 
 bool FrameCore::FileExists(const CString& path) const {
-  return !path.IsEmpty() && m_app->Platform().Files().Exists(path);
+  return !path.IsEmpty() && m_app.Platform().Files().Exists(path);
 }
 
 bool FrameCore::OpenSimulatorAndShooter() {
-  CAppData& app = *m_app;
-  const int opened = m_views->OpenSimulator(1);
+  CAppData& app = m_app;
+  const int opened = m_views.OpenSimulator(1);
   if (opened & kOpenEndProgram) {
-    m_window->PostClose();
+    m_window.PostClose();
     return false;
   }
-  simulatorOpen = m_views->IsSimulatorOpen();
+  simulatorOpen = m_views.IsSimulatorOpen();
   if (simulatorOpen && CheckDevice(opened) == 0) {
-    m_window->PostClose();
+    m_window.PostClose();
     return false;
   }
-  m_views->GetSetup();
-  if (simulatorOpen && m_views->SaveCalibrationImage(false) == 0) m_views->ExerciseServos(2, 100000);
+  m_views.GetSetup();
+  if (simulatorOpen && m_views.SaveCalibrationImage(false) == 0) m_views.ExerciseServos(2, 100000);
 
   servoExerciseState = 0;
   showShotResultsMode = app.ShowShotResultsMode;
@@ -510,27 +510,27 @@ bool FrameCore::OpenSimulatorAndShooter() {
 
   // Without the unit there is no calibration to read nor environment to check.
   if (simulatorOpen) {
-    int result = m_views->ReadCalibration();
+    int result = m_views.ReadCalibration();
     if (result == kEngineOk || result == kEngineNoFieldOfView || result == kEngineUnknownFieldOfView)
-      result = m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun,
-                                       currentUser ? currentUser->eyeHeight : 0.0);
+      result = m_views.SetEnvironment(FrameViewsPort::kSimulatorView, currentGun,
+                                      currentUser ? currentUser->eyeHeight : 0.0);
     if (app.AutoUpgradeFirmware > 0) {
       if (result != kEngineOk && result != kEngineNeedsV3Environment) {
-        m_window->PostClose();
+        m_window.PostClose();
         return false;
       }
     } else if (result == kEngineNeedsV3Environment) {
-      m_views->SetV3Environment(0);
+      m_views.SetV3Environment(0);
     }
   }
 
   if (!currentUser && users) currentUser = users->Get(0);
   if (EnsureUserHasGun() == 0) {
-    m_window->PostClose();
+    m_window.PostClose();
     return false;
   }
   if (currentUser != nullptr) accessUser = AccessShooter{currentUser->UserID, currentUser->name};
-  m_window->ShowShooter(currentUser, currentGun);
+  m_window.ShowShooter(currentUser, currentGun);
   if (users && currentUser) currentGun = InitialGun(*users, currentUser, app.InitialGunName);
 
   app.environment.barrelLength = static_cast<float>(currentGun ? currentGun->barrelLength : 0.9);
@@ -540,17 +540,17 @@ bool FrameCore::OpenSimulatorAndShooter() {
   }
   app.UsableCeilingLeft = app.UsableWallLeft;
   app.UsableCeilingRight = app.UsableWallRight;
-  m_window->ShowShooter(currentUser, currentGun);
+  m_window.ShowShooter(currentUser, currentGun);
   ApplyGunParameters(currentUser, currentGun, nullptr);
   const double eye = currentUser ? currentUser->eyeHeight : 0.0;
-  m_views->SetEnvironment(FrameViewsPort::kMainView, currentGun, eye);
-  m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, eye);
-  if (simulatorOpen) m_views->ReadSimulatorCalibration();
+  m_views.SetEnvironment(FrameViewsPort::kMainView, currentGun, eye);
+  m_views.SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, eye);
+  if (simulatorOpen) m_views.ReadSimulatorCalibration();
   return true;
 }
 
 CString FrameCore::StartLayoutCandidate() const {
-  CAppData& app = *m_app;
+  CAppData& app = m_app;
   CString candidate;
   const CString* recent = app.GetRecentLayout(0, false);
   if (recent && FileExists(*recent)) {
@@ -569,34 +569,34 @@ bool FrameCore::ChooseStartLayout() {
   bool loadFailed = false;
   for (;;) {
     if (loadFailed || !FileExists(currentLayoutPath)) {
-      m_window->ShowFrame(false);
-      LayoutChooserPort::Result chosen = m_chooser->Run(currentLayoutPath, kLayoutChooserStartMode);
+      m_window.ShowFrame(false);
+      LayoutChooserPort::Result chosen = m_chooser.Run(currentLayoutPath, kLayoutChooserStartMode);
       if (chosen.answer != 1) {
         layoutChooserPath.Empty();
-        m_window->PostClose();
+        m_window.PostClose();
         return false;
       }
       layoutChooserPath = chosen.path;
       layoutChooserValue = chosen.value;
-      m_sleep->Sleep(1000);
+      m_sleep.Sleep(1000);
       if (chosen.exitFlag) {
-        m_window->PostClose();
+        m_window.PostClose();
         return false;
       }
       currentLayoutPath = chosen.path;
       layoutChooserShown = true;
     }
-    if (m_views->LoadWorld(currentLayoutPath, 0)) break;
+    if (m_views.LoadWorld(currentLayoutPath, 0)) break;
     loadFailed = true;
   }
-  m_app->WDFName = currentLayoutPath;
-  if (layoutChooserShown && !m_window->IsFrameVisible()) m_window->ShowFrame(true);
+  m_app.WDFName = currentLayoutPath;
+  if (layoutChooserShown && !m_window.IsFrameVisible()) m_window.ShowFrame(true);
   return true;
 }
 
 void FrameCore::WriteExitSettings() {
   if (!creationComplete || !currentUser || !currentGun) return;
-  CAppData& app = *m_app;
+  CAppData& app = m_app;
   app.Target = !savedLayoutPath.IsEmpty() ? savedTarget : cycle.currentTarget;
   app.InitialUserName = currentUser->name;
   app.InitialGunName = currentGun->name;
@@ -620,7 +620,7 @@ int FrameCore::CheckDevice(int flags) {
       deviceCheck.ShowErrorMessage(kDeviceBrokenMessage);
       return 0;
     case DeviceCheckStep::kV3EnvironmentThenUpgrade: {
-      const int error = m_views->SetV3Environment(1);
+      const int error = m_views.SetV3Environment(1);
       if (error != 0) {
         deviceCheck.ReportEngineError(error, L"SetV3Environment");
         return 0;
@@ -634,28 +634,28 @@ int FrameCore::CheckDevice(int flags) {
 }
 
 void FrameCore::OnAfterShow() {
-  if (m_app->SimulatorHeadCount == 1) layout.ResetDisabledTargets();
-  afterShow.ShowStandWindow(m_app->FrontViewVisible != 0);
+  if (m_app.SimulatorHeadCount == 1) layout.ResetDisabledTargets();
+  afterShow.ShowStandWindow(m_app.FrontViewVisible != 0);
   if (projectorInPane) {
     projectorLaunch.PrepareGameTargets(false);
     RefreshProjectorTargets();
   }
   if (!anchorErrors.empty()) m_panels.ShowAnchorErrors(anchorErrors);
   // The projector's first-time page until it is set up or the user asks not to see it again.
-  if (m_app->ProjectionSetup == 0 && (m_app->ProjDisplayOptions & 1) == 0) {
+  if (m_app.ProjectionSetup == 0 && (m_app.ProjDisplayOptions & 1) == 0) {
     bool dontShowAgain = false;
     if (afterShow.RunProjectorFirstTime(dontShowAgain) == 1) m_settings.OnProjectorOptions(1);
-    if (dontShowAgain) m_app->ProjectionSetup = 1;
+    if (dontShowAgain) m_app.ProjectionSetup = 1;
   } else if (afterShow.ProjectorWindowExists()) {
     SetShooter(currentUser, currentGun, 5);
   }
   // The gun-motion hub started and its client connected (once per run). Only when the hub program
   // could be started: a hub of another program on the port would be told to end with VK2.
   if (!gunMotion.Exists()) {
-    gunMotion.Create(m_app->RovAzovezServer);
+    gunMotion.Create(m_app.RovAzovezServer);
     const bool started = gunMotion.StartHub() == 0;
     gunMotion.SetHubAddress();
-    m_app->RovAzovezServer = gunMotion.HubName();
+    m_app.RovAzovezServer = gunMotion.HubName();
     if (started) gunMotion.Connect();
   }
   afterShow.SaveSidePanelState();
@@ -675,7 +675,7 @@ void FrameCore::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
   LoadShotSound();
   if (flags & 1) {
     ApplyGunParameters(user, gun, nullptr);
-    m_views->SetEnvironment(FrameViewsPort::kSimulatorView, gun, user != nullptr ? user->eyeHeight : 0.0);
+    m_views.SetEnvironment(FrameViewsPort::kSimulatorView, gun, user != nullptr ? user->eyeHeight : 0.0);
     if (!(flags & 8) && cycle.targetKind != 1000) {
       // A finished session stays installed: only one that runs has a target to launch again.
       if (!run.sessionRunning && cycle.sessionMode != 5)
@@ -707,7 +707,7 @@ CGunDetails* FrameCore::GetGun(int) { return currentGun; }
 // ---- the current layout ----
 
 int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
-  CAppData& app = *m_app;
+  CAppData& app = m_app;
   LayoutLoadingPort& port = layoutLoading;
   port.ShowLayoutStatus(700);
   const bool fromText = (flags & kReloadFromText) != 0;
@@ -755,14 +755,14 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
     ClearViewMessages();
   else
     port.ShowLayoutCaptions(layout.GetInfoText(), layout.GetSecondInfoText());
-  m_window->CheckCommand(32830, (flags & kReloadClearCaptions) == 0);
+  m_window.CheckCommand(32830, (flags & kReloadClearCaptions) == 0);
   if ((flags & kReloadKeepTitle) == 0) port.SetLayoutTitle(layout.GetDisplayName());
   port.SetScoringText(layout.HasScoringRules() ? 108 : 115);
   // The views as "UnifiedView" has them, and the layout's shot sound (a duck pond's own).
   sessionWindow.ArrangeViews();
   LoadShotSound();
   UpdateLayoutSectionTitle();  // the kind of gun the layout is for
-  m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
+  m_views.SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
   // The projector's views on the new layout: its caption, each view reset (with a projector
   // window) and given the new round's game targets and shot spread; the main form's mode buttons.
   projectorCycle.ShowLayoutCaption();
@@ -776,7 +776,7 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
 }
 
 bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShortcut* shortcut) {
-  CAppData& app = *m_app;
+  CAppData& app = m_app;
   const CString resolved = ResolveLayoutPath(path, flags, app.dataFolder, app.layoutsFolder,
                                              [this](const CString& p) { return FileExists(p); });
   const CString previous = currentLayoutPath;
@@ -785,11 +785,11 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
   auto restore = [&] {
     currentLayoutPath = previous;
     if (previous.IsEmpty()) return;
-    m_views->LoadWorld(previous, 0);
+    m_views.LoadWorld(previous, 0);
     if (layout.GetPath() != previous) ReloadCurrentLayout(kReloadKeepTitle);
   };
-  m_views->Render(FrameViewsPort::kMainView, 0);
-  if (!m_views->LoadWorld(resolved, 0)) {
+  m_views.Render(FrameViewsPort::kMainView, 0);
+  if (!m_views.LoadWorld(resolved, 0)) {
     restore();
     return false;
   }
@@ -801,23 +801,23 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
   if ((flags & kLoadStoreAsStart) != 0) app.WDFName = resolved;
   if (app.SimulatorHeadCount == 1) layout.ResetDisabledTargets();
   if (currentUser != nullptr) currentUser->LoadHoldPoints(layout);
-  if (shortcut == nullptr) m_window->ShowShooter(currentUser, currentGun);
+  if (shortcut == nullptr) m_window.ShowShooter(currentUser, currentGun);
   layoutLoading.FillTargetList();
   cycle.sessionMode = 1;
   if (shortcut != nullptr) {
     // A target the layout does not have leaves none selected.
     if (!SelectTarget(shortcut->target, -1)) SelectTarget(0, -1);
     SetShooter(shortcut->userId, shortcut->gunId, 5);  // nothing when no such shooter
-    m_window->ShowShooter(currentUser, currentGun);
+    m_window.ShowShooter(currentUser, currentGun);
   } else {
     SelectTarget(0, -1);
   }
-  m_views->Render(FrameViewsPort::kMainView, 2);
+  m_views.Render(FrameViewsPort::kMainView, 2);
   layoutLoading.ShowNewLayout(app.FlyAround != 0);
   m_roomCommands.SendLaserPositions();
   const bool arcadeStart = (flags & kLoadArcadeStart) != 0 && (app.ArcadeOptions & 1u) != 0;
   if (arcadeStart) {
-    m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
+    m_views.SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
     m_engine.LoadDisplayOffsets();
   }
   RefreshProjectorTargets();  // of the target selected (the reload placed target 0's)
@@ -835,7 +835,7 @@ int FrameCore::LoadInstalledLayout(const CString& name, int flags, const LayoutS
   StopTarget();
   // A name, not a path: a shortcut file cannot lead the load out of the installed layouts.
   if (!IsInstalledLayoutName(name)) return 0;
-  LoadLayoutFile(m_app->installFolder + L"Layouts4\\" + name + L".wdf", flags, shortcut);
+  LoadLayoutFile(m_app.installFolder + L"Layouts4\\" + name + L".wdf", flags, shortcut);
   return 0;
 }
 
@@ -865,11 +865,11 @@ void FrameCore::OnCourseDesignerClosed(std::uintptr_t wParam) {
   const CString designed = layoutLoading.DesignerLayoutPath();
   if (wParam != 1 && FileExists(designed)) {
     LoadLayoutFile(designed, kLoadStoreAsStart);
-    m_app->AddRecentLayout(designed);
+    m_app.AddRecentLayout(designed);
   } else {
     CString fallback = currentLayoutPath;
-    if (const CString* recent = m_app->GetRecentLayout(0, true)) fallback = *recent;
-    if (fallback.IsEmpty()) fallback = m_app->starterLayoutFile;
+    if (const CString* recent = m_app.GetRecentLayout(0, true)) fallback = *recent;
+    if (fallback.IsEmpty()) fallback = m_app.starterLayoutFile;
     LoadLayoutFile(fallback, kLoadStoreAsStart);
   }
   layoutLoading.CloseDesignerWindows();
@@ -904,13 +904,13 @@ void FrameCore::SelectTargetTraps() {
 }
 
 int FrameCore::ChooseLayout() {
-  const LayoutChooserPort::Result chosen = m_chooser->Run(currentLayoutPath, kLayoutChooserStartMode);
+  const LayoutChooserPort::Result chosen = m_chooser.Run(currentLayoutPath, kLayoutChooserStartMode);
   if (chosen.answer != 1) {
     layoutChooserPath.Empty();
     return -1;
   }
   layoutChooserPath = chosen.path;
-  m_sleep->Sleep(1000);
+  m_sleep.Sleep(1000);
   return chosen.value;
 }
 
@@ -936,14 +936,14 @@ void FrameCore::OnOpenLayout() {
     LoadLayoutFile(layoutChooserPath,
                    result == 0 ? kLoadPreferLayoutsFolder | kLoadStoreAsStart : kLoadPreferLayoutsFolder);
     if (result == 2) {
-      m_window->PostCommand(32877);  // design mode
+      m_window.PostCommand(32877);  // design mode
       return;
     }
   } else {
     RestorePreviousLayout();
-    m_views->SetStandView(FrameViewsPort::kMainView);
+    m_views.SetStandView(FrameViewsPort::kMainView);
   }
-  if (squadWasShot && activeSquad != nullptr) m_window->PostCommand(32898);  // shoot the squad
+  if (squadWasShot && activeSquad != nullptr) m_window.PostCommand(32898);  // shoot the squad
 }
 
 void FrameCore::OnTestPlate() {
@@ -953,7 +953,7 @@ void FrameCore::OnTestPlate() {
   if (testPlateOn) {
     m_shotTestPart.EndPatternTest();  // a pattern test on the plate ends with it
     DeleteSceneObjects();
-    m_views->Render(FrameViewsPort::kMainView, 0);
+    m_views.Render(FrameViewsPort::kMainView, 0);
     testPlateOn = false;
     m_shotTestPart.state.shown = ShotTestState::Shown::kNone;  // the plate's shots went with it
     // The user's layout and target back; the commands enabled and the session-layout flag cleared.
@@ -966,15 +966,15 @@ void FrameCore::OnTestPlate() {
   // the plate must keep the user's own.
   if (session != nullptr) CloseSession();
   // A plate that cannot be loaded leaves the layout as it is.
-  const CString plate = m_app->testPlateLayoutFile;
-  if (!m_views->LoadWorld(plate, 0)) return;
+  const CString plate = m_app.testPlateLayoutFile;
+  if (!m_views.LoadWorld(plate, 0)) return;
   const CString previous = currentLayoutPath;
   const int previousTarget = cycle.currentTarget;
   currentLayoutPath = plate;
   ClearViewMessages();
   if (ReloadCurrentLayout(kReloadClearCaptions) != -1) {
     currentLayoutPath = previous;
-    if (!previous.IsEmpty()) m_views->LoadWorld(previous, 0);
+    if (!previous.IsEmpty()) m_views.LoadWorld(previous, 0);
     return;
   }
   sessionLayout = true;
@@ -991,7 +991,7 @@ void FrameCore::OnTestPlate() {
 // ---- the current shooter and gun ----
 
 void FrameCore::ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void*) {
-  CAppData& app = *m_app;
+  CAppData& app = m_app;
   if (gun != nullptr) {
     app.environment.barrelLength = static_cast<float>(gun->barrelLength);
     app.environment.muzzleAngles[0] = static_cast<float>(gun->muzzleAdjustment[0]);
@@ -1018,7 +1018,7 @@ void FrameCore::ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void*) 
 }
 
 void FrameCore::KeepShooterInList() {
-  const CUserDetailsArray* users = m_app->users.get();
+  const CUserDetailsArray* users = m_app.users.get();
   const auto held = [users](const CGunDetails* gun) {
     for (int i = 0; users != nullptr && i < users->GetCount(); ++i)
       if (users->Get(i)->HasGun(gun)) return true;
@@ -1055,7 +1055,7 @@ void FrameCore::OnUserLeaving(CUserDetails& user) {
 
 int FrameCore::EnsureUserHasGun() {
   if (currentUser != nullptr && currentUser->guns.GetCount() > 0) return 1;
-  if (CUserDetailsArray* users = m_app->users.get()) {
+  if (CUserDetailsArray* users = m_app.users.get()) {
     for (int i = 0; i < users->GetCount(); ++i) {
       CUserDetails* user = users->Get(i);
       if (user != nullptr && user->guns.GetCount() > 0) {
@@ -1073,7 +1073,7 @@ int FrameCore::EnsureUserHasGun() {
     if (answer != msgbox::kIdYes) return 0;
     if (userCommands.AskOwnPasswordOrSet(*currentUser) != 1) return 0;
     if (userCommands.RunUserDialog(*currentUser, true).result != 1) return 0;
-    if (m_app->users) m_app->users->SaveToFile(m_app->usersFile);
+    if (m_app.users) m_app.users->SaveToFile(m_app.usersFile);
   }
   currentGun = currentUser->guns.Get(0);
   return 1;
@@ -1094,7 +1094,7 @@ void FrameCore::SetStationAngle(int degrees) {
   if (target == nullptr || static_cast<int>(target->viewAngle) == degrees) return;
   target->viewAngle = degrees;
   // The main view's camera at the stand, looking the new way.
-  m_views->SetStandView(FrameViewsPort::kMainView);
+  m_views.SetStandView(FrameViewsPort::kMainView);
 }
 
 void FrameCore::RelaunchCurrentTarget() {
@@ -1154,8 +1154,8 @@ bool FrameCore::RunCurrentObjectsCommand(unsigned id) {
 
 bool FrameCore::OnClose() {
   if (session && !session->ConfirmChange()) return false;
-  if (m_window->IsDesignerVisible()) {
-    m_window->PostCommand(32955);
+  if (m_window.IsDesignerVisible()) {
+    m_window.PostCommand(32955);
     return false;
   }
   if (gunMotion.Exists()) {
@@ -1171,17 +1171,17 @@ void FrameCore::OnViewButton(std::uintptr_t wParam) {
   const unsigned state = ViewButtonTitleState(action.view, action.newState);
   switch (action.kind) {
     case ViewButtonAction::kStandView:
-      m_views->SetStandView(view);
-      m_views->SetTitleText(view, action.titleMessage, state);
+      m_views.SetStandView(view);
+      m_views.SetTitleText(view, action.titleMessage, state);
       break;
     case ViewButtonAction::kEvaluateShot: {
-      m_views->ClearDisplayObjects();
+      m_views.ClearDisplayObjects();
       float pose[6] = {};
       const int gunType = currentGun ? currentGun->GunType : 0;
-      if (!m_views->EvaluateLastShot(view, ViewButtonEvaluationFlags(gunType, m_replay.Replaying()), pose)) break;
-      m_views->Look(view, pose);
-      m_views->Render(view, 0);
-      m_views->SetTitleText(view, action.titleMessage, state);
+      if (!m_views.EvaluateLastShot(view, ViewButtonEvaluationFlags(gunType, m_replay.Replaying()), pose)) break;
+      m_views.Look(view, pose);
+      m_views.Render(view, 0);
+      m_views.SetTitleText(view, action.titleMessage, state);
       break;
     }
     case ViewButtonAction::kNothing:
@@ -1189,7 +1189,7 @@ void FrameCore::OnViewButton(std::uintptr_t wParam) {
   }
 }
 
-void FrameCore::OnViewHelp() { m_window->ShowHelpPage(ResultHelpPage(shotTestMode, stopMotionShown)); }
+void FrameCore::OnViewHelp() { m_window.ShowHelpPage(ResultHelpPage(shotTestMode, stopMotionShown)); }
 
 void FrameCore::OnTooFarWarning() {
   if (tooFarTimer) tooFarTimer->PlayWarning();
@@ -1197,7 +1197,7 @@ void FrameCore::OnTooFarWarning() {
 
 void FrameCore::OnServoExerciseDone() {
   servoExerciseRunning = false;
-  if (m_app->ArcadeOptions & 1u) ArmArcadeShooting(2);
+  if (m_app.ArcadeOptions & 1u) ArmArcadeShooting(2);
 }
 
 void FrameCore::OnUploadScore(unsigned code) {
@@ -1205,8 +1205,8 @@ void FrameCore::OnUploadScore(unsigned code) {
 }
 
 void FrameCore::ToggleUnits() {
-  m_app->ImperialMeasures = m_app->ImperialMeasures ? 0 : 1;
-  m_window->SetUnitsPaneText(m_app->ImperialMeasures ? 16 : 15);
+  m_app.ImperialMeasures = m_app.ImperialMeasures ? 0 : 1;
+  m_window.SetUnitsPaneText(m_app.ImperialMeasures ? 16 : 15);
   // The target's distances in the new unit.
   if (session != nullptr)
     session->ShowTargetDistances(&layout, cycle.currentStation, cycle.trapA, cycle.trapB);
@@ -1223,22 +1223,22 @@ bool FrameCore::RunTableCommand(unsigned id) {
   if (m_replay.RunCommand(id) || m_settings.RunCommand(id)) return true;
   switch (id) {
     case 57665:
-      m_window->PostClose();
+      m_window.PostClose();
       return true;
     case 32994:
-      m_window->CheckCommand(id, !m_window->IsCommandChecked(id));
+      m_window.CheckCommand(id, !m_window.IsCommandChecked(id));
       return true;
     case 32991:
       OnToggleUnifiedView();
       return true;
     case 32779:
-      m_views->StartAimView();
+      m_views.StartAimView();
       return true;
     case 33014:
-      m_views->ParkLasers();
+      m_views.ParkLasers();
       return true;
     case 33030:
-      sessionWindow.OpenTargetPractice((m_app->ViewState & 1u) != 0);
+      sessionWindow.OpenTargetPractice((m_app.ViewState & 1u) != 0);
       return true;
     case 32921:
       m_windowOps.OnToggleProjector();
@@ -1249,8 +1249,8 @@ bool FrameCore::RunTableCommand(unsigned id) {
     case 32882:
     case 32987:
     case 32883: {
-      const int size = ResultFontSizeAfter(id, m_app->ResultFontSize);
-      if (size != m_app->ResultFontSize) m_windowOps.SetResultFontSize(size);
+      const int size = ResultFontSizeAfter(id, m_app.ResultFontSize);
+      if (size != m_app.ResultFontSize) m_windowOps.SetResultFontSize(size);
       return true;
     }
     case 32868:

@@ -127,7 +127,7 @@ class FrameCore : public MainWindowServices,
   FrameCore(const FrameCore&) = delete;
   FrameCore& operator=(const FrameCore&) = delete;
 
-  CAppData& App() const { return *m_app; }
+  CAppData& App() const { return m_app; }
 
   // ---- selection state ----
   CWorldDefinition layout;  // the current layout
@@ -522,7 +522,7 @@ class FrameCore : public MainWindowServices,
   bool GetCurrentShooter(ShooterValues& shooter) override;
   bool GetCurrentGun(GunValues& gun) override;
   void SetShooterOnlineScores(CUserDetails* user, const CString& email, int onlineScores) override;
-  CAppData& Settings() override { return *m_app; }
+  CAppData& Settings() override { return m_app; }
   WindowHandle MainFormWindow() override;
   void ShowTargetDistances(double first, double second) override;
   int GetTargetListSelection() override;
@@ -568,18 +568,18 @@ class FrameCore : public MainWindowServices,
 
  protected:
   friend class FrameRifleSession;
-  FrameWindowPort& Window() const { return *m_window; }
-  FrameViewsPort& Views() const { return *m_views; }
+  FrameWindowPort& Window() const { return m_window; }
+  FrameViewsPort& Views() const { return m_views; }
   bool FileExists(const CString& path) const;
   // The candidate of step 23's first two rules.
   CString StartLayoutCandidate() const;
 
  private:
-  CAppData* m_app;
-  FrameWindowPort* m_window;
-  FrameViewsPort* m_views;
-  LayoutChooserPort* m_chooser;
-  SleepPort* m_sleep;
+  CAppData& m_app;
+  FrameWindowPort& m_window;
+  FrameViewsPort& m_views;
+  LayoutChooserPort& m_chooser;
+  SleepPort& m_sleep;
   OnlineScorecardMaker& m_scorecards;
   std::unique_ptr<OnlineScorecard> m_onlineScorecard;  // deleted with the frame
   int PrepareWithChecks();
@@ -600,16 +600,16 @@ class FrameCore : public MainWindowServices,
   CGunDetails* CurrentGun() override { return currentGun; }
   // ---- StopMotionFrame ----
   ProjectorCycleSteps& ProjectorSteps() override { return projectorCycle; }
-  void CheckFrameCommand(unsigned id, bool check) override { m_window->CheckCommand(id, check); }
+  void CheckFrameCommand(unsigned id, bool check) override { m_window.CheckCommand(id, check); }
   // ---- ShotTestFrame ----
-  bool SimulatorIsOpen() override { return m_views->IsSimulatorOpen(); }
+  bool SimulatorIsOpen() override { return m_views.IsSimulatorOpen(); }
   bool StandWindowWasShown() override { return standWindowShown > 0; }
   bool ShotTestDisplayShown() override { return testPlateOn || shotTestMode; }
   // The pair's second clay after the report delay; a one-head unit's first flight counts ended.
   void LaunchSecondClay(bool switchSound, bool countFirstEnded);
   bool m_stoppingTarget = false;
   void OnCountdownTick();
-  AccessFileCredits m_accessCredits{*m_app, accessUser};
+  AccessFileCredits m_accessCredits{m_app, accessUser};
   // The cycle's ports, given at construction and never null.
   CycleEnginePort& m_engine;
   CyclePanelsPort& m_panels;
@@ -635,7 +635,7 @@ class FrameCore : public MainWindowServices,
   FrameForSettings& SettingsLinks();
   FrameSettings m_settings;  // its ports given at construction
   FrameForRoomCommands& RoomCommandsLinks();
-  FrameRoomCommands m_roomCommands{RoomCommandsLinks(), *m_app};
+  FrameRoomCommands m_roomCommands{RoomCommandsLinks(), m_app};
   FrameForProjector& ProjectorLinks();
   FrameForShotGroup& ShotGroupLinks();
   FrameShotGroup m_shotGroup{ShotGroupLinks(), gameTargets, sessionWindow};

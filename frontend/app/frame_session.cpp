@@ -168,8 +168,8 @@ bool FrameCore::StartSession(int type, int option) {
   port.SimStop(7);
   port.ShowRoomLayoutHint(false);
   // A call into the computer's microphone releases: its meter listens from now on, not armed.
-  if (!soundMeter.IsMade() && !m_app->MicrophoneId.IsEmpty())
-    soundMeter.Start(m_app->MicrophoneId, m_app->MicrophoneThreshold);
+  if (!soundMeter.IsMade() && !m_app.MicrophoneId.IsEmpty())
+    soundMeter.Start(m_app.MicrophoneId, m_app.MicrophoneThreshold);
   port.EnableAngleControls(false);
 
   if (type != kSessionRestart) SetSession(MakeSession(kind).release(), option);
@@ -235,7 +235,7 @@ int FrameCore::SetSession(CShootingSession* newSession, int option) {
   sessionOwesStop = true;
   session->NotifyPanel(kPanelSessionAttached, 0);
   sessionPanel = session->GetPanelWindow();
-  if (sessionPanel != nullptr && (m_app->ViewState & 1u) != 0) sessionWindow.ShowSessionPanel(sessionPanel);
+  if (sessionPanel != nullptr && (m_app.ViewState & 1u) != 0) sessionWindow.ShowSessionPanel(sessionPanel);
   customSidebar = session->UsesCustomSidebar();
   return session->OnAttached();
 }
@@ -268,7 +268,7 @@ void FrameCore::ResetAfterSession() {
   if (type != kSessionSquad) {
     port.ShowMainViewOnly();
     port.SetPaneText(12001, kMessageStandView);
-    m_views->SetStandView(FrameViewsPort::kMainView);
+    m_views.SetStandView(FrameViewsPort::kMainView);
     port.RefreshViewLayout();
   }
   projectorCycle.OnSessionReset();
@@ -324,7 +324,7 @@ void FrameCore::EndRunningSession() {
 
 void FrameCore::EndSquad(bool force) {
   if (!force && !(cycle.sessionMode == kSessionSquad && squadInProgress)) return;
-  if (activeSquad) activeSquad->ChargeCreditsOnce(*m_app, nullptr);
+  if (activeSquad) activeSquad->ChargeCreditsOnce(m_app, nullptr);
   m_arcade.ShowStatus(CString(), 0x1Au | ((layout.PlayOptions() & 0x10) != 0 ? 0x80u : 0u));
   sessionWindow.ShowPanelNotice(kMessageSquadEnded, kNoticeSquadEnded);
   sessionWindow.EnableCommands(SquadEndCommands(), true);
@@ -346,8 +346,8 @@ void FrameCore::CloseSession() {
   RestorePreviousLayout();
   sessionWindow.ResetMainView();
   sessionWindow.SetPaneText(12001, kMessageStandView);
-  m_views->SetStandView(FrameViewsPort::kMainView);
-  m_views->SetStandView(FrameViewsPort::kSecondView);
+  m_views.SetStandView(FrameViewsPort::kMainView);
+  m_views.SetStandView(FrameViewsPort::kSecondView);
   ArmArcadeShooting(2);
 }
 
@@ -360,7 +360,7 @@ int FrameCore::OnSessionState(unsigned code) {
       break;
     case 3:
     case 4:
-      m_app->UnifiedView = code == 4 ? 1 : 0;
+      m_app.UnifiedView = code == 4 ? 1 : 0;
       sessionWindow.ArrangeViews();
       if (code == 3) {
         if (cycle.shotsFired >= 2) sessionWindow.ShowBothViews();
@@ -401,11 +401,11 @@ void FrameCore::ResetScore() {
 
 void FrameCore::RestoreSidebarSections() {
   SessionWindowPort& port = sessionWindow;
-  const int state = port.IsSidePanelHidden() && (m_app->ProjDisplayOptions & kProjectorPanelOnly) != 0 ? kSectionHidden
-                                                                                                       : kSectionShown;
+  const int state = port.IsSidePanelHidden() && (m_app.ProjDisplayOptions & kProjectorPanelOnly) != 0 ? kSectionHidden
+                                                                                                      : kSectionShown;
   for (const int section : {0, 1, 4, 7}) port.SetSectionState(section, state);
   port.SetSectionButtons(4, kScoreCardButtons);
-  if (m_app->ShowCoaching != 0) port.SetSectionState(2, state);
+  if (m_app.ShowCoaching != 0) port.SetSectionState(2, state);
   if (port.HasConfigurationSection()) port.SetSectionState(5, state);
   if (rememberedSection >= 0) {
     port.ExpandSection(rememberedSection);
@@ -421,13 +421,13 @@ void FrameCore::RestorePreviousLayout() {
     currentLayoutPath = path;
     ReloadCurrentLayout(0);
     cycle.roundOrder = nullptr;  // the reloaded layout's orders are new: fetched again when needed
-    m_views->LoadWorld(path, 0);
+    m_views.LoadWorld(path, 0);
     sessionWindow.ShowRestoredLayout();
     FillStandCombo();
     SelectTarget(savedTarget, -1);
     UpdateScoreCard();
     projectorCycle.OnLayoutRestored();
-    m_app->AddRecentLayout(path);
+    m_app.AddRecentLayout(path);
   }
   cycle.sessionMode = kSessionSingleTarget;
   sessionLayout = false;
@@ -435,11 +435,11 @@ void FrameCore::RestorePreviousLayout() {
 }
 
 void FrameCore::ArmArcadeShooting(int flags) {
-  if ((m_app->ArcadeOptions & 1u) == 0 || !simulatorOpen) return;
+  if ((m_app.ArcadeOptions & 1u) == 0 || !simulatorOpen) return;
   SessionWindowPort& port = sessionWindow;
-  const bool twoHeads = m_app->SimulatorHeadCount > 1;
+  const bool twoHeads = m_app.SimulatorHeadCount > 1;
   if (flags & 2) {
-    m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
+    m_views.SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
     port.SimStop(12);
     port.AimHeadLaser(1, twoHeads ? -0.3 : 0.0);
     if (twoHeads) port.AimHeadLaser(2, 0.3);
@@ -470,8 +470,8 @@ void FrameCore::ResumeTargetCycle() {
 void FrameCore::RestartProjectorTimeout() {
   if (!sessionWindow.ProjectorWindowExists()) return;
   sessionWindow.KillTimer(kTimerProjectorRestart);
-  if (m_app->ProjectionRestartInterval > 0)
-    sessionWindow.StartTimer(kTimerProjectorRestart, m_app->ProjectionRestartInterval * 1000);
+  if (m_app.ProjectionRestartInterval > 0)
+    sessionWindow.StartTimer(kTimerProjectorRestart, m_app.ProjectionRestartInterval * 1000);
 }
 
 void FrameCore::DeleteActiveSquad() {
@@ -483,20 +483,20 @@ void FrameCore::DeleteActiveSquad() {
 }
 
 void FrameCore::ShowMainFormPanel(bool force) {
-  if (!force && (m_app->ViewState & 1u) == 0) return;
-  m_app->ViewState |= 1u;
-  m_window->CheckCommand(kFormPaneCommand, true);  // the View menu marks the pane it shows
+  if (!force && (m_app.ViewState & 1u) == 0) return;
+  m_app.ViewState |= 1u;
+  m_window.CheckCommand(kFormPaneCommand, true);  // the View menu marks the pane it shows
   sessionWindow.ShowMainFormPanel();
 }
 
 void FrameCore::RelayoutWithSidePanel() {
-  if ((m_app->ViewState & 1u) != 0) sessionWindow.RelayoutWithSidePanel();
+  if ((m_app.ViewState & 1u) != 0) sessionWindow.RelayoutWithSidePanel();
 }
 
 // The gun-motion client's real-time mode; false while no client runs.
 
 ArcadeGame* FrameCore::GetArcadeGame(bool force) {
-  return (m_app->ArcadeOptions & 1u) != 0 || force ? arcadeGameDisplay : nullptr;
+  return (m_app.ArcadeOptions & 1u) != 0 || force ? arcadeGameDisplay : nullptr;
 }
 
 const LayoutTarget* FrameCore::GetStationName() {
@@ -600,9 +600,9 @@ void FrameCore::OnShootLayout() {
     if (onWall) projectorCycle.ClearWarningText();
     return;
   }
-  if (m_app->DemoMode > 0) demoFlag = m_window->IsCommandChecked(kDemoCommand) ? 1 : 0;
+  if (m_app.DemoMode > 0) demoFlag = m_window.IsCommandChecked(kDemoCommand) ? 1 : 0;
   // The demonstration shoots every launched clay itself (automatic shots).
-  run.autoShotMode = m_app->DemoMode > 0 ? demoFlag : 0;
+  run.autoShotMode = m_app.DemoMode > 0 ? demoFlag : 0;
 
   cycle.currentTarget = 1;
   cycle.roundPosition = 0;
@@ -613,7 +613,7 @@ void FrameCore::OnShootLayout() {
   StartSession(kSessionCompleteLayout, 0);
 
   sessionWindow.SetSectionState(3, kSectionHidden);
-  if ((m_app->ProjDisplayOptions & kProjectorPanelOnly) == 0 &&
+  if ((m_app.ProjDisplayOptions & kProjectorPanelOnly) == 0 &&
       !(sessionWindow.ExpandedSection() == 7 && sessionWindow.IsGunMotionConnected()))
     sessionWindow.ExpandSection(4);
   sessionWindow.SetSidePanelSplit(kSidePanelSplit);
@@ -629,11 +629,11 @@ void FrameCore::OnShootTarget() {
   }
   ClearViewMessages();
   sessionWindow.SetSectionState(3, kSectionHidden);
-  if ((m_app->ProjDisplayOptions & kProjectorPanelOnly) == 0 &&
+  if ((m_app.ProjDisplayOptions & kProjectorPanelOnly) == 0 &&
       !(sessionWindow.ExpandedSection() == 7 && sessionWindow.IsGunMotionConnected()))
     sessionWindow.ExpandSection(4);
-  if (!multiShooterTraining && m_app->DemoMode > 0) demoFlag = m_window->IsCommandChecked(kDemoCommand) ? 1 : 0;
-  run.autoShotMode = m_app->DemoMode > 0 ? demoFlag : 0;
+  if (!multiShooterTraining && m_app.DemoMode > 0) demoFlag = m_window.IsCommandChecked(kDemoCommand) ? 1 : 0;
+  run.autoShotMode = m_app.DemoMode > 0 ? demoFlag : 0;
   StartSession(multiShooterTraining ? kSessionExercise : kSessionSingleTarget, 0);
 }
 
@@ -668,7 +668,7 @@ void FrameCore::PrepareLayoutSession(int options) {
     sessionWindow.ShowLayoutOnForm();
   }
   ClearViewMessages();
-  if ((m_app->ProjDisplayOptions & kProjectorPanelOnly) == 0) {
+  if ((m_app.ProjDisplayOptions & kProjectorPanelOnly) == 0) {
     sessionWindow.SetSectionState(3, kSectionHidden);
     sessionWindow.ExpandSection(4);
     sessionWindow.SetSidePanelSplit(kSidePanelSplit);
@@ -704,7 +704,7 @@ void FrameCore::OnShootSquad() {
   const bool reused = activeSquad != nullptr && !access.ShootersPay();
   auto restoreSidebar = [this] {
     for (const int section : {1, 4, 7}) sessionWindow.SetSectionState(section, kSectionShown);
-    if (m_app->ShowCoaching != 0) sessionWindow.SetSectionState(2, kSectionShown);
+    if (m_app.ShowCoaching != 0) sessionWindow.SetSectionState(2, kSectionShown);
     sessionWindow.SetSectionState(3, kSectionHidden);
     sessionWindow.ExpandSection(4);
   };
@@ -720,7 +720,7 @@ void FrameCore::OnShootSquad() {
     }
     DeleteActiveSquad();
     activeSquad = std::make_unique<CActiveSquad>();
-    activeSquad->LoadMembers(chosen, Users(*m_app));
+    activeSquad->LoadMembers(chosen, Users(m_app));
   }
   m_squadSession.Window().ClearSquadSelection();
   std::vector<CString> withoutGuns;
@@ -737,7 +737,7 @@ void FrameCore::OnShootSquad() {
   if (chosen != nullptr && !chosen->layout.IsEmpty()) layoutPath = chosen->layout;
   if (reused && activeSquad->GetSquad() != nullptr && !activeSquad->GetSquad()->layout.IsEmpty())
     layoutPath = activeSquad->GetSquad()->layout;
-  if (layoutPath.IsEmpty()) layoutPath = m_app->SquadLayoutName;
+  if (layoutPath.IsEmpty()) layoutPath = m_app.SquadLayoutName;
   if (!sessionLayout) {
     savedLayoutPath = currentLayoutPath;
     savedTarget = cycle.currentTarget;

@@ -105,21 +105,21 @@ void FrameCore::SendPanelNotification(WindowHandle panel, int code, int value) {
 }
 
 CString FrameCore::RootMessage(int n, const std::vector<CString>& items) {
-  return SubstituteItems(m_app->Platform().SectionText(nullptr, static_cast<unsigned>(n)), items);
+  return SubstituteItems(m_app.Platform().SectionText(nullptr, static_cast<unsigned>(n)), items);
 }
 
 int FrameCore::ShowMessageBox(const CString& text, const CString& caption, unsigned style) {
-  return m_app->Platform().ShowMessageBox(sessionWindow.FrameWindow(), text, caption, style);
+  return m_app.Platform().ShowMessageBox(sessionWindow.FrameWindow(), text, caption, style);
 }
 
 RandomSource& FrameCore::Random() { return ProcessRandomSource(); }
 
 CString FrameCore::SectionMessage(const wchar_t* section, int n, const std::vector<CString>& items) {
-  return SubstituteItems(m_app->Platform().SectionText(section, static_cast<unsigned>(n)), items);
+  return SubstituteItems(m_app.Platform().SectionText(section, static_cast<unsigned>(n)), items);
 }
 
 void FrameCore::LoadWorldInViews(const CString& path) {
-  m_views->LoadWorld(path, 0);
+  m_views.LoadWorld(path, 0);
   ClearViewMessages();
 }
 
@@ -143,7 +143,7 @@ void FrameCore::SetTitle(const CString& title) { sessionWindow.SetTitle(title); 
 WindowHandle FrameCore::SidePanelContainer() { return sessionWindow.SidePanelContainer(); }
 
 void FrameCore::SetShooter(int shooterId, int gunId, int flags) {
-  CUserDetailsArray* users = m_app->users.get();
+  CUserDetailsArray* users = m_app.users.get();
   if (users == nullptr) return;
   CUserDetails* user = nullptr;
   for (int i = 0; i < users->GetCount() && user == nullptr; ++i) {

@@ -196,14 +196,14 @@ void FrameCore::OnRifleTarget() {
   if (rifleSimulation == nullptr || currentUser == nullptr) return;
   if (session != nullptr && !session->ConfirmChange()) return;
   SessionWindowPort& port = sessionWindow;
-  CGunDetails* rifle = ChooseRifle(*m_app, *currentUser, currentGun);
+  CGunDetails* rifle = ChooseRifle(m_app, *currentUser, currentGun);
   if (rifle == nullptr) {
     port.ShowWarningBox(RootMessage(kMessageNoRifle, {}));
     return;
   }
   if (run.sessionRunning) port.SimStop(kRifleDialogSimStop);
 
-  RifleTargetChoice choice = RifleTargetChoice::FromSettings(*m_app);
+  RifleTargetChoice choice = RifleTargetChoice::FromSettings(m_app);
   choice.eyeHeight = currentUser->eyeHeight;
   choice.projectorOption = port.ProjectorWindowExists() ? 0 : -1;
   if (rifleTargetDialog == nullptr || !rifleTargetDialog->Run(choice)) {
@@ -220,18 +220,18 @@ void FrameCore::OnRifleTarget() {
   rifleSavedGun = currentGun;
   StopTarget();
   port.KillTimer(kTimerProjectorRestart);
-  choice.StoreInSettings(*m_app);
+  choice.StoreInSettings(m_app);
   choice.ApplyTo(*rifleSimulation);
   rifleSimulation->AttachAimSource(currentUser);
   cycle.targetKind = rifle::kRifleTargetKind;
   SetShooter(currentUser, rifle, 1);
-  m_views->SetEnvironment(FrameViewsPort::kMainView, currentGun, currentUser->eyeHeight);
+  m_views.SetEnvironment(FrameViewsPort::kMainView, currentGun, currentUser->eyeHeight);
   port.ResetMainView();
 
   UpdateScoreCard();
   port.SetSectionState(kRifleRoomSection, kSectionHidden);
   port.SetSectionState(kRifleGunMotionSection, kSectionHidden);
-  if (m_app->ShowCoaching != 0) port.SetSectionState(kRifleCoachingSection, kSectionHidden);
+  if (m_app.ShowCoaching != 0) port.SetSectionState(kRifleCoachingSection, kSectionHidden);
   port.SetSectionButtons(kRifleScoreCardSection, kRifleScoreCardButtons);
   port.ExpandSection(kRifleScoreCardSection);
 
@@ -252,7 +252,7 @@ void FrameCore::OnRifleTarget() {
   port.EnableCommands(RifleDisabledCommands(), false);
   port.StartTimer(kTimerRifleTick, kRifleTickMs);
 
-  if (m_app->AlignBeforeRifleTarget != 0) {
+  if (m_app.AlignBeforeRifleTarget != 0) {
     OnAlignMuzzle();
   } else {
     ArmArcadeShooting(0);

@@ -149,11 +149,11 @@ bool FrameCore::SelectTarget(int target, int refresh) {
     view = FrameViewsPort::kMainView;
   }
   if (view >= 0) {
-    if (m_app->WalkBetweenStands != 0 && previousStation > 0 && !run.shotTestActive && !m_replay.Replaying()) {
+    if (m_app.WalkBetweenStands != 0 && previousStation > 0 && !run.shotTestActive && !m_replay.Replaying()) {
       m_engine.WalkToStand(view, std::max(previousStation - 1, 0), standIndex, std::max(previousTarget - 1, 0),
                            targetIndex);
     } else {
-      m_views->SetStandView(static_cast<FrameViewsPort::View>(view));
+      m_views.SetStandView(static_cast<FrameViewsPort::View>(view));
     }
   }
   m_panels.InitialiseToolsControls();
@@ -226,7 +226,7 @@ int FrameCore::PrepareTargets(bool loadUnit, int flags) {
   }
   UpdateAnchorErrors();
   int result = 0;
-  if (loadUnit && m_views->IsSimulatorOpen()) {
+  if (loadUnit && m_views.IsSimulatorOpen()) {
     const int target = cycle.currentTarget == 0 ? 1 : cycle.currentTarget;
     // Without trap A, trap B goes into head 0 as well as into head 1.
     if (cycle.trapA != 0)
@@ -264,7 +264,7 @@ void FrameCore::ClearShotObjects() {
     run.stopMotionActive = false;
     run.stopMotionMode = 0;
     m_stopMotionPart.ForgetFrozenClays();
-    if (m_views->IsSimulatorOpen()) m_engine.SimStop(0x13);
+    if (m_views.IsSimulatorOpen()) m_engine.SimStop(0x13);
   }
   for (int* id : {&run.shotObjectA, &run.shotObjectB}) {
     if (*id != 0) m_engine.DeleteShotObject(*id);
@@ -277,7 +277,7 @@ void FrameCore::ClearShotObjects() {
 
 void FrameCore::RedrawMainView() {
   m_engine.DeleteSceneObjects();
-  m_views->Render(FrameViewsPort::kMainView, 0);
+  m_views.Render(FrameViewsPort::kMainView, 0);
 }
 
 int FrameCore::DrawFlightPaths() {
@@ -318,7 +318,7 @@ int FrameCore::CheckFlightData() {
 // ---- running a target ------------------------------------------------------------------------
 
 void FrameCore::RunTarget(int speedPercent) {
-  CAppData& app = *m_app;
+  CAppData& app = m_app;
   if (credits != nullptr && credits->ChargesTargets()) {
     const int charge = credits->GetCharge(1, cycle.trapB != 0 ? 2 : 1);
     if (charge != 0) {
@@ -426,7 +426,7 @@ void FrameCore::RunTarget(int speedPercent) {
   in.standDisplay = m_engine.ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0);
   in.firstTrap = firstTrap;
   in.trapB = cycle.trapB;
-  in.simulatorOpen = m_views->IsSimulatorOpen();
+  in.simulatorOpen = m_views.IsSimulatorOpen();
   in.arcadeOptions = app.ArcadeOptions;
   in.gameTarget = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;
   in.standingTargets = PlinkingTargetsStand(layout.DisciplineFlags(), cycle.sessionMode);
@@ -510,8 +510,8 @@ void FrameCore::RunTarget(int speedPercent) {
 }
 
 int FrameCore::RunTrialTarget(int speedPercent) {
-  if (!m_views->IsSimulatorOpen()) return 0;
-  CAppData& app = *m_app;
+  if (!m_views.IsSimulatorOpen()) return 0;
+  CAppData& app = m_app;
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
   PlayFlagsInput in;
   in.standDisplay = m_engine.ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0);
@@ -541,7 +541,7 @@ int FrameCore::RunTrialTarget(int speedPercent) {
 }
 
 void FrameCore::ContinueTarget() {
-  CAppData& app = *m_app;
+  CAppData& app = m_app;
   m_engine.RandomizeWind();
   PrepareTargets(true, 0);
   unsigned flags = app.LaserStartingPosition == 1 ? 0x600u : 0x200u;
@@ -616,7 +616,7 @@ void FrameCore::ShowCreditWarning(const CString& user, int charge, int credit, i
 // ---- releasing a target ----------------------------------------------------------------------
 
 void FrameCore::ReleaseTarget(bool newTarget) {
-  CAppData& app = *m_app;
+  CAppData& app = m_app;
   // A game target's random countdown ends with its release too: expiring later, during the flight,
   // it would forget the shots already kept.
   const bool countdown =
@@ -733,7 +733,7 @@ void FrameCore::ReleaseTarget(bool newTarget) {
 void FrameCore::OnReleaseCommand() {
   if (m_panels.SendSpaceToFocusedEdit()) return;
   soundMeter.Arm(0, 0);
-  if (!m_views->IsSimulatorOpen()) return;
+  if (!m_views.IsSimulatorOpen()) return;
   m_engine.SimAcousticRelease(0, 0);
   m_engine.ResetFirstShots();
   if (run.releasePending) {
@@ -756,7 +756,7 @@ void FrameCore::OnVoiceRelease() {
 }
 
 void FrameCore::OnDing() {
-  if (!m_app->MicrophoneId.IsEmpty()) soundMeter.Arm(1, 0);
+  if (!m_app.MicrophoneId.IsEmpty()) soundMeter.Arm(1, 0);
   if (!run.stopMotionActive) {
     int play = 1;
     if (session) session->OnFrameEvent(kFrameEventBeforeDing, &play);
@@ -768,9 +768,9 @@ void FrameCore::OnDing() {
 }
 
 bool FrameCore::EnterStopMotion() {
-  CAppData& app = *m_app;
+  CAppData& app = m_app;
   projectorCycle.OnEnterStopMotion();
-  if (m_views->IsSimulatorOpen()) {
+  if (m_views.IsSimulatorOpen()) {
     m_engine.SimStop(18);
     if ((app.ArcadeOptions & 1u) != 0) ArmArcadeShooting(0);
   }
@@ -809,7 +809,7 @@ void FrameCore::LeaveStopMotion(int resume) {
 // ---- timers ------------------------------------------------------------------------------------
 
 void FrameCore::OnTimer(unsigned id) {
-  CAppData& app = *m_app;
+  CAppData& app = m_app;
   switch (id) {
     case kWalkStepTimer:
       m_walk.OnStepTimer();
@@ -878,7 +878,7 @@ void FrameCore::OnTimer(unsigned id) {
 }
 
 void FrameCore::OnCountdownTick() {
-  CAppData& app = *m_app;
+  CAppData& app = m_app;
   if (!run.sessionRunning) {
     m_system.KillTimer(kCountdownTimer);
     countdownIndicator.SetStatusIndicator(-1, 0);

@@ -38,7 +38,7 @@ int TargetPoints(int killsA, int killsB, int firstValue, int secondValue, int bo
 
 int FrameCore::OnFlightEnded(unsigned trap) {
   (void)trap;  // the projector's game-target times are the only use of the trap
-  CAppData& app = *m_app;
+  CAppData& app = m_app;
   std::unique_lock<std::mutex> lock(run.shotLock);
   if ((!run.sessionRunning && cycle.sessionMode != 5) || cycle.flightsLaunched <= 0) {
     const bool walking = run.walkRunning;
@@ -194,7 +194,7 @@ void FrameCore::ContinueSession() {
   if (cycle.sessionMode == 1) {
     const LayoutStand* stand = layout.GetStand(cycle.currentStation);
     m_panels.SetStandWindowCaption(m_system.RootMessage(22, {stand ? CString(stand->name) : CString()}));
-    m_views->SetStandView(FrameViewsPort::kStandView);
+    m_views.SetStandView(FrameViewsPort::kStandView);
   }
 }
 
@@ -255,7 +255,7 @@ void FrameCore::SyncShotGate() {
 }
 
 bool FrameCore::ShotIntervalOK(int flags) {
-  const int setting = m_app->MinConsecutiveShotInterval;
+  const int setting = m_app.MinConsecutiveShotInterval;
   // The guns keep no interval of their own: the setting alone limits.
   if (setting <= 0) return true;
   const std::uint32_t now = m_system.TickCount();
@@ -271,7 +271,7 @@ bool FrameCore::ShotIntervalOK(int flags) {
 
 int FrameCore::AcceptShot(int type, const void* record) {
   if (type != 0) return 0;
-  const bool arcade = (m_app->ArcadeOptions & 1u) != 0;
+  const bool arcade = (m_app.ArcadeOptions & 1u) != 0;
   // The session's slot takes the record as the engine gives it.
   auto* announced =
       static_cast<SimShotRecord*>(const_cast<void*>(record));  // NOLINT(cppcoreguidelines-pro-type-const-cast)

@@ -62,7 +62,7 @@ void FrameCore::UpdateLayoutSectionTitle() {
 
 void FrameCore::OnToggleUnifiedView() {
   sessionWindow.ShowMainViewOnly();
-  m_app->UnifiedView = m_app->UnifiedView != 0 ? 0 : 1;
+  m_app.UnifiedView = m_app.UnifiedView != 0 ? 0 : 1;
   UpdateProjectorPane(true);
 }
 
@@ -71,7 +71,7 @@ bool FrameCore::UpdateProjectorPane(bool check) {
   if (check) {
     ProjectorPaneInput in;
     in.projectorView = panes.HasProjectorView();
-    in.unifiedView = m_app->UnifiedView != 0;
+    in.unifiedView = m_app.UnifiedView != 0;
     in.plinking = (layout.DisciplineFlags() & (layout::kPopup | layout::kStatic | layout::kLight)) != 0;
     in.practical = (layout.PlayOptions() & layout::kPractical) != 0;
     const bool take = ProjectorTakesPane(in);

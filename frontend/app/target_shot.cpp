@@ -113,7 +113,7 @@ unsigned ShotDisplayFlags(const DisplayFlagsInput& in) {
 ShotViewPort& FrameCore::ShotViews() const { return shotViews; }
 
 int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
-  CAppData& app = *m_app;
+  CAppData& app = m_app;
   const bool plinking = (layout.DisciplineFlags() & (layout::kPopup | layout::kStatic | layout::kLight)) != 0;
   if (plinking) {
     std::lock_guard<std::mutex> lock(run.shotLock);
@@ -161,7 +161,7 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
 }
 
 void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* result) {
-  CAppData& app = *m_app;
+  CAppData& app = m_app;
   if (rifleSimulation != nullptr) rifleSimulation->lastShot.Clear();
   if (Window().IsDesignerVisible()) return;
   // Without the record (a shot the frame made itself) the result part alone is read.
@@ -348,7 +348,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
 }
 
 void FrameCore::LaunchSecondClay(bool switchSound, bool countFirstEnded) {
-  CAppData& app = *m_app;
+  CAppData& app = m_app;
   if (switchSound) m_system.PlaySoundFile(L"switch.wav", kSoundFile);
   double ms = app.OnReportDelay * 1000.0;
   if (exerciseStep != nullptr)
@@ -375,9 +375,9 @@ void FrameCore::LoadShotSound() {
   if ((layout.DisciplineFlags() & layout::kDuckPond) != 0)
     file = L"duckhit.wav";
   else if (currentGun != nullptr && currentGun->GunType == gun::kRifle)
-    file = m_app->RifleShotSoundFile;
+    file = m_app.RifleShotSoundFile;
   else
-    file = m_app->ShotSoundFile;
+    file = m_app.ShotSoundFile;
   if (!file.IsEmpty()) ShotViews().LoadShotSound(file);
 }
 
@@ -409,7 +409,7 @@ void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) {
   auto flagsFor = [&](int slot) {
     DisplayFlagsInput in;
     in.mode = mode;
-    in.clayHalo = m_app->ShowClayHalo != 0;
+    in.clayHalo = m_app.ShowClayHalo != 0;
     in.replayOpen = m_replay.Replaying();
     in.autoShotMode = run.autoShotMode;
     in.rifle = rifle;
@@ -472,7 +472,7 @@ void FrameCore::StopTarget() {
   // stops the target): the stop in progress finishes it.
   if (m_stoppingTarget) return;
   m_stoppingTarget = true;
-  CAppData& app = *m_app;
+  CAppData& app = m_app;
   if (app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 ||
       cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr)
     m_system.KillTimer(kCountdownTimer);
