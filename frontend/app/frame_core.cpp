@@ -191,7 +191,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
     m_frame.m_shooterCommands.SetAcousticRelease(microphoneId, unitThreshold, microphoneThreshold);
   }
   SoundMeterPort& SoundMeter() override { return m_frame.soundMeter; }
-  LayoutEngine* UnitLayoutEngine() override { return m_frame.layoutLoading.UnitLayoutEngine(); }
+  LayoutEngine* UnitLayoutEngine() override { return m_frame.m_layoutLoading.UnitLayoutEngine(); }
 
   // ---- FrameForProjector (and what the parts above share) ----
   bool SimulatorOpen() override { return m_frame.simulatorOpen; }
@@ -414,9 +414,6 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       shotViews(ports.shotViews),
       shotSound(ports.shotSound),
       targetPanes(ports.targetPanes),
-      currentObjects(ports.currentObjects),
-      layoutLoading(ports.layoutLoading),
-      userCommands(ports.userCommands),
       sessionWindow(sessionPort),
       shootDialogs(ports.shootDialogs),
       shootAccess(accessPort),
@@ -426,6 +423,9 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_views(views),
       m_chooser(chooser),
       m_sleep(sleep),
+      m_currentObjects(ports.currentObjects),
+      m_layoutLoading(ports.layoutLoading),
+      m_userCommands(ports.userCommands),
       m_scorecards(ports.scorecards),
       m_engine(ports.cycleEngine),
       m_panels(ports.cyclePanels),
@@ -708,7 +708,7 @@ CGunDetails* FrameCore::GetGun(int) { return currentGun; }
 
 int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
   CAppData& app = m_app;
-  LayoutLoadingPort& port = layoutLoading;
+  LayoutLoadingPort& port = m_layoutLoading;
   port.ShowLayoutStatus(700);
   const bool fromText = (flags & kReloadFromText) != 0;
   if (!fromText && currentLayoutPath.IsEmpty()) return CWorldDefinition::kLoadNoFile;
@@ -802,7 +802,7 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
   if (app.SimulatorHeadCount == 1) layout.ResetDisabledTargets();
   if (currentUser != nullptr) currentUser->LoadHoldPoints(layout);
   if (shortcut == nullptr) m_window.ShowShooter(currentUser, currentGun);
-  layoutLoading.FillTargetList();
+  m_layoutLoading.FillTargetList();
   cycle.sessionMode = 1;
   if (shortcut != nullptr) {
     // A target the layout does not have leaves none selected.
@@ -813,7 +813,7 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
     SelectTarget(0, -1);
   }
   m_views.Render(FrameViewsPort::kMainView, 2);
-  layoutLoading.ShowNewLayout(app.FlyAround != 0);
+  m_layoutLoading.ShowNewLayout(app.FlyAround != 0);
   m_roomCommands.SendLaserPositions();
   const bool arcadeStart = (flags & kLoadArcadeStart) != 0 && (app.ArcadeOptions & 1u) != 0;
   if (arcadeStart) {
@@ -826,7 +826,7 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
     m_arcade.OpenStartMenu();
   else
     ArmArcadeShooting(2);
-  layoutLoading.ShowLayoutStatus(452);
+  m_layoutLoading.ShowLayoutStatus(452);
   return true;
 }
 
@@ -861,8 +861,8 @@ int FrameCore::LoadLayoutText(const CString& text, int flags) {
 }
 
 void FrameCore::OnCourseDesignerClosed(std::uintptr_t wParam) {
-  layoutLoading.ShowMainViews();
-  const CString designed = layoutLoading.DesignerLayoutPath();
+  m_layoutLoading.ShowMainViews();
+  const CString designed = m_layoutLoading.DesignerLayoutPath();
   if (wParam != 1 && FileExists(designed)) {
     LoadLayoutFile(designed, kLoadStoreAsStart);
     m_app.AddRecentLayout(designed);
@@ -872,7 +872,7 @@ void FrameCore::OnCourseDesignerClosed(std::uintptr_t wParam) {
     if (fallback.IsEmpty()) fallback = m_app.starterLayoutFile;
     LoadLayoutFile(fallback, kLoadStoreAsStart);
   }
-  layoutLoading.CloseDesignerWindows();
+  m_layoutLoading.CloseDesignerWindows();
 }
 
 int FrameCore::PrepareCurrentTargets(bool checkStart) {
@@ -959,7 +959,7 @@ void FrameCore::OnTestPlate() {
     // The user's layout and target back; the commands enabled and the session-layout flag cleared.
     RestorePreviousLayout();
     ShowMainFormPanel(false);
-    layoutLoading.ShowTestPlate(false, CString());
+    m_layoutLoading.ShowTestPlate(false, CString());
     return;
   }
   // A session is closed before the layout is saved: closing gives back a layout it borrowed, and
@@ -981,11 +981,11 @@ void FrameCore::OnTestPlate() {
   savedLayoutPath = previous;
   savedTarget = previousTarget;
   testPlateOn = true;
-  for (const unsigned id : kPlateCommands) layoutLoading.EnableLayoutCommand(id, false);
-  layoutLoading.FillTargetList();
+  for (const unsigned id : kPlateCommands) m_layoutLoading.EnableLayoutCommand(id, false);
+  m_layoutLoading.FillTargetList();
   // The plate's third distance; a plate layout of fewer targets shows its first.
   if (!SelectTarget(3, -1)) SelectTarget(1, -1);
-  layoutLoading.ShowTestPlate(true, layout.GetDisplayName());
+  m_layoutLoading.ShowTestPlate(true, layout.GetDisplayName());
 }
 
 // ---- the current shooter and gun ----
@@ -1001,9 +1001,9 @@ void FrameCore::ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void*) 
     app.ShooterHeight = static_cast<float>(user->eyeHeight);
     app.UsableWall = static_cast<float>(user->eyeHeight);
   }
-  std::uint8_t* records = currentObjects.ShotParameterRecords();
+  std::uint8_t* records = m_currentObjects.ShotParameterRecords();
   if (records != nullptr && gun != nullptr) {
-    if (WriteShotParameterRecords(records, *gun, app) != 0) currentObjects.ShowWarningText(UnknownChokeWarning(*gun));
+    if (WriteShotParameterRecords(records, *gun, app) != 0) m_currentObjects.ShowWarningText(UnknownChokeWarning(*gun));
   }
   if (user != nullptr) user->LoadHoldPoints(layout);
   if ((layout.DisciplineFlags() & 0x1F0) != 0 && currentUser != nullptr && currentUser->Handicap > 0)
@@ -1071,8 +1071,8 @@ int FrameCore::EnsureUserHasGun() {
     const int answer = ShowMessageBox(RootMessage(419, {currentUser->name}), RootMessage(1, {}),
                                       msgbox::kYesNo | msgbox::kIconQuestion);
     if (answer != msgbox::kIdYes) return 0;
-    if (userCommands.AskOwnPasswordOrSet(*currentUser) != 1) return 0;
-    if (userCommands.RunUserDialog(*currentUser, true).result != 1) return 0;
+    if (m_userCommands.AskOwnPasswordOrSet(*currentUser) != 1) return 0;
+    if (m_userCommands.RunUserDialog(*currentUser, true).result != 1) return 0;
     if (m_app.users) m_app.users->SaveToFile(m_app.usersFile);
   }
   currentGun = currentUser->guns.Get(0);

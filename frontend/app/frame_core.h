@@ -335,8 +335,6 @@ class FrameCore : public MainWindowServices,
   void NoteSecondClayLaunched();
 
   // ---- current shooter, gun and layout (the selection, in frame_core.cpp) ----
-  CurrentObjectsPort& currentObjects;
-  LayoutLoadingPort& layoutLoading;
   void LoadUserLayoutSettings();
   // After users left the list: a current user no longer in it gives way to the list's first user
   // and his first gun, a gun that no user of the list holds to the user's first gun. The frame
@@ -389,8 +387,6 @@ class FrameCore : public MainWindowServices,
   // (the saved layout and target back through RestorePreviousLayout).
   void OnTestPlate();
   bool testPlateOn = false;
-  // The user commands' dialogs (the window build's, given at construction).
-  UserCommandsPort& userCommands;
   // The commands of the shooter, gun and layout; false for another command.
   bool RunCurrentObjectsCommand(unsigned id);
   // A running session's target prepared and run again after a dialog (the target cycle's
@@ -580,6 +576,10 @@ class FrameCore : public MainWindowServices,
   FrameViewsPort& m_views;
   LayoutChooserPort& m_chooser;
   SleepPort& m_sleep;
+  // What the selection's loads and commands show and ask on the window side.
+  CurrentObjectsPort& m_currentObjects;
+  LayoutLoadingPort& m_layoutLoading;
+  UserCommandsPort& m_userCommands;
   OnlineScorecardMaker& m_scorecards;
   std::unique_ptr<OnlineScorecard> m_onlineScorecard;  // deleted with the frame
   int PrepareWithChecks();
