@@ -55,8 +55,6 @@ FRAME_CORE_MEMBERS = (
     "frontend/app/layout_loading.cpp",
     "frontend/app/target_cycle.cpp",
     "frontend/app/target_end.cpp",
-    "frontend/app/target_panes.cpp",
-    "frontend/app/target_shot.cpp",
 )
 
 

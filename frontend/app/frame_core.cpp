@@ -69,7 +69,9 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public CompetitionPanelFrame,
                                    public FrameForPlinking,
                                    public FrameForShotGroup,
-                                   public FrameForSquadSession {
+                                   public FrameForSquadSession,
+                                   public FrameForTargetPanes,
+                                   public FrameForTargetShots {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -188,7 +190,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- FrameForProjector (and what the parts above share) ----
   bool SimulatorOpen() override { return m_frame.simulatorOpen; }
-  bool ProjectorInPane() override { return m_frame.projectorInPane; }
+  bool ProjectorInPane() override { return m_frame.m_targetPanes.projectorInPane; }
   bool KeepsShotGroups() override { return m_frame.m_shotGroup.KeepsShotGroups(); }
   bool CoachingHolds() override { return m_frame.m_coaching.Holds(); }
   const ClayPositionRecordEx& FrozenClay(int i) override { return m_frame.m_stopMotionPart.stopMotionClays[i]; }
@@ -281,6 +283,21 @@ class FrameCore::PartLinks final : public FrameForReplay,
     m_frame.projectorLaunch.Port().SetDisplayModes(pane, window);
   }
 
+  // ---- FrameForTargetShots (and what the parts above share) ----
+  CycleExercise* ExerciseStep() override { return m_frame.exerciseStep; }
+  ArcadeTimerHook* ArcadeTimers() override { return m_frame.arcadeTimers; }
+  RifleWindowPort* RifleWindow() override { return m_frame.rifleWindow; }
+  int ShowShotResultsMode() override { return m_frame.showShotResultsMode; }
+  FrameSessionState::ViewShot& ViewShotOf(int view) override { return m_frame.viewShots[view]; }
+  FrameArcade& Arcade() override { return m_frame.m_arcade; }
+  ShotTests& ShotTestPart() override { return m_frame.m_shotTestPart; }
+  FrameStopMotion& StopMotionPart() override { return m_frame.m_stopMotionPart; }
+  FrameShotGroup& ShotGroup() override { return m_frame.m_shotGroup; }
+  FrameWindowOps& WindowOps() override { return m_frame.m_windowOps; }
+  void RedrawMainView() override { m_frame.RedrawMainView(); }
+  void NoteSecondClayLaunched() override { m_frame.NoteSecondClayLaunched(); }
+  void StopWalk() override { m_frame.m_walk.Stop(); }
+
  private:
   FrameCore& m_frame;
 };
@@ -303,6 +320,12 @@ CompetitionPanelFrame& FrameCore::CompetitionPanelLinks() { return *m_links; }
 FrameForPlinking& FrameCore::PlinkingLinks() { return *m_links; }
 FrameForShotGroup& FrameCore::ShotGroupLinks() { return *m_links; }
 FrameForSquadSession& FrameCore::SquadSessionLinks() { return *m_links; }
+FrameForTargetPanes& FrameCore::TargetPanesLinks() { return *m_links; }
+FrameForTargetShots& FrameCore::TargetShotsLinks() { return *m_links; }
+
+TargetPanesPort& FrameCore::TargetPanes() const { return targetPanes; }
+void FrameCore::StopTarget() { m_targetShots.StopTarget(); }
+void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) { m_targetShots.ShowShotDisplay(mode, cameraPose); }
 FrameForWindowOps& FrameCore::WindowOpsLinks() { return *m_links; }
 FrameForTraining& FrameCore::TrainingLinks() { return *m_links; }
 
@@ -407,6 +430,10 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_coaching(CoachingLinks(), app, ports.coachingHost),
       m_settings(SettingsLinks(), app, ports.settings, ports.exposure, ports.panes),
       m_squadSession(SquadSessionLinks(), app, sessionPort, ports.squadWindow),
+      m_targetPanes(TargetPanesLinks(), app, ports.targetPanes, ports.cycleSystem, sessionPort),
+      m_targetShots(TargetShotsLinks(), app,
+                    {ports.shotViews, ports.cycleEngine, ports.cyclePanels, ports.cycleSystem, ports.gameTargets,
+                     ports.projectorWindow, sessionPort, ports.countdown}),
       // Only the addresses are kept: the window build's ports are its members, made after this base.
       projectorFrame(ProjectorLinks(), app),
       projectorLaunch(ProjectorLinks(), app, ports.projectorWindow, ports.projectorLaunch, projectorFrame),
@@ -429,9 +456,9 @@ int FrameCore::CurrentTargetLabel(CString& name) {
 }
 
 void FrameCore::ShowProjectorInMainPane() {
-  if (projectorInPane) return;
+  if (m_targetPanes.projectorInPane) return;
   m_app->UnifiedView = 1;
-  UpdateProjectorPane(true);
+  m_targetPanes.UpdateProjectorPane(true);
 }
 
 void FrameCore::PostToFrame(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
@@ -601,7 +628,7 @@ int FrameCore::CheckDevice(int flags) {
 void FrameCore::OnAfterShow() {
   if (m_app->SimulatorHeadCount == 1) layout.ResetDisabledTargets();
   afterShow.ShowStandWindow(m_app->FrontViewVisible != 0);
-  if (projectorInPane) {
+  if (m_targetPanes.projectorInPane) {
     projectorLaunch.PrepareGameTargets(false);
     RefreshProjectorTargets();
   }
@@ -698,7 +725,7 @@ void FrameCore::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
   currentGun = gun;
   if ((flags & 2) != 0 && user != nullptr) accessUser = AccessShooter{user->UserID, user->name};
   // A rifle has its own shot sound.
-  LoadShotSound();
+  m_targetShots.LoadShotSound();
   if (flags & 1) {
     ApplyGunParameters(user, gun, nullptr);
     m_views->SetEnvironment(FrameViewsPort::kSimulatorView, gun, user != nullptr ? user->eyeHeight : 0.0);
@@ -807,7 +834,7 @@ bool FrameCore::RunTableCommand(unsigned id) {
       m_window->CheckCommand(id, !m_window->IsCommandChecked(id));
       return true;
     case 32991:
-      OnToggleUnifiedView();
+      m_targetPanes.OnToggleUnifiedView();
       return true;
     case 32779:
       m_views->StartAimView();

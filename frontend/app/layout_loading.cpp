@@ -96,8 +96,8 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
   port.SetScoringText(layout.HasScoringRules() ? 108 : 115);
   // The views as "UnifiedView" has them, and the layout's shot sound (a duck pond's own).
   sessionWindow.ArrangeViews();
-  LoadShotSound();
-  UpdateLayoutSectionTitle();  // the kind of gun the layout is for
+  m_targetShots.LoadShotSound();
+  m_targetPanes.UpdateLayoutSectionTitle();  // the kind of gun the layout is for
   m_views->SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
   // The projector's views on the new layout: its caption, each view reset (with a projector
   // window) and given the new round's game targets and shot spread; the main form's mode buttons.
