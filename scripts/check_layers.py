@@ -54,7 +54,6 @@ FRAME_CORE_MEMBERS = (
     "frontend/app/frame_session_rifle.cpp",
     "frontend/app/layout_loading.cpp",
     "frontend/app/target_cycle.cpp",
-    "frontend/app/target_end.cpp",
 )
 
 

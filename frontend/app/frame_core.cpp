@@ -71,7 +71,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public FrameForShotGroup,
                                    public FrameForSquadSession,
                                    public FrameForTargetPanes,
-                                   public FrameForTargetShots {
+                                   public FrameForTargetShots,
+                                   public FrameForTargetEnd {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -119,7 +120,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void SetSimulatorEnvironment(CGunDetails* gun, double eyeHeight) override {
     m_frame.m_views->SetEnvironment(FrameViewsPort::kSimulatorView, gun, eyeHeight);
   }
-  CString ScoreText() override { return m_frame.ScoreText(); }
+  CString ScoreText() override { return m_frame.m_targetEnd.ScoreText(); }
   bool GetScoreString(int groupSize, CString& marks) override { return m_frame.GetScoreString(groupSize, marks); }
   int LayoutOptions(int word) override { return m_frame.LayoutOptions(word); }
   CActiveSquad* ActiveSquad() override { return m_frame.activeSquad.get(); }
@@ -266,7 +267,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- FrameForShotGroup (and CurrentUser, RifleSimulation above) ----
   void MarkScoreCard(int shots, int kills, bool firstKilled) override {
-    m_frame.MarkScoreCard(shots, kills, firstKilled);
+    m_frame.m_targetEnd.MarkScoreCard(shots, kills, firstKilled);
   }
 
   // ---- FrameForSquadSession (and what the parts above share) ----
@@ -298,6 +299,13 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void NoteSecondClayLaunched() override { m_frame.NoteSecondClayLaunched(); }
   void StopWalk() override { m_frame.m_walk.Stop(); }
 
+  // ---- FrameForTargetEnd (and what the parts above share) ----
+  void ShowCoachedTrapState() override { m_frame.m_coaching.ShowCoachedTrapState(); }
+  void ContinueSession() override { m_frame.ContinueSession(); }
+  void ShowScoreText() override { m_frame.ShowScoreText(); }
+  void ChargeTargetCredits() override { m_frame.ChargeTargetCredits(); }
+  void ShowStandView() override { m_frame.m_views->SetStandView(FrameViewsPort::kStandView); }
+
  private:
   FrameCore& m_frame;
 };
@@ -322,6 +330,7 @@ FrameForShotGroup& FrameCore::ShotGroupLinks() { return *m_links; }
 FrameForSquadSession& FrameCore::SquadSessionLinks() { return *m_links; }
 FrameForTargetPanes& FrameCore::TargetPanesLinks() { return *m_links; }
 FrameForTargetShots& FrameCore::TargetShotsLinks() { return *m_links; }
+FrameForTargetEnd& FrameCore::TargetEndLinks() { return *m_links; }
 
 TargetPanesPort& FrameCore::TargetPanes() const { return targetPanes; }
 void FrameCore::StopTarget() { m_targetShots.StopTarget(); }
@@ -434,6 +443,9 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_targetShots(TargetShotsLinks(), app,
                     {ports.shotViews, ports.cycleEngine, ports.cyclePanels, ports.cycleSystem, ports.gameTargets,
                      ports.projectorWindow, sessionPort, ports.countdown}),
+      m_targetEnd(TargetEndLinks(), app,
+                  {ports.cycleEngine, ports.cyclePanels, ports.cycleSystem, ports.projectorWindow, ports.gunMotion,
+                   ports.shotSound}),
       // Only the addresses are kept: the window build's ports are its members, made after this base.
       projectorFrame(ProjectorLinks(), app),
       projectorLaunch(ProjectorLinks(), app, ports.projectorWindow, ports.projectorLaunch, projectorFrame),

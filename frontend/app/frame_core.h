@@ -56,6 +56,7 @@
 #include "app/frame_window_ops.h"
 #include "app/shot_tests.h"
 #include "app/target_cycle.h"
+#include "app/target_end.h"
 #include "app/target_panes.h"
 #include "app/target_shot.h"
 #include "app/target_stop_motion.h"
@@ -429,21 +430,14 @@ class FrameCore : public MainWindowServices,
   // without windows answer Cancel.
   virtual GunMotionSettingsAnswer RunGunMotionSettings(int current);
   virtual void LeaveStopMotion(int resume);
-  // ---- flight end and target end (target_end.cpp) ----
-  int OnFlightEnded(unsigned trap);
-  void EndTarget(int mode) override;
-  void ContinueSession() override;
-  void MarkScoreCard(int shots, int kills, bool firstKilled);
-  void ShowScoreText() override;
-  // The text ShowScoreText shows.
-  CString ScoreText();
+  // ---- flight end, target end and the shot the unit heard (target_end.h) ----
+  FrameTargetEnd& EndPart() { return m_targetEnd; }
+  void EndTarget(int mode) override { m_targetEnd.EndTarget(mode); }
+  void ContinueSession() override { m_targetEnd.ContinueSession(); }
+  void ShowScoreText() override { m_targetEnd.ShowScoreText(); }
+  void SyncShotGate() override { m_targetEnd.SyncShotGate(); }
   // ---- the shooter's shot group on grouped-shot layouts (frame_shot_group.h) ----
   FrameShotGroup& ShotGroupPart() { return m_shotGroup; }
-  // The minimum interval between consecutive shots (flags bit 0: the setting's own interval
-  // restarts the timer first, bit 1: always); called with the shot lock held.
-  bool ShotIntervalOK(int flags);
-  // The target's state that AcceptShot reads, copied for the engine's thread.
-  void SyncShotGate() override;
   // ---- the unit's shots, the after-shot display and the target's stop (target_shot.h) ----
   ShotViewPort& shotViews;
   // Asked on the engine's thread.
@@ -582,7 +576,7 @@ class FrameCore : public MainWindowServices,
   bool RunTableCommand(unsigned id);
 
   // ---- MainWindowServices ----
-  int AcceptShot(int type, const void* record) override;
+  int AcceptShot(int type, const void* record) override { return m_targetEnd.AcceptShot(type, record); }
   // Null: each view's parent owns its boxes and the engine's windows it asks for (the engine
   // makes no GL window for a view owned by the frame's window). The window build answers
   // GetMessageWindowHandle with its window, which hears the views' messages.
@@ -806,6 +800,8 @@ class FrameCore : public MainWindowServices,
   FrameTargetPanes m_targetPanes;  // its ports given at construction
   FrameForTargetShots& TargetShotsLinks();
   FrameTargetShots m_targetShots;  // its ports given at construction
+  FrameForTargetEnd& TargetEndLinks();
+  FrameTargetEnd m_targetEnd;  // its ports given at construction
 
  public:
   // The projector's parts, their ports given at construction: what the projector views read of

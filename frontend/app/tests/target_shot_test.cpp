@@ -243,7 +243,7 @@ TEST(ShotResult, AMissWaitsForTheFlightsReport) {
   EXPECT_FALSE(c.Ended());
   c.Shoot(1, false, false);  // the second barrel
   EXPECT_FALSE(c.Ended());
-  c.core.OnFlightEnded(1);
+  c.core.EndPart().OnFlightEnded(1);
   EXPECT_TRUE(c.Ended());
   EXPECT_EQ(c.panels.marks, "x");
   EXPECT_EQ(c.core.cycle.score, 0);
@@ -632,7 +632,7 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
     EXPECT_EQ(c.j.Count("play "), s.plays);
     EXPECT_EQ(c.j.Count("launch"), 0);
     c.j.calls.clear();
-    c.core.OnFlightEnded(static_cast<unsigned>(s.target));
+    c.core.EndPart().OnFlightEnded(static_cast<unsigned>(s.target));
     EXPECT_TRUE(c.panels.marks.find_first_not_of('_') == std::string::npos) << "the frame marked " << c.panels.marks;
     EXPECT_EQ(c.j.Count("play "), 0);
     EXPECT_EQ(c.j.Count("launch"), 0);
@@ -652,7 +652,7 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
   EXPECT_FALSE(c.core.run.sessionRunning);
   EXPECT_TRUE(c.j.Has("startButton Start"));
   c.j.calls.clear();
-  c.core.OnFlightEnded(3);
+  c.core.EndPart().OnFlightEnded(3);
   EXPECT_EQ(c.j.Count("launch"), 0);
   EXPECT_TRUE(c.panels.marks.find_first_not_of('_') == std::string::npos) << c.panels.marks;
   SetSessionActive(false);
@@ -694,7 +694,7 @@ TEST(PlinkingFrame, OneTargetOfAPlinkingLayoutEndsWithItsFlight) {
   c.core.RunTarget(0);  // released at once
   ASSERT_EQ(c.core.cycle.flightsLaunched, 1);
   c.j.calls.clear();
-  c.core.OnFlightEnded(1);
+  c.core.EndPart().OnFlightEnded(1);
   EXPECT_TRUE(c.Ended());
 }
 
@@ -807,7 +807,7 @@ TEST(ShotResult, AReportPairHitThenMissedMarksOne) {
   EXPECT_FALSE(c.Ended());
   c.Shoot(5, false, false);
   EXPECT_FALSE(c.Ended());
-  c.core.OnFlightEnded(5);
+  c.core.EndPart().OnFlightEnded(5);
   EXPECT_TRUE(c.Ended());
   EXPECT_EQ(c.core.run.killsA, 1);
   EXPECT_EQ(c.core.run.killsB, 0);
@@ -1121,7 +1121,7 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
   c.core.cycle.targetsScored = 4;
   ArcadeStatusValues values = c.core.Arcade().Status();
   EXPECT_FALSE(values.scoreText.IsEmpty());
-  EXPECT_STREQ(values.scoreText.GetString(), c.core.ScoreText().GetString());
+  EXPECT_STREQ(values.scoreText.GetString(), c.core.EndPart().ScoreText().GetString());
   EXPECT_FALSE(values.squadCardMode);
   EXPECT_TRUE(values.squad.empty());
   EXPECT_FALSE(values.exercise);
@@ -1239,7 +1239,7 @@ TEST(ShotDisplay, EachShotInItsViewOnceAndBothAtTheEnd) {
   EXPECT_TRUE(c.j.Has("look 1"));
   EXPECT_EQ(c.core.run.displayedShots, 2);
   c.j.calls.clear();
-  c.core.OnFlightEnded(5);  // the missed clay's report ends the target: both shown again
+  c.core.EndPart().OnFlightEnded(5);  // the missed clay's report ends the target: both shown again
   EXPECT_TRUE(c.Ended());
   EXPECT_TRUE(c.j.Has("process 0 0"));
   EXPECT_TRUE(c.j.Has("process 1 1"));
@@ -1649,7 +1649,7 @@ TEST(ShotGate, TheEngineThreadAsksWhileTheWindowThreadJudgesShotsAndStopsTargets
     c.core.ShotsPart().OnEngineEvent(2, &shot);
     c.core.ShotsPart().OnEngineEvent(2, &shot);
     if (i % 3 == 0) c.core.StopTarget();
-    c.core.OnFlightEnded(1);
+    c.core.EndPart().OnFlightEnded(1);
     c.j.calls.clear();
   }
   while (asked.load() == 0) std::this_thread::yield();
@@ -1709,7 +1709,7 @@ TEST(AutoShot, WhatTheEngineBreaksIsMarkedOnTheCard) {
       c.core.OnTimer(kAutoShotTimer);
     }
     EXPECT_EQ(shots.next, k.broken.size());
-    if (!c.Ended()) c.core.OnFlightEnded(static_cast<unsigned>(k.target == 1 ? 1 : 5));
+    if (!c.Ended()) c.core.EndPart().OnFlightEnded(static_cast<unsigned>(k.target == 1 ? 1 : 5));
     EXPECT_TRUE(c.Ended());
     EXPECT_EQ(c.panels.marks, k.card);
   }

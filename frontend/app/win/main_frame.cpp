@@ -938,7 +938,7 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
       OnContinueRelease();
       break;
     case 21:
-      OnFlightEnded(static_cast<unsigned>(wParam));
+      EndPart().OnFlightEnded(static_cast<unsigned>(wParam));
       break;
     case 50:
       ShotTestPart().StartPatternTest(static_cast<int>(wParam));
