@@ -44,11 +44,10 @@ int TargetPoints(int killsA, int killsB, int firstValue, int secondValue, int bo
   return 0;
 }
 
-int FrameTargetEnd::OnFlightEnded(unsigned trap) {
+int FrameTargetEnd::OnFlightEnded(unsigned) {
   CWorldDefinition& layout = m_frame.Layout();
   TargetRunState& run = m_frame.RunState();
   TargetCycleState& cycle = m_frame.Cycle();
-  (void)trap;  // the projector's game-target times are the only use of the trap
   CAppData& app = m_app;
   std::unique_lock<std::mutex> lock(run.shotLock);
   if ((!run.sessionRunning && cycle.sessionMode != 5) || cycle.flightsLaunched <= 0) {

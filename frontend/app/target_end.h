@@ -74,7 +74,8 @@ class FrameTargetEnd {
   FrameTargetEnd& operator=(const FrameTargetEnd&) = delete;
 
   // WM_USER+21: a flight of the unit ended (the second clay of a pair a one-head unit flies after
-  // the first launched), and the target ended when every launched flight has.
+  // the first launched), and the target ended when every launched flight has. Which trap's
+  // flight it was does not matter: the flights are counted.
   int OnFlightEnded(unsigned trap);
   void EndTarget(int mode);
   // The session's next target run, or the session finished.
