@@ -51,9 +51,6 @@ FRAME_CORE_MEMBERS = (
     "frontend/app/frame_session_frame.cpp",
     "frontend/app/frame_session_rifle.cpp",
     "frontend/app/target_cycle.cpp",
-    "frontend/app/target_end.cpp",
-    "frontend/app/target_panes.cpp",
-    "frontend/app/target_shot.cpp",
 )
 
 

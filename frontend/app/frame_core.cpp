@@ -76,7 +76,10 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public FrameForSquadSession,
                                    public FrameForCommandLine,
                                    public FrameForShooterCommands,
-                                   public FrameForLayoutTables {
+                                   public FrameForLayoutTables,
+                                   public FrameForTargetPanes,
+                                   public FrameForTargetShots,
+                                   public FrameForTargetEnd {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -124,7 +127,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void SetSimulatorEnvironment(CGunDetails* gun, double eyeHeight) override {
     m_frame.m_views.SetEnvironment(FrameViewsPort::kSimulatorView, gun, eyeHeight);
   }
-  CString ScoreText() override { return m_frame.ScoreText(); }
+  CString ScoreText() override { return m_frame.m_targetEnd.ScoreText(); }
   bool GetScoreString(int groupSize, CString& marks) override { return m_frame.GetScoreString(groupSize, marks); }
   int LayoutOptions(int word) override { return m_frame.LayoutOptions(word); }
   CActiveSquad* ActiveSquad() override { return m_frame.activeSquad.get(); }
@@ -195,7 +198,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- FrameForProjector (and what the parts above share) ----
   bool SimulatorOpen() override { return m_frame.simulatorOpen; }
-  bool ProjectorInPane() override { return m_frame.projectorInPane; }
+  bool ProjectorInPane() override { return m_frame.m_targetPanes.projectorInPane; }
   bool KeepsShotGroups() override { return m_frame.m_shotGroup.KeepsShotGroups(); }
   bool CoachingHolds() override { return m_frame.m_coaching.Holds(); }
   const ClayPositionRecordEx& FrozenClay(int i) override { return m_frame.m_stopMotionPart.stopMotionClays[i]; }
@@ -271,7 +274,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- FrameForShotGroup (and CurrentUser, RifleSimulation above) ----
   void MarkScoreCard(int shots, int kills, bool firstKilled) override {
-    m_frame.MarkScoreCard(shots, kills, firstKilled);
+    m_frame.m_targetEnd.MarkScoreCard(shots, kills, firstKilled);
   }
 
   // ---- FrameForSquadSession (and what the parts above share) ----
@@ -308,6 +311,28 @@ class FrameCore::PartLinks final : public FrameForReplay,
   int SessionMode() override { return m_frame.cycle.sessionMode; }
   int CurrentTarget() override { return m_frame.cycle.currentTarget; }
 
+  // ---- FrameForTargetShots (and what the parts above share) ----
+  CycleExercise* ExerciseStep() override { return m_frame.exerciseStep; }
+  ArcadeTimerHook* ArcadeTimers() override { return m_frame.arcadeTimers; }
+  RifleWindowPort* RifleWindow() override { return m_frame.rifleWindow; }
+  int ShowShotResultsMode() override { return m_frame.showShotResultsMode; }
+  FrameSessionState::ViewShot& ViewShotOf(int view) override { return m_frame.viewShots[view]; }
+  FrameArcade& Arcade() override { return m_frame.m_arcade; }
+  ShotTests& ShotTestPart() override { return m_frame.m_shotTestPart; }
+  FrameStopMotion& StopMotionPart() override { return m_frame.m_stopMotionPart; }
+  FrameShotGroup& ShotGroup() override { return m_frame.m_shotGroup; }
+  FrameWindowOps& WindowOps() override { return m_frame.m_windowOps; }
+  void RedrawMainView() override { m_frame.RedrawMainView(); }
+  void NoteSecondClayLaunched() override { m_frame.NoteSecondClayLaunched(); }
+  void StopWalk() override { m_frame.m_walk.Stop(); }
+
+  // ---- FrameForTargetEnd (and what the parts above share) ----
+  void ShowCoachedTrapState() override { m_frame.m_coaching.ShowCoachedTrapState(); }
+  void ContinueSession() override { m_frame.ContinueSession(); }
+  void ShowScoreText() override { m_frame.ShowScoreText(); }
+  void ChargeTargetCredits() override { m_frame.ChargeTargetCredits(); }
+  void ShowStandView() override { m_frame.m_views.SetStandView(FrameViewsPort::kStandView); }
+
  private:
   FrameCore& m_frame;
 };
@@ -330,6 +355,13 @@ CompetitionPanelFrame& FrameCore::CompetitionPanelLinks() { return *m_links; }
 FrameForPlinking& FrameCore::PlinkingLinks() { return *m_links; }
 FrameForShotGroup& FrameCore::ShotGroupLinks() { return *m_links; }
 FrameForSquadSession& FrameCore::SquadSessionLinks() { return *m_links; }
+FrameForTargetPanes& FrameCore::TargetPanesLinks() { return *m_links; }
+FrameForTargetShots& FrameCore::TargetShotsLinks() { return *m_links; }
+FrameForTargetEnd& FrameCore::TargetEndLinks() { return *m_links; }
+
+TargetPanesPort& FrameCore::TargetPanes() const { return targetPanes; }
+void FrameCore::StopTarget() { m_targetShots.StopTarget(); }
+void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) { m_targetShots.ShowShotDisplay(mode, cameraPose); }
 FrameForWindowOps& FrameCore::WindowOpsLinks() { return *m_links; }
 FrameForTraining& FrameCore::TrainingLinks() { return *m_links; }
 FrameForCommandLine& FrameCore::CommandLineLinks() { return *m_links; }
@@ -439,6 +471,13 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_coaching(CoachingLinks(), app, ports.coachingHost),
       m_settings(SettingsLinks(), app, ports.settings, ports.exposure, ports.panes),
       m_squadSession(SquadSessionLinks(), app, sessionPort, ports.squadWindow),
+      m_targetPanes(TargetPanesLinks(), app, ports.targetPanes, ports.cycleSystem, sessionPort),
+      m_targetShots(TargetShotsLinks(), app,
+                    {ports.shotViews, ports.cycleEngine, ports.cyclePanels, ports.cycleSystem, ports.gameTargets,
+                     ports.projectorWindow, sessionPort, ports.countdown}),
+      m_targetEnd(TargetEndLinks(), app,
+                  {ports.cycleEngine, ports.cyclePanels, ports.cycleSystem, ports.projectorWindow, ports.gunMotion,
+                   ports.shotSound}),
       // Only the addresses are kept: the window build's ports are its members, made after this base.
       projectorFrame(ProjectorLinks(), app),
       projectorLaunch(ProjectorLinks(), app, ports.projectorWindow, ports.projectorLaunch, projectorFrame),
@@ -464,9 +503,9 @@ int FrameCore::CurrentTargetLabel(CString& name) {
 }
 
 void FrameCore::ShowProjectorInMainPane() {
-  if (projectorInPane) return;
+  if (m_targetPanes.projectorInPane) return;
   m_app.UnifiedView = 1;
-  UpdateProjectorPane(true);
+  m_targetPanes.UpdateProjectorPane(true);
 }
 
 void FrameCore::PostToFrame(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
@@ -636,7 +675,7 @@ int FrameCore::CheckDevice(int flags) {
 void FrameCore::OnAfterShow() {
   if (m_app.SimulatorHeadCount == 1) layout.ResetDisabledTargets();
   afterShow.ShowStandWindow(m_app.FrontViewVisible != 0);
-  if (projectorInPane) {
+  if (m_targetPanes.projectorInPane) {
     projectorLaunch.PrepareGameTargets(false);
     RefreshProjectorTargets();
   }
@@ -672,7 +711,7 @@ void FrameCore::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
   currentGun = gun;
   if ((flags & 2) != 0 && user != nullptr) accessUser = AccessShooter{user->UserID, user->name};
   // A rifle has its own shot sound.
-  LoadShotSound();
+  m_targetShots.LoadShotSound();
   if (flags & 1) {
     ApplyGunParameters(user, gun, nullptr);
     m_views.SetEnvironment(FrameViewsPort::kSimulatorView, gun, user != nullptr ? user->eyeHeight : 0.0);
@@ -760,8 +799,8 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
   port.SetScoringText(layout.HasScoringRules() ? 108 : 115);
   // The views as "UnifiedView" has them, and the layout's shot sound (a duck pond's own).
   sessionWindow.ArrangeViews();
-  LoadShotSound();
-  UpdateLayoutSectionTitle();  // the kind of gun the layout is for
+  m_targetShots.LoadShotSound();
+  m_targetPanes.UpdateLayoutSectionTitle();  // the kind of gun the layout is for
   m_views.SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
   // The projector's views on the new layout: its caption, each view reset (with a projector
   // window) and given the new round's game targets and shot spread; the main form's mode buttons.
@@ -1229,7 +1268,7 @@ bool FrameCore::RunTableCommand(unsigned id) {
       m_window.CheckCommand(id, !m_window.IsCommandChecked(id));
       return true;
     case 32991:
-      OnToggleUnifiedView();
+      m_targetPanes.OnToggleUnifiedView();
       return true;
     case 32779:
       m_views.StartAimView();

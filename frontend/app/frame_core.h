@@ -59,6 +59,7 @@
 #include "app/frame_window_ops.h"
 #include "app/shot_tests.h"
 #include "app/target_cycle.h"
+#include "app/target_end.h"
 #include "app/target_panes.h"
 #include "app/target_shot.h"
 #include "app/target_stop_motion.h"
@@ -145,7 +146,6 @@ class FrameCore : public MainWindowServices,
   CString layoutChooserPath;
   int layoutChooserValue = 0;
   bool layoutChooserShown = false;
-  bool projectorInPane = false;
   // The projector window (CMainFrame's), given at construction; it may not exist yet.
   ProjectorWindowPort& projectorWindowPort;
   bool HasProjectorWindow() const { return projectorWindowPort.Exists(); }
@@ -210,7 +210,7 @@ class FrameCore : public MainWindowServices,
   // shooter chosen at start-up, then whoever SetShooter with flag 2 names.
   AccessShooter accessUser;
   // Operations these call, virtual so that the tests can follow them.
-  // Abandons the current target and returns to the idle state (target_shot.cpp).
+  // Abandons the current target and returns to the idle state (target_shot.h).
   virtual void StopTarget();
   // The views' scene objects and message texts, through the target cycle's engine port.
   virtual void DeleteSceneObjects();
@@ -266,60 +266,31 @@ class FrameCore : public MainWindowServices,
   // without windows answer Cancel.
   virtual GunMotionSettingsAnswer RunGunMotionSettings(int current);
   virtual void LeaveStopMotion(int resume);
-  // ---- flight end and target end (target_end.cpp) ----
-  int OnFlightEnded(unsigned trap);
-  void EndTarget(int mode) override;
-  void ContinueSession() override;
-  void MarkScoreCard(int shots, int kills, bool firstKilled);
-  void ShowScoreText() override;
-  // The text ShowScoreText shows.
-  CString ScoreText();
+  // ---- flight end, target end and the shot the unit heard (target_end.h) ----
+  FrameTargetEnd& EndPart() { return m_targetEnd; }
+  void EndTarget(int mode) override { m_targetEnd.EndTarget(mode); }
+  void ContinueSession() override { m_targetEnd.ContinueSession(); }
+  void ShowScoreText() override { m_targetEnd.ShowScoreText(); }
+  void SyncShotGate() override { m_targetEnd.SyncShotGate(); }
   // ---- the shooter's shot group on grouped-shot layouts (frame_shot_group.h) ----
   FrameShotGroup& ShotGroupPart() { return m_shotGroup; }
-  // The minimum interval between consecutive shots (flags bit 0: the setting's own interval
-  // restarts the timer first, bit 1: always); called with the shot lock held.
-  bool ShotIntervalOK(int flags);
-  // The target's state that AcceptShot reads, copied for the engine's thread.
-  void SyncShotGate() override;
-  // Of the next parts, by name until they land.
-  // ---- the unit's shots (target_shot.cpp) ----
+  // ---- the unit's shots, the after-shot display and the target's stop (target_shot.h) ----
   ShotViewPort& shotViews;
   // Asked on the engine's thread.
   ShotSoundPort& shotSound;
-  // WM_USER+22: type 0 an announcement, 1 a raw and 2 an evaluated record (copied out of the
-  // binding's slot; null without one).
-  int OnEngineEvent(int type, const SimShotSlot* record);
-  // The frame's handling of an evaluated shot (result: the record's result part, read from the
-  // record when it is given, else from result alone).
-  void OnShotResult(const SimShotSlot* record, const std::uint8_t* result) override;
-  // The after-shot display: mode 0 the target's end, 1 after a shot, 2 a replayed shot; a
-  // camera pose (eye and look point) replaces the first shot's own. killsA and killsB become
-  // the kills the main and second views counted.
+  FrameTargetShots& ShotsPart() { return m_targetShots; }
+  void OnShotResult(const SimShotSlot* record, const std::uint8_t* result) override {
+    m_targetShots.OnShotResult(record, result);
+  }
   virtual void ShowShotDisplay(int mode, const double* cameraPose);
-  void LoadShotSound();
   // The arcade game's share (frame_arcade.h): its port, its shots, status line and menus.
   FrameArcade& Arcade() { return m_arcade; }
-  void OnShotStatus();
-  void OnLinkStatus();
-  void StopForDesignerPreview();
   // ---- the coaching script and its commands (frame_coaching.h) ----
   FrameCoaching& Coaching() { return m_coaching; }
   // ---- a round's target, the flight path, the layout title, the projector's pane
-  // (target_panes.cpp) ----
+  // (target_panes.h) ----
   TargetPanesPort& targetPanes;
-  // WM_USER+55: target 0 starts round `round` as a layout; a target of the layout is shot alone.
-  void OnSelectRoundTarget(int target, int round);
-  void PostSelectRoundTarget(int target, int round);
-  // WM_USER+51.
-  void OnShowFlightPath();
-  void UpdateLayoutSectionTitle();
-  // check: the second projector view takes the main view's pane or gives it back as the settings
-  // and the layout want; without check the pane stays. The frame is laid out again; whether the
-  // projector holds the pane.
-  bool UpdateProjectorPane(bool check);
-  // Command 32991: "UnifiedView" toggled, the main view alone in the splitter while the projector
-  // view takes or gives back the main view's pane.
-  void OnToggleUnifiedView();
+  FrameTargetPanes& PanesPart() { return m_targetPanes; }
   // ---- replay mode and the replay commands (frame_replay.h) ----
   FrameReplay& Replay() { return m_replay; }
   // ---- stop motion (target_stop_motion.cpp) ----
@@ -418,7 +389,7 @@ class FrameCore : public MainWindowServices,
   bool RunTableCommand(unsigned id);
 
   // ---- MainWindowServices ----
-  int AcceptShot(int type, const void* record) override;
+  int AcceptShot(int type, const void* record) override { return m_targetEnd.AcceptShot(type, record); }
   // Null: each view's parent owns its boxes and the engine's windows it asks for (the engine
   // makes no GL window for a view owned by the frame's window). The window build answers
   // GetMessageWindowHandle with its window, which hears the views' messages.
@@ -583,7 +554,6 @@ class FrameCore : public MainWindowServices,
   OnlineScorecardMaker& m_scorecards;
   std::unique_ptr<OnlineScorecard> m_onlineScorecard;  // deleted with the frame
   int PrepareWithChecks();
-  ShotViewPort& ShotViews() const;
   TargetPanesPort& TargetPanes() const override;
   // ---- GunMotionFrame ----
   bool SessionTargetsRun() override { return run.sessionRunning; }
@@ -605,9 +575,6 @@ class FrameCore : public MainWindowServices,
   bool SimulatorIsOpen() override { return m_views.IsSimulatorOpen(); }
   bool StandWindowWasShown() override { return standWindowShown > 0; }
   bool ShotTestDisplayShown() override { return testPlateOn || shotTestMode; }
-  // The pair's second clay after the report delay; a one-head unit's first flight counts ended.
-  void LaunchSecondClay(bool switchSound, bool countFirstEnded);
-  bool m_stoppingTarget = false;
   void OnCountdownTick();
   AccessFileCredits m_accessCredits{m_app, accessUser};
   // The cycle's ports, given at construction and never null.
@@ -641,6 +608,12 @@ class FrameCore : public MainWindowServices,
   FrameShotGroup m_shotGroup{ShotGroupLinks(), gameTargets, sessionWindow};
   FrameForSquadSession& SquadSessionLinks();
   FrameSquadSession m_squadSession;  // its windows given at construction
+  FrameForTargetPanes& TargetPanesLinks();
+  FrameTargetPanes m_targetPanes;  // its ports given at construction
+  FrameForTargetShots& TargetShotsLinks();
+  FrameTargetShots m_targetShots;  // its ports given at construction
+  FrameForTargetEnd& TargetEndLinks();
+  FrameTargetEnd m_targetEnd;  // its ports given at construction
 
  public:
   // The projector's parts, their ports given at construction: what the projector views read of

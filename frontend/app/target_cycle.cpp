@@ -332,7 +332,7 @@ void FrameCore::RunTarget(int speedPercent) {
   if (cycle.targetKind != 1000 && record) cycle.targetKind = record->kind;
   run.killsA = run.killsB = run.countedA = 0;
   // The shot sound follows the gun and the layout (a file already loaded is kept).
-  LoadShotSound();
+  m_targetShots.LoadShotSound();
 
   const int letter = cycle.gameTargetA ? gameTargets.NextSequenceCode(cycle.gameTargetA, 0) : static_cast<int>('S');
   m_windowOps.SetShooterPosition(letter, false, 0);
@@ -781,7 +781,7 @@ bool FrameCore::EnterStopMotion() {
   m_panels.ShowMainViewPane();
   UpdateAnchorErrors();
   m_stopMotionPart.ShowStopMotion(0, nullptr, 1);
-  LoadShotSound();
+  m_targetShots.LoadShotSound();
   m_system.KillTimer(kProjectorIdleTimer);
   return true;
 }

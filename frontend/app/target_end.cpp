@@ -2,13 +2,21 @@
 // one-head unit flies after the first), the target ended once every launched flight has ended
 // (the frame's own points when the session does not score it, the score card's mark), and the
 // session moved on.
+#include "app/target_end.h"
+
 #include <cstdint>
 #include <mutex>
 #include <vector>
 
-#include "app/frame_core.h"
+#include "app/frame_gun_motion.h"
+#include "app/frame_projector.h"
+#include "app/frame_projector_cycle.h"
+#include "app/frame_projector_launch.h"
 #include "app/frame_session.h"
+#include "app/frame_shot_group.h"
 #include "app/frame_training.h"
+#include "app/target_shot.h"
+#include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "data/shot_group.h"
 #include "foundation/number_text.h"
@@ -36,8 +44,10 @@ int TargetPoints(int killsA, int killsB, int firstValue, int secondValue, int bo
   return 0;
 }
 
-int FrameCore::OnFlightEnded(unsigned trap) {
-  (void)trap;  // the projector's game-target times are the only use of the trap
+int FrameTargetEnd::OnFlightEnded(unsigned) {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetRunState& run = m_frame.RunState();
+  TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
   std::unique_lock<std::mutex> lock(run.shotLock);
   if ((!run.sessionRunning && cycle.sessionMode != 5) || cycle.flightsLaunched <= 0) {
@@ -45,8 +55,9 @@ int FrameCore::OnFlightEnded(unsigned trap) {
     if (walking) ++run.flightsEnded;
     lock.unlock();
     // The designer's test target ends its flight on the projector.
-    if (!walking && Window().IsDesignerVisible() && HasProjectorWindow()) projectorWindowPort.StartTarget();
-    m_coaching.ShowCoachedTrapState();
+    if (!walking && m_frame.IsDesignerVisible() && m_ports.projectorWindow.Exists())
+      m_ports.projectorWindow.StartTarget();
+    m_frame.ShowCoachedTrapState();
     return 0;
   }
   ++run.flightsEnded;
@@ -55,9 +66,9 @@ int FrameCore::OnFlightEnded(unsigned trap) {
   // A plinking layout shot as a layout: its targets stand until its session has felled them, and
   // the end of their flights (at once for a target on the ground) ends nothing.
   if ((layout.DisciplineFlags() & kPlinkingLayoutFlags) != 0 && cycle.sessionMode == kSessionCompleteLayout &&
-      session != nullptr)
+      m_frame.Session() != nullptr)
     return 0;
-  const bool oneHead = m_engine.DeviceType() != 2;
+  const bool oneHead = m_ports.engine.DeviceType() != 2;
   // A pair that a one-head unit flies one clay after the other: the first report launches the
   // second clay (and counts for it), so the second report ends the target. This comes before the
   // end test: with one flight launched the end test alone would end the pair after its first clay.
@@ -65,13 +76,13 @@ int FrameCore::OnFlightEnded(unsigned trap) {
       app.ShowSecond == 1) {
     if (cycle.targetKind != layout::kFollowingPair) {
       double ms = app.OnReportDelay * 1000.0;
-      if (exerciseStep != nullptr)
-        ms += exerciseStep->RandomReleaseDelayMs();
+      if (m_frame.ExerciseStep() != nullptr)
+        ms += m_frame.ExerciseStep()->RandomReleaseDelayMs();
       else if (app.RandomLaunchDelay > 0)
-        ms += m_system.Random() * app.RandomLaunchDelay * 1000.0 / 32767.0;
-      if (ms >= 1.0) m_system.Sleep(static_cast<int>(ms));
+        ms += m_ports.system.Random() * app.RandomLaunchDelay * 1000.0 / 32767.0;
+      if (ms >= 1.0) m_ports.system.Sleep(static_cast<int>(ms));
     }
-    if (m_engine.SimLaunch() == 0) NoteSecondClayLaunched();
+    if (m_ports.engine.SimLaunch() == 0) m_frame.NoteSecondClayLaunched();
     ++cycle.flightsLaunched;
     lock.lock();
     ++run.flightsEnded;
@@ -82,14 +93,17 @@ int FrameCore::OnFlightEnded(unsigned trap) {
     const bool allEnded = ended >= cycle.flightsLaunched && cycle.sessionMode >= 1 && !run.releasePending &&
                           (cycle.targetKind != layout::kFollowingPair || cycle.flightsLaunched >= cycle.shotsAllowed);
     const bool followingOnOneHead = cycle.targetKind == layout::kFollowingPair && oneHead && ended == 1;
-    if (allEnded || followingOnOneHead) EndTarget(-1);
+    if (allEnded || followingOnOneHead) m_frame.EndTarget(-1);
   }
-  m_coaching.ShowCoachedTrapState();
+  m_frame.ShowCoachedTrapState();
   return 0;
 }
 
-void FrameCore::EndTarget(int mode) {
-  if (tooFarTimer) tooFarTimer->Cancel();
+void FrameTargetEnd::EndTarget(int mode) {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetRunState& run = m_frame.RunState();
+  TargetCycleState& cycle = m_frame.Cycle();
+  m_frame.CancelTooFarWarning();
   bool displayShown = false;
   int shotsFired = 0;
   {
@@ -97,29 +111,31 @@ void FrameCore::EndTarget(int mode) {
     shotsFired = cycle.shotsFired;
   }
   if (cycle.flightsLaunched != 0) {
-    m_engine.SimStop(10);
-    if (HasProjectorWindow()) projectorWindowPort.StartTarget();
-    projectorLaunch.ShowTargetShots();
-    if (shotsFired == 0) m_engine.DeleteSceneObjects();
-    if (run.autoShotMode == 1) m_system.KillTimer(kAutoShotTimer);
-    DrawFlightPaths();
-    if (HasProjectorWindow()) projectorLaunch.MarkGameTargetsEnded();
+    m_ports.engine.SimStop(10);
+    if (m_ports.projectorWindow.Exists()) m_ports.projectorWindow.StartTarget();
+    m_frame.ProjectorLaunch().ShowTargetShots();
+    if (shotsFired == 0) m_ports.engine.DeleteSceneObjects();
+    if (run.autoShotMode == 1) m_ports.system.KillTimer(kAutoShotTimer);
+    m_frame.DrawFlightPaths();
+    if (m_ports.projectorWindow.Exists()) m_frame.ProjectorLaunch().MarkGameTargetsEnded();
     if (mode == -1 && run.targetPresented) {
       displayShown = true;
       if (shotsFired > 0) {
-        ShowShotDisplay(0, 0);
+        m_frame.ShowShotDisplay(0, 0);
       } else {
-        m_engine.ShowNoKillText(session ? session->GetNoHitText() : CString());
-        m_panels.ShowMainViewPane();
+        CShootingSession* session = m_frame.Session();
+        m_ports.engine.ShowNoKillText(session != nullptr ? session->GetNoHitText() : CString());
+        m_ports.panels.ShowMainViewPane();
       }
     }
-    if (showShotResultsMode == 0) {
-      m_engine.SetViewsRedraw(true);
+    if (m_frame.ShowShotResultsMode() == 0) {
+      m_ports.engine.SetViewsRedraw(true);
       run.redrawOff = false;
     }
 
     const int kills = run.killsA + run.killsB;
     int counted = 0;
+    CShootingSession* session = m_frame.Session();
     const bool sessionScored = session != nullptr && session->ScoreTarget(shotsFired, kills, &counted) != 0;
     if (!sessionScored) {
       const bool star = (layout.DisciplineFlags() & layout::kStar) != 0;
@@ -131,8 +147,8 @@ void FrameCore::EndTarget(int mode) {
       } else if (practical) {
         // A grouped-shot target closes into the shooter's shot group (its round, the history
         // file; the card's mark below); the projector views show the results.
-        m_shotGroup.CloseGroupTarget();
-        projectorLaunch.ShowPracticalResults();
+        m_frame.ShotGroup().CloseGroupTarget();
+        m_frame.ProjectorLaunch().ShowPracticalResults();
       } else {
         if (shotsFired > 0 || counted > 0) cycle.targetsScored += cycle.trapA != 0 && cycle.trapB != 0 ? 2 : 1;
         points = TargetPoints(run.killsA, run.killsB, layout.GetScoringValue(0), layout.GetScoringValue(1),
@@ -140,103 +156,114 @@ void FrameCore::EndTarget(int mode) {
       }
       cycle.score += points;
       cycle.roundScore += points;
-      ShowScoreText();
+      m_frame.ShowScoreText();
       if (!practical && cycle.targetKind != 1000) {
         if (star)
           MarkScoreCard(shotsFired + counted, kills > 0 ? shotsFired : 0, run.killsA > 0);
         else
           MarkScoreCard(shotsFired + counted, kills, run.killsA > 0);
       }
-      if (practical) m_shotGroup.MarkGroupRound();
-      if (shotsFired > 0) ChargeTargetCredits();
-      m_panels.SendPanelNotification(kTargetScoredNotification,
-                                     ((cycle.targetsScored & 0xFFFF) << 16) | (cycle.score & 0xFFFF));
+      if (practical) m_frame.ShotGroup().MarkGroupRound();
+      if (shotsFired > 0) m_frame.ChargeTargetCredits();
+      m_ports.panels.SendPanelNotification(kTargetScoredNotification,
+                                           ((cycle.targetsScored & 0xFFFF) << 16) | (cycle.score & 0xFFFF));
     }
     // The flights are over before the session moves on: a plinking layout launches its next
     // group at once, and that flight stays counted.
     cycle.flightsLaunched = 0;
     // A gun-motion recording of the target is labelled with it and shown before the session
     // moves on (timer 44); after shots the client is given a second to take their samples.
-    if (gunMotion.Exists() && gunMotion.IsRecording()) {
-      if (shotsFired > 0) m_system.Sleep(1000);
-      gunMotion.TargetEnded();
-      m_gunMotionPart.LabelGunMotionRecording();
-      m_system.SetTimer(kGunMotionTimer, 2000);
+    if (m_ports.gunMotion.Exists() && m_ports.gunMotion.IsRecording()) {
+      if (shotsFired > 0) m_ports.system.Sleep(1000);
+      m_ports.gunMotion.TargetEnded();
+      m_frame.GunMotion().LabelGunMotionRecording();
+      m_ports.system.SetTimer(kGunMotionTimer, 2000);
     } else {
-      ContinueSession();
+      m_frame.ContinueSession();
     }
-    if (!displayShown && showShotResultsMode == 0) {
-      m_engine.SetViewsRedraw(true);
+    if (!displayShown && m_frame.ShowShotResultsMode() == 0) {
+      m_ports.engine.SetViewsRedraw(true);
       run.redrawOff = false;
     }
   }
-  m_panels.ClearStatusIcon();
-  m_engine.ClearPendingShot();
-  if (HasProjectorWindow()) {
+  m_ports.panels.ClearStatusIcon();
+  m_ports.engine.ClearPendingShot();
+  if (m_ports.projectorWindow.Exists()) {
     CString rate;
-    rate.Format(L"Frame rate=%d", projectorWindowPort.FramesPerSecond());
-    m_panels.SetStatusText(rate);
+    rate.Format(L"Frame rate=%d", m_ports.projectorWindow.FramesPerSecond());
+    m_ports.panels.SetStatusText(rate);
   }
   SyncShotGate();
 }
 
-void FrameCore::ContinueSession() {
+void FrameTargetEnd::ContinueSession() {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetRunState& run = m_frame.RunState();
+  TargetCycleState& cycle = m_frame.Cycle();
+  CShootingSession* session = m_frame.Session();
   if (session != nullptr && session->AdvanceTarget()) {
     {
       std::lock_guard<std::mutex> lock(run.shotLock);
       run.continuing = true;
     }
-    RunTarget(0);
+    m_frame.RunTarget(0);
   } else {
-    m_panels.SetStatusText(m_system.RootMessage(kSessionEndedMessage, {}));
-    FinishSession(true);
+    m_ports.panels.SetStatusText(m_ports.system.RootMessage(kSessionEndedMessage, {}));
+    m_frame.FinishSession(true);
   }
   if (cycle.sessionMode == 1) {
     const LayoutStand* stand = layout.GetStand(cycle.currentStation);
-    m_panels.SetStandWindowCaption(m_system.RootMessage(22, {stand ? CString(stand->name) : CString()}));
-    m_views.SetStandView(FrameViewsPort::kStandView);
+    m_ports.panels.SetStandWindowCaption(m_ports.system.RootMessage(22, {stand ? CString(stand->name) : CString()}));
+    m_frame.ShowStandView();
   }
 }
 
-void FrameCore::MarkScoreCard(int shots, int kills, bool firstKilled) {
+void FrameTargetEnd::MarkScoreCard(int shots, int kills, bool firstKilled) {
+  TargetCycleState& cycle = m_frame.Cycle();
   if (shots <= 0) return;
   int position = cycle.currentTarget - 1;
   if (cycle.sessionMode == 1)
     position = 0;
   else if (cycle.sessionMode == 2)
     position = cycle.roundPosition;
-  else if (cycle.sessionMode == kSessionExercise && exerciseStep != nullptr)
-    position = Training().ScoreCardPosition();
-  m_panels.MarkScoreCardCell(position, ScoreCardMark(shots, kills, firstKilled));
+  else if (cycle.sessionMode == kSessionExercise && m_frame.ExerciseStep() != nullptr)
+    position = m_frame.Training().ScoreCardPosition();
+  m_ports.panels.MarkScoreCardCell(position, ScoreCardMark(shots, kills, firstKilled));
 }
 
-void FrameCore::ShowScoreText() { m_panels.ShowScoreText(ScoreText()); }
+void FrameTargetEnd::ShowScoreText() { m_ports.panels.ShowScoreText(ScoreText()); }
 
-CString FrameCore::ScoreText() {
+CString FrameTargetEnd::ScoreText() {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetCycleState& cycle = m_frame.Cycle();
   const int message = layout.GetScoringValue(3);
   // A grouped-shot layout shows the group's totals: hits of the allowed shots.
-  const CShotGroup* group = m_shotGroup.KeepsShotGroups() ? m_shotGroup.ShooterGroup() : nullptr;
+  const CShotGroup* group = m_frame.ShotGroup().KeepsShotGroups() ? m_frame.ShotGroup().ShooterGroup() : nullptr;
   int score = group != nullptr ? group->GetTotalScore() : cycle.score;
   int counted = group != nullptr ? group->GetAllowedTotal() : cycle.targetsScored;
   // A shooting squad shows its current member's own kills of the targets he shot.
-  if (group == nullptr && cycle.sessionMode == kSessionSquad && activeSquad != nullptr) {
-    if (const SquadMemberStats* member = activeSquad->GetStats(activeSquad->GetOrder(activeSquad->GetPosition()))) {
+  CActiveSquad* squad = m_frame.ActiveSquad();
+  if (group == nullptr && cycle.sessionMode == kSessionSquad && squad != nullptr) {
+    if (const SquadMemberStats* member = squad->GetStats(squad->GetOrder(squad->GetPosition()))) {
       score = member->kills;
       counted = member->targets;
     }
   }
-  CString text = m_system.RootMessage(message, {IntText(score), IntText(counted)});
+  CString text = m_ports.system.RootMessage(message, {IntText(score), IntText(counted)});
   if (text.IsEmpty() || counted >= 10000) text = IntText(score);
-  if (text.IsEmpty()) text = m_system.RootMessage(kNoScoreMessage, {});
+  if (text.IsEmpty()) text = m_ports.system.RootMessage(kNoScoreMessage, {});
   return text;
 }
 
 // ---- the shot the unit heard, asked on the engine's thread ------------------------------------
 
-void FrameCore::SyncShotGate() {
+void FrameTargetEnd::SyncShotGate() {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetRunState& run = m_frame.RunState();
+  TargetCycleState& cycle = m_frame.Cycle();
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
-  const bool designer = Window().IsDesignerVisible();
-  const bool projectorShows = projectorCycle.ShowsTargets();
+  const bool designer = m_frame.IsDesignerVisible();
+  const bool projectorShows = m_frame.ProjectorCycle().ShowsTargets();
   std::lock_guard<std::mutex> lock(run.shotLock);
   TargetRunState::Gate& g = run.gate;
   g.sessionRunning = run.sessionRunning;
@@ -254,11 +281,13 @@ void FrameCore::SyncShotGate() {
   g.designerVisible = designer;
 }
 
-bool FrameCore::ShotIntervalOK(int flags) {
+bool FrameTargetEnd::ShotIntervalOK(int flags) {
+  TargetRunState& run = m_frame.RunState();
+  TargetCycleState& cycle = m_frame.Cycle();
   const int setting = m_app.MinConsecutiveShotInterval;
   // The guns keep no interval of their own: the setting alone limits.
   if (setting <= 0) return true;
-  const std::uint32_t now = m_system.TickCount();
+  const std::uint32_t now = m_ports.system.TickCount();
   std::uint32_t elapsed = now - run.shotTimerStart;
   if ((flags & 2) != 0 || ((flags & 1) != 0 && elapsed < static_cast<std::uint32_t>(setting))) {
     run.shotTimerStart = now;
@@ -269,7 +298,9 @@ bool FrameCore::ShotIntervalOK(int flags) {
   return true;
 }
 
-int FrameCore::AcceptShot(int type, const void* record) {
+int FrameTargetEnd::AcceptShot(int type, const void* record) {
+  TargetRunState& run = m_frame.RunState();
+  TargetCycleState& cycle = m_frame.Cycle();
   if (type != 0) return 0;
   const bool arcade = (m_app.ArcadeOptions & 1u) != 0;
   // The session's slot takes the record as the engine gives it.
@@ -283,6 +314,7 @@ int FrameCore::AcceptShot(int type, const void* record) {
     if (!ShotIntervalOK(1)) return 1;
     // Sessions are replaced and deleted under this lock; one installed but not (or no longer)
     // active is not asked.
+    CShootingSession* session = m_frame.Session();
     if (session != nullptr && IsSessionActive() && session->OnEngineEvent(0, announced) > 0) return 0;
     const bool idle = !g.sessionRunning && g.sessionMode != 5;
     if (arcade && (idle || g.releasePending) && !g.stopMotionActive) return 0;
@@ -300,13 +332,13 @@ int FrameCore::AcceptShot(int type, const void* record) {
     // An extra shot is silent; stop motion takes every shot.
     if ((run.shotsHeard <= g.shotsAllowed || g.stopMotionActive) && !g.duckPond)
       soundView = run.shotsHeard == 1 ? ShotViewPort::kMainView : ShotViewPort::kSecondView;
-    run.shotTimerStart = m_system.TickCount();
+    run.shotTimerStart = m_ports.system.TickCount();
     if (!g.stopMotionActive && run.shotsHeard > g.shotsAllowed) return 1;
     return 0;
   }();
-  if (soundView >= 0) shotSound.PlayShotSound(soundView);
+  if (soundView >= 0) m_ports.shotSound.PlayShotSound(soundView);
   // The gun's attitude at the shot; the client keeps its own lock.
-  if (refused == 0 && gunMotion.Exists()) gunMotion.MarkShotSample();
-  if (refused == 0 && !run.stopMotionActive && HasProjectorWindow()) projectorWindowPort.MarkShotTime();
+  if (refused == 0 && m_ports.gunMotion.Exists()) m_ports.gunMotion.MarkShotSample();
+  if (refused == 0 && !run.stopMotionActive && m_ports.projectorWindow.Exists()) m_ports.projectorWindow.MarkShotTime();
   return refused;
 }

@@ -3,9 +3,11 @@
 // posted messages.
 #include "app/target_panes.h"
 
-#include "app/frame_core.h"
+#include "app/frame_projector_launch.h"
+#include "app/frame_session.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
+#include "sessions/session_frame.h"
 
 namespace {
 
@@ -26,51 +28,49 @@ bool ProjectorTakesPane(const ProjectorPaneInput& in) {
   return in.projectorView && (in.unifiedView || in.plinking || in.practical);
 }
 
-TargetPanesPort& FrameCore::TargetPanes() const { return targetPanes; }
-
-void FrameCore::PostSelectRoundTarget(int target, int round) {
+void FrameTargetPanes::PostSelectRoundTarget(int target, int round) {
   m_system.PostFrameMessage(kSelectRoundTargetMessage, static_cast<std::uintptr_t>(target), round);
 }
 
-void FrameCore::OnSelectRoundTarget(int target, int round) {
+void FrameTargetPanes::OnSelectRoundTarget(int target, int round) {
+  TargetCycleState& cycle = m_frame.Cycle();
   if (target == 0) {
     cycle.currentRound = round;
-    cycle.roundOrder = layout.GetSquadOrder(round);
+    cycle.roundOrder = m_frame.Layout().GetSquadOrder(round);
   }
-  TargetPanesPort& panes = TargetPanes();
-  panes.FillTargetList();
+  m_panes.FillTargetList();
   // A target the layout does not have is not shot: the shoot command would take whatever
   // target was current instead.
-  if (!SelectTarget(target, -1)) return;
-  if (run.sessionRunning) {
-    FinishSession(true);
-    EndSessionMode();
-    panes.FillTargetList();
-    SelectTarget(target, -1);
+  if (!m_frame.SelectTarget(target, -1)) return;
+  if (m_frame.RunState().sessionRunning) {
+    m_frame.FinishSession(true);
+    m_frame.EndSessionMode();
+    m_panes.FillTargetList();
+    m_frame.SelectTarget(target, -1);
   }
-  Window().PostCommand(target < 1 ? kShootLayoutCommand : kShootTargetCommand);
+  m_frame.PostCommand(target < 1 ? kShootLayoutCommand : kShootTargetCommand);
 }
 
-void FrameCore::OnShowFlightPath() { TargetPanes().ShowFlightPath(kFlightPathTour); }
+void FrameTargetPanes::OnShowFlightPath() { m_panes.ShowFlightPath(kFlightPathTour); }
 
-void FrameCore::UpdateLayoutSectionTitle() {
-  const bool rifleSession = run.sessionRunning && cycle.targetKind == kRifleTargetKind;
-  const CString kind = rifleSession ? CString() : m_system.RootMessage(kLayoutKindMessages + layout.GetGunType(), {});
-  TargetPanes().SetSectionTitle(
-      0, LayoutSectionTitle(m_system.RootMessage(kLayoutSectionMessage, {}), kind, rifleSession));
+void FrameTargetPanes::UpdateLayoutSectionTitle() {
+  const bool rifleSession = m_frame.RunState().sessionRunning && m_frame.Cycle().targetKind == kRifleTargetKind;
+  const CString kind =
+      rifleSession ? CString() : m_system.RootMessage(kLayoutKindMessages + m_frame.CurrentLayout().GetGunType(), {});
+  m_panes.SetSectionTitle(0, LayoutSectionTitle(m_system.RootMessage(kLayoutSectionMessage, {}), kind, rifleSession));
 }
 
-void FrameCore::OnToggleUnifiedView() {
-  sessionWindow.ShowMainViewOnly();
+void FrameTargetPanes::OnToggleUnifiedView() {
+  m_sessionWindow.ShowMainViewOnly();
   m_app.UnifiedView = m_app.UnifiedView != 0 ? 0 : 1;
   UpdateProjectorPane(true);
 }
 
-bool FrameCore::UpdateProjectorPane(bool check) {
-  TargetPanesPort& panes = TargetPanes();
+bool FrameTargetPanes::UpdateProjectorPane(bool check) {
   if (check) {
+    const CWorldDefinition& layout = m_frame.CurrentLayout();
     ProjectorPaneInput in;
-    in.projectorView = panes.HasProjectorView();
+    in.projectorView = m_panes.HasProjectorView();
     in.unifiedView = m_app.UnifiedView != 0;
     in.plinking = (layout.DisciplineFlags() & (layout::kPopup | layout::kStatic | layout::kLight)) != 0;
     in.practical = (layout.PlayOptions() & layout::kPractical) != 0;
@@ -79,12 +79,12 @@ bool FrameCore::UpdateProjectorPane(bool check) {
       projectorInPane = take;
       // The projector's targets are brought up to date before its view is shown.
       if (take) {
-        projectorLaunch.PrepareGameTargets(run.sessionRunning);
-        RefreshProjectorTargets();
+        m_frame.ProjectorLaunch().PrepareGameTargets(m_frame.RunState().sessionRunning);
+        m_frame.RefreshProjectorTargets();
       }
-      panes.SetProjectorPane(take);
+      m_panes.SetProjectorPane(take);
     }
   }
-  panes.RefreshFrameLayout();
+  m_panes.RefreshFrameLayout();
   return projectorInPane;
 }

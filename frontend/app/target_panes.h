@@ -1,15 +1,20 @@
 // The target cycle's smaller handlers and their window port: a round's target chosen elsewhere
 // (WM_USER+55), the flight path shown after a layout loads (WM_USER+51), the side panel's layout
 // title, the projector's claim on the main view's pane, and a shot of the replay log shown again.
-// FrameCore decides (target_panes.cpp) and so does FrameReplay (target_replay.cpp); CMainFrame
-// implements the port, native tests fake it.
+// FrameTargetPanes decides (target_panes.cpp) and so does FrameReplay (target_replay.cpp), each
+// reaching the rest of the frame through the interface FrameCore hands it; CMainFrame implements
+// the port, native tests fake it.
 //
-//   frame.PostSelectRoundTarget(0, 2);            // WM_USER+55: round 2 from its start, shot as a layout
-//   frame.Replay().ShowReplayedShot(shot);        // the replay log's shot against its clay
+//   frame.PanesPart().PostSelectRoundTarget(0, 2);  // WM_USER+55: round 2 from its start, shot as a layout
+//   frame.Replay().ShowReplayedShot(shot);          // the replay log's shot against its clay
 #pragma once
+#include "app/target_cycle.h"
 #include "platform/core/cstring.h"
 
+class CAppData;
 class CReplayShot;
+class ProjectorLaunchSteps;
+class SessionWindowPort;
 class ProjectorRecording;
 struct SimShotSlot;
 
@@ -71,3 +76,52 @@ class TargetPanesPort {
 // The first-shot slot's record of a replayed shot: its trap, the three values and its 208-byte
 // evaluation block in the result part, as the unit's evaluated records hold them.
 SimShotSlot ReplayShotSlot(const CReplayShot& shot);
+
+// What the panes' handlers read and change of the rest of the frame.
+class FrameForTargetPanes : public TargetCycleFrame {
+ public:
+  // The current layout, whose rounds a chosen round's order is taken from.
+  virtual CWorldDefinition& Layout() = 0;
+  // Makes a target of the layout current; false, changing nothing, beyond its target count.
+  virtual bool SelectTarget(int target, int refresh) = 0;
+  virtual void FinishSession(bool stoppedByUser) = 0;
+  virtual void EndSessionMode() = 0;
+  // WM_COMMAND posted to the frame.
+  virtual void PostCommand(unsigned id) = 0;
+  // The projector's launch steps (its game targets) and its targets drawn again.
+  virtual ProjectorLaunchSteps& ProjectorLaunch() = 0;
+  virtual void RefreshProjectorTargets() = 0;
+};
+
+class FrameTargetPanes {
+ public:
+  FrameTargetPanes(FrameForTargetPanes& frame, CAppData& app, TargetPanesPort& panes, CycleSystemPort& system,
+                   SessionWindowPort& sessionWindow)
+      : m_frame(frame), m_app(app), m_panes(panes), m_system(system), m_sessionWindow(sessionWindow) {}
+  FrameTargetPanes(const FrameTargetPanes&) = delete;
+  FrameTargetPanes& operator=(const FrameTargetPanes&) = delete;
+
+  // The second projector view holds the main view's pane.
+  bool projectorInPane = false;
+
+  // WM_USER+55: target 0 starts round `round` as a layout; a target of the layout is shot alone.
+  void OnSelectRoundTarget(int target, int round);
+  void PostSelectRoundTarget(int target, int round);
+  // WM_USER+51.
+  void OnShowFlightPath();
+  void UpdateLayoutSectionTitle();
+  // check: the second projector view takes the main view's pane or gives it back as the settings
+  // and the layout want; without check the pane stays. The frame is laid out again; whether the
+  // projector holds the pane.
+  bool UpdateProjectorPane(bool check);
+  // Command 32991: "UnifiedView" toggled, the main view alone in the splitter while the projector
+  // view takes or gives back the main view's pane.
+  void OnToggleUnifiedView();
+
+ private:
+  FrameForTargetPanes& m_frame;
+  CAppData& m_app;
+  TargetPanesPort& m_panes;
+  CycleSystemPort& m_system;
+  SessionWindowPort& m_sessionWindow;
+};

@@ -10,10 +10,16 @@
 #include <mutex>
 #include <vector>
 
-#include "app/course_walk_port.h"
-#include "app/frame_core.h"
+#include "app/frame_arcade.h"
+#include "app/frame_projector.h"
+#include "app/frame_projector_cycle.h"
+#include "app/frame_projector_launch.h"
 #include "app/frame_routing.h"
 #include "app/frame_session_rifle.h"
+#include "app/frame_shot_group.h"
+#include "app/frame_window_ops.h"
+#include "app/shot_tests.h"
+#include "app/target_stop_motion.h"
 #include "data/gun_details.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
@@ -110,9 +116,10 @@ unsigned ShotDisplayFlags(const DisplayFlagsInput& in) {
 
 // ---- the shot events -----------------------------------------------------------------------
 
-ShotViewPort& FrameCore::ShotViews() const { return shotViews; }
-
-int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
+int FrameTargetShots::OnEngineEvent(int type, const SimShotSlot* record) {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetRunState& run = m_frame.RunState();
+  TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
   const bool plinking = (layout.DisciplineFlags() & (layout::kPopup | layout::kStatic | layout::kLight)) != 0;
   if (plinking) {
@@ -125,13 +132,14 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
   // The session's slots take the engine's whole record; the unit's 460 bytes, the rest zero.
   SimShotRecord full{};
   if (record != nullptr) std::memcpy(&full, record->bytes, sizeof record->bytes);
+  CShootingSession* session = m_frame.Session();
   if (session != nullptr && type != 0 && session->OnEngineEvent(type, record ? &full : nullptr) > 0) return 0;
 
   const bool idle = !run.sessionRunning && cycle.sessionMode != 5;
   // Idle shots in arcade mode belong to the arcade game, shown on a projector view.
   if ((run.releasePending || idle) && !run.stopMotionActive && (app.ArcadeOptions & 1u) != 0 &&
-      (projectorWindowPort.IsVisible() || (app.ProjDisplayOptions & 0x40u) != 0)) {
-    m_arcade.GiveShot(type, record);
+      (m_ports.projectorWindow.IsVisible() || (app.ProjDisplayOptions & 0x40u) != 0)) {
+    m_frame.Arcade().GiveShot(type, record);
     return 0;
   }
   bool continuing = false;
@@ -141,9 +149,11 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
     continuing = run.continuing;
     shotsFired = cycle.shotsFired;
   }
-  if ((arcadeTimers != nullptr && arcadeTimers->IsActive()) || m_arcade.ActiveGame() != nullptr || continuing) return 0;
+  if ((m_frame.ArcadeTimers() != nullptr && m_frame.ArcadeTimers()->IsActive()) ||
+      m_frame.Arcade().ActiveGame() != nullptr || continuing)
+    return 0;
   // Stop motion in laser mode takes no shot, unless the projector shows the targets.
-  if (run.stopMotionMode == 2 && !projectorCycle.ShowsTargets()) return 0;
+  if (run.stopMotionMode == 2 && !m_frame.ProjectorCycle().ShowsTargets()) return 0;
   const LayoutTarget* target = layout.GetTarget(cycle.currentTarget);
   if (!run.stopMotionActive && target != nullptr && target->markedTrap < 0 && (cycle.trapA == 0 || cycle.trapB == 0) &&
       shotsFired > 0)
@@ -151,19 +161,22 @@ int FrameCore::OnEngineEvent(int type, const SimShotSlot* record) {
   if (record == nullptr) return 0;
   if (type == 1) {
     if (cycle.sessionMode == kSessionTestShots)
-      m_shotTestPart.ShowSpotPosition(*record);
+      m_frame.ShotTestPart().ShowSpotPosition(*record);
     else if (run.stopMotionActive)
-      m_stopMotionPart.ShowStopMotionShot(ReadShotFields(*record));
+      m_frame.StopMotionPart().ShowStopMotionShot(ReadShotFields(*record));
     return 0;
   }
   if (type == 2 && cycle.sessionMode != kSessionTestShots) OnShotResult(record, record->bytes + kSlotResultOffset);
   return 0;
 }
 
-void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* result) {
+void FrameTargetShots::OnShotResult(const SimShotSlot* given, const std::uint8_t* result) {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetRunState& run = m_frame.RunState();
+  TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
-  if (rifleSimulation != nullptr) rifleSimulation->lastShot.Clear();
-  if (Window().IsDesignerVisible()) return;
+  if (m_frame.RifleSimulation() != nullptr) m_frame.RifleSimulation()->lastShot.Clear();
+  if (m_frame.IsDesignerVisible()) return;
   // Without the record (a shot the frame made itself) the result part alone is read.
   SimShotSlot record{};
   if (given != nullptr)
@@ -172,7 +185,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
     std::memcpy(record.bytes + kSlotResultOffset, result, kSimClayResultBasicSize);
   else
     return;
-  ShotViewPort& views = ShotViews();
+  ShotViewPort& views = m_ports.views;
   const ShotFields shot = ReadShotFields(record);
   bool extra = false;
   {
@@ -180,13 +193,13 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
     extra = cycle.shotsFired >= cycle.shotsAllowed;
     if (!extra) ++cycle.shotsFired;
   }
-  if (!extra && tooFarTimer) tooFarTimer->Cancel();
+  if (!extra) m_frame.CancelTooFarWarning();
   const int discipline = layout.DisciplineFlags();
   const int options = layout.PlayOptions();
   const bool duckPond = (discipline & layout::kDuckPond) != 0;
   const bool stopClay = (options & layout::kStopClay) != 0;
   const bool practical = (options & layout::kPractical) != 0;
-  const bool oneHead = m_engine.DeviceType() != 2;
+  const bool oneHead = m_ports.engine.DeviceType() != 2;
   const LayoutTarget* target = layout.GetTarget(cycle.currentTarget);
   const int firstTrapValue = target != nullptr ? target->markedTrap : 0;
 
@@ -200,16 +213,16 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
   // A rifle's shot is the bullet's impact through the ballistics library: a hit lands within the
   // target's radius of the point aimed at.
   bool rifleScored = false;
-  if (rifleSimulation != nullptr && rifleShots != nullptr && rifleSimulation->IsReady() && currentGun != nullptr &&
-      currentGun->GunType == gun::kRifle && !extra) {
-    rifleSimulation->SetStationConditions(&layout, cycle.currentTarget);
-    const int error = rifleSimulation->ComputeShot(*rifleShots, &full.results[0], 0);
+  if (m_frame.RifleSimulation() != nullptr && m_frame.RifleShots() != nullptr && m_frame.RifleSimulation()->IsReady() &&
+      m_frame.CurrentGun() != nullptr && m_frame.CurrentGun()->GunType == gun::kRifle && !extra) {
+    m_frame.RifleSimulation()->SetStationConditions(&layout, cycle.currentTarget);
+    const int error = m_frame.RifleSimulation()->ComputeShot(*m_frame.RifleShots(), &full.results[0], 0);
     if (error != 0) {
-      m_system.ReportEngineError(error, L"ProcessRifleShot");
+      m_ports.system.ReportEngineError(error, L"ProcessRifleShot");
       return;
     }
-    const double radius = shotGame != nullptr ? gameTargets.HitRadius(shotGame, 1) : 0.0;
-    hit = rifleSimulation->lastShot.missDistance < (radius > 0 ? radius : kRifleHitRadius);
+    const double radius = shotGame != nullptr ? m_ports.gameTargets.HitRadius(shotGame, 1) : 0.0;
+    hit = m_frame.RifleSimulation()->lastShot.missDistance < (radius > 0 ? radius : kRifleHitRadius);
     full.results[0].shot.broken = hit ? 1 : 0;
     std::memcpy(record.bytes + kSlotShotOffset + offsetof(ShotRecord, broken), &full.results[0].shot.broken,
                 sizeof full.results[0].shot.broken);
@@ -217,27 +230,28 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
     SimEventState& events = SimEventState::Instance();
     const int slot = cycle.shotsFired - 1;
     if (slot >= 0 && slot < events.FirstShotCount()) events.SetFirstShot(slot, record);
-    m_engine.RandomizeWind();
+    m_ports.engine.RandomizeWind();
     rifleScored = true;
   }
   // A bird on the shot's trap decides the hit by its own zones; its normal pictures come back.
   if (!rifleScored && shotGame != nullptr && shot.resultCode == 0) {
-    const int radiusSet = currentGun != nullptr && currentGun->GunType != 0 ? 1 : 0;
-    const int tested = gameTargets.TestShot(shotGame, full.results[0].shot, radiusSet);
+    const int radiusSet = m_frame.CurrentGun() != nullptr && m_frame.CurrentGun()->GunType != 0 ? 1 : 0;
+    const int tested = m_ports.gameTargets.TestShot(shotGame, full.results[0].shot, radiusSet);
     if (tested >= 0) hit = tested == 1;
   }
   for (GameRule* game : {cycle.gameTargetA, cycle.gameTargetB}) {
-    if (game != nullptr) gameTargets.ShowNormalImages(game);
+    if (game != nullptr) m_ports.gameTargets.ShowNormalImages(game);
   }
+  CShootingSession* session = m_frame.Session();
   const bool sessionScored = session != nullptr && session->EvaluateShot(&full, &full.results[0].shot) >= 1;
   // A pointing exercise decides the hit by its own accuracy rule.
-  if (!sessionScored && exerciseStep != nullptr) {
-    hit = exerciseStep->IsPointingAccurate(full.results[0].shot);
+  if (!sessionScored && m_frame.ExerciseStep() != nullptr) {
+    hit = m_frame.ExerciseStep()->IsPointingAccurate(full.results[0].shot);
     // The views draw the first shots from their kept slots: they show the exercise's verdict.
     const int slot = cycle.shotsFired - 1;
     if (slot >= 0 && slot < kExerciseHitSlots) SimEventState::Instance().SetFirstShotHit(slot, hit);
   }
-  if (!sessionScored && cycle.sessionMode == kSessionPatternTest) m_shotTestPart.ShowPatternTestShot(record);
+  if (!sessionScored && cycle.sessionMode == kSessionPatternTest) m_frame.ShotTestPart().ShowPatternTestShot(record);
   if (!sessionScored && cycle.sessionMode != kSessionPatternTest) {
     bool countedHit = false;
     if (shot.resultCode == 0) {
@@ -248,20 +262,20 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
       }
       const bool duckSound = duckPond && (heard < 3 || run.stopMotionActive);
       if (hit) {
-        if (duckSound) m_system.PlaySoundFile(L"duckhit.wav", kSoundFile);
+        if (duckSound) m_ports.system.PlaySoundFile(L"duckhit.wav", kSoundFile);
         // An extra shot cannot break a clay.
         if (!extra) {
           countedHit = true;
-          if (HasProjectorWindow()) {
+          if (m_ports.projectorWindow.Exists()) {
             const ShotRecord& evaluated = full.results[0].shot;
             const int index = shot.trap == cycle.trapB && cycle.trapB != cycle.trapA ? 1 : 0;
             // A game target that falls is marked hit on the views.
-            if (projectorWindowPort.HitTarget(shot.trap, index, evaluated) == 0)
-              projectorLaunch.MarkGameTargetHit(index);
+            if (m_ports.projectorWindow.HitTarget(shot.trap, index, evaluated) == 0)
+              m_frame.ProjectorLaunch().MarkGameTargetHit(index);
           }
           const int error = views.RegisterHit(shot.trap);
           if (error == kHitAfterTheEnd || error == kHitWithoutPlayback) return;
-          if (error != 0) m_system.ReportEngineError(error, L"OnShotDetected(RegisterHit)");
+          if (error != 0) m_ports.system.ReportEngineError(error, L"OnShotDetected(RegisterHit)");
           // The first clay of a pair broken: the second follows after the report delay.
           if (cycle.flightsLaunched == 1 &&
               ((cycle.targetKind > 0 && oneHead) || cycle.targetKind == layout::kReportPair))
@@ -269,7 +283,7 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
         }
       } else {
         if (stopClay && !extra) views.RegisterHit(shot.trap);
-        if (duckSound) m_system.PlaySoundFile(L"duckmiss.wav", kSoundFile);
+        if (duckSound) m_ports.system.PlaySoundFile(L"duckmiss.wav", kSoundFile);
         if (cycle.flightsLaunched == 1 && cycle.targetKind > 0 && cycle.targetKind != kRifleTargetKind) {
           const bool missLaunches = app.ShowSecond == 1 ? firstTrapValue != cycle.trapA
                                                         : firstTrapValue == -1 || firstTrapValue == cycle.trapB;
@@ -286,27 +300,27 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
       }
       // The last shot at game targets: a falling one lands on the projector first, then both
       // are marked ended there and their flights count ended.
-      if ((cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr) && HasProjectorWindow()) {
+      if ((cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr) && m_ports.projectorWindow.Exists()) {
         bool last = false;
         {
           std::lock_guard<std::mutex> lock(run.shotLock);
           last = cycle.shotsFired >= cycle.shotsAllowed;
         }
         if (last) {
-          if (projectorLaunch.CountFallingTargets() > 0) m_system.Sleep(kGameTargetLandingMs);
-          projectorLaunch.MarkGameTargetsEnded();
+          if (m_frame.ProjectorLaunch().CountFallingTargets() > 0) m_ports.system.Sleep(kGameTargetLandingMs);
+          m_frame.ProjectorLaunch().MarkGameTargetsEnded();
           std::lock_guard<std::mutex> lock(run.shotLock);
           run.flightsEnded = cycle.flightsLaunched;
         }
       }
-      DrawFlightPaths();
-      if (run.displayedShots < 2 && showShotResultsMode > 0) ShowShotDisplay(1, nullptr);
-      if (!extra) m_shotGroup.CountGroupShot(hit, full.results[0].shot, rifleScored);
+      m_frame.DrawFlightPaths();
+      if (run.displayedShots < 2 && m_frame.ShowShotResultsMode() > 0) m_frame.ShowShotDisplay(1, nullptr);
+      if (!extra) m_frame.ShotGroup().CountGroupShot(hit, full.results[0].shot, rifleScored);
     } else if (const int detail = UnitShotErrorDetail(shot.resultCode)) {
-      m_engine.SimStop(kUnitStopAfterError);
-      const CString text =
-          m_system.RootMessage(kUnitShotErrorMessage, {IntText(shot.resultCode), m_system.RootMessage(detail, {})});
-      m_panels.ShowMainViewPane();
+      m_ports.engine.SimStop(kUnitStopAfterError);
+      const CString text = m_ports.system.RootMessage(
+          kUnitShotErrorMessage, {IntText(shot.resultCode), m_ports.system.RootMessage(detail, {})});
+      m_ports.panels.ShowMainViewPane();
       views.ShowMainViewMessage(text);
       std::lock_guard<std::mutex> lock(run.shotLock);
       run.flightsEnded = cycle.flightsLaunched;
@@ -315,14 +329,15 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
 
   if (practical && cycle.gameTargetA != nullptr) {
     std::lock_guard<std::mutex> lock(run.shotLock);
-    done = run.shotsHeard >= cycle.shotsAllowed && cycle.shotsAllowed <= gameTargets.ShotCount(cycle.gameTargetA);
+    done =
+        run.shotsHeard >= cycle.shotsAllowed && cycle.shotsAllowed <= m_ports.gameTargets.ShotCount(cycle.gameTargetA);
   }
 
   // Unless done, the bird's next shooter position ("+" between runs is passed over).
   if (!done && cycle.gameTargetA != nullptr) {
-    int letter = gameTargets.NextSequenceCode(cycle.gameTargetA, 1);
-    if (letter == '+') letter = gameTargets.NextSequenceCode(cycle.gameTargetA, 1);
-    m_windowOps.SetShooterPosition(letter, true, 0);
+    int letter = m_ports.gameTargets.NextSequenceCode(cycle.gameTargetA, 1);
+    if (letter == '+') letter = m_ports.gameTargets.NextSequenceCode(cycle.gameTargetA, 1);
+    m_frame.WindowOps().SetShooterPosition(letter, true, 0);
   }
 
   // The end test.
@@ -334,35 +349,37 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
   const bool flightsOut =
       ended < cycle.flightsLaunched || (cycle.targetKind == layout::kFollowingPair && cycle.flightsLaunched < 2);
   if (flightsOut && !done) {
-    if (stopClay) EndTarget(-1);
-    SyncShotGate();
+    if (stopClay) m_frame.EndTarget(-1);
+    m_frame.SyncShotGate();
     return;
   }
   if (stopClay && !hit) views.RegisterHit(shot.trap);
   if (cycle.sessionMode < 1) return;
-  if (showShotResultsMode == 0) {
-    m_system.SetTimer(kResultTimer, 1000);
+  if (m_frame.ShowShotResultsMode() == 0) {
+    m_ports.system.SetTimer(kResultTimer, 1000);
     return;
   }
-  EndTarget(-1);
+  m_frame.EndTarget(-1);
 }
 
-void FrameCore::LaunchSecondClay(bool switchSound, bool countFirstEnded) {
+void FrameTargetShots::LaunchSecondClay(bool switchSound, bool countFirstEnded) {
+  TargetRunState& run = m_frame.RunState();
+  TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
-  if (switchSound) m_system.PlaySoundFile(L"switch.wav", kSoundFile);
+  if (switchSound) m_ports.system.PlaySoundFile(L"switch.wav", kSoundFile);
   double ms = app.OnReportDelay * 1000.0;
-  if (exerciseStep != nullptr)
-    ms += exerciseStep->RandomReleaseDelayMs();
+  if (m_frame.ExerciseStep() != nullptr)
+    ms += m_frame.ExerciseStep()->RandomReleaseDelayMs();
   else if (app.RandomLaunchDelay > 0)
-    ms += m_system.Random() * app.RandomLaunchDelay * 1000.0 / 32767.0;
-  if (ms >= 1.0) m_system.Sleep(static_cast<int>(ms));
+    ms += m_ports.system.Random() * app.RandomLaunchDelay * 1000.0 / 32767.0;
+  if (ms >= 1.0) m_ports.system.Sleep(static_cast<int>(ms));
   // A launch the unit refused adds no flight: the target then ends with the flights it has.
-  const int error = m_engine.SimLaunch();
+  const int error = m_ports.engine.SimLaunch();
   if (error != 0) {
-    m_system.ReportEngineError(error, L"OnShotDetected");
+    m_ports.system.ReportEngineError(error, L"OnShotDetected");
     return;
   }
-  NoteSecondClayLaunched();
+  m_frame.NoteSecondClayLaunched();
   ++cycle.flightsLaunched;
   if (countFirstEnded) {
     std::lock_guard<std::mutex> lock(run.shotLock);
@@ -370,23 +387,27 @@ void FrameCore::LaunchSecondClay(bool switchSound, bool countFirstEnded) {
   }
 }
 
-void FrameCore::LoadShotSound() {
+void FrameTargetShots::LoadShotSound() {
+  CWorldDefinition& layout = m_frame.Layout();
   CString file;
   if ((layout.DisciplineFlags() & layout::kDuckPond) != 0)
     file = L"duckhit.wav";
-  else if (currentGun != nullptr && currentGun->GunType == gun::kRifle)
+  else if (m_frame.CurrentGun() != nullptr && m_frame.CurrentGun()->GunType == gun::kRifle)
     file = m_app.RifleShotSoundFile;
   else
     file = m_app.ShotSoundFile;
-  if (!file.IsEmpty()) ShotViews().LoadShotSound(file);
+  if (!file.IsEmpty()) m_ports.views.LoadShotSound(file);
 }
 
-void FrameCore::OnShotStatus() { ShotViews().ShowStatusIcon(kShotIcon); }
-void FrameCore::OnLinkStatus() { ShotViews().ShowStatusIcon(kLinkIcon); }
+void FrameTargetShots::OnShotStatus() { m_ports.views.ShowStatusIcon(kShotIcon); }
+void FrameTargetShots::OnLinkStatus() { m_ports.views.ShowStatusIcon(kLinkIcon); }
 
 // ---- the after-shot display ----------------------------------------------------------------
 
-void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) {
+void FrameTargetShots::ShowShotDisplay(int mode, const double* cameraPose) {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetRunState& run = m_frame.RunState();
+  TargetCycleState& cycle = m_frame.Cycle();
   int shots = 0;
   {
     std::lock_guard<std::mutex> lock(run.shotLock);
@@ -394,40 +415,41 @@ void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) {
   }
   const bool practical = (layout.PlayOptions() & layout::kPractical) != 0;
   if ((practical && mode == 1) || shots <= 0) return;
-  ShotViewPort& views = ShotViews();
+  ShotViewPort& views = m_ports.views;
   views.ShowResultOverlays();
-  if (mode == 0) m_engine.DeleteSceneObjects();
-  if (shots < 2 || projectorInPane) {
-    m_engine.DeleteSceneObjects();
+  if (mode == 0) m_ports.engine.DeleteSceneObjects();
+  if (shots < 2 || m_frame.ProjectorInPane()) {
+    m_ports.engine.DeleteSceneObjects();
     views.ShowMainPaneAlone();
   } else if (cycle.targetKind != kRifleTargetKind) {
     views.ShowPanesSideBySide();
   }
   views.SetMainView();
 
-  const bool rifle = currentGun != nullptr && currentGun->GunType == gun::kRifle;
+  const bool rifle = m_frame.CurrentGun() != nullptr && m_frame.CurrentGun()->GunType == gun::kRifle;
   auto flagsFor = [&](int slot) {
     DisplayFlagsInput in;
     in.mode = mode;
     in.clayHalo = m_app.ShowClayHalo != 0;
-    in.replayOpen = m_replay.Replaying();
+    in.replayOpen = m_frame.Replaying();
     in.autoShotMode = run.autoShotMode;
     in.rifle = rifle;
     in.gameTarget = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;
     ShotFields fields;
     in.slotHit = views.ShotSlot(slot, &fields) && fields.hit;
     unsigned flags = ShotDisplayFlags(in);
-    if (session != nullptr) flags = static_cast<unsigned>(session->FilterDisplayFlags(static_cast<int>(flags)));
+    if (CShootingSession* session = m_frame.Session())
+      flags = static_cast<unsigned>(session->FilterDisplayFlags(static_cast<int>(flags)));
     return flags;
   };
   // One shot in one view: its title and camera on success, the kill the view counted.
   auto show = [&](int view, int slot, const double* pose) {
     // The view's shot of an earlier target is never taken for this one's.
-    ViewShot& kept = viewShots[view];
-    kept = ViewShot{};
-    const bool locked = view == ShotViewPort::kMainView && projectorCycle.LockWindow();
+    FrameSessionState::ViewShot& kept = m_frame.ViewShotOf(view);
+    kept = FrameSessionState::ViewShot{};
+    const bool locked = view == ShotViewPort::kMainView && m_frame.ProjectorCycle().LockWindow();
     const ShotViewPort::Shown shown = views.ProcessShot(view, slot, flagsFor(slot));
-    if (locked) projectorCycle.UnlockWindow();
+    if (locked) m_frame.ProjectorCycle().UnlockWindow();
     ShotFields fields;
     const bool inSlot = views.ShotSlot(slot, &fields);
     const bool evaluated = inSlot && fields.resultCode == 0;
@@ -462,12 +484,15 @@ void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) {
     if (shown.error == 0) run.killsB = shown.kill ? 1 : 0;
     run.displayedShots = 2;
   }
-  if (projectorShows) projectorCycle.ShowShotDisplay(mode, shots);
+  if (projectorShows) m_frame.ProjectorCycle().ShowShotDisplay(mode, shots);
 }
 
 // ---- stopping ------------------------------------------------------------------------------
 
-void FrameCore::StopTarget() {
+void FrameTargetShots::StopTarget() {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetRunState& run = m_frame.RunState();
+  TargetCycleState& cycle = m_frame.Cycle();
   // A session's abort may come back here (a competition round restores its layout, which
   // stops the target): the stop in progress finishes it.
   if (m_stoppingTarget) return;
@@ -475,51 +500,47 @@ void FrameCore::StopTarget() {
   CAppData& app = m_app;
   if (app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 ||
       cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr)
-    m_system.KillTimer(kCountdownTimer);
-  countdownIndicator.SetStatusIndicator(-1, 0);
-  projectorCycle.OnStopTarget();
-  m_system.KillTimer(kRifleTickTimer);
-  m_walk.Stop();
-  if (session != nullptr) session->OnTargetAbort();
+    m_ports.system.KillTimer(kCountdownTimer);
+  m_ports.countdown.SetStatusIndicator(-1, 0);
+  m_frame.ProjectorCycle().OnStopTarget();
+  m_ports.system.KillTimer(kRifleTickTimer);
+  m_frame.StopWalk();
+  if (CShootingSession* session = m_frame.Session()) session->OnTargetAbort();
   if (run.shotTestActive) {
     if (cycle.sessionMode == kSessionTestShots) {
-      m_engine.SimStop(13);
+      m_ports.engine.SimStop(13);
       std::lock_guard<std::mutex> lock(run.shotLock);
       cycle.shotsFired = 0;
       run.displayedShots = 0;
       cycle.flightsLaunched = 0;
     }
-    m_shotTestPart.EndPatternTest();
-    m_engine.DeleteSceneObjects();
-    RedrawMainView();
+    m_frame.ShotTestPart().EndPatternTest();
+    m_ports.engine.DeleteSceneObjects();
+    m_frame.RedrawMainView();
     run.shotTestActive = false;
-    sessionWindow.EnableCommands({32789, 32922, 32860}, true);
-    RestorePreviousLayout();
+    m_ports.sessionWindow.EnableCommands({32789, 32922, 32860}, true);
+    m_frame.RestorePreviousLayout();
   }
   // The plate's target is given up: the projector views draw the live scene again.
-  if (rifleWindow != nullptr && rifleWindow->PlateShown()) rifleWindow->ProjectorSession(nullptr);
-  LeaveStopMotion(0);
-  ResetTargetState();
-  ShowMainFormPanel(false);
+  if (m_frame.RifleWindow() != nullptr && m_frame.RifleWindow()->PlateShown())
+    m_frame.RifleWindow()->ProjectorSession(nullptr);
+  m_frame.LeaveStopMotion(0);
+  m_frame.ResetTargetState();
+  m_frame.ShowMainFormPanel(false);
 
-  sessionWindow.SetStartButtonText(111);
+  m_ports.sessionWindow.SetStartButtonText(111);
   {
     std::lock_guard<std::mutex> lock(run.shotLock);
     run.continuing = false;
   }
   run.sessionRunning = false;
   run.releasePending = false;
-  m_panels.SendPanelLamp(kLampGrey, 0);
+  m_ports.panels.SendPanelLamp(kLampGrey, 0);
   if (cycle.sessionMode == 2 || cycle.sessionMode == 3) cycle.sessionMode = 1;
-  sessionWindow.ShowRoomLayoutHint(true);
-  sessionWindow.EnableAngleControls(true);
-  sessionWindow.EnableCommands({32898, 32917, 32896, 32926, 32939, 32775, 32776, 32852, 32888}, true);
-  m_panels.SetStatusText(m_system.RootMessage(kReadyMessage, {}));
-  SyncShotGate();
+  m_ports.sessionWindow.ShowRoomLayoutHint(true);
+  m_ports.sessionWindow.EnableAngleControls(true);
+  m_ports.sessionWindow.EnableCommands({32898, 32917, 32896, 32926, 32939, 32775, 32776, 32852, 32888}, true);
+  m_ports.panels.SetStatusText(m_ports.system.RootMessage(kReadyMessage, {}));
+  m_frame.SyncShotGate();
   m_stoppingTarget = false;
-}
-
-void FrameCore::StopForDesignerPreview() {
-  m_system.KillTimer(kSecondClayTimer);
-  m_engine.SimStop(8);
 }

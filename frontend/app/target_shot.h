@@ -1,12 +1,16 @@
 // The unit's shots in the frame: the fields of the engine's shot records that the frame reads,
-// and the port through which FrameCore's shot handling (target_shot.cpp) reaches the views and
-// the unit beyond the target cycle's ports. CMainFrame implements it; native tests give a fake.
+// the port through which the shot handling reaches the views and the unit beyond the target
+// cycle's ports (CMainFrame implements it; native tests give a fake), and FrameTargetShots, the
+// shot handling itself (target_shot.cpp), which reaches the rest of the frame through
+// FrameForTargetShots, handed to it by FrameCore.
 //
-//   frame.OnEngineEvent(2, &record);   // WM_USER+22 with the evaluated record copied out
-//   frame.ShowShotDisplay(0, nullptr); // the target's end: both shots against their clays
+//   frame.ShotsPart().OnEngineEvent(2, &record);  // WM_USER+22 with the evaluated record copied out
+//   frame.ShowShotDisplay(0, nullptr);            // the target's end: both shots against their clays
 #pragma once
 #include <cstdint>
 
+#include "app/frame_session.h"
+#include "app/target_cycle.h"
 #include "platform/core/cstring.h"
 
 struct ShotInfo;
@@ -101,4 +105,109 @@ class ShotSoundPort {
  public:
   virtual ~ShotSoundPort() = default;
   virtual void PlayShotSound(int view) = 0;
+};
+
+class ArcadeTimerHook;
+class CRifleSimulation;
+class CShootingSession;
+class CWorldDefinition;
+class FrameArcade;
+class FrameShotGroup;
+class FrameStopMotion;
+class FrameWindowOps;
+class ProjectorCycleSteps;
+class ProjectorLaunchSteps;
+class ProjectorWindowPort;
+class RifleShotSource;
+class RifleWindowPort;
+class SessionWindowPort;
+class ShotTests;
+
+// What the shot handling reads and changes of the rest of the frame.
+class FrameForTargetShots : public TargetCycleFrame {
+ public:
+  virtual CWorldDefinition& Layout() = 0;
+  // The second projector view holds the main view's pane.
+  virtual bool ProjectorInPane() = 0;
+  // The current session (null: none).
+  virtual CShootingSession* Session() = 0;
+  // The training's exercise step while one is chosen (null: none).
+  virtual CycleExercise* ExerciseStep() = 0;
+  // The arcade game's hook on the frame's timers while a game runs (null: no game).
+  virtual ArcadeTimerHook* ArcadeTimers() = 0;
+  // The window's rifle simulation and what its shots read (null: none made); the rifle session's
+  // windows (null: none).
+  virtual CRifleSimulation* RifleSimulation() = 0;
+  virtual RifleShotSource* RifleShots() = 0;
+  virtual RifleWindowPort* RifleWindow() = 0;
+  virtual bool IsDesignerVisible() = 0;
+  virtual bool Replaying() = 0;
+  // 0: the result waits for the result timer; above 0 the after-shot display follows each shot.
+  virtual int ShowShotResultsMode() = 0;
+  // The record of the shot each 3D view (main 0, second 1) showed last.
+  virtual FrameSessionState::ViewShot& ViewShotOf(int view) = 0;
+  // ---- the other parts ----
+  virtual FrameArcade& Arcade() = 0;
+  virtual ShotTests& ShotTestPart() = 0;
+  virtual FrameStopMotion& StopMotionPart() = 0;
+  virtual FrameShotGroup& ShotGroup() = 0;
+  virtual FrameWindowOps& WindowOps() = 0;
+  virtual ProjectorCycleSteps& ProjectorCycle() = 0;
+  virtual ProjectorLaunchSteps& ProjectorLaunch() = 0;
+  // ---- the rest of the target cycle ----
+  virtual void CancelTooFarWarning() = 0;
+  virtual int DrawFlightPaths() = 0;
+  virtual void RedrawMainView() = 0;
+  virtual void EndTarget(int mode) = 0;
+  virtual void ShowShotDisplay(int mode, const double* cameraPose) = 0;
+  // A second clay flew: the shot tests, the projector and the gun-motion recording are told.
+  virtual void NoteSecondClayLaunched() = 0;
+  virtual void StopWalk() = 0;
+  virtual void RestorePreviousLayout() = 0;
+  virtual void LeaveStopMotion(int resume) = 0;
+  virtual void ResetTargetState() = 0;
+  virtual void ShowMainFormPanel(bool force) = 0;
+};
+
+class FrameTargetShots {
+ public:
+  // The ports the shot handling works through.
+  struct Ports {
+    ShotViewPort& views;
+    CycleEnginePort& engine;
+    CyclePanelsPort& panels;
+    CycleSystemPort& system;
+    GameTargetPort& gameTargets;
+    ProjectorWindowPort& projectorWindow;
+    SessionWindowPort& sessionWindow;
+    CountdownIndicator& countdown;
+  };
+  FrameTargetShots(FrameForTargetShots& frame, CAppData& app, const Ports& ports)
+      : m_frame(frame), m_app(app), m_ports(ports) {}
+  FrameTargetShots(const FrameTargetShots&) = delete;
+  FrameTargetShots& operator=(const FrameTargetShots&) = delete;
+
+  // WM_USER+22: type 0 an announcement, 1 a raw and 2 an evaluated record (copied out of the
+  // binding's slot; null without one).
+  int OnEngineEvent(int type, const SimShotSlot* record);
+  // The frame's handling of an evaluated shot (result: the record's result part, read from the
+  // record when it is given, else from result alone).
+  void OnShotResult(const SimShotSlot* record, const std::uint8_t* result);
+  // The after-shot display: mode 0 the target's end, 1 after a shot, 2 a replayed shot; a
+  // camera pose (eye and look point) replaces the first shot's own. killsA and killsB become
+  // the kills the main and second views counted.
+  void ShowShotDisplay(int mode, const double* cameraPose);
+  void LoadShotSound();
+  void OnShotStatus();
+  void OnLinkStatus();
+  // Abandons the current target and returns to the idle state.
+  void StopTarget();
+
+ private:
+  // The pair's second clay after the report delay; a one-head unit's first flight counts ended.
+  void LaunchSecondClay(bool switchSound, bool countFirstEnded);
+  FrameForTargetShots& m_frame;
+  CAppData& m_app;
+  Ports m_ports;
+  bool m_stoppingTarget = false;
 };

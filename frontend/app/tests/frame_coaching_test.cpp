@@ -318,7 +318,7 @@ TEST(FrameCoaching, TheScriptsCodesReachTheProjectorGroup) {
   c.Script().SelectTrap(1, true);  // the hold taken, trap B coached
   ASSERT_TRUE(c.core.Coaching().Holds());
   windowHost.invalidations.clear();
-  c.core.OnFlightEnded(3);
+  c.core.EndPart().OnFlightEnded(3);
   ASSERT_FALSE(windowHost.invalidations.empty());
   EXPECT_TRUE(windowHost.invalidations.back().now);
 }

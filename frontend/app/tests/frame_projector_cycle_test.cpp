@@ -286,7 +286,7 @@ TEST(ProjectorCycle, TheStopMotionGroupFollowsTheLaserModeWhenTheProjectorShowsT
   for (const Case& k : cases) {
     ProjectorCycle c;
     c.views.open = k.simulatorOpen;
-    c.core.projectorInPane = k.inPane;
+    c.core.PanesPart().projectorInPane = k.inPane;
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
     c.core.projectorCycle.SetStopMotionShotAim(k.mode == 2);
     if (k.call != nullptr)

@@ -418,10 +418,10 @@ TEST(ProjectorLaunch, TheGameTargetsArePlacedAgainWhenTheProjectorTakesThePaneOr
   Launch c(given);
   c.app.UnifiedView = 1;
   c.core.run.sessionRunning = true;
-  EXPECT_TRUE(c.core.UpdateProjectorPane(true));
+  EXPECT_TRUE(c.core.PanesPart().UpdateProjectorPane(true));
   EXPECT_EQ(c.port.calls, std::vector<std::string>{"prepare games kept"});
   c.port.calls.clear();
-  EXPECT_TRUE(c.core.UpdateProjectorPane(true));  // taken already: nothing again
+  EXPECT_TRUE(c.core.PanesPart().UpdateProjectorPane(true));  // taken already: nothing again
   EXPECT_TRUE(c.port.calls.empty());
   c.core.projectorLaunch.RefreshAfterStandScale();
   EXPECT_EQ(c.port.calls, (std::vector<std::string>{"prepare games", "redraw"}));

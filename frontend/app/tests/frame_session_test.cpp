@@ -1656,13 +1656,13 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   const uint16_t head = 1;
   std::memcpy(raw.bytes + 16, &head, sizeof head);
   f.log.clear();
-  f.frame.OnEngineEvent(1, &raw);
+  f.frame.ShotsPart().OnEngineEvent(1, &raw);
   EXPECT_EQ(session->ShotIndex(), 0);
   EXPECT_EQ(f.window.displays.back().shooting, 1);
   // The engine's announcement of the next shot plays the rifle's sound, the unit taking the shot.
   EXPECT_EQ(f.frame.AcceptShot(0, raw.bytes), 0);
   EXPECT_TRUE(Has(f.log, "rifle.play"));
-  f.frame.OnEngineEvent(1, &raw);
+  f.frame.ShotsPart().OnEngineEvent(1, &raw);
   EXPECT_EQ(session->ShotIndex(), 1);
   EXPECT_EQ(f.frame.cycle.shotsFired, 1);
   ASSERT_NE(session->CurrentGroup(), nullptr);
@@ -1828,7 +1828,7 @@ TEST(RifleTargetCommand, TheProjectorViewsDrawTheRunningSessionsTargetShotsAndTe
   // The engine's callback keeps the raw record (event 5) whose word the session takes as the id.
   SimEventState::Instance().OnSimulatorEvent(5, 0, raw.bytes);
   f.window.aims.clear();
-  f.frame.OnEngineEvent(1, &raw);
+  f.frame.ShotsPart().OnEngineEvent(1, &raw);
   ASSERT_EQ(session->ShotIndex(), 1);
   // With the projector and its option, the shooter's aim point: at the centre, ShooterHeight up.
   ASSERT_EQ(f.window.aims.size(), 1U);
@@ -1858,8 +1858,8 @@ TEST(RifleTargetCommand, TheProjectorViewsDrawTheRunningSessionsTargetShotsAndTe
   EXPECT_DOUBLE_EQ(data.real[5], last.azimuth);
 
   // Two more shots end the target: its end text on the projector for five seconds.
-  f.frame.OnEngineEvent(1, &raw);
-  f.frame.OnEngineEvent(1, &raw);
+  f.frame.ShotsPart().OnEngineEvent(1, &raw);
+  f.frame.ShotsPart().OnEngineEvent(1, &raw);
   EXPECT_EQ(shown.ShotsFired(), 3);
   EXPECT_EQ(shown.ClosingText(), L"Released");
   EXPECT_TRUE(std::find(f.window.projectorMessages.begin(), f.window.projectorMessages.end(), "Released 5 0") !=
@@ -1935,7 +1935,7 @@ TEST(RifleTargetCommand, ACountdownTargetGivesThePlateAGroupForEveryNumber) {
   SimShotSlot raw{};
   const uint16_t head = 1;
   std::memcpy(raw.bytes + 16, &head, sizeof head);
-  f.frame.OnEngineEvent(1, &raw);
+  f.frame.ShotsPart().OnEngineEvent(1, &raw);
   EXPECT_EQ(session->ShotIndex(), -1);
   std::string history;
   EXPECT_TRUE(f.started.platform.files.ReadAll(f.app.dataFolder + L"targetrecord.dat", history));

@@ -958,7 +958,7 @@ TEST(MainFrameSessions, TheEmbeddedProjectorViewTakesTheMainPaneWithUnifiedView)
   ASSERT_NE(frame.projectorView, nullptr);
   ASSERT_TRUE(frame.projectorView->IsWindow());
   EXPECT_EQ(::GetParent(frame.projectorView->m_hWnd), frame.viewSplitter.m_hWnd);
-  EXPECT_TRUE(frame.projectorInPane);
+  EXPECT_TRUE(frame.PanesPart().projectorInPane);
   EXPECT_EQ(frame.viewSplitter.GetSplitterPane(0), frame.projectorView->m_hWnd);
   frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);
   EXPECT_TRUE(frame.projectorView->IsWindowVisible());
@@ -979,7 +979,7 @@ TEST(MainFrameSessions, TheEmbeddedProjectorViewTakesTheMainPaneWithUnifiedView)
 
   frame.SendMessage(WM_COMMAND, 32991, 0);
   EXPECT_EQ(TheAppData.UnifiedView, 0u);
-  EXPECT_FALSE(frame.projectorInPane);
+  EXPECT_FALSE(frame.PanesPart().projectorInPane);
   EXPECT_EQ(frame.viewSplitter.GetSplitterPane(0), frame.MainView().m_hWnd);
   EXPECT_TRUE(frame.MainView().IsWindowVisible());
   EXPECT_FALSE(frame.projectorView->IsWindowVisible());
@@ -4725,11 +4725,11 @@ TEST(MainFrameConfiguration, TheSecondOkStoresAndGoesOnToTheProjectorOptions) {
   EXPECT_TRUE(f.frame->UIGetState(32921) & UPDUI_CHECKED);
   // The projector's picture took the view area: the 3D views' camera commands are off, and on
   // again (when a menu opens) once the views have it back.
-  ASSERT_TRUE(f.frame->projectorInPane);
+  ASSERT_TRUE(f.frame->PanesPart().projectorInPane);
   for (unsigned id : {32785u, 32787u, 32824u, 32788u, 32789u, 32830u})
     EXPECT_TRUE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED) << id;
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32991, 0), 0);
-  ASSERT_FALSE(f.frame->projectorInPane);
+  ASSERT_FALSE(f.frame->PanesPart().projectorInPane);
   HMENU popup = CreatePopupMenu();
   f.frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
   DestroyMenu(popup);
@@ -5290,7 +5290,7 @@ TEST(MainFrameSessions, ReplayModeTakesThePanesProjectorViewToDisplayModeZero) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\nUnifiedView=1\r\nReplay=1\r\nImperialMeasures=0\r\n");
   CMainFrame& frame = *f.frame;
   ASSERT_TRUE(frame.IsWindow());
-  ASSERT_TRUE(frame.projectorInPane);
+  ASSERT_TRUE(frame.PanesPart().projectorInPane);
   ASSERT_NE(frame.currentUser, nullptr);
   ASSERT_GT(frame.currentUser->guns.GetCount(), 0);
   CReplayLog log(TheAppData);
@@ -5316,7 +5316,7 @@ TEST(MainFrameSessions, ReplayModeTakesThePanesProjectorViewToDisplayModeZero) {
   EXPECT_TRUE(f.ui.boxes().empty()) << t::Utf8(f.ui.boxes().empty() ? L"" : f.ui.boxes()[0].text);
   ASSERT_NE(frame.Replay().Log(), nullptr);
   EXPECT_EQ(t::Utf8(frame.mainForm.GetDlgItemText(kFormReplayPosition).GetString()), "Shot 2 of 2");
-  EXPECT_TRUE(frame.projectorInPane);
+  EXPECT_TRUE(frame.PanesPart().projectorInPane);
   EXPECT_EQ(frame.viewSplitter.GetSplitterPane(0), frame.projectorView->m_hWnd);
   EXPECT_EQ(pane.DisplayMode(), 0u);
 

@@ -1260,14 +1260,14 @@ TEST(FlightEnd, ReportsEndTheTargetByKindAndHeads) {
       c.j.calls.clear();
     }
     for (size_t i = 0; i < k.endsAfter.size(); ++i) {
-      c.core.OnFlightEnded(1);
+      c.core.EndPart().OnFlightEnded(1);
       EXPECT_EQ(c.j.Has("simStop 10"), k.endsAfter[i]) << k.target << " " << k.heads << " report " << i;
     }
     EXPECT_EQ(c.core.cycle.flightsLaunched, 0) << k.target << " " << k.heads;
     EXPECT_EQ(c.j.Count("launch"), k.launches) << k.target << " " << k.heads;
     // A later report finds no flight and changes nothing.
     c.j.calls.clear();
-    c.core.OnFlightEnded(1);
+    c.core.EndPart().OnFlightEnded(1);
     EXPECT_TRUE(c.j.calls.empty());
   }
 }
@@ -1281,7 +1281,7 @@ TEST(FlightEnd, AReportPairOnOneHeadWaitsTheReportDelayBeforeTheSecondClay) {
   c.core.layout.GetTarget(3)->kind = layout::kReportPair;
   Released(c, 3);
   c.clock.random = 32767;
-  c.core.OnFlightEnded(4);
+  c.core.EndPart().OnFlightEnded(4);
   EXPECT_LT(c.j.Index("sleep 1500"), c.j.Index("launch"));
   EXPECT_EQ(c.core.cycle.flightsLaunched, 2);
   EXPECT_EQ(c.core.run.flightsEnded, 2);
@@ -1291,10 +1291,10 @@ TEST(FlightEnd, NoSessionOrNoFlightCountsOnlyForAWalk) {
   Cycle c;
   Released(c, 1);
   c.core.run.sessionRunning = false;
-  c.core.OnFlightEnded(1);
+  c.core.EndPart().OnFlightEnded(1);
   EXPECT_EQ(c.core.run.flightsEnded, 0);
   c.core.run.walkRunning = true;
-  c.core.OnFlightEnded(1);
+  c.core.EndPart().OnFlightEnded(1);
   EXPECT_EQ(c.core.run.flightsEnded, 1);
   EXPECT_EQ(c.j.Count("simStop"), 0);
 }
@@ -1350,11 +1350,11 @@ TEST(TargetEnd, ScoreCardMarks) {
   Cycle c;
   c.core.cycle.sessionMode = 1;
   c.core.cycle.currentTarget = 3;
-  c.core.MarkScoreCard(1, 1, true);
+  c.core.EndPart().MarkScoreCard(1, 1, true);
   c.core.cycle.sessionMode = 2;
   c.core.cycle.roundPosition = 5;
-  c.core.MarkScoreCard(2, 0, false);
-  c.core.MarkScoreCard(0, 0, false);  // no shot: nothing
+  c.core.EndPart().MarkScoreCard(2, 0, false);
+  c.core.EndPart().MarkScoreCard(0, 0, false);  // no shot: nothing
   EXPECT_EQ(c.panels.marks, "/____x");
 }
 
@@ -1468,8 +1468,8 @@ TEST(ShotGate, TheEngineThreadAsksWhileTheWindowThreadRunsTargets) {
     c.core.RunTarget(0);
     c.core.OnDing();
     c.core.ReleaseTarget(true);
-    c.core.OnFlightEnded(1);
-    c.core.OnFlightEnded(2);
+    c.core.EndPart().OnFlightEnded(1);
+    c.core.EndPart().OnFlightEnded(2);
     c.core.EndTarget(-1);
   }
   while (asked.load() == 0) std::this_thread::yield();

@@ -204,7 +204,7 @@ TEST(SelectRoundTarget, TheTargetIsSelectedAndShot) {
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
     c.core.run.sessionRunning = k.running;
     c.j.calls.clear();
-    c.core.OnSelectRoundTarget(k.target, k.round);
+    c.core.PanesPart().OnSelectRoundTarget(k.target, k.round);
     EXPECT_EQ(c.core.cycle.currentRound, k.currentRound) << k.name;
     EXPECT_EQ(c.window.posted, k.posted) << k.name;
     EXPECT_EQ(c.j.Count("fillList"), k.fills) << k.name;
@@ -220,13 +220,13 @@ TEST(SelectRoundTarget, TheTargetIsSelectedAndShot) {
 
 TEST(SelectRoundTarget, PostedToTheFrame) {
   Panes c;
-  c.core.PostSelectRoundTarget(0, 1);
+  c.core.PanesPart().PostSelectRoundTarget(0, 1);
   EXPECT_EQ(c.j.calls, std::vector<std::string>{"post 1079"});
 }
 
 TEST(ShowFlightPath, TheCurrentTargetsPathInMode3) {
   Panes c;
-  c.core.OnShowFlightPath();
+  c.core.PanesPart().OnShowFlightPath();
   EXPECT_EQ(c.j.calls, std::vector<std::string>{"flightPath 3"});
 }
 
@@ -250,7 +250,7 @@ TEST(LayoutSectionTitle, TheKindFollowsUnlessARifleTargetRuns) {
     c.core.layout.SetGunType(k.gunType);
     c.core.run.sessionRunning = k.running;
     c.core.cycle.targetKind = k.targetKind;
-    c.core.UpdateLayoutSectionTitle();
+    c.core.PanesPart().UpdateLayoutSectionTitle();
     EXPECT_EQ(c.j.calls, std::vector<std::string>{k.title}) << k.title;
   }
 }
@@ -271,23 +271,23 @@ TEST(ProjectorPane, TakenAndGivenBackOnceEach) {
   Panes c;
   c.panes.projectorView = true;
   c.app.UnifiedView = 1;
-  EXPECT_TRUE(c.core.UpdateProjectorPane(true));
+  EXPECT_TRUE(c.core.PanesPart().UpdateProjectorPane(true));
   EXPECT_EQ(c.j.calls, (std::vector<std::string>{"projector takes", "relayout"}));
-  EXPECT_TRUE(c.core.projectorInPane);
+  EXPECT_TRUE(c.core.PanesPart().projectorInPane);
   c.j.calls.clear();
-  EXPECT_TRUE(c.core.UpdateProjectorPane(true));  // no change
+  EXPECT_TRUE(c.core.PanesPart().UpdateProjectorPane(true));  // no change
   EXPECT_EQ(c.j.calls, std::vector<std::string>{"relayout"});
   c.app.UnifiedView = 0;
   c.j.calls.clear();
-  EXPECT_TRUE(c.core.UpdateProjectorPane(false));  // without the check the pane stays
+  EXPECT_TRUE(c.core.PanesPart().UpdateProjectorPane(false));  // without the check the pane stays
   EXPECT_EQ(c.j.calls, std::vector<std::string>{"relayout"});
   c.j.calls.clear();
-  EXPECT_FALSE(c.core.UpdateProjectorPane(true));
+  EXPECT_FALSE(c.core.PanesPart().UpdateProjectorPane(true));
   EXPECT_EQ(c.j.calls, (std::vector<std::string>{"projector gives back", "relayout"}));
   // Without a projector view (none is built) the main view keeps its pane.
   Panes none;
   none.app.UnifiedView = 1;
-  EXPECT_FALSE(none.core.UpdateProjectorPane(true));
+  EXPECT_FALSE(none.core.PanesPart().UpdateProjectorPane(true));
   EXPECT_EQ(none.j.Count("projector"), 0);
 }
 
@@ -296,11 +296,11 @@ TEST(ProjectorPane, Command32991TogglesTheUnifiedViewAndThePane) {
   c.panes.projectorView = true;
   EXPECT_TRUE(c.core.RunTableCommand(32991));
   EXPECT_EQ(c.app.UnifiedView, 1u);
-  EXPECT_TRUE(c.core.projectorInPane);
+  EXPECT_TRUE(c.core.PanesPart().projectorInPane);
   EXPECT_EQ(c.j.Count("projector takes"), 1);
   EXPECT_TRUE(c.core.RunTableCommand(32991));
   EXPECT_EQ(c.app.UnifiedView, 0u);
-  EXPECT_FALSE(c.core.projectorInPane);
+  EXPECT_FALSE(c.core.PanesPart().projectorInPane);
   EXPECT_EQ(c.j.Count("projector gives back"), 1);
 }
 
@@ -341,7 +341,7 @@ TEST(FrameProjector, AGunMotionResultTakesThePaneAndShowsTheAlignedTrace) {
   c.core.GunMotionPart().ShowRovAzovezResult(&recording, true, 1500);
   EXPECT_EQ(recording.timeOffset, 1.5);
   EXPECT_EQ(c.app.UnifiedView, 1u);
-  EXPECT_TRUE(c.core.projectorInPane);
+  EXPECT_TRUE(c.core.PanesPart().projectorInPane);
   EXPECT_TRUE(c.j.Has("trace 4 mode 1 shots 1"));
   ASSERT_NE(c.panes.trace, nullptr);
   ProjectorTraceSample sample;

@@ -180,7 +180,7 @@ struct Shots : ShotFakes, Cycle {
       ++views.slotCount;
     }
     const SimShotSlot record = Evaluated(trap, hit, code);
-    core.OnEngineEvent(2, &record);
+    core.ShotsPart().OnEngineEvent(2, &record);
     return 0;
   }
   bool Ended() const { return j.Has("simStop 10"); }
@@ -243,7 +243,7 @@ TEST(ShotResult, AMissWaitsForTheFlightsReport) {
   EXPECT_FALSE(c.Ended());
   c.Shoot(1, false, false);  // the second barrel
   EXPECT_FALSE(c.Ended());
-  c.core.OnFlightEnded(1);
+  c.core.EndPart().OnFlightEnded(1);
   EXPECT_TRUE(c.Ended());
   EXPECT_EQ(c.panels.marks, "x");
   EXPECT_EQ(c.core.cycle.score, 0);
@@ -371,7 +371,7 @@ TEST(ShotResult, AnExtraShotCannotBreakAClay) {
   // The announcement refuses a third shot; were it evaluated all the same, it breaks nothing.
   EXPECT_EQ(c.core.AcceptShot(0, nullptr), 1);
   const SimShotSlot third = Evaluated(5, true);
-  c.core.OnEngineEvent(2, &third);
+  c.core.ShotsPart().OnEngineEvent(2, &third);
   EXPECT_TRUE(c.views.hits.empty());
   EXPECT_EQ(c.core.cycle.shotsFired, 2);
   EXPECT_FALSE(c.Ended());
@@ -442,7 +442,7 @@ struct RifleShots : Shots {
     std::memcpy(r.bytes + 32 + offsetof(ShotRecord, gunDirection), direction, sizeof direction);
     std::memcpy(r.bytes + 32 + offsetof(ShotRecord, clayAtTrigger), aim, sizeof aim);
     std::memcpy(r.bytes + 32 + offsetof(ShotRecord, rangeAtTrigger), &range, sizeof range);
-    core.OnEngineEvent(2, &r);
+    core.ShotsPart().OnEngineEvent(2, &r);
   }
 };
 
@@ -632,7 +632,7 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
     EXPECT_EQ(c.j.Count("play "), s.plays);
     EXPECT_EQ(c.j.Count("launch"), 0);
     c.j.calls.clear();
-    c.core.OnFlightEnded(static_cast<unsigned>(s.target));
+    c.core.EndPart().OnFlightEnded(static_cast<unsigned>(s.target));
     EXPECT_TRUE(c.panels.marks.find_first_not_of('_') == std::string::npos) << "the frame marked " << c.panels.marks;
     EXPECT_EQ(c.j.Count("play "), 0);
     EXPECT_EQ(c.j.Count("launch"), 0);
@@ -652,7 +652,7 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
   EXPECT_FALSE(c.core.run.sessionRunning);
   EXPECT_TRUE(c.j.Has("startButton Start"));
   c.j.calls.clear();
-  c.core.OnFlightEnded(3);
+  c.core.EndPart().OnFlightEnded(3);
   EXPECT_EQ(c.j.Count("launch"), 0);
   EXPECT_TRUE(c.panels.marks.find_first_not_of('_') == std::string::npos) << c.panels.marks;
   SetSessionActive(false);
@@ -694,7 +694,7 @@ TEST(PlinkingFrame, OneTargetOfAPlinkingLayoutEndsWithItsFlight) {
   c.core.RunTarget(0);  // released at once
   ASSERT_EQ(c.core.cycle.flightsLaunched, 1);
   c.j.calls.clear();
-  c.core.OnFlightEnded(1);
+  c.core.EndPart().OnFlightEnded(1);
   EXPECT_TRUE(c.Ended());
 }
 
@@ -807,7 +807,7 @@ TEST(ShotResult, AReportPairHitThenMissedMarksOne) {
   EXPECT_FALSE(c.Ended());
   c.Shoot(5, false, false);
   EXPECT_FALSE(c.Ended());
-  c.core.OnFlightEnded(5);
+  c.core.EndPart().OnFlightEnded(5);
   EXPECT_TRUE(c.Ended());
   EXPECT_EQ(c.core.run.killsA, 1);
   EXPECT_EQ(c.core.run.killsB, 0);
@@ -956,12 +956,12 @@ TEST(ShotEvents, WhoTakesTheEvent) {
     Shots c;
     c.Released(1);
     const SimShotSlot raw = Evaluated(1, true);
-    c.core.OnEngineEvent(1, &raw);
+    c.core.ShotsPart().OnEngineEvent(1, &raw);
     c.core.run.continuing = true;
-    c.core.OnEngineEvent(2, &raw);
+    c.core.ShotsPart().OnEngineEvent(2, &raw);
     c.core.run.continuing = false;
     c.core.cycle.sessionMode = -1;
-    c.core.OnEngineEvent(2, &raw);
+    c.core.ShotsPart().OnEngineEvent(2, &raw);
     EXPECT_EQ(c.core.cycle.shotsFired, 0);
     EXPECT_TRUE(c.views.hits.empty());
   }
@@ -1026,9 +1026,9 @@ TEST(ArcadeShots, IdleRawShotOpensTheMenuAndActiveGameTakesTheShots) {
   c.j.calls.clear();
   const SimShotSlot raw = Evaluated(1, true);
   // Evaluated shots of an idle arcade set-up open nothing.
-  c.core.OnEngineEvent(2, &raw);
+  c.core.ShotsPart().OnEngineEvent(2, &raw);
   EXPECT_FALSE(c.j.Has("makeArcade second"));
-  c.core.OnEngineEvent(1, &raw);
+  c.core.ShotsPart().OnEngineEvent(1, &raw);
   EXPECT_TRUE(c.j.Has("makeArcade second"));
   EXPECT_TRUE(c.j.Has("stopQuietly 21"));
   EXPECT_TRUE(c.j.Has("unblank"));
@@ -1039,11 +1039,11 @@ TEST(ArcadeShots, IdleRawShotOpensTheMenuAndActiveGameTakesTheShots) {
   // With head 1's offset (-0.2, 0.15) the pixel is (150, 150): row 1, column 1, "startround".
   arcade.port.aimAnswer[0] = 0.35f;
   arcade.port.aimAnswer[1] = 0.0f;
-  c.core.OnEngineEvent(1, &raw);
+  c.core.ShotsPart().OnEngineEvent(1, &raw);
   ASSERT_EQ(arcade.port.aims.size(), 1u);
   EXPECT_TRUE(arcade.port.Has("round target 0 0"));
   // Its evaluated record, within the game's 250 ms, is no target's shot.
-  c.core.OnEngineEvent(2, &raw);
+  c.core.ShotsPart().OnEngineEvent(2, &raw);
   EXPECT_EQ(c.core.cycle.shotsFired, 0);
   EXPECT_TRUE(c.views.hits.empty());
   // A second opening while the game is active does nothing.
@@ -1062,14 +1062,14 @@ TEST(ArcadeShots, WithoutArcadeViewOrOptionNothingOpens) {
   c.app.ArcadeOptions = 1;
   c.app.ProjDisplayOptions = 0x40;
   const SimShotSlot raw = Evaluated(1, true);
-  c.core.OnEngineEvent(1, &raw);
+  c.core.ShotsPart().OnEngineEvent(1, &raw);
   EXPECT_TRUE(c.j.Has("makeArcade second"));
   EXPECT_FALSE(c.j.Has("stopQuietly 21"));
   // Arcade mode off: the shot is the frame's as ever.
   arcade.viewShown = true;
   c.app.ArcadeOptions = 0;
   c.j.calls.clear();
-  c.core.OnEngineEvent(1, &raw);
+  c.core.ShotsPart().OnEngineEvent(1, &raw);
   EXPECT_FALSE(c.j.Has("makeArcade second"));
   EXPECT_EQ(arcade.game, nullptr);
 }
@@ -1121,7 +1121,7 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
   c.core.cycle.targetsScored = 4;
   ArcadeStatusValues values = c.core.Arcade().Status();
   EXPECT_FALSE(values.scoreText.IsEmpty());
-  EXPECT_STREQ(values.scoreText.GetString(), c.core.ScoreText().GetString());
+  EXPECT_STREQ(values.scoreText.GetString(), c.core.EndPart().ScoreText().GetString());
   EXPECT_FALSE(values.squadCardMode);
   EXPECT_TRUE(values.squad.empty());
   EXPECT_FALSE(values.exercise);
@@ -1239,7 +1239,7 @@ TEST(ShotDisplay, EachShotInItsViewOnceAndBothAtTheEnd) {
   EXPECT_TRUE(c.j.Has("look 1"));
   EXPECT_EQ(c.core.run.displayedShots, 2);
   c.j.calls.clear();
-  c.core.OnFlightEnded(5);  // the missed clay's report ends the target: both shown again
+  c.core.EndPart().OnFlightEnded(5);  // the missed clay's report ends the target: both shown again
   EXPECT_TRUE(c.Ended());
   EXPECT_TRUE(c.j.Has("process 0 0"));
   EXPECT_TRUE(c.j.Has("process 1 1"));
@@ -1646,10 +1646,10 @@ TEST(ShotGate, TheEngineThreadAsksWhileTheWindowThreadJudgesShotsAndStopsTargets
     c.core.RunTarget(0);
     c.core.ReleaseTarget(true);
     const SimShotSlot shot = Evaluated(1, i % 2 == 0);
-    c.core.OnEngineEvent(2, &shot);
-    c.core.OnEngineEvent(2, &shot);
+    c.core.ShotsPart().OnEngineEvent(2, &shot);
+    c.core.ShotsPart().OnEngineEvent(2, &shot);
     if (i % 3 == 0) c.core.StopTarget();
-    c.core.OnFlightEnded(1);
+    c.core.EndPart().OnFlightEnded(1);
     c.j.calls.clear();
   }
   while (asked.load() == 0) std::this_thread::yield();
@@ -1709,7 +1709,7 @@ TEST(AutoShot, WhatTheEngineBreaksIsMarkedOnTheCard) {
       c.core.OnTimer(kAutoShotTimer);
     }
     EXPECT_EQ(shots.next, k.broken.size());
-    if (!c.Ended()) c.core.OnFlightEnded(static_cast<unsigned>(k.target == 1 ? 1 : 5));
+    if (!c.Ended()) c.core.EndPart().OnFlightEnded(static_cast<unsigned>(k.target == 1 ? 1 : 5));
     EXPECT_TRUE(c.Ended());
     EXPECT_EQ(c.panels.marks, k.card);
   }

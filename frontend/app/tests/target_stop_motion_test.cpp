@@ -200,7 +200,7 @@ TEST(StopMotion, LaserModeTakesShotsOnlyWhenTheProjectorShowsTheTargets) {
     c.j.calls.clear();
     SimShotSlot raw{};
     raw.bytes[16] = 1;  // head 1
-    c.core.OnEngineEvent(1, &raw);
+    c.core.ShotsPart().OnEngineEvent(1, &raw);
     EXPECT_EQ(c.j.Count("raw "), k.taken ? 1 : 0) << k.name;
   }
 }

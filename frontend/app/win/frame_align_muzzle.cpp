@@ -18,7 +18,7 @@ class FrameAlignMuzzlePort : public AlignMuzzleFrame {
 
   bool PassShotGate() override {
     std::lock_guard<std::mutex> lock(m_frame.run.shotLock);
-    if (!m_frame.ShotIntervalOK(1)) return false;
+    if (!m_frame.EndPart().ShotIntervalOK(1)) return false;
     ++m_frame.run.shotsHeard;
     return true;
   }

@@ -67,7 +67,7 @@ void FrameConfiguration::Apply(int result, const Before& before) {
   if (static_cast<int>(app.TiltAngle) != before.tilt) frame.layout.SaveSimAngle(static_cast<int>(app.TiltAngle));
   if (app.ViewScene != before.scene) frame.WindowOps().RefreshViews(true);
   if (app.UnifiedView != before.unifiedView) {
-    frame.UpdateProjectorPane(true);
+    frame.PanesPart().UpdateProjectorPane(true);
     frame.SettingsPart().OnViewCamera(FrameSettingsPort::Camera::kStand);
     frame.UpdateViewCommands();
   }
@@ -81,7 +81,7 @@ void FrameConfiguration::Apply(int result, const Before& before) {
   const int target = frame.cycle.currentTarget;
   frame.roomLayoutWindow.SelectStationStand(target > 0 ? target - 1 : 0);
   frame.UIUpdateStatusBar();
-  frame.LoadShotSound();
+  frame.ShotsPart().LoadShotSound();
   frame.SelectTarget(target, -1);
   frame.ArmArcadeShooting(2);
   // New room measures may leave anchored targets out of reach.

@@ -120,7 +120,7 @@ void FrameSessionWindow::RefreshViewLayout() {
   if (m_frame.m_hWnd) m_frame.UpdateLayout();
 }
 
-void FrameSessionWindow::ArrangeViews() { m_frame.UpdateProjectorPane(true); }
+void FrameSessionWindow::ArrangeViews() { m_frame.PanesPart().UpdateProjectorPane(true); }
 
 void FrameSessionWindow::SetCameraToStand() {
   CVKGraphView& view = m_frame.m_views.mainView;
@@ -146,7 +146,7 @@ void FrameSessionWindow::SimStop(int code) {
 }
 
 // The frame picks the sound itself (a duck pond's, a rifle's or the shot's).
-void FrameSessionWindow::ReloadShotSound(bool) { m_frame.LoadShotSound(); }
+void FrameSessionWindow::ReloadShotSound(bool) { m_frame.ShotsPart().LoadShotSound(); }
 
 void FrameSessionWindow::ShowRoomLayoutHint(bool show) { m_frame.roomLayoutWindow.ShowHint(show); }
 void FrameSessionWindow::EnableAngleControls(bool enable) {

@@ -331,7 +331,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   SelectTarget(target, -1);
   UpdateScoreCard();
   ToggleSidePanel(SideBarStateEffects(app.SideBarState).panelShown);  // step 32
-  UpdateLayoutSectionTitle();
+  PanesPart().UpdateLayoutSectionTitle();
   app.ProjectionRestartInterval = CheckedProjectionRestartInterval(app.ProjectionRestartInterval);  // step 33
   if (app.ProjViewState == 1 || app.ProjViewState == 2) {  // step 35: the projector as it was left
     app.TiltAngle = 0;
@@ -941,7 +941,7 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
       OnContinueRelease();
       break;
     case 21:
-      OnFlightEnded(static_cast<unsigned>(wParam));
+      EndPart().OnFlightEnded(static_cast<unsigned>(wParam));
       break;
     case 50:
       ShotTestPart().StartPatternTest(static_cast<int>(wParam));
@@ -956,14 +956,14 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
       // The record is copied out of the binding's slot: a quick second shot cannot overwrite it.
       SimShotSlot record{};
       const bool copied = lParam != 0 && SimEventState::Instance().CopyPosted(lParam, record);
-      OnEngineEvent(static_cast<int>(wParam), copied ? &record : nullptr);
+      ShotsPart().OnEngineEvent(static_cast<int>(wParam), copied ? &record : nullptr);
       break;
     }
     case 23:
-      OnShotStatus();
+      ShotsPart().OnShotStatus();
       break;
     case 27:
-      OnLinkStatus();
+      ShotsPart().OnLinkStatus();
       break;
     case 53:
       ShowShotDisplay(0, nullptr);
@@ -978,10 +978,10 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
       OnVoiceRelease();
       break;
     case 51:
-      OnShowFlightPath();
+      PanesPart().OnShowFlightPath();
       break;
     case 55:
-      OnSelectRoundTarget(static_cast<int>(wParam), static_cast<int>(lParam));
+      PanesPart().OnSelectRoundTarget(static_cast<int>(wParam), static_cast<int>(lParam));
       break;
     case 74:
       Coaching().OnCommand(static_cast<unsigned>(wParam), lParam);
