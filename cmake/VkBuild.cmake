@@ -22,7 +22,7 @@
 #       last arguments: it sets up what the test needs around it (servers, ports) and returns its
 #       exit status.
 #       Test code is compiled for speed of compiling: -Og in the Windows tree (the code under test
-#       keeps its -O2), no fuzzing coverage in the native one.
+#       keeps the tree's -O1), no fuzzing coverage in the native one.
 #   vk_add_benchmark(<name> SOURCES ... [LIBS ...])
 #       a Google Benchmark executable, built only in the optimised native tree build/bench
 #       (VK_BENCH=ON, no sanitizers; scripts/bench.sh). Its main is cmake/bench/bench_main.cpp: a
@@ -68,6 +68,12 @@ if(VK_WIN32)
   set(CMAKE_SHARED_LINKER_FLAGS "${CMAKE_SHARED_LINKER_FLAGS} -static -Wl,--kill-at -Wl,--strip-debug")
   set(CMAKE_SHARED_LIBRARY_PREFIX "")
   set(CMAKE_IMPORT_LIBRARY_PREFIX "")
+  # Our code at -O1, not the build type's -O2: MinGW compiles it in about three quarters of the CPU
+  # time, and the tests under Wine ran no slower for it (their time goes to Wine, qemu and waiting,
+  # not to our code). Test code's own -Og comes later on its command lines.
+  foreach(lang C CXX)
+    string(REPLACE "-O2" "-O1" CMAKE_${lang}_FLAGS_RELWITHDEBINFO "${CMAKE_${lang}_FLAGS_RELWITHDEBINFO}")
+  endforeach()
 
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
