@@ -69,7 +69,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public CompetitionPanelFrame,
                                    public FrameForPlinking,
                                    public FrameForShotGroup,
-                                   public FrameForSquadSession {
+                                   public FrameForSquadSession,
+                                   public FrameForRifleSession {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -193,7 +194,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool CoachingHolds() override { return m_frame.m_coaching.Holds(); }
   const ClayPositionRecordEx& FrozenClay(int i) override { return m_frame.m_stopMotionPart.stopMotionClays[i]; }
   CRifleSimulation* RifleSimulation() override { return m_frame.rifleSimulation; }
-  RifleShotSource* RifleShots() override { return m_frame.rifleShots; }
+  RifleShotSource* RifleShots() override { return &m_frame.m_rifleSession.Shots(); }
   ProjectorLaunchSteps& ProjectorLaunch() override { return m_frame.projectorLaunch; }
   void EndTarget(int mode) override { m_frame.EndTarget(mode); }
   std::uint16_t Project(int trap, ProjectRecord& record) override { return m_frame.m_views->Project(trap, record); }
@@ -281,6 +282,15 @@ class FrameCore::PartLinks final : public FrameForReplay,
     m_frame.projectorLaunch.Port().SetDisplayModes(pane, window);
   }
 
+  // ---- FrameForRifleSession (and what the parts above share) ----
+  void SetMainViewEnvironment(CGunDetails* gun, double eyeHeight) override {
+    m_frame.m_views->SetEnvironment(FrameViewsPort::kMainView, gun, eyeHeight);
+  }
+  void SetStatusText(const CString& text) override { m_frame.m_windowOps.SetStatusText(text); }
+  int SetSession(CShootingSession* session, int option) override { return m_frame.SetSession(session, option); }
+  void EndRunningSession() override { m_frame.EndRunningSession(); }
+  void UpdateScoreCard() override { m_frame.UpdateScoreCard(); }
+
  private:
   FrameCore& m_frame;
 };
@@ -303,6 +313,7 @@ CompetitionPanelFrame& FrameCore::CompetitionPanelLinks() { return *m_links; }
 FrameForPlinking& FrameCore::PlinkingLinks() { return *m_links; }
 FrameForShotGroup& FrameCore::ShotGroupLinks() { return *m_links; }
 FrameForSquadSession& FrameCore::SquadSessionLinks() { return *m_links; }
+FrameForRifleSession& FrameCore::RifleSessionLinks() { return *m_links; }
 FrameForWindowOps& FrameCore::WindowOpsLinks() { return *m_links; }
 FrameForTraining& FrameCore::TrainingLinks() { return *m_links; }
 
@@ -407,6 +418,8 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_coaching(CoachingLinks(), app, ports.coachingHost),
       m_settings(SettingsLinks(), app, ports.settings, ports.exposure, ports.panes),
       m_squadSession(SquadSessionLinks(), app, sessionPort, ports.squadWindow),
+      m_rifleSession(RifleSessionLinks(), app, sessionPort, ports.rifleWindow, ports.rifleTargetDialog,
+                     ports.rifleShots),
       // Only the addresses are kept: the window build's ports are its members, made after this base.
       projectorFrame(ProjectorLinks(), app),
       projectorLaunch(ProjectorLinks(), app, ports.projectorWindow, ports.projectorLaunch, projectorFrame),

@@ -48,6 +48,7 @@
 #include "app/frame_room_commands.h"
 #include "app/frame_walk.h"
 #include "app/frame_session.h"
+#include "app/frame_session_rifle.h"
 #include "app/frame_session_squad.h"
 #include "app/frame_settings.h"
 #include "app/frame_shot_group.h"
@@ -671,14 +672,13 @@ class FrameCore : public MainWindowServices,
   void OnShootFromTarget();
   void PrepareLayoutSession(int options) override;
   void OnOpenCompetition();
-  void OnRifleTarget();
   void OnShootSquad();
   // The squad's side (frame_session_squad.h): its windows, its start after the login; handed to
   // the squad session as what it asks of the frame.
   FrameSquadSession& SquadPart() { return m_squadSession; }
   SquadSessionFrame& SquadFrame() { return m_squadSession.Hand(); }
-  // What the rifle session asks of the frame (frame_session_rifle.cpp).
-  FrameRifleSession& RifleFrame();
+  // The rifle target command and what the rifle session asks of the frame (frame_session_rifle.h).
+  FrameRifleSession& RifleFrame() { return m_rifleSession; }
   // The sessions' calls on the current target's traps.
   // Trap A and B from the current target's record, their flights prepared (layout_loading.cpp).
   void SelectTargetTraps() override;
@@ -716,8 +716,7 @@ class FrameCore : public MainWindowServices,
   int ScoreCardMode() override { return scoreCardMode; }
   bool GetScoreString(int groupSize, CString& marks) override;
   void OnScoreCardEntryChosen(int index, ScoreCardEntry* entry) override;
-  // The rifle session's current target as "score / most" (empty without a rifle target).
-  CString RifleTargetScoreText() override;
+  CString RifleTargetScoreText() override { return m_rifleSession.TargetScoreText(); }
   // The anchor points command, the laser corrections and the sound meter's rearming
   // (frame_room_commands.h).
   FrameRoomCommands& RoomCommands() { return m_roomCommands; }
@@ -750,7 +749,6 @@ class FrameCore : public MainWindowServices,
   ExerciseServices* GetExercise() override;
 
  protected:
-  friend class FrameRifleSession;
   FrameWindowPort& Window() const { return *m_window; }
   FrameViewsPort& Views() const { return *m_views; }
   bool FileExists(const CString& path) const;
@@ -829,6 +827,8 @@ class FrameCore : public MainWindowServices,
   FrameShotGroup m_shotGroup{ShotGroupLinks(), gameTargets, sessionWindow};
   FrameForSquadSession& SquadSessionLinks();
   FrameSquadSession m_squadSession;  // its windows given at construction
+  FrameForRifleSession& RifleSessionLinks();
+  FrameRifleSession m_rifleSession;  // its windows given at construction
 
  public:
   // The projector's parts, their ports given at construction: what the projector views read of

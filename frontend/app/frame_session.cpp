@@ -560,7 +560,7 @@ bool FrameCore::RunSessionCommand(unsigned id) {
       OnOpenCompetition();
       return true;
     case kCommandRifleTarget:
-      OnRifleTarget();
+      m_rifleSession.OnRifleTarget();
       return true;
     default:
       return false;

@@ -200,10 +200,10 @@ void FrameCore::OnShotResult(const SimShotSlot* given, const std::uint8_t* resul
   // A rifle's shot is the bullet's impact through the ballistics library: a hit lands within the
   // target's radius of the point aimed at.
   bool rifleScored = false;
-  if (rifleSimulation != nullptr && rifleShots != nullptr && rifleSimulation->IsReady() && currentGun != nullptr &&
+  if (rifleSimulation != nullptr && rifleSimulation->IsReady() && currentGun != nullptr &&
       currentGun->GunType == gun::kRifle && !extra) {
     rifleSimulation->SetStationConditions(&layout, cycle.currentTarget);
-    const int error = rifleSimulation->ComputeShot(*rifleShots, &full.results[0], 0);
+    const int error = rifleSimulation->ComputeShot(m_rifleSession.Shots(), &full.results[0], 0);
     if (error != 0) {
       m_system.ReportEngineError(error, L"ProcessRifleShot");
       return;
@@ -497,7 +497,7 @@ void FrameCore::StopTarget() {
     RestorePreviousLayout();
   }
   // The plate's target is given up: the projector views draw the live scene again.
-  if (rifleWindow != nullptr && rifleWindow->PlateShown()) rifleWindow->ProjectorSession(nullptr);
+  if (m_rifleSession.Window().PlateShown()) m_rifleSession.Window().ProjectorSession(nullptr);
   LeaveStopMotion(0);
   ResetTargetState();
   ShowMainFormPanel(false);

@@ -972,10 +972,11 @@ TEST(TargetRelease, TheArcadeReleaseSwitchesTheOtherHeadsLaserOff) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    Cycle c;
     PlateOnlyWindows windows;
     windows.shown = k.plate;
-    c.core.rifleWindow = &windows;
+    WindowlessPorts ports;
+    ports.rifleWindow = &windows;
+    Cycle c(ports);
     c.app.ArcadeOptions = 1;
     c.engine.currentHead = k.currentHead;
     c.engine.trapHead = k.trapHead;
@@ -988,7 +989,6 @@ TEST(TargetRelease, TheArcadeReleaseSwitchesTheOtherHeadsLaserOff) {
     } else {
       EXPECT_EQ(c.j.Count("laser 1 off") + c.j.Count("laser 2 off"), 0);
     }
-    c.core.rifleWindow = nullptr;
   }
 }
 
