@@ -50,7 +50,6 @@ FRAME_CORE_MEMBERS = (
     "frontend/app/command_line.cpp",
     "frontend/app/current_objects.cpp",
     "frontend/app/frame_session.cpp",
-    "frontend/app/frame_session_frame.cpp",
     "frontend/app/layout_loading.cpp",
     "frontend/app/target_cycle.cpp",
     "frontend/app/target_end.cpp",

@@ -70,7 +70,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public FrameForPlinking,
                                    public FrameForShotGroup,
                                    public FrameForSquadSession,
-                                   public FrameForRifleSession {
+                                   public FrameForRifleSession,
+                                   public FrameForSessionAnswers {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -291,6 +292,11 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void EndRunningSession() override { m_frame.EndRunningSession(); }
   void UpdateScoreCard() override { m_frame.UpdateScoreCard(); }
 
+  // ---- FrameForSessionAnswers (and what the parts above share) ----
+  bool LoadCommandLineLayout(const CString& path, int flags) override {
+    return m_frame.commandLine.LoadLayoutFile(path, flags);
+  }
+
  private:
   FrameCore& m_frame;
 };
@@ -314,6 +320,7 @@ FrameForPlinking& FrameCore::PlinkingLinks() { return *m_links; }
 FrameForShotGroup& FrameCore::ShotGroupLinks() { return *m_links; }
 FrameForSquadSession& FrameCore::SquadSessionLinks() { return *m_links; }
 FrameForRifleSession& FrameCore::RifleSessionLinks() { return *m_links; }
+FrameForSessionAnswers& FrameCore::SessionAnswersLinks() { return *m_links; }
 FrameForWindowOps& FrameCore::WindowOpsLinks() { return *m_links; }
 FrameForTraining& FrameCore::TrainingLinks() { return *m_links; }
 
@@ -420,6 +427,7 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_squadSession(SquadSessionLinks(), app, sessionPort, ports.squadWindow),
       m_rifleSession(RifleSessionLinks(), app, sessionPort, ports.rifleWindow, ports.rifleTargetDialog,
                      ports.rifleShots),
+      m_sessionAnswers(SessionAnswersLinks(), app, sessionPort),
       // Only the addresses are kept: the window build's ports are its members, made after this base.
       projectorFrame(ProjectorLinks(), app),
       projectorLaunch(ProjectorLinks(), app, ports.projectorWindow, ports.projectorLaunch, projectorFrame),
