@@ -933,27 +933,9 @@ TEST(TargetRelease, NothingWithoutASessionOrTimedStep) {
 }
 
 // The rifle plate's view only; the rest of the rifle windows are never reached here.
-struct PlateOnlyWindows : RifleWindowPort {
+struct PlateOnlyWindows : QuietRifleWindow {
   bool shown = false;
   bool PlateShown() override { return shown; }
-  void ShowTargetDisplay(const RifleTargetDisplay&) override {}
-  int Aim(AimRequest&) override { return -1; }
-  void LoadRifleSound(const CString&) override {}
-  void PlayLoadedSound() override {}
-  void AddRingScores(const CString&, bool, int, void*) override {}
-  void ShowRifleWindows(CRifleShootingSession*) override {}
-  void HideRifleWindows() override {}
-  void RiflePanel(RiflePanelStage) override {}
-  WindowHandle RiflePanelWindow() override { return nullptr; }
-  void PlateText(const CString&, bool) override {}
-  void RepaintPlate() override {}
-  void PlateCountdown(int) override {}
-  void ProjectorSession(ProjectorRifleSession*) override {}
-  void ProjectorMessage(const CString&, int, int) override {}
-  void ProjectorAimPoint(const float*) override {}
-  void ProjectorUnblank() override {}
-  void ProjectorRedraw() override {}
-  bool HasProjector() override { return false; }
 };
 
 // In arcade mode a two-head unit's other laser goes off at the release: the head beside the one
