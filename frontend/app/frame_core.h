@@ -32,6 +32,8 @@
 //   script belongs to Coaching(): made after the window is first shown, deleted with the window
 //   before the side bar it calls goes. The active squad stays the frame's (DeleteActiveSquad):
 //   SquadPart() and the squad shooters window only read it.
+// - The rifle part (RifleFrame()) belongs to the frame like the parts above; the gun the rifle
+//   target took over from is kept there and given back when the rifle session stops.
 #pragma once
 #include <cstdint>
 #include <memory>
