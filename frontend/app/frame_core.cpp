@@ -79,7 +79,9 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public FrameForLayoutTables,
                                    public FrameForTargetPanes,
                                    public FrameForTargetShots,
-                                   public FrameForTargetEnd {
+                                   public FrameForTargetEnd,
+                                   public FrameForRifleSession,
+                                   public FrameForSessionAnswers {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -203,7 +205,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool CoachingHolds() override { return m_frame.m_coaching.Holds(); }
   const ClayPositionRecordEx& FrozenClay(int i) override { return m_frame.m_stopMotionPart.stopMotionClays[i]; }
   CRifleSimulation* RifleSimulation() override { return m_frame.rifleSimulation; }
-  RifleShotSource* RifleShots() override { return m_frame.rifleShots; }
+  RifleShotSource* RifleShots() override { return &m_frame.m_rifleSession.Shots(); }
   ProjectorLaunchSteps& ProjectorLaunch() override { return m_frame.projectorLaunch; }
   void EndTarget(int mode) override { m_frame.EndTarget(mode); }
   std::uint16_t Project(int trap, ProjectRecord& record) override { return m_frame.m_views.Project(trap, record); }
@@ -314,7 +316,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   // ---- FrameForTargetShots (and what the parts above share) ----
   CycleExercise* ExerciseStep() override { return m_frame.exerciseStep; }
   ArcadeTimerHook* ArcadeTimers() override { return m_frame.arcadeTimers; }
-  RifleWindowPort* RifleWindow() override { return m_frame.rifleWindow; }
+  RifleWindowPort* RifleWindow() override { return &m_frame.m_rifleSession.Window(); }
   int ShowShotResultsMode() override { return m_frame.showShotResultsMode; }
   FrameSessionState::ViewShot& ViewShotOf(int view) override { return m_frame.viewShots[view]; }
   FrameArcade& Arcade() override { return m_frame.m_arcade; }
@@ -332,6 +334,17 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void ShowScoreText() override { m_frame.ShowScoreText(); }
   void ChargeTargetCredits() override { m_frame.ChargeTargetCredits(); }
   void ShowStandView() override { m_frame.m_views.SetStandView(FrameViewsPort::kStandView); }
+
+  // ---- FrameForRifleSession (and what the parts above share) ----
+  void SetStatusText(const CString& text) override { m_frame.m_windowOps.SetStatusText(text); }
+  int SetSession(CShootingSession* session, int option) override { return m_frame.SetSession(session, option); }
+  void EndRunningSession() override { m_frame.EndRunningSession(); }
+  void UpdateScoreCard() override { m_frame.UpdateScoreCard(); }
+
+  // ---- FrameForSessionAnswers (and what the parts above share) ----
+  bool LoadCommandLineLayout(const CString& path, int flags) override {
+    return m_frame.commandLine.LoadLayoutFile(path, flags);
+  }
 
  private:
   FrameCore& m_frame;
@@ -362,6 +375,8 @@ FrameForTargetEnd& FrameCore::TargetEndLinks() { return *m_links; }
 TargetPanesPort& FrameCore::TargetPanes() const { return targetPanes; }
 void FrameCore::StopTarget() { m_targetShots.StopTarget(); }
 void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) { m_targetShots.ShowShotDisplay(mode, cameraPose); }
+FrameForRifleSession& FrameCore::RifleSessionLinks() { return *m_links; }
+FrameForSessionAnswers& FrameCore::SessionAnswersLinks() { return *m_links; }
 FrameForWindowOps& FrameCore::WindowOpsLinks() { return *m_links; }
 FrameForTraining& FrameCore::TrainingLinks() { return *m_links; }
 FrameForCommandLine& FrameCore::CommandLineLinks() { return *m_links; }
@@ -478,6 +493,9 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_targetEnd(TargetEndLinks(), app,
                   {ports.cycleEngine, ports.cyclePanels, ports.cycleSystem, ports.projectorWindow, ports.gunMotion,
                    ports.shotSound}),
+      m_rifleSession(RifleSessionLinks(), app, sessionPort, ports.rifleWindow, ports.rifleTargetDialog,
+                     ports.rifleShots),
+      m_sessionAnswers(SessionAnswersLinks(), app, sessionPort),
       // Only the addresses are kept: the window build's ports are its members, made after this base.
       projectorFrame(ProjectorLinks(), app),
       projectorLaunch(ProjectorLinks(), app, ports.projectorWindow, ports.projectorLaunch, projectorFrame),
@@ -1064,7 +1082,7 @@ void FrameCore::KeepShooterInList() {
     return false;
   };
   // The gun a rifle target gives back at its end goes when its owner deleted it.
-  if (!held(rifleSavedGun)) rifleSavedGun = nullptr;
+  if (!held(m_rifleSession.savedGun)) m_rifleSession.savedGun = nullptr;
   if (users == nullptr || !users->Contains(currentUser)) {
     currentUser = users != nullptr ? users->Get(0) : nullptr;
     currentGun = currentUser != nullptr ? currentUser->guns.Get(0) : nullptr;
@@ -1089,7 +1107,7 @@ void FrameCore::OnUserLeaving(CUserDetails& user) {
   projectorLaunch.ForgetShooter(user);
   if (rifleSimulation != nullptr && rifleSimulation->AttachedShooter() == &user)
     rifleSimulation->AttachAimSource(nullptr);
-  if (currentUser == &user || user.HasGun(currentGun) || user.HasGun(rifleSavedGun)) KeepShooterInList();
+  if (currentUser == &user || user.HasGun(currentGun) || user.HasGun(m_rifleSession.savedGun)) KeepShooterInList();
 }
 
 int FrameCore::EnsureUserHasGun() {

@@ -32,6 +32,8 @@
 //   script belongs to Coaching(): made after the window is first shown, deleted with the window
 //   before the side bar it calls goes. The active squad stays the frame's (DeleteActiveSquad):
 //   SquadPart() and the squad shooters window only read it.
+// - The rifle part (RifleFrame()) belongs to the frame like the parts above; the gun the rifle
+//   target took over from is kept there and given back when the rifle session stops.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -51,6 +53,8 @@
 #include "app/frame_room_commands.h"
 #include "app/frame_walk.h"
 #include "app/frame_session.h"
+#include "app/frame_session_frame.h"
+#include "app/frame_session_rifle.h"
 #include "app/frame_session_squad.h"
 #include "app/frame_settings.h"
 #include "app/frame_shot_group.h"
@@ -455,75 +459,96 @@ class FrameCore : public MainWindowServices,
   void OnShootFromTarget();
   void PrepareLayoutSession(int options) override;
   void OnOpenCompetition();
-  void OnRifleTarget();
   void OnShootSquad();
   // The squad's side (frame_session_squad.h): its windows, its start after the login; handed to
   // the squad session as what it asks of the frame.
   FrameSquadSession& SquadPart() { return m_squadSession; }
   SquadSessionFrame& SquadFrame() { return m_squadSession.Hand(); }
-  // What the rifle session asks of the frame (frame_session_rifle.cpp).
-  FrameRifleSession& RifleFrame();
+  // The rifle target command and what the rifle session asks of the frame (frame_session_rifle.h).
+  FrameRifleSession& RifleFrame() { return m_rifleSession; }
   // The sessions' calls on the current target's traps.
   // Trap A and B from the current target's record, their flights prepared.
   void SelectTargetTraps() override;
   // A session's trap: the simulator view prepares it, the session adjusting the launch.
   void PrepareTrapInEngine(int trap, const LayoutTarget* target, int flags, CShootingSession* adjuster) override;
 
-  // ---- the rest of SessionFrame (frame_session_frame.cpp) ----
+  // ---- the rest of SessionFrame (most answered by the session answers, frame_session_frame.h) ----
   TargetCycleState& Cycle() override { return cycle; }
   CShootingSession* GetSession() override { return session; }
-  bool ReadTargetRecord(const LayoutTarget* record, TargetRecordValues& values) override;
+  bool ReadTargetRecord(const LayoutTarget* record, TargetRecordValues& values) override {
+    return FrameSessionAnswers::ReadTargetRecord(record, values);
+  }
   const CWorldDefinition* Layout() override { return &layout; }
-  int LayoutOptions(int word) override;
-  CString LayoutDisplayName() override;
-  CString LayoutName() override;
-  int LayoutTargetCount() override;
-  const LayoutTarget* LayoutTargetRecord(int n) override;
-  CString LayoutDisciplineCode() override;
-  int TargetListOffset() override;
-  bool GetStationPosition(const CWorldDefinition* layout, int station, double position[3]) override;
-  bool GetTrapPosition(const CWorldDefinition* layout, int trap, double position[3]) override;
-  // A trap discipline's targets drawn anew for a session (the layout's table and marking kept).
-  void BuildOlympicTrapTargets() override;
-  void BuildRandomTrapTargets() override;
-  bool GetCurrentShooter(ShooterValues& shooter) override;
-  bool GetCurrentGun(GunValues& gun) override;
-  void SetShooterOnlineScores(CUserDetails* user, const CString& email, int onlineScores) override;
+  int LayoutOptions(int word) override { return m_sessionAnswers.LayoutOptions(word); }
+  CString LayoutDisplayName() override { return m_sessionAnswers.LayoutDisplayName(); }
+  CString LayoutName() override { return m_sessionAnswers.LayoutName(); }
+  int LayoutTargetCount() override { return m_sessionAnswers.LayoutTargetCount(); }
+  const LayoutTarget* LayoutTargetRecord(int n) override { return m_sessionAnswers.LayoutTargetRecord(n); }
+  CString LayoutDisciplineCode() override { return m_sessionAnswers.LayoutDisciplineCode(); }
+  int TargetListOffset() override { return m_sessionAnswers.TargetListOffset(); }
+  bool GetStationPosition(const CWorldDefinition* layout, int station, double position[3]) override {
+    return FrameSessionAnswers::GetStationPosition(layout, station, position);
+  }
+  bool GetTrapPosition(const CWorldDefinition* layout, int trap, double position[3]) override {
+    return FrameSessionAnswers::GetTrapPosition(layout, trap, position);
+  }
+  void BuildOlympicTrapTargets() override { m_sessionAnswers.BuildOlympicTrapTargets(); }
+  void BuildRandomTrapTargets() override { m_sessionAnswers.BuildRandomTrapTargets(); }
+  bool GetCurrentShooter(ShooterValues& shooter) override { return m_sessionAnswers.GetCurrentShooter(shooter); }
+  bool GetCurrentGun(GunValues& gun) override { return m_sessionAnswers.GetCurrentGun(gun); }
+  void SetShooterOnlineScores(CUserDetails* user, const CString& email, int onlineScores) override {
+    FrameSessionAnswers::SetShooterOnlineScores(user, email, onlineScores);
+  }
   CAppData& Settings() override { return m_app; }
-  WindowHandle MainFormWindow() override;
-  void ShowTargetDistances(double first, double second) override;
-  int GetTargetListSelection() override;
-  std::intptr_t GetTargetListItemData(int index) override;
-  void SelectTargetListItem(int index) override;
+  WindowHandle MainFormWindow() override { return m_sessionAnswers.MainFormWindow(); }
+  void ShowTargetDistances(double first, double second) override {
+    m_sessionAnswers.ShowTargetDistances(first, second);
+  }
+  int GetTargetListSelection() override { return m_sessionAnswers.GetTargetListSelection(); }
+  std::intptr_t GetTargetListItemData(int index) override { return m_sessionAnswers.GetTargetListItemData(index); }
+  void SelectTargetListItem(int index) override { m_sessionAnswers.SelectTargetListItem(index); }
   // The sessions' name for filling the frame's target list again.
-  void FillStandCombo() override;
+  void FillStandCombo() override { m_sessionAnswers.FillStandCombo(); }
   int ScoreCardMode() override { return scoreCardMode; }
-  bool GetScoreString(int groupSize, CString& marks) override;
-  void OnScoreCardEntryChosen(int index, ScoreCardEntry* entry) override;
-  // The rifle session's current target as "score / most" (empty without a rifle target).
-  CString RifleTargetScoreText() override;
+  bool GetScoreString(int groupSize, CString& marks) override {
+    return m_sessionAnswers.GetScoreString(groupSize, marks);
+  }
+  void OnScoreCardEntryChosen(int index, ScoreCardEntry* entry) override {
+    m_sessionAnswers.OnScoreCardEntryChosen(index, entry);
+  }
+  CString RifleTargetScoreText() override { return m_rifleSession.TargetScoreText(); }
   // The anchor points command, the laser corrections and the sound meter's rearming
   // (frame_room_commands.h).
   FrameRoomCommands& RoomCommands() { return m_roomCommands; }
   int OnAnchorPoints() override { return m_roomCommands.OnAnchorPoints(); }
   // The anchor points dialog itself: 1 after OK.
   virtual int RunAnchorPointsDialog() = 0;
-  void SendPanelNotification(WindowHandle panel, int code, int value) override;
+  void SendPanelNotification(WindowHandle panel, int code, int value) override {
+    m_sessionAnswers.SendPanelNotification(panel, code, value);
+  }
   void AddShotToLog(int view, CShotLog& log, int value, bool force) override;
-  CString RootMessage(int n, const std::vector<CString>& items) override;
-  int ShowMessageBox(const CString& text, const CString& caption, unsigned style) override;
-  RandomSource& Random() override;
+  CString RootMessage(int n, const std::vector<CString>& items) override {
+    return m_sessionAnswers.RootMessage(n, items);
+  }
+  int ShowMessageBox(const CString& text, const CString& caption, unsigned style) override {
+    return m_sessionAnswers.ShowMessageBox(text, caption, style);
+  }
+  RandomSource& Random() override { return FrameSessionAnswers::Random(); }
   // The frame's one card, made by the first complete-layout session.
   OnlineScorecard* GetOnlineScorecard() override { return m_onlineScorecard.get(); }  // the online score card
   OnlineScorecard* CreateOnlineScorecard(CUserDetails* shooter) override;
-  CString SectionMessage(const wchar_t* section, int n, const std::vector<CString>& items) override;
-  void LoadWorldInViews(const CString& path) override;
-  bool OpenLayoutFile(const CString& path, int flags) override;
+  CString SectionMessage(const wchar_t* section, int n, const std::vector<CString>& items) override {
+    return m_sessionAnswers.SectionMessage(section, n, items);
+  }
+  void LoadWorldInViews(const CString& path) override { m_sessionAnswers.LoadWorldInViews(path); }
+  bool OpenLayoutFile(const CString& path, int flags) override { return m_sessionAnswers.OpenLayoutFile(path, flags); }
   // Nothing to do: the frame names the layout from the file it loaded (the title and the form).
   void SetLayoutName(const CString& name) override {}
-  void SetTitle(const CString& title) override;
-  WindowHandle SidePanelContainer() override;
-  void SetShooter(int shooterId, int gunId, int flags) override;
+  void SetTitle(const CString& title) override { m_sessionAnswers.SetTitle(title); }
+  WindowHandle SidePanelContainer() override { return m_sessionAnswers.SidePanelContainer(); }
+  void SetShooter(int shooterId, int gunId, int flags) override {
+    m_sessionAnswers.SetShooter(shooterId, gunId, flags);
+  }
   // The walk to the stand a session asks for (FrameWalk::StartForSession).
   void StartWalkCourse(int flags) override { m_walk.StartForSession(flags); }
   void AddEmptyShotToLog(int view, CShotLog& log) override;
@@ -534,7 +559,6 @@ class FrameCore : public MainWindowServices,
   ExerciseServices* GetExercise() override;
 
  protected:
-  friend class FrameRifleSession;
   FrameWindowPort& Window() const { return m_window; }
   FrameViewsPort& Views() const { return m_views; }
   bool FileExists(const CString& path) const;
@@ -614,6 +638,10 @@ class FrameCore : public MainWindowServices,
   FrameTargetShots m_targetShots;  // its ports given at construction
   FrameForTargetEnd& TargetEndLinks();
   FrameTargetEnd m_targetEnd;  // its ports given at construction
+  FrameForRifleSession& RifleSessionLinks();
+  FrameRifleSession m_rifleSession;  // its windows given at construction
+  FrameForSessionAnswers& SessionAnswersLinks();
+  FrameSessionAnswers m_sessionAnswers;  // its ports given at construction
 
  public:
   // The projector's parts, their ports given at construction: what the projector views read of

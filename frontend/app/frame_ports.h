@@ -169,6 +169,9 @@ class ProjectorCyclePort;
 class ProjectorLaunchPort;
 class ProjectorWindowPort;
 class ReplayCommandsPort;
+class RifleShotSource;
+class RifleTargetDialogPort;
+class RifleWindowPort;
 class ShootDialogs;
 class ShotSoundPort;
 class ShotTestPort;
@@ -226,4 +229,9 @@ struct FramePorts {
   ShootDialogs& shootDialogs;
   SquadWindowPort& squadWindow;
   TrainingWindowPort& trainingWindow;
+  // The rifle session's windows and engine, its target dialog, and what a rifle shot reads of the
+  // frame (the main view's target and wind, the shooter and gun).
+  RifleWindowPort& rifleWindow;
+  RifleTargetDialogPort& rifleTargetDialog;
+  RifleShotSource& rifleShots;
 };

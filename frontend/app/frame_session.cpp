@@ -493,8 +493,6 @@ void FrameCore::RelayoutWithSidePanel() {
   if ((m_app.ViewState & 1u) != 0) sessionWindow.RelayoutWithSidePanel();
 }
 
-// The gun-motion client's real-time mode; false while no client runs.
-
 ArcadeGame* FrameCore::GetArcadeGame(bool force) {
   return (m_app.ArcadeOptions & 1u) != 0 || force ? arcadeGameDisplay : nullptr;
 }
@@ -560,7 +558,7 @@ bool FrameCore::RunSessionCommand(unsigned id) {
       OnOpenCompetition();
       return true;
     case kCommandRifleTarget:
-      OnRifleTarget();
+      m_rifleSession.OnRifleTarget();
       return true;
     default:
       return false;

@@ -16,21 +16,12 @@
 #include "sessions/shooting_session.h"
 #include "vkgraph.h"
 
-class CAppData;
-class CGunDetails;
-class CRifleSimulation;
-class CUserDetails;
-class FrameRifleSession;
-class RifleShotSource;
-class RifleTargetDialogPort;
-class RifleWindowPort;
-
 class CActiveSquad;
+class CAppData;
 class CCompetition;
+class CRifleSimulation;
 class CSquad;
-class FrameSquadSession;
-class SquadSessionFrame;
-class SquadWindowPort;
+class CUserDetails;
 
 // Session types (TargetCycleState::sessionMode).
 enum SessionType : int {
@@ -126,17 +117,8 @@ struct FrameSessionState {
   bool multiShooterTraining = false;        // a multi-shooter training is loaded
   int rememberedSection = -1;               // expanded again by RestoreSidebarSections
   ArcadeGame* arcadeGameDisplay = nullptr;  // the arcade game's results; none until arcade mode
-  // The window's rifle simulation (made and bound at its creation, deleted at its destruction)
-  // and what its shots read of the frame: the 3D view's target, the launch's wind, shooter, gun.
+  // The window's rifle simulation (made and bound at its creation, deleted at its destruction).
   CRifleSimulation* rifleSimulation = nullptr;
-  RifleShotSource* rifleShots = nullptr;
-  // The rifle session's windows and engine, and the rifle target dialog (null: nothing shown, the
-  // dialog cancelled); the frame's answer to the rifle session, made on the first rifle target;
-  // the gun before the rifle target command took the rifle.
-  RifleWindowPort* rifleWindow = nullptr;
-  RifleTargetDialogPort* rifleTargetDialog = nullptr;
-  std::unique_ptr<FrameRifleSession> ownRifleFrame;
-  CGunDetails* rifleSavedGun = nullptr;
   FrameSessionMakers sessionMakers;
   // The shot each 3D view (main 0, second 1) showed last for the current target, as the view
   // recorded it; the sessions log it. Forgotten when the view shows the next target's shot.

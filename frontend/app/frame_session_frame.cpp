@@ -1,15 +1,16 @@
-// FrameCore as the sessions' SessionFrame: what a session, its timers and the score card read
-// and ask of the frame, answered from the frame's layout, shooter and gun and its window port.
-#include <cmath>
+// What a session, its timers and the score card read and ask of the frame, answered from the
+// frame's layout, shooter and gun and the session window.
+#include "app/frame_session_frame.h"
 
-#include "app/frame_core.h"
+#include "app/frame_session.h"
 #include "data/gun_details.h"
 #include "data/layout_text.h"
 #include "data/user_details.h"
+#include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "sessions/shooting_session.h"
 
-bool FrameCore::ReadTargetRecord(const LayoutTarget* record, TargetRecordValues& values) {
+bool FrameSessionAnswers::ReadTargetRecord(const LayoutTarget* record, TargetRecordValues& values) {
   if (record == nullptr) return false;
   values.name = record->name;
   values.station = record->stand;
@@ -19,35 +20,42 @@ bool FrameCore::ReadTargetRecord(const LayoutTarget* record, TargetRecordValues&
   return true;
 }
 
-void FrameCore::BuildOlympicTrapTargets() {
+void FrameSessionAnswers::BuildOlympicTrapTargets() {
+  CWorldDefinition& layout = m_frame.Layout();
   const int table = layout.GetTrenchTable() > 0 ? layout.GetTrenchTable() : 1;
   layout.BuildOlympicTrapTargets(table, layout.NoMarkedTrap(), nullptr, 0);
 }
 
-void FrameCore::BuildRandomTrapTargets() { layout.BuildRandomTrapTargets(nullptr, 0); }
+void FrameSessionAnswers::BuildRandomTrapTargets() { m_frame.Layout().BuildRandomTrapTargets(nullptr, 0); }
 
-int FrameCore::LayoutOptions(int word) { return word == 0 ? layout.DisciplineFlags() : layout.PlayOptions(); }
+int FrameSessionAnswers::LayoutOptions(int word) {
+  return word == 0 ? m_frame.Layout().DisciplineFlags() : m_frame.Layout().PlayOptions();
+}
 
-CString FrameCore::LayoutDisplayName() { return layout.GetDisplayName(); }
+CString FrameSessionAnswers::LayoutDisplayName() { return m_frame.Layout().GetDisplayName(); }
 
-CString FrameCore::LayoutName() {
+CString FrameSessionAnswers::LayoutName() {
+  const CWorldDefinition& layout = m_frame.Layout();
   if (!layout.GetLayoutName().IsEmpty()) return layout.GetLayoutName();
   const CString& path = layout.GetPath();
   return path.Mid(path.ReverseFind(L'\\') + 1);
 }
 
-int FrameCore::LayoutTargetCount() { return layout.GetTargetCount(); }
+int FrameSessionAnswers::LayoutTargetCount() { return m_frame.Layout().GetTargetCount(); }
 
-const LayoutTarget* FrameCore::LayoutTargetRecord(int n) {
+const LayoutTarget* FrameSessionAnswers::LayoutTargetRecord(int n) {
+  const CWorldDefinition& layout = m_frame.Layout();
   return n >= 1 && n <= layout.GetTargetCount() ? layout.GetTarget(n) : nullptr;
 }
 
-CString FrameCore::LayoutDisciplineCode() { return layout.GetDiscipline(); }
+CString FrameSessionAnswers::LayoutDisciplineCode() { return m_frame.Layout().GetDiscipline(); }
 
-// The target list holds the rounds (at least one line) and a separator ahead of target 1.
-int FrameCore::TargetListOffset() { return layout.GetRoundCount() > 0 ? layout.GetRoundCount() : 1; }
+int FrameSessionAnswers::TargetListOffset() {
+  const int rounds = m_frame.Layout().GetRoundCount();
+  return rounds > 0 ? rounds : 1;
+}
 
-bool FrameCore::GetStationPosition(const CWorldDefinition* world, int station, double position[3]) {
+bool FrameSessionAnswers::GetStationPosition(const CWorldDefinition* world, int station, double position[3]) {
   const LayoutStand* stand = world != nullptr ? world->GetStand(station) : nullptr;
   if (stand == nullptr) return false;
   position[0] = stand->x;
@@ -56,7 +64,7 @@ bool FrameCore::GetStationPosition(const CWorldDefinition* world, int station, d
   return true;
 }
 
-bool FrameCore::GetTrapPosition(const CWorldDefinition* world, int trap, double position[3]) {
+bool FrameSessionAnswers::GetTrapPosition(const CWorldDefinition* world, int trap, double position[3]) {
   const LayoutTrap* record = world != nullptr ? world->GetTrap(trap) : nullptr;
   if (record == nullptr) return false;
   position[0] = record->x;
@@ -65,9 +73,12 @@ bool FrameCore::GetTrapPosition(const CWorldDefinition* world, int trap, double 
   return true;
 }
 
-bool FrameCore::GetCurrentShooter(ShooterValues& shooter) { return ShooterValuesOf(currentUser, shooter); }
+bool FrameSessionAnswers::GetCurrentShooter(ShooterValues& shooter) {
+  return ShooterValuesOf(m_frame.CurrentUser(), shooter);
+}
 
-bool FrameCore::GetCurrentGun(GunValues& gun) {
+bool FrameSessionAnswers::GetCurrentGun(GunValues& gun) {
+  const CGunDetails* currentGun = m_frame.CurrentGun();
   if (currentGun == nullptr) return false;
   gun.id = currentGun->GunID;
   gun.name = currentGun->name;
@@ -76,60 +87,66 @@ bool FrameCore::GetCurrentGun(GunValues& gun) {
   return true;
 }
 
-void FrameCore::SetShooterOnlineScores(CUserDetails* user, const CString& email, int onlineScores) {
+void FrameSessionAnswers::SetShooterOnlineScores(CUserDetails* user, const CString& email, int onlineScores) {
   if (user == nullptr) return;
   user->Email = email;
   user->OnlineScores = onlineScores;
 }
 
-WindowHandle FrameCore::MainFormWindow() { return sessionWindow.MainFormWindow(); }
+WindowHandle FrameSessionAnswers::MainFormWindow() { return m_window.MainFormWindow(); }
 
-void FrameCore::ShowTargetDistances(double first, double second) { sessionWindow.ShowTargetDistances(first, second); }
-
-int FrameCore::GetTargetListSelection() { return sessionWindow.GetTargetListSelection(); }
-
-std::intptr_t FrameCore::GetTargetListItemData(int index) { return sessionWindow.GetTargetListItemData(index); }
-
-void FrameCore::SelectTargetListItem(int index) { sessionWindow.SelectTargetListEntry(index); }
-
-void FrameCore::FillStandCombo() { sessionWindow.FillTargetList(); }
-
-bool FrameCore::GetScoreString(int groupSize, CString& marks) { return sessionWindow.GetScoreString(groupSize, marks); }
-
-void FrameCore::OnScoreCardEntryChosen(int, ScoreCardEntry* entry) {
-  if (session != nullptr) session->OnFrameEvent(kFrameEventRingEntry, entry);
+void FrameSessionAnswers::ShowTargetDistances(double first, double second) {
+  m_window.ShowTargetDistances(first, second);
 }
 
-void FrameCore::SendPanelNotification(WindowHandle panel, int code, int value) {
-  if (panel != nullptr) sessionWindow.SendPanelNotification(panel, code, value);
+int FrameSessionAnswers::GetTargetListSelection() { return m_window.GetTargetListSelection(); }
+
+std::intptr_t FrameSessionAnswers::GetTargetListItemData(int index) { return m_window.GetTargetListItemData(index); }
+
+void FrameSessionAnswers::SelectTargetListItem(int index) { m_window.SelectTargetListEntry(index); }
+
+void FrameSessionAnswers::FillStandCombo() { m_window.FillTargetList(); }
+
+bool FrameSessionAnswers::GetScoreString(int groupSize, CString& marks) {
+  return m_window.GetScoreString(groupSize, marks);
 }
 
-CString FrameCore::RootMessage(int n, const std::vector<CString>& items) {
+void FrameSessionAnswers::OnScoreCardEntryChosen(int, ScoreCardEntry* entry) {
+  if (CShootingSession* session = m_frame.Session()) session->OnFrameEvent(kFrameEventRingEntry, entry);
+}
+
+void FrameSessionAnswers::SendPanelNotification(WindowHandle panel, int code, int value) {
+  if (panel != nullptr) m_window.SendPanelNotification(panel, code, value);
+}
+
+CString FrameSessionAnswers::RootMessage(int n, const std::vector<CString>& items) {
   return SubstituteItems(m_app.Platform().SectionText(nullptr, static_cast<unsigned>(n)), items);
 }
 
-int FrameCore::ShowMessageBox(const CString& text, const CString& caption, unsigned style) {
-  return m_app.Platform().ShowMessageBox(sessionWindow.FrameWindow(), text, caption, style);
+int FrameSessionAnswers::ShowMessageBox(const CString& text, const CString& caption, unsigned style) {
+  return m_app.Platform().ShowMessageBox(m_window.FrameWindow(), text, caption, style);
 }
 
-RandomSource& FrameCore::Random() { return ProcessRandomSource(); }
+RandomSource& FrameSessionAnswers::Random() { return ProcessRandomSource(); }
 
-CString FrameCore::SectionMessage(const wchar_t* section, int n, const std::vector<CString>& items) {
+CString FrameSessionAnswers::SectionMessage(const wchar_t* section, int n, const std::vector<CString>& items) {
   return SubstituteItems(m_app.Platform().SectionText(section, static_cast<unsigned>(n)), items);
 }
 
-void FrameCore::LoadWorldInViews(const CString& path) {
-  m_views.LoadWorld(path, 0);
-  ClearViewMessages();
+void FrameSessionAnswers::LoadWorldInViews(const CString& path) {
+  m_frame.LoadWorld(path);
+  m_frame.ClearViewMessages();
 }
 
-bool FrameCore::OpenLayoutFile(const CString& path, int flags) {
+bool FrameSessionAnswers::OpenLayoutFile(const CString& path, int flags) {
+  CString& savedLayoutPath = m_frame.SavedLayoutPath();
+  int& savedTarget = m_frame.SavedTarget();
   const bool remember = (flags & 4) != 0 && savedLayoutPath.IsEmpty();
   if (remember) {
-    savedLayoutPath = currentLayoutPath;
-    savedTarget = cycle.currentTarget;
+    savedLayoutPath = m_frame.CurrentLayoutPath();
+    savedTarget = m_frame.Cycle().currentTarget;
   }
-  if (commandLine.LoadLayoutFile(path, flags)) return true;
+  if (m_frame.LoadCommandLineLayout(path, flags)) return true;
   // Nothing was borrowed: the layout before stays the user's own.
   if (remember) {
     savedLayoutPath.Empty();
@@ -138,11 +155,11 @@ bool FrameCore::OpenLayoutFile(const CString& path, int flags) {
   return false;
 }
 
-void FrameCore::SetTitle(const CString& title) { sessionWindow.SetTitle(title); }
+void FrameSessionAnswers::SetTitle(const CString& title) { m_window.SetTitle(title); }
 
-WindowHandle FrameCore::SidePanelContainer() { return sessionWindow.SidePanelContainer(); }
+WindowHandle FrameSessionAnswers::SidePanelContainer() { return m_window.SidePanelContainer(); }
 
-void FrameCore::SetShooter(int shooterId, int gunId, int flags) {
+void FrameSessionAnswers::SetShooter(int shooterId, int gunId, int flags) {
   CUserDetailsArray* users = m_app.users.get();
   if (users == nullptr) return;
   CUserDetails* user = nullptr;
@@ -152,5 +169,5 @@ void FrameCore::SetShooter(int shooterId, int gunId, int flags) {
   if (user == nullptr) return;
   CGunDetails* gun = user->FindGunById(gunId);
   if (gun == nullptr) gun = users->FindSharedGunById(gunId);
-  SetShooter(user, gun, flags);
+  m_frame.SetShooter(user, gun, flags);
 }

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <vector>
 
-#include "app/frame_core.h"
+#include "app/frame_session.h"
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
@@ -63,11 +63,17 @@ CGunDetails* ChooseRifle(CAppData& app, CUserDetails& user, CGunDetails* current
 
 // ---- RifleSessionFrame on the frame -------------------------------------------------------------
 
-FrameRifleSession::FrameRifleSession(FrameCore& frame) : m_frame(frame), m_projector(frame) {}
+FrameRifleSession::FrameRifleSession(FrameForRifleSession& frame, CAppData& app, SessionWindowPort& sessionWindow,
+                                     RifleWindowPort& window, RifleTargetDialogPort& dialog, RifleShotSource& shots)
+    : m_frame(frame),
+      m_app(app),
+      m_sessionWindow(sessionWindow),
+      m_window(window),
+      m_dialog(dialog),
+      m_shots(shots),
+      m_projector(frame.Sessions()) {}
 
-void FrameRifleSession::ShowTargetDisplay(const RifleTargetDisplay& display) {
-  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->ShowTargetDisplay(display);
-}
+void FrameRifleSession::ShowTargetDisplay(const RifleTargetDisplay& display) { m_window.ShowTargetDisplay(display); }
 
 uint32_t FrameRifleSession::LastRawShotWord() {
   const SimShotSlot slot = LastRawShot();
@@ -78,173 +84,141 @@ uint32_t FrameRifleSession::LastRawShotWord() {
 
 uint16_t FrameRifleSession::LastRawHead() { return LastRawShot().U16(16); }
 
-int FrameRifleSession::Aim(AimRequest& request) {
-  // Without the engine there is no aim: the shot is not scored.
-  return m_frame.rifleWindow != nullptr ? m_frame.rifleWindow->Aim(request) : -1;
-}
+int FrameRifleSession::Aim(AimRequest& request) { return m_window.Aim(request); }
 
-void FrameRifleSession::LoadRifleSound(const CString& file) {
-  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->LoadRifleSound(file);
-}
+void FrameRifleSession::LoadRifleSound(const CString& file) { m_window.LoadRifleSound(file); }
 
-void FrameRifleSession::PlayLoadedSound() {
-  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->PlayLoadedSound();
-}
+void FrameRifleSession::PlayLoadedSound() { m_window.PlayLoadedSound(); }
 
-void FrameRifleSession::RandomizeWind() { m_frame.m_engine.RandomizeWind(); }
+void FrameRifleSession::RandomizeWind() { m_frame.CycleEngine().RandomizeWind(); }
 
-const LaunchRecord* FrameRifleSession::TrapLaunch() {
-  return m_frame.rifleShots != nullptr ? m_frame.rifleShots->WindSource() : nullptr;
-}
+const LaunchRecord* FrameRifleSession::TrapLaunch() { return m_shots.WindSource(); }
 
-int FrameRifleSession::CurrentTrap() { return m_frame.cycle.trapA; }
-CUserDetails* FrameRifleSession::CurrentShooter() { return m_frame.currentUser; }
-const CGunDetails* FrameRifleSession::CurrentGun() { return m_frame.currentGun; }
+int FrameRifleSession::CurrentTrap() { return m_frame.Cycle().trapA; }
+CUserDetails* FrameRifleSession::CurrentShooter() { return m_frame.CurrentUser(); }
+const CGunDetails* FrameRifleSession::CurrentGun() { return m_frame.CurrentGun(); }
 
 void FrameRifleSession::CountShot() {
-  std::lock_guard<std::mutex> lock(m_frame.run.shotLock);
-  ++m_frame.cycle.shotsFired;
+  std::lock_guard<std::mutex> lock(m_frame.RunState().shotLock);
+  ++m_frame.Cycle().shotsFired;
 }
 
 void FrameRifleSession::RestoreAfterRifle() {
   // The shooter's own eye height first: giving the gun back sets the views up with it.
-  if (m_frame.rifleSimulation != nullptr) m_frame.rifleSimulation->AttachAimSource(nullptr);
+  if (CRifleSimulation* simulation = m_frame.RifleSimulation()) simulation->AttachAimSource(nullptr);
   // The rifle panel's gun list and the main form's follow the shooter's gun.
-  CGunDetails* saved = m_frame.rifleSavedGun;
-  m_frame.rifleSavedGun = nullptr;
-  if (saved != nullptr && m_frame.currentUser != nullptr) m_frame.SetShooter(m_frame.currentUser, saved, 1);
-  SessionWindowPort& port = m_frame.sessionWindow;
-  port.EnableCommands(RifleDisabledCommands(), true);
-  port.ShowRoomLayoutHint(true);
-  if (m_frame.rifleWindow != nullptr) {
-    m_frame.rifleWindow->ProjectorSession(nullptr);
-    m_frame.rifleWindow->HideRifleWindows();
-  }
+  CGunDetails* saved = savedGun;
+  savedGun = nullptr;
+  if (saved != nullptr && m_frame.CurrentUser() != nullptr) m_frame.SetShooter(m_frame.CurrentUser(), saved, 1);
+  m_sessionWindow.EnableCommands(RifleDisabledCommands(), true);
+  m_sessionWindow.ShowRoomLayoutHint(true);
+  m_window.ProjectorSession(nullptr);
+  m_window.HideRifleWindows();
 }
 
-void FrameRifleSession::PlateText(const CString& text, bool alert) {
-  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->PlateText(text, alert);
-}
+void FrameRifleSession::PlateText(const CString& text, bool alert) { m_window.PlateText(text, alert); }
 
-void FrameRifleSession::RepaintPlate() {
-  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->RepaintPlate();
-}
+void FrameRifleSession::RepaintPlate() { m_window.RepaintPlate(); }
 
-void FrameRifleSession::RiflePanel(RiflePanelStage stage) {
-  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->RiflePanel(stage);
-}
+void FrameRifleSession::RiflePanel(RiflePanelStage stage) { m_window.RiflePanel(stage); }
 
-WindowHandle FrameRifleSession::RiflePanelWindow() {
-  return m_frame.rifleWindow != nullptr ? m_frame.rifleWindow->RiflePanelWindow() : nullptr;
-}
+WindowHandle FrameRifleSession::RiflePanelWindow() { return m_window.RiflePanelWindow(); }
 
-void FrameRifleSession::PlateCountdown(int number) {
-  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->PlateCountdown(number);
-}
+void FrameRifleSession::PlateCountdown(int number) { m_window.PlateCountdown(number); }
 
 void FrameRifleSession::ProjectorMessage(const CString& text, int seconds, int style) {
-  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->ProjectorMessage(text, seconds, style);
+  m_window.ProjectorMessage(text, seconds, style);
 }
 
-void FrameRifleSession::ProjectorAimPoint(const float* point) {
-  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->ProjectorAimPoint(point);
-}
+void FrameRifleSession::ProjectorAimPoint(const float* point) { m_window.ProjectorAimPoint(point); }
 
-void FrameRifleSession::ProjectorUnblank() {
-  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->ProjectorUnblank();
-}
+void FrameRifleSession::ProjectorUnblank() { m_window.ProjectorUnblank(); }
 
-void FrameRifleSession::ProjectorRedraw() {
-  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->ProjectorRedraw();
-}
+void FrameRifleSession::ProjectorRedraw() { m_window.ProjectorRedraw(); }
 
-bool FrameRifleSession::HasProjector() {  // a rifle window whose frame has a projector window
-  return m_frame.rifleWindow != nullptr && m_frame.rifleWindow->HasProjector();
-}
+bool FrameRifleSession::HasProjector() { return m_window.HasProjector(); }
 
-void FrameRifleSession::SetStatusText(const CString& text) { m_frame.WindowOps().SetStatusText(text); }
+void FrameRifleSession::SetStatusText(const CString& text) { m_frame.SetStatusText(text); }
 
 void FrameRifleSession::AddRifleCardLine(const CString& marks, bool newLine, int style, RifleTargetScore* group) {
-  if (m_frame.rifleWindow != nullptr) m_frame.rifleWindow->AddRingScores(marks, newLine, style, group);
+  m_window.AddRingScores(marks, newLine, style, group);
 }
 
 std::unique_ptr<RecordFile> FrameRifleSession::OpenHistory() {
-  const CString& folder = m_frame.App().dataFolder;
+  const CString& folder = m_app.dataFolder;
   if (folder.IsEmpty()) return nullptr;
-  return OpenAppendRecordFile(m_frame.App().Platform().Files(), folder + kRifleHistoryFile);
+  return OpenAppendRecordFile(m_app.Platform().Files(), folder + kRifleHistoryFile);
 }
 
 int64_t FrameRifleSession::UtcSeconds() { return static_cast<int64_t>(std::time(nullptr)); }
 
-uint32_t FrameRifleSession::Now() { return m_frame.m_system.TickCount(); }
+uint32_t FrameRifleSession::Now() { return m_frame.CycleSystem().TickCount(); }
 
 // ---- the rifle target command -------------------------------------------------------------------
 
-CString FrameCore::RifleTargetScoreText() {
-  const auto* rifle = dynamic_cast<const CRifleShootingSession*>(session);
+CString FrameRifleSession::TargetScoreText() {
+  const auto* rifle = dynamic_cast<const CRifleShootingSession*>(m_frame.Session());
   const RifleTargetScore* group = rifle != nullptr ? rifle->CurrentGroup() : nullptr;
   return group != nullptr ? group->FormatScore() : CString();
 }
 
-FrameRifleSession& FrameCore::RifleFrame() {
-  if (!ownRifleFrame) ownRifleFrame = std::make_unique<FrameRifleSession>(*this);
-  return *ownRifleFrame;
-}
-
-void FrameCore::OnRifleTarget() {
+void FrameRifleSession::OnRifleTarget() {
   // The rifle target needs the rifle simulation, which the window makes at its creation.
-  if (rifleSimulation == nullptr || currentUser == nullptr) return;
-  if (session != nullptr && !session->ConfirmChange()) return;
-  SessionWindowPort& port = sessionWindow;
-  CGunDetails* rifle = ChooseRifle(m_app, *currentUser, currentGun);
+  CRifleSimulation* simulation = m_frame.RifleSimulation();
+  CUserDetails* user = m_frame.CurrentUser();
+  if (simulation == nullptr || user == nullptr) return;
+  if (m_frame.Session() != nullptr && !m_frame.Session()->ConfirmChange()) return;
+  SessionWindowPort& port = m_sessionWindow;
+  TargetCycleState& cycle = m_frame.Cycle();
+  TargetRunState& run = m_frame.RunState();
+  CGunDetails* rifle = ChooseRifle(m_app, *user, m_frame.CurrentGun());
   if (rifle == nullptr) {
-    port.ShowWarningBox(RootMessage(kMessageNoRifle, {}));
+    port.ShowWarningBox(m_frame.RootMessage(kMessageNoRifle, {}));
     return;
   }
   if (run.sessionRunning) port.SimStop(kRifleDialogSimStop);
 
   RifleTargetChoice choice = RifleTargetChoice::FromSettings(m_app);
-  choice.eyeHeight = currentUser->eyeHeight;
+  choice.eyeHeight = user->eyeHeight;
   choice.projectorOption = port.ProjectorWindowExists() ? 0 : -1;
-  if (rifleTargetDialog == nullptr || !rifleTargetDialog->Run(choice)) {
+  if (!m_dialog.Run(choice)) {
     if (run.sessionRunning) {
-      PrepareTargets(cycle.trapA, cycle.trapB, 1, 0);
-      RunTarget(0);
+      m_frame.PrepareTargets(cycle.trapA, cycle.trapB, 1, 0);
+      m_frame.RunTarget(0);
     }
     return;
   }
 
   // The session that runs (the rifle target chosen again) ends as a stop ends it: the gun, the
   // tilt and the eye height it took come back before the new one takes them.
-  EndRunningSession();
-  rifleSavedGun = currentGun;
-  StopTarget();
+  m_frame.EndRunningSession();
+  savedGun = m_frame.CurrentGun();
+  m_frame.StopTarget();
   port.KillTimer(kTimerProjectorRestart);
   choice.StoreInSettings(m_app);
-  choice.ApplyTo(*rifleSimulation);
-  rifleSimulation->AttachAimSource(currentUser);
+  choice.ApplyTo(*simulation);
+  simulation->AttachAimSource(user);
   cycle.targetKind = rifle::kRifleTargetKind;
-  SetShooter(currentUser, rifle, 1);
-  m_views.SetEnvironment(FrameViewsPort::kMainView, currentGun, currentUser->eyeHeight);
+  m_frame.SetShooter(user, rifle, 1);
+  m_frame.SetMainViewEnvironment(m_frame.CurrentGun(), user->eyeHeight);
   port.ResetMainView();
 
-  UpdateScoreCard();
+  m_frame.UpdateScoreCard();
   port.SetSectionState(kRifleRoomSection, kSectionHidden);
   port.SetSectionState(kRifleGunMotionSection, kSectionHidden);
   if (m_app.ShowCoaching != 0) port.SetSectionState(kRifleCoachingSection, kSectionHidden);
   port.SetSectionButtons(kRifleScoreCardSection, kRifleScoreCardButtons);
   port.ExpandSection(kRifleScoreCardSection);
 
-  FrameRifleSession& rifleFrame = RifleFrame();
-  auto made = std::make_unique<CRifleShootingSession>(*rifleSimulation, rifleFrame, rifleFrame, rifleFrame);
+  auto made = std::make_unique<CRifleShootingSession>(*simulation, *this, *this, *this);
   CRifleShootingSession* rifleSession = made.get();
-  SetSession(made.release(), 0);
+  m_frame.SetSession(made.release(), 0);
   // The plate view in the view pane draws this session's group; the rifle panel takes the form
   // (the session's start then narrows its gun list).
-  if (rifleWindow != nullptr) rifleWindow->ShowRifleWindows(rifleSession);
-  rifleSession->Start(this);
+  m_window.ShowRifleWindows(rifleSession);
+  rifleSession->Start(&m_frame.Sessions());
   // The projector shows the target, its shots and the ballistic data instead of the scene.
-  if (rifleWindow != nullptr) rifleWindow->ProjectorSession(&rifleFrame.ProjectorView());
+  m_window.ProjectorSession(&m_projector);
   cycle.targetKind = rifle::kRifleTargetKind;
   run.sessionRunning = true;
   SetSessionActive(true);
@@ -253,9 +227,9 @@ void FrameCore::OnRifleTarget() {
   port.StartTimer(kTimerRifleTick, kRifleTickMs);
 
   if (m_app.AlignBeforeRifleTarget != 0) {
-    OnAlignMuzzle();
+    m_frame.OnAlignMuzzle();
   } else {
-    ArmArcadeShooting(0);
-    RunTarget(0);
+    m_frame.ArmArcadeShooting(0);
+    m_frame.RunTarget(0);
   }
 }

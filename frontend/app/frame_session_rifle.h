@@ -1,15 +1,20 @@
-// The frame's side of rifle shooting: what the rifle session asks of the frame (RifleSessionFrame,
-// answered by FrameRifleSession on FrameCore's state), the windows and the engine operations it
-// reaches through them (RifleWindowPort, which CMainFrame implements and native tests record),
-// the target history file and the rifle target dialog (RifleTargetDialogPort).
+// The frame's side of rifle shooting: the rifle target command, what the rifle session asks of the
+// frame (RifleSessionFrame, answered by FrameRifleSession), the windows and the engine operations
+// it reaches through them (RifleWindowPort, which CMainFrame implements and native tests record),
+// the target history file and the rifle target dialog (RifleTargetDialogPort). FrameRifleSession
+// reaches the frame's selection and session control through FrameForRifleSession, which FrameCore
+// hands it; its windows are given at construction.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "app/frame_rifle_projector.h"
+#include "app/target_cycle.h"
 #include "modes/rifle_session.h"
 #include "modes/rifle_target_choice.h"
 
-class FrameCore;
+class CAppData;
+class SessionWindowPort;
 
 // The engine and windows the rifle session reaches: the simulator view's target display, its
 // engine binding's aim, loaded sound and the score card.
@@ -57,9 +62,48 @@ class RifleTargetDialogPort {
   virtual bool Run(RifleTargetChoice& choice) = 0;
 };
 
+// What the rifle side reads and changes of the rest of the frame.
+class FrameForRifleSession : public TargetCycleFrame {
+ public:
+  virtual CUserDetails* CurrentUser() = 0;
+  virtual void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) = 0;
+  // The window's rifle simulation (null: none was made or it is gone).
+  virtual CRifleSimulation* RifleSimulation() = 0;
+  // The main view's environment for the gun and eye height.
+  virtual void SetMainViewEnvironment(CGunDetails* gun, double eyeHeight) = 0;
+  virtual void SetStatusText(const CString& text) = 0;
+  virtual CString RootMessage(int n, const std::vector<CString>& items) = 0;
+  virtual void OnAlignMuzzle() = 0;
+  // ---- the session and the target cycle ----
+  virtual CShootingSession* Session() = 0;
+  // The frame as the sessions see it.
+  virtual SessionFrame& Sessions() = 0;
+  virtual int SetSession(CShootingSession* session, int option) = 0;
+  virtual void EndRunningSession() = 0;
+  virtual void UpdateScoreCard() = 0;
+  virtual void StopTarget() = 0;
+  virtual int PrepareTargets(int trapA, int trapB, int loadUnit, int flags) = 0;
+  virtual void RunTarget(int speedPercent) = 0;
+  virtual void ArmArcadeShooting(int flags) = 0;
+};
+
 class FrameRifleSession : public RifleSessionFrame, public RifleHistoryFiles, public RifleClock {
  public:
-  explicit FrameRifleSession(FrameCore& frame);
+  FrameRifleSession(FrameForRifleSession& frame, CAppData& app, SessionWindowPort& sessionWindow,
+                    RifleWindowPort& window, RifleTargetDialogPort& dialog, RifleShotSource& shots);
+  FrameRifleSession(const FrameRifleSession&) = delete;
+  FrameRifleSession& operator=(const FrameRifleSession&) = delete;
+
+  // Command 32999: the rifle target dialog, then a rifle session on its choice with the shooter's
+  // rifle (the gun before is given back when the session stops).
+  void OnRifleTarget();
+  // The current rifle session's target as "score / most" (empty without a rifle target).
+  CString TargetScoreText();
+  RifleWindowPort& Window() const { return m_window; }
+  // What a rifle shot reads of the frame (the main view's target and wind, shooter and gun).
+  RifleShotSource& Shots() const { return m_shots; }
+  // The gun before the rifle target command took the rifle; null while none is kept.
+  CGunDetails* savedGun = nullptr;
 
   // ---- RifleSessionFrame ----
   void ShowTargetDisplay(const RifleTargetDisplay& display) override;
@@ -98,6 +142,11 @@ class FrameRifleSession : public RifleSessionFrame, public RifleHistoryFiles, pu
   uint32_t Now() override;
 
  private:
-  FrameCore& m_frame;
+  FrameForRifleSession& m_frame;
+  CAppData& m_app;
+  SessionWindowPort& m_sessionWindow;
+  RifleWindowPort& m_window;
+  RifleTargetDialogPort& m_dialog;
+  RifleShotSource& m_shots;
   RifleProjectorSession m_projector;
 };

@@ -650,7 +650,7 @@ void FrameCore::ReleaseTarget(bool newTarget) {
     if (arcadeTimers && arcadeTimers->IsActive()) arcadeTimers->Restart();
     if (m_engine.DeviceType() == 2 && cycle.targetKind == 0) {
       // The rifle plate is shot on the first head: the second one's laser goes off.
-      const bool plate = rifleWindow != nullptr && rifleWindow->PlateShown();
+      const bool plate = m_rifleSession.Window().PlateShown();
       const int head = plate ? 1 : m_engine.CurrentHead();
       if (plate || head == m_engine.HeadForTrap(cycle.trapA)) m_engine.PointLaser(3 - head, false);
     }

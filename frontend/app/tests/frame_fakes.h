@@ -685,6 +685,42 @@ class QuietCoachingHost : public CoachingHost {
                                  [] { return static_cast<CProjectorView*>(nullptr); }};
 };
 
+// No rifle windows: nothing is shown, the engine does not aim (the shot is not scored), the rifle
+// target dialog is cancelled, and a rifle shot reads no engine view, wind, shooter or gun.
+class QuietRifleWindow : public RifleWindowPort {
+ public:
+  void ShowTargetDisplay(const RifleTargetDisplay&) override {}
+  int Aim(AimRequest&) override { return -1; }
+  void LoadRifleSound(const CString&) override {}
+  void PlayLoadedSound() override {}
+  void AddRingScores(const CString&, bool, int, void*) override {}
+  void ShowRifleWindows(CRifleShootingSession*) override {}
+  void HideRifleWindows() override {}
+  bool PlateShown() override { return false; }
+  void RiflePanel(RiflePanelStage) override {}
+  WindowHandle RiflePanelWindow() override { return nullptr; }
+  void PlateText(const CString&, bool) override {}
+  void RepaintPlate() override {}
+  void PlateCountdown(int) override {}
+  void ProjectorSession(ProjectorRifleSession*) override {}
+  void ProjectorMessage(const CString&, int, int) override {}
+  void ProjectorAimPoint(const float*) override {}
+  void ProjectorUnblank() override {}
+  void ProjectorRedraw() override {}
+  bool HasProjector() override { return false; }
+};
+class CancelledRifleTargetDialog : public RifleTargetDialogPort {
+ public:
+  bool Run(RifleTargetChoice&) override { return false; }
+};
+class QuietRifleShots : public RifleShotSource {
+ public:
+  RifleTargetTracker* EngineView() override { return nullptr; }
+  const LaunchRecord* WindSource() override { return nullptr; }
+  const CUserDetails* CurrentShooter() override { return nullptr; }
+  const CGunDetails* CurrentGun() override { return nullptr; }
+};
+
 // The fakes a test gives a frame without windows (null: the quiet one).
 struct WindowlessPorts {
   GunMotionClient* gunMotion = nullptr;
@@ -720,6 +756,9 @@ struct WindowlessPorts {
   ShootDialogs* shootDialogs = nullptr;
   SquadWindowPort* squadWindow = nullptr;
   TrainingWindowPort* trainingWindow = nullptr;
+  RifleWindowPort* rifleWindow = nullptr;
+  RifleTargetDialogPort* rifleTargetDialog = nullptr;
+  RifleShotSource* rifleShots = nullptr;
 };
 
 // Every port of a frame without windows: a test's own where it gave one, else the quiet one.
@@ -767,7 +806,10 @@ class QuietFramePorts {
                       Or(given.exposure, exposureQuiet),
                       Or(given.shootDialogs, shootDialogsQuiet),
                       Or(given.squadWindow, squadWindowQuiet),
-                      Or(given.trainingWindow, trainingWindowQuiet)};
+                      Or(given.trainingWindow, trainingWindowQuiet),
+                      Or(given.rifleWindow, rifleWindowQuiet),
+                      Or(given.rifleTargetDialog, rifleTargetDialogQuiet),
+                      Or(given.rifleShots, rifleShotsQuiet)};
   }
   QuietGunMotionClient gunMotionQuiet;
   QuietDeviceCheck deviceCheckQuiet;
@@ -801,6 +843,9 @@ class QuietFramePorts {
   CancelledShootDialogs shootDialogsQuiet;
   QuietSquadWindow squadWindowQuiet;
   QuietTrainingWindow trainingWindowQuiet;
+  QuietRifleWindow rifleWindowQuiet;
+  CancelledRifleTargetDialog rifleTargetDialogQuiet;
+  QuietRifleShots rifleShotsQuiet;
 };
 
 // The frame without windows: what only the window build does (the engine's sounds and clays, the

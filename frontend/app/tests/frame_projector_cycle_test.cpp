@@ -428,8 +428,16 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
       return 0;
     }
   } launch;
+  struct Shots : RifleShotSource {
+    const CGunDetails* gun = nullptr;
+    RifleTargetTracker* EngineView() override { return nullptr; }      // no engine view in these cases
+    const LaunchRecord* WindSource() override { return nullptr; }      // no wind in these cases
+    const CUserDetails* CurrentShooter() override { return nullptr; }  // no shooter needed here
+    const CGunDetails* CurrentGun() override { return gun; }           // the case's gun, if any
+  } shots;
   WindowlessPorts given;
   given.projectorLaunch = &launch;
+  given.rifleShots = &shots;
   Cycle c(given);
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
   CGunDetails rifle(c.app, gun::kRifle);
@@ -454,16 +462,8 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   CRifleSimulation simulation(loader, reporter, c.app, clock);
   ASSERT_TRUE(simulation.Bind());
   simulation.SetTarget(100.0, 0.2, 1.5);
-  struct Shots : RifleShotSource {
-    const CGunDetails* gun = nullptr;
-    RifleTargetTracker* EngineView() override { return nullptr; }      // no engine view in these cases
-    const LaunchRecord* WindSource() override { return nullptr; }      // no wind in these cases
-    const CUserDetails* CurrentShooter() override { return nullptr; }  // no shooter needed here
-    const CGunDetails* CurrentGun() override { return gun; }           // the case's gun, if any
-  } shots;
   shots.gun = &rifle;
   c.core.rifleSimulation = &simulation;
-  c.core.rifleShots = &shots;
   ASSERT_TRUE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));
   // The same computation asked alone hands its shot over; the window's last shot is left alone.
   RifleShotGroup shot;
@@ -475,7 +475,6 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   EXPECT_FLOAT_EQ(aim.u, at[0] + shot.miss[0] + 400.0f);
   EXPECT_FLOAT_EQ(aim.v, at[2] + shot.miss[2]);
   c.core.rifleSimulation = nullptr;
-  c.core.rifleShots = nullptr;
   c.core.currentGun = nullptr;
 }
 

@@ -1500,20 +1500,29 @@ struct RifleDialog : RifleTargetDialogPort {
   }
 };
 
-struct RifleFixture : Fixture {
+// The rifle windows and dialog with the log they write into, made before the frame they are given to.
+struct RifleWindows {
+  Log rifleLog;
+  RecordingRifleWindow window{&rifleLog};
+  RifleDialog dialog{&rifleLog};
+  WindowlessPorts With(WindowlessPorts ports) {
+    ports.rifleWindow = &window;
+    ports.rifleTargetDialog = &dialog;
+    return ports;
+  }
+};
+
+struct RifleFixture : RifleWindows, Fixture {
+  using RifleWindows::window;
   vk::testing::FakeTrajexLoader loader;
   vk::testing::RecordingTrajexReporter reporter;
   vk::testing::HandClock tick;
   CRifleSimulation simulation{loader, reporter, app, tick};
-  RecordingRifleWindow window{&log};
-  RifleDialog dialog{&log};
   CUserDetails* ann = nullptr;
   CGunDetails* shotgun = nullptr;
-  explicit RifleFixture(WindowlessPorts ports = {}) : Fixture(false, ports) {
+  explicit RifleFixture(WindowlessPorts ports = {}) : Fixture(false, With(ports), &rifleLog) {
     EXPECT_TRUE(simulation.Bind());
     frame.rifleSimulation = &simulation;
-    frame.rifleWindow = &window;
-    frame.rifleTargetDialog = &dialog;
     ann = Users(app).Add(std::make_unique<CUserDetails>(app, L"Ann"));
     ann->eyeHeight = 1.7;
     shotgun = ann->AddGunCopy(CGunDetails(app, gun::kShotgun));
@@ -1625,7 +1634,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_EQ(f.ann->eyeHeight, 1.5);
   EXPECT_EQ(f.frame.currentGun, rifle);
   EXPECT_EQ(f.ann->RifleIndex, 2);
-  EXPECT_EQ(f.frame.rifleSavedGun, f.shotgun);
+  EXPECT_EQ(f.frame.RifleFrame().savedGun, f.shotgun);
   // The session runs, its tick started, the commands it stands for disabled, the target run.
   auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.session);
   ASSERT_NE(session, nullptr);
@@ -1686,7 +1695,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_LE(0, IndexOf(f.log, "rifle.panel 3"));
   EXPECT_LT(IndexOf(f.log, "rifle.panel 3"), IndexOf(f.log, "rifle.windows off"));
   EXPECT_EQ(f.frame.currentGun, f.shotgun);
-  EXPECT_EQ(f.frame.rifleSavedGun, nullptr);
+  EXPECT_EQ(f.frame.RifleFrame().savedGun, nullptr);
 }
 
 // The rifle target lends the shooter the eye height of its shooting position: the views and the
@@ -1734,10 +1743,10 @@ TEST(RifleTargetCommand, AShooterDeletedWhileHisRifleTargetRunsIsLetGoFirst) {
   CGunDetails* bobsGun = bob->AddGunCopy(CGunDetails(f.app, gun::kShotgun));
   f.frame.RunSessionCommand(32999);
   ASSERT_EQ(f.simulation.AttachedShooter(), f.ann);
-  ASSERT_EQ(f.frame.rifleSavedGun, f.shotgun);
+  ASSERT_EQ(f.frame.RifleFrame().savedGun, f.shotgun);
   Users(f.app).RemoveUser(f.ann);
   EXPECT_EQ(f.simulation.AttachedShooter(), nullptr);
-  EXPECT_EQ(f.frame.rifleSavedGun, nullptr);
+  EXPECT_EQ(f.frame.RifleFrame().savedGun, nullptr);
   EXPECT_EQ(f.frame.currentUser, bob);
   EXPECT_EQ(f.frame.currentGun, bobsGun);
   f.frame.FinishSession(true);
@@ -1763,7 +1772,7 @@ TEST(RifleTargetCommand, ChosenAgainWhileItRunsTheFirstSessionGivesBackWhatItBor
   f.frame.RunSessionCommand(32999);
   ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.session), nullptr);
   EXPECT_EQ(f.frame.currentGun, rifle);
-  EXPECT_EQ(f.frame.rifleSavedGun, f.shotgun);
+  EXPECT_EQ(f.frame.RifleFrame().savedGun, f.shotgun);
   EXPECT_EQ(f.ann->eyeHeight, 0.9);
   EXPECT_EQ(f.app.TiltAngle, 0);
   EXPECT_TRUE(f.frame.run.sessionRunning);

@@ -1108,7 +1108,7 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   EXPECT_TRUE(f.frame->run.sessionRunning);
   EXPECT_EQ(f.frame->cycle.targetKind, 1000);
   EXPECT_EQ(f.frame->currentGun, rifle);
-  EXPECT_EQ(f.frame->rifleSavedGun, shotgun);
+  EXPECT_EQ(f.frame->RifleFrame().savedGun, shotgun);
   EXPECT_EQ(f.frame->rifleSimulation->triggerMode, 4);
   EXPECT_EQ(session->ShotIndex(), -1);
   EXPECT_EQ(TheAppData.TiltAngle, 0);  // level while the rifle session runs

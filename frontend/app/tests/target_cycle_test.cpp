@@ -933,27 +933,9 @@ TEST(TargetRelease, NothingWithoutASessionOrTimedStep) {
 }
 
 // The rifle plate's view only; the rest of the rifle windows are never reached here.
-struct PlateOnlyWindows : RifleWindowPort {
+struct PlateOnlyWindows : QuietRifleWindow {
   bool shown = false;
   bool PlateShown() override { return shown; }
-  void ShowTargetDisplay(const RifleTargetDisplay&) override {}
-  int Aim(AimRequest&) override { return -1; }
-  void LoadRifleSound(const CString&) override {}
-  void PlayLoadedSound() override {}
-  void AddRingScores(const CString&, bool, int, void*) override {}
-  void ShowRifleWindows(CRifleShootingSession*) override {}
-  void HideRifleWindows() override {}
-  void RiflePanel(RiflePanelStage) override {}
-  WindowHandle RiflePanelWindow() override { return nullptr; }
-  void PlateText(const CString&, bool) override {}
-  void RepaintPlate() override {}
-  void PlateCountdown(int) override {}
-  void ProjectorSession(ProjectorRifleSession*) override {}
-  void ProjectorMessage(const CString&, int, int) override {}
-  void ProjectorAimPoint(const float*) override {}
-  void ProjectorUnblank() override {}
-  void ProjectorRedraw() override {}
-  bool HasProjector() override { return false; }
 };
 
 // In arcade mode a two-head unit's other laser goes off at the release: the head beside the one
@@ -972,10 +954,11 @@ TEST(TargetRelease, TheArcadeReleaseSwitchesTheOtherHeadsLaserOff) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    Cycle c;
     PlateOnlyWindows windows;
     windows.shown = k.plate;
-    c.core.rifleWindow = &windows;
+    WindowlessPorts ports;
+    ports.rifleWindow = &windows;
+    Cycle c(ports);
     c.app.ArcadeOptions = 1;
     c.engine.currentHead = k.currentHead;
     c.engine.trapHead = k.trapHead;
@@ -988,7 +971,6 @@ TEST(TargetRelease, TheArcadeReleaseSwitchesTheOtherHeadsLaserOff) {
     } else {
       EXPECT_EQ(c.j.Count("laser 1 off") + c.j.Count("laser 2 off"), 0);
     }
-    c.core.rifleWindow = nullptr;
   }
 }
 

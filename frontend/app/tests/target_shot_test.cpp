@@ -409,12 +409,8 @@ TEST(ShotResult, APointingExercisesVerdictDecidesAndReachesTheShotsSlot) {
 
 // A rifle's shot is the bullet's impact through the ballistics library, whatever the unit said:
 // within 0.06 m of the point aimed at it hits.
-struct RifleShots : Shots {
-  vk::testing::FakeTrajexLoader loader;
-  vk::testing::RecordingTrajexReporter reporter;
-  vk::testing::HandClock tick;
-  CRifleSimulation simulation{loader, reporter, app, tick};
-  CGunDetails rifle{app, gun::kRifle};
+// What the rifle's shots read of the frame: only the gun, made before the frame it is given to.
+struct RifleShotGun {
   struct Source : RifleShotSource {
     const CGunDetails* gun = nullptr;
     RifleTargetTracker* EngineView() override { return nullptr; }
@@ -422,12 +418,23 @@ struct RifleShots : Shots {
     const CUserDetails* CurrentShooter() override { return nullptr; }
     const CGunDetails* CurrentGun() override { return gun; }
   } source;
-  explicit RifleShots(WindowlessPorts given = {}, Journal* shared = nullptr) : Shots(given, shared) {
+  WindowlessPorts With(WindowlessPorts given) {
+    given.rifleShots = &source;
+    return given;
+  }
+};
+
+struct RifleShots : RifleShotGun, Shots {
+  vk::testing::FakeTrajexLoader loader;
+  vk::testing::RecordingTrajexReporter reporter;
+  vk::testing::HandClock tick;
+  CRifleSimulation simulation{loader, reporter, app, tick};
+  CGunDetails rifle{app, gun::kRifle};
+  explicit RifleShots(WindowlessPorts given = {}, Journal* shared = nullptr) : Shots(With(given), shared) {
     EXPECT_TRUE(simulation.Bind());
     rifle.ZeroDistance = 100;  // the sights on the target's distance
     source.gun = &rifle;
     core.rifleSimulation = &simulation;
-    core.rifleShots = &source;
     core.currentGun = &rifle;
   }
   // The unit's evaluated shot from the eye (1.6 m) toward a point aimed at 100 m ahead, the gun

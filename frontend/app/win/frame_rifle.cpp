@@ -11,23 +11,26 @@ FrameRifle::~FrameRifle() = default;
 
 bool FrameRifle::Create() {
   m_simulation = std::make_unique<CRifleSimulation>(m_loader, m_reporter, m_app, m_clock);
+  m_made = true;
   return m_simulation->Bind();
 }
 
 void FrameRifle::Destroy() {
+  m_made = false;
   if (!m_simulation) return;
   m_simulation->AttachAimSource(nullptr);
   if (m_simulation->IsReady()) m_simulation->Entries().RFClose();
   m_simulation.reset();
 }
 
-const LaunchRecord* FrameRifle::WindSource() { return &m_frame.MainView().Launch(); }
+const LaunchRecord* FrameRifle::WindSource() { return m_made ? &m_frame.MainView().Launch() : nullptr; }
 
 const CUserDetails* FrameRifle::CurrentShooter() { return m_frame.currentUser; }
 
 const CGunDetails* FrameRifle::CurrentGun() { return m_frame.currentGun; }
 
 int FrameRifle::TargetPosition(int trap, float time, float position[3]) {
+  if (!m_made) return -1;
   ClayPositionRecordEx clay{};
   clay.size = sizeof clay;
   clay.position.time = time;
@@ -42,6 +45,7 @@ int FrameRifle::TargetPosition(int trap, float time, float position[3]) {
 // ---- the rifle session's engine and windows ----
 
 void FrameRifle::ShowTargetDisplay(const RifleTargetDisplay& display) {
+  if (!m_made) return;
   SimTargetRecord target{};
   target.x = display.x;
   target.y = display.y;
@@ -53,14 +57,17 @@ void FrameRifle::ShowTargetDisplay(const RifleTargetDisplay& display) {
   m_frame.MainView().SimTarget(&target);
 }
 
-int FrameRifle::Aim(AimRequest& request) { return m_frame.MainView().Engine().Aim(&request); }
+// Without the engine there is no aim: the shot is not scored.
+int FrameRifle::Aim(AimRequest& request) { return m_made ? m_frame.MainView().Engine().Aim(&request) : -1; }
 
 void FrameRifle::LoadRifleSound(const CString& file) {
+  if (!m_made) return;
   CVKGraphFunc& engine = m_frame.MainView().Engine();
   if (engine.LoadSoundFile(file.GetString()) == 0) m_loadedSound.store(engine.LoadedSound);
 }
 
 void FrameRifle::PlayLoadedSound() {
+  if (!m_made) return;
   SoundPlayRequest request{};
   request.size = sizeof request;
   request.sound = m_loadedSound.load();
@@ -72,12 +79,13 @@ void FrameRifle::PlayLoadedSound() {
 }
 
 void FrameRifle::AddRingScores(const CString& marks, bool newLine, int style, void* group) {
+  if (!m_made) return;
   m_frame.scoreCardView.AddRingScores(marks, newLine, style, group);
 }
 
 void FrameRifle::ShowRifleWindows(CRifleShootingSession* session) {
   CMainFrame& f = m_frame;
-  if (!f.viewSplitter.m_hWnd) return;
+  if (!m_made || !f.viewSplitter.m_hWnd) return;
   CTargetPlateView& plate = f.targetPlate;
   if (!plate.m_hWnd)
     plate.Create(f.viewSplitter, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
@@ -103,6 +111,7 @@ void FrameRifle::ShowRifleWindows(CRifleShootingSession* session) {
 }
 
 void FrameRifle::HideRifleWindows() {
+  if (!m_made) return;
   ClosePlate();
   m_frame.CloseAuxiliaryViews(0);
 }
@@ -172,16 +181,20 @@ void FrameRifle::RiflePanel(RiflePanelStage stage) {
 }
 
 void FrameRifle::PlateText(const CString& text, bool alert) {
+  if (!m_made) return;
   m_frame.targetPlate.SetStatus(text.IsEmpty() ? nullptr : text.GetString(), alert);
 }
 
-void FrameRifle::RepaintPlate() { m_frame.targetPlate.Repaint(); }
+void FrameRifle::RepaintPlate() {
+  if (m_made) m_frame.targetPlate.Repaint();
+}
 
 void FrameRifle::PlateCountdown(int number) {
   if (m_frame.targetPlate.m_hWnd) m_frame.targetPlate.SetCountdown(number);
 }
 
 bool FrameRifle::Run(RifleTargetChoice& choice) {
+  if (!m_made) return false;
   CRifleTargetDlg dialog;
   dialog.m_choice = choice;
   if (dialog.DoModal(m_frame.m_hWnd) != 1) return false;

@@ -25,7 +25,9 @@ class FrameRifle : public RifleShotSource,
   FrameRifle(CAppData& app, CMainFrame& frame);
   ~FrameRifle() override;
 
-  // Made and bound at the window's creation; true when the library is ready.
+  // Made and bound at the window's creation; true when the library is ready. The frame holds this
+  // object from its construction: before Create and after Destroy the rifle session's windows,
+  // engine, dialog and shots stand in doing nothing (no aim, the dialog cancelled, no wind).
   bool Create();
   // The window's destruction: the shooter's eye height given back, the library closed.
   void Destroy();
@@ -81,4 +83,6 @@ class FrameRifle : public RifleShotSource,
   std::unique_ptr<CRifleSimulation> m_simulation;
   std::atomic<uint32_t> m_loadedSound{0};
   ProjectorRifleSession* m_projectorSession = nullptr;  // attached to the projector views
+  // Between Create and Destroy; read on the engine's thread too (the loaded sound).
+  std::atomic<bool> m_made{false};
 };

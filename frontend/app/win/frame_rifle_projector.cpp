@@ -11,6 +11,7 @@ constexpr int kRifleViewsAtMost = 2;
 }  // namespace
 
 void FrameRifle::ProjectorSession(ProjectorRifleSession* session) {
+  if (!m_made) return;
   m_projectorSession = session;
   CProjectorViewGroup& group = m_frame.m_projectorWindow.Group();
   for (int i = 0; i < group.Count() && i < kRifleViewsAtMost; ++i)
@@ -22,11 +23,13 @@ void FrameRifle::ProjectorSession(ProjectorRifleSession* session) {
 }
 
 void FrameRifle::ProjectorMessage(const CString& text, int seconds, int style) {
+  if (!m_made) return;
   m_frame.m_projectorWindow.Group().ShowMessage(text.IsEmpty() ? nullptr : text.GetString(), seconds,
                                                 static_cast<unsigned>(style));
 }
 
 void FrameRifle::ProjectorAimPoint(const float* point) {
+  if (!m_made) return;
   CProjectorViewGroup& group = m_frame.m_projectorWindow.Group();
   for (int i = 0; i < group.Count(); ++i) {
     if (point != nullptr)
@@ -37,11 +40,13 @@ void FrameRifle::ProjectorAimPoint(const float* point) {
 }
 
 void FrameRifle::ProjectorUnblank() {
+  if (!m_made) return;
   CProjectorViewGroup& group = m_frame.m_projectorWindow.Group();
   for (int i = 0; i < group.Count(); ++i) group.View(i)->SetBlankScreen(false, true);
 }
 
 void FrameRifle::ProjectorRedraw() {
+  if (!m_made) return;
   CProjectorViewGroup& group = m_frame.m_projectorWindow.Group();
   for (int i = 0; i < group.Count(); ++i) {
     CProjectorView& view = *group.View(i);
@@ -51,4 +56,4 @@ void FrameRifle::ProjectorRedraw() {
   group.Redraw(false);
 }
 
-bool FrameRifle::HasProjector() { return m_frame.m_projectorWindow.Exists(); }  // a projector window exists
+bool FrameRifle::HasProjector() { return m_made && m_frame.m_projectorWindow.Exists(); }

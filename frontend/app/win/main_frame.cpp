@@ -91,7 +91,10 @@ CMainFrame::CMainFrame()
                            m_exposure,
                            m_shootDialogs,
                            m_sessionWindow,  // the squad's windows
-                           m_trainingWindow}),
+                           m_trainingWindow,
+                           m_rifle,  // the rifle session's windows, its dialog and shots
+                           m_rifle,
+                           m_rifle}),
       sidePanel(this),
       m_views(TheAppData),
       m_soundMeter(m_audioDevices, SystemSimulatorPlatform::Instance(), SystemWaitClock()) {
@@ -282,9 +285,6 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   // The rifle simulation, bound to the ballistics library beside the program once a run.
   m_rifle.Create();
   rifleSimulation = m_rifle.Simulation();
-  rifleShots = &m_rifle;
-  rifleWindow = &m_rifle;
-  rifleTargetDialog = &m_rifle;
   // The competition session's panel and dialogs, over this window.
   m_shootDialogs.competitionDialogs.SetOwner(m_hWnd);
   CompetitionUi competitionUi;
@@ -510,9 +510,6 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   cycle.gameTargetA = cycle.gameTargetB = nullptr;  // step 2
   Coaching().DeleteScript();                        // step 8
   rifleSimulation = nullptr;                        // step 10
-  rifleShots = nullptr;
-  rifleWindow = nullptr;
-  rifleTargetDialog = nullptr;
   m_rifle.Destroy();
   if (sidePanel.m_hWnd) sidePanel.DestroyWindow();  // step 11
   projectorView.reset();
