@@ -205,7 +205,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool CoachingHolds() override { return m_frame.m_coaching.Holds(); }
   const ClayPositionRecordEx& FrozenClay(int i) override { return m_frame.m_stopMotionPart.stopMotionClays[i]; }
   CRifleSimulation* RifleSimulation() override { return m_frame.rifleSimulation; }
-  RifleShotSource* RifleShots() override { return &m_frame.m_rifleSession.Shots(); }
+  RifleShotSource& RifleShots() override { return m_frame.m_rifleSession.Shots(); }
   ProjectorLaunchSteps& ProjectorLaunch() override { return m_frame.projectorLaunch; }
   void EndTarget(int mode) override { m_frame.EndTarget(mode); }
   std::uint16_t Project(int trap, ProjectRecord& record) override { return m_frame.m_views.Project(trap, record); }
@@ -316,7 +316,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   // ---- FrameForTargetShots (and what the parts above share) ----
   CycleExercise* ExerciseStep() override { return m_frame.exerciseStep; }
   ArcadeTimerHook* ArcadeTimers() override { return m_frame.arcadeTimers; }
-  RifleWindowPort* RifleWindow() override { return &m_frame.m_rifleSession.Window(); }
+  RifleWindowPort& RifleWindow() override { return m_frame.m_rifleSession.Window(); }
   int ShowShotResultsMode() override { return m_frame.showShotResultsMode; }
   FrameSessionState::ViewShot& ViewShotOf(int view) override { return m_frame.viewShots[view]; }
   FrameArcade& Arcade() override { return m_frame.m_arcade; }

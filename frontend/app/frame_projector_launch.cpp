@@ -287,10 +287,10 @@ bool ProjectorLaunchSteps::RifleAimPoint(int trap, double seconds, const float* 
   if (position == nullptr) return false;  // no sample of the clay: nothing to aim at
   float at[3] = {position[0], position[1], position[2]};
   // The rifle simulation moves the point to where its bullet meets the target.
-  if (m_frame.RifleSimulation() != nullptr && m_frame.RifleShots() != nullptr) {
+  if (m_frame.RifleSimulation() != nullptr) {
     const float sample[4] = {at[0], at[1], at[2], static_cast<float>(seconds)};
     float impact[3];
-    if (m_frame.RifleSimulation()->ComputeImpactPoint(*m_frame.RifleShots(), trap, sample, impact) == 0)
+    if (m_frame.RifleSimulation()->ComputeImpactPoint(m_frame.RifleShots(), trap, sample, impact) == 0)
       for (int i = 0; i < 3; ++i) at[i] = impact[i];
   }
   ProjectRecord record{};

@@ -55,9 +55,9 @@ class FrameForProjector : public TargetCycleFrame {
   virtual bool Replaying() = 0;
   // Stop motion's frozen clay of trap A (0) or B (1).
   virtual const ClayPositionRecordEx& FrozenClay(int i) = 0;
-  // The rifle simulation and its shots while a rifle session runs (null: none).
+  // The rifle simulation while a rifle session runs (null: none), and what its shots read.
   virtual CRifleSimulation* RifleSimulation() = 0;
-  virtual RifleShotSource* RifleShots() = 0;
+  virtual RifleShotSource& RifleShots() = 0;
   // The launch steps, for what the projector views ask of the game targets and the aim.
   virtual ProjectorLaunchSteps& ProjectorLaunch() = 0;
   virtual void RefreshProjectorTargets() = 0;

@@ -213,10 +213,10 @@ void FrameTargetShots::OnShotResult(const SimShotSlot* given, const std::uint8_t
   // A rifle's shot is the bullet's impact through the ballistics library: a hit lands within the
   // target's radius of the point aimed at.
   bool rifleScored = false;
-  if (m_frame.RifleSimulation() != nullptr && m_frame.RifleShots() != nullptr && m_frame.RifleSimulation()->IsReady() &&
-      m_frame.CurrentGun() != nullptr && m_frame.CurrentGun()->GunType == gun::kRifle && !extra) {
+  if (m_frame.RifleSimulation() != nullptr && m_frame.RifleSimulation()->IsReady() && m_frame.CurrentGun() != nullptr &&
+      m_frame.CurrentGun()->GunType == gun::kRifle && !extra) {
     m_frame.RifleSimulation()->SetStationConditions(&layout, cycle.currentTarget);
-    const int error = m_frame.RifleSimulation()->ComputeShot(*m_frame.RifleShots(), &full.results[0], 0);
+    const int error = m_frame.RifleSimulation()->ComputeShot(m_frame.RifleShots(), &full.results[0], 0);
     if (error != 0) {
       m_ports.system.ReportEngineError(error, L"ProcessRifleShot");
       return;
@@ -522,8 +522,7 @@ void FrameTargetShots::StopTarget() {
     m_frame.RestorePreviousLayout();
   }
   // The plate's target is given up: the projector views draw the live scene again.
-  if (m_frame.RifleWindow() != nullptr && m_frame.RifleWindow()->PlateShown())
-    m_frame.RifleWindow()->ProjectorSession(nullptr);
+  if (m_frame.RifleWindow().PlateShown()) m_frame.RifleWindow().ProjectorSession(nullptr);
   m_frame.LeaveStopMotion(0);
   m_frame.ResetTargetState();
   m_frame.ShowMainFormPanel(false);

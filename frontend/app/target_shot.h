@@ -135,11 +135,11 @@ class FrameForTargetShots : public TargetCycleFrame {
   virtual CycleExercise* ExerciseStep() = 0;
   // The arcade game's hook on the frame's timers while a game runs (null: no game).
   virtual ArcadeTimerHook* ArcadeTimers() = 0;
-  // The window's rifle simulation and what its shots read (null: none made); the rifle session's
-  // windows (null: none).
+  // The window's rifle simulation (null: none made), what its shots read and the rifle session's
+  // window (always there: before the window is made and after it goes, they do nothing).
   virtual CRifleSimulation* RifleSimulation() = 0;
-  virtual RifleShotSource* RifleShots() = 0;
-  virtual RifleWindowPort* RifleWindow() = 0;
+  virtual RifleShotSource& RifleShots() = 0;
+  virtual RifleWindowPort& RifleWindow() = 0;
   virtual bool IsDesignerVisible() = 0;
   virtual bool Replaying() = 0;
   // 0: the result waits for the result timer; above 0 the after-shot display follows each shot.
