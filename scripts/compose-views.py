@@ -198,9 +198,16 @@ def compose(x11, request):
             args = ["convert", shot]
             for path, x, y in pictures:
                 args += [path, "-geometry", "%+d%+d" % (x, y), "-composite"]
-            done = subprocess.run(args + ["png:" + shot + ".part"], capture_output=True, text=True)
+            # Once a convert that answered success left no picture behind (cause unknown): it is
+            # run again before the program is told, with what it said.
+            for _attempt in range(3):
+                done = subprocess.run(args + ["png:" + shot + ".part"], capture_output=True, text=True)
+                if done.returncode != 0 or os.path.exists(shot + ".part"):
+                    break
             if done.returncode != 0:
                 problem = "the views could not be put in: " + done.stderr.strip()
+            elif not os.path.exists(shot + ".part"):
+                problem = "convert wrote no picture three times over: " + (done.stderr.strip() or "it said nothing")
             else:
                 os.replace(shot + ".part", shot)
     finally:
