@@ -161,11 +161,19 @@ TEST_F(Vk2CycleOnTheDemonstration, ParkLasersMovesTheUnitsServosOutOfTheWay) {
   ASSERT_FALSE(servo.empty()) << before;
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
   PostMessageW(vk2.window, WM_COMMAND, 33014, 0);
-  std::string parked;
+  // Parked once servo 1 has left where it was and stays put: on a fast machine the first reading
+  // after the command can still be on the way.
+  std::string parked, seen;
+  DWORD steadySince = GetTickCount();
   EXPECT_TRUE(WaitFor(
       [&] {
-        parked = StateField(vk2.Unit("state"), "servo1");
-        return !parked.empty() && parked != servo;
+        const std::string now = StateField(vk2.Unit("state"), "servo1");
+        if (now != seen) {
+          seen = now;
+          steadySince = GetTickCount();
+        }
+        parked = seen;
+        return !parked.empty() && parked != servo && GetTickCount() - steadySince >= 1000;
       },
       60000, 50))
       << before << "\n"
@@ -1604,9 +1612,30 @@ TEST_F(Vk2TargetCycle, TheRingTargetPracticeScoresThreeShotsAndStopsAtTheShotLim
 TEST_F(Vk2TargetCycle, TheTestPlateLaunchesWithTheFirstShotAndDrawsTheSecond) {
   Start("ViewState=3\r\n");
   const std::string before = vk2.Status();
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
   ASSERT_EQ(vk2.Command(32799), "OK");
   ASSERT_TRUE(WaitFor([&] { return vk2.Status() != before; }, 30000, 50)) << vk2.Status();
   std::printf("test plate status: %s\n", vk2.Status().c_str());
+  // The unit reports a spot only while it looks out for shots, and the plate shows its static
+  // target more than once as it opens, each time ending the look-out for a moment: on a fast
+  // machine a shot given at once fell in such a gap and was lost. The shot waits for the look-out
+  // and then for the unit's commands to have been quiet for a second.
+  ASSERT_TRUE(WaitForLine(IsShotLookOut)) << Log();
+  size_t commands = 0;
+  DWORD quietSince = GetTickCount();
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        size_t now = 0;
+        for (const std::string& line : vk2.UnitLog())
+          if (vk2drive::ParseUnitCommand(line).type != 0x02) ++now;
+        if (now != commands) {
+          commands = now;
+          quietSince = GetTickCount();
+        }
+        return GetTickCount() - quietSince >= 1000;
+      },
+      30000, 50))
+      << Log();
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
   ASSERT_EQ(vk2.Unit("spot 1 xy 356 292"), "ok\n.\n");
   ASSERT_TRUE(WaitForLine(IsPlay)) << Log() << vk2.Boxes();
