@@ -81,13 +81,14 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public FrameForTargetShots,
                                    public FrameForTargetEnd,
                                    public FrameForRifleSession,
-                                   public FrameForSessionAnswers {
+                                   public FrameForSessionAnswers,
+                                   public FrameForTargetCycle {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
   // ---- TargetCycleFrame, which every part's interface extends ----
   TargetCycleState& Cycle() override { return m_frame.cycle; }
-  TargetRunState& RunState() override { return m_frame.run; }
+  TargetRunState& RunState() override { return m_frame.m_targetCycle.run; }
   CycleEnginePort& CycleEngine() override { return m_frame.m_engine; }
   CyclePanelsPort& CyclePanels() override { return m_frame.m_panels; }
   CycleSystemPort& CycleSystem() override { return m_frame.m_system; }
@@ -120,7 +121,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   CShootingSession* Session() override { return m_frame.session; }
   bool SessionRefusesChange() override { return m_frame.SessionRefusesChange(); }
   void CancelTooFarWarning() override;
-  void RefreshProjectorTargets() override { m_frame.RefreshProjectorTargets(); }
+  void RefreshProjectorTargets() override { m_frame.m_targetCycle.RefreshProjectorTargets(); }
   void ArmArcadeShooting(int flags) override { m_frame.ArmArcadeShooting(flags); }
 
   // ---- FrameForArcade (and SetShooter, ArmArcadeShooting above) ----
@@ -148,7 +149,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void PostCommand(unsigned id) override { m_frame.Window().PostCommand(id); }
   bool StartSession(int type, int option) override { return m_frame.StartSession(type, option); }
   void RunTarget(int speedPercent) override { m_frame.RunTarget(speedPercent); }
-  int RunTrialTarget(int speedPercent) override { return m_frame.RunTrialTarget(speedPercent); }
+  int RunTrialTarget(int speedPercent) override { return m_frame.m_targetCycle.RunTrialTarget(speedPercent); }
   int DrawFlightPaths() override { return m_frame.DrawFlightPaths(); }
 
   // ---- FrameForSettings (and what the parts above share) ----
@@ -175,7 +176,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void FinishSession(bool stoppedByUser) override { m_frame.FinishSession(stoppedByUser); }
   bool SelectTarget(int target, int refresh) override { return m_frame.SelectTarget(target, refresh); }
   int PrepareTargets(int trapA, int trapB, int loadUnit, int flags) override {
-    return m_frame.PrepareTargets(trapA, trapB, loadUnit, flags);
+    return m_frame.m_targetCycle.PrepareTargets(trapA, trapB, loadUnit, flags);
   }
   void RelaunchCurrentTarget() override { m_frame.RelaunchCurrentTarget(); }
   void SetResumeCycle(bool resume) override { m_frame.resumeCycle = resume; }
@@ -217,8 +218,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- FrameForWindowOps ----
   bool IsDesignerVisible() override { return m_frame.m_window.IsDesignerVisible(); }
-  void ContinueTarget() override { m_frame.ContinueTarget(); }
-  int PrepareWithChecks() override { return m_frame.PrepareWithChecks(); }
+  void ContinueTarget() override { m_frame.m_targetCycle.ContinueTarget(); }
+  int PrepareWithChecks() override { return m_frame.m_targetCycle.PrepareWithChecks(); }
 
   // ---- FrameForTraining ----
   RandomSource& Random() override { return m_frame.Random(); }
@@ -235,7 +236,6 @@ class FrameCore::PartLinks final : public FrameForReplay,
   AccessShooter& AccessUser() override { return m_frame.accessUser; }
   bool TargetPending() override { return m_frame.targetPending; }
   int PrepareCurrentTargets(bool checkStart) override { return m_frame.PrepareCurrentTargets(checkStart); }
-  void SetExerciseStep(CycleExercise* step) override { m_frame.exerciseStep = step; }
   void SetMultiShooterTraining(bool loaded) override { m_frame.multiShooterTraining = loaded; }
   void RelayoutWithSidePanel() override { m_frame.RelayoutWithSidePanel(); }
   void RefreshViews(bool force) override { m_frame.m_windowOps.RefreshViews(force); }
@@ -309,12 +309,12 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void SetMainViewEnvironment(CGunDetails* gun, double eyeHeight) override {
     m_frame.m_views.SetEnvironment(FrameViewsPort::kMainView, gun, eyeHeight);
   }
-  bool SessionRunning() override { return m_frame.run.sessionRunning; }
+  bool SessionRunning() override { return m_frame.m_targetCycle.run.sessionRunning; }
   int SessionMode() override { return m_frame.cycle.sessionMode; }
   int CurrentTarget() override { return m_frame.cycle.currentTarget; }
 
   // ---- FrameForTargetShots (and what the parts above share) ----
-  CycleExercise* ExerciseStep() override { return m_frame.exerciseStep; }
+  CycleExercise* ExerciseStep() override { return m_frame.m_training.exerciseStep; }
   ArcadeTimerHook* ArcadeTimers() override { return m_frame.arcadeTimers; }
   RifleWindowPort& RifleWindow() override { return m_frame.m_rifleSession.Window(); }
   int ShowShotResultsMode() override { return m_frame.showShotResultsMode; }
@@ -324,15 +324,15 @@ class FrameCore::PartLinks final : public FrameForReplay,
   FrameStopMotion& StopMotionPart() override { return m_frame.m_stopMotionPart; }
   FrameShotGroup& ShotGroup() override { return m_frame.m_shotGroup; }
   FrameWindowOps& WindowOps() override { return m_frame.m_windowOps; }
-  void RedrawMainView() override { m_frame.RedrawMainView(); }
-  void NoteSecondClayLaunched() override { m_frame.NoteSecondClayLaunched(); }
+  void RedrawMainView() override { m_frame.m_targetCycle.RedrawMainView(); }
+  void NoteSecondClayLaunched() override { m_frame.m_targetCycle.NoteSecondClayLaunched(); }
   void StopWalk() override { m_frame.m_walk.Stop(); }
 
   // ---- FrameForTargetEnd (and what the parts above share) ----
   void ShowCoachedTrapState() override { m_frame.m_coaching.ShowCoachedTrapState(); }
   void ContinueSession() override { m_frame.ContinueSession(); }
   void ShowScoreText() override { m_frame.ShowScoreText(); }
-  void ChargeTargetCredits() override { m_frame.ChargeTargetCredits(); }
+  void ChargeTargetCredits() override { m_frame.m_targetCycle.ChargeTargetCredits(); }
   void ShowStandView() override { m_frame.m_views.SetStandView(FrameViewsPort::kStandView); }
 
   // ---- FrameForRifleSession (and what the parts above share) ----
@@ -344,6 +344,20 @@ class FrameCore::PartLinks final : public FrameForReplay,
   // ---- FrameForSessionAnswers (and what the parts above share) ----
   bool LoadCommandLineLayout(const CString& path, int flags) override {
     return m_frame.commandLine.LoadLayoutFile(path, flags);
+  }
+
+  // ---- FrameForTargetCycle (and what the parts above share) ----
+  FrameCoaching& Coaching() override { return m_frame.m_coaching; }
+  FrameWalk& Walk() override { return m_frame.m_walk; }
+  FrameTargetShots& TargetShots() override { return m_frame.m_targetShots; }
+  int PrepareTrap(int trap, int flags) override { return m_frame.PrepareTrap(trap, flags); }
+  int CheckFlightData() override { return m_frame.CheckFlightData(); }
+  void ReleaseTarget(bool newTarget) override { m_frame.ReleaseTarget(newTarget); }
+  void FireAutoShot() override { m_frame.FireAutoShot(); }
+  void UpdateModeButtons() override { m_frame.UpdateModeButtons(); }
+  void SetTooFarDistance(double distance) override;
+  void StartTooFarWarning() override {
+    if (m_frame.tooFarTimer) m_frame.tooFarTimer->Start();
   }
 
  private:
@@ -371,9 +385,13 @@ FrameForSquadSession& FrameCore::SquadSessionLinks() { return *m_links; }
 FrameForTargetPanes& FrameCore::TargetPanesLinks() { return *m_links; }
 FrameForTargetShots& FrameCore::TargetShotsLinks() { return *m_links; }
 FrameForTargetEnd& FrameCore::TargetEndLinks() { return *m_links; }
+FrameForTargetCycle& FrameCore::TargetCycleLinks() { return *m_links; }
 
 TargetPanesPort& FrameCore::TargetPanes() const { return targetPanes; }
 void FrameCore::StopTarget() { m_targetShots.StopTarget(); }
+void FrameCore::DeleteSceneObjects() { m_engine.DeleteSceneObjects(); }
+void FrameCore::ClearViewMessages() { m_engine.ClearViewMessages(); }
+void FrameCore::LeaveStopMotion(int resume) { m_targetCycle.LeaveStopMotion(resume); }
 void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) { m_targetShots.ShowShotDisplay(mode, cameraPose); }
 FrameForRifleSession& FrameCore::RifleSessionLinks() { return *m_links; }
 FrameForSessionAnswers& FrameCore::SessionAnswersLinks() { return *m_links; }
@@ -384,7 +402,7 @@ FrameForShooterCommands& FrameCore::ShooterCommandsLinks() { return *m_links; }
 FrameForLayoutTables& FrameCore::LayoutTablesLinks() { return *m_links; }
 
 // The views ask for the running exercise only while a plan's exercise is current.
-ExerciseServices* FrameCore::GetExercise() { return exerciseStep != nullptr ? &m_training : nullptr; }
+ExerciseServices* FrameCore::GetExercise() { return m_training.exerciseStep != nullptr ? &m_training : nullptr; }
 
 bool FrameCore::PartLinks::MayLeaveForReplay() {
   if (m_frame.cycle.sessionMode == kSessionSquad) return false;
@@ -393,6 +411,16 @@ bool FrameCore::PartLinks::MayLeaveForReplay() {
 
 void FrameCore::PartLinks::CancelTooFarWarning() {
   if (m_frame.tooFarTimer) m_frame.tooFarTimer->Cancel();
+}
+
+// The warning's worker plays through the frame, which it is made with.
+void FrameCore::PartLinks::SetTooFarDistance(double distance) {
+  if (distance > 0) {
+    if (!m_frame.tooFarTimer) m_frame.tooFarTimer = std::make_unique<CTooFarTimer>(&m_frame);
+    m_frame.tooFarTimer->SetDistance(distance);
+  } else {
+    m_frame.tooFarTimer.reset();
+  }
 }
 
 ShortcutSetup FrameCore::PartLinks::CurrentSetup() {
@@ -480,6 +508,9 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_gunMotionPart(app, *this, ports.gunMotion, &ports.gunMotionView, sessionPort),
       m_stopMotionPart(app, *this, ports.stopMotion),
       m_shotTestPart(app, *this, ports.shotTests),
+      m_targetCycle(TargetCycleLinks(), app, accessUser,
+                    {ports.cycleEngine, ports.cyclePanels, ports.cycleSystem, views, ports.gameTargets,
+                     ports.projectorWindow, ports.gunMotion, ports.countdown, ports.soundMeter, sessionPort}),
       m_replay(ReplayLinks(), app, sessionPort, ports.replayCommands),
       m_walk(WalkLinks(), ports.courseWalk),
       m_arcade(ArcadeLinks(), app, ports.arcade),
@@ -695,7 +726,7 @@ void FrameCore::OnAfterShow() {
   afterShow.ShowStandWindow(m_app.FrontViewVisible != 0);
   if (m_targetPanes.projectorInPane) {
     projectorLaunch.PrepareGameTargets(false);
-    RefreshProjectorTargets();
+    m_targetCycle.RefreshProjectorTargets();
   }
   if (!anchorErrors.empty()) m_panels.ShowAnchorErrors(anchorErrors);
   // The projector's first-time page until it is set up or the user asks not to see it again.
@@ -877,7 +908,7 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
     m_views.SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
     m_engine.LoadDisplayOffsets();
   }
-  RefreshProjectorTargets();  // of the target selected (the reload placed target 0's)
+  m_targetCycle.RefreshProjectorTargets();  // of the target selected (the reload placed target 0's)
   // In arcade mode the game shows the new layout's start menu; otherwise the unit is armed.
   if (arcadeStart && m_arcade.GameMade() != nullptr)
     m_arcade.OpenStartMenu();

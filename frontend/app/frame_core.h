@@ -219,9 +219,8 @@ class FrameCore : public MainWindowServices,
   // The views' scene objects and message texts, through the target cycle's engine port.
   virtual void DeleteSceneObjects();
   virtual void ClearViewMessages();
-  // Makes a target of the layout current (0: the first record's stand, no target); false,
-  // changing nothing, beyond the layout's target count.
-  bool SelectTarget(int target, int refresh) override;
+  // Makes a target of the layout current (FrameTargetCycle::SelectTarget).
+  bool SelectTarget(int target, int refresh) override { return m_targetCycle.SelectTarget(target, refresh); }
   // ---- the frame's small window operations (frame_window_ops.h) ----
   FrameWindowOps& WindowOps() { return m_windowOps; }
   // The sessions' notice in the form pane (FrameWindowOps::ShowNotification).
@@ -230,45 +229,28 @@ class FrameCore : public MainWindowServices,
   }
   virtual void ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void* options);
 
-  // ---- the target cycle (target_cycle.cpp): selection, running, release, timers ----
-  TargetRunState run;
+  // ---- the target cycle (target_cycle.h): selection, running, release, timers ----
+  FrameTargetCycle& TargetCyclePart() { return m_targetCycle; }
   GameTargetPort& gameTargets;  // with the target modes
   // The projector's countdown indicator: the projector cycle steps in the window build.
   CountdownIndicator& countdownIndicator;
   // The arcade game's hook while a game runs (the game sets and clears it; null: no game).
   ArcadeTimerHook* arcadeTimers = nullptr;
   SoundMeterPort& soundMeter;
-  // The access file's account of accessUser unless a test gives another.
-  CreditAccountPort* credits = &m_accessCredits;
-  // A training's exercise step while one is chosen (the training sets and clears it).
-  CycleExercise* exerciseStep = nullptr;
-  void OnTargetSelected(int itemIndex) override;
-  int PrepareTargets(bool loadUnit, int flags);
-  // The same with trap A and B made current first.
-  int PrepareTargets(int trapA, int trapB, int loadUnit, int flags);
-  int PrepareTrap(int trap, int flags) override;
-  void SetTargetViewAngle(int station, int angle);
-  void ClearShotObjects();
-  void RedrawMainView();
-  int DrawFlightPaths() override;
-  void RefreshProjectorTargets();
-  int CheckFlightData() override;
-  void RunTarget(int speedPercent) override;
-  int RunTrialTarget(int speedPercent);
-  void ContinueTarget();
-  void RunArcadeTarget(int value);
-  void RunExerciseStep(int shooter, int exercise);
-  void ChargeTargetCredits();
-  void ShowCreditWarning(const CString& user, int charge, int credits, int message);
-  void ReleaseTarget(bool newTarget) override;
-  void OnReleaseCommand();
-  void OnContinueRelease();
-  void OnVoiceRelease();
-  void OnDing();
-  void OnTimer(unsigned id);
+  void OnTargetSelected(int itemIndex) override { m_targetCycle.OnTargetSelected(itemIndex); }
+  // Trap A and B made current and prepared (the sessions' and the window build's name).
+  int PrepareTargets(int trapA, int trapB, int loadUnit, int flags) {
+    return m_targetCycle.PrepareTargets(trapA, trapB, loadUnit, flags);
+  }
+  int PrepareTrap(int trap, int flags) override { return m_targetCycle.PrepareTrap(trap, flags); }
+  int DrawFlightPaths() override { return m_targetCycle.DrawFlightPaths(); }
+  int CheckFlightData() override { return m_targetCycle.CheckFlightData(); }
+  void RunTarget(int speedPercent) override { m_targetCycle.RunTarget(speedPercent); }
+  void ReleaseTarget(bool newTarget) override { m_targetCycle.ReleaseTarget(newTarget); }
   // The gun-motion settings dialog over the active window with the current orientation; frames
   // without windows answer Cancel.
   virtual GunMotionSettingsAnswer RunGunMotionSettings(int current);
+  // Stop motion left (FrameTargetCycle::LeaveStopMotion).
   virtual void LeaveStopMotion(int resume);
   // ---- flight end, target end and the shot the unit heard (target_end.h) ----
   FrameTargetEnd& EndPart() { return m_targetEnd; }
@@ -301,13 +283,10 @@ class FrameCore : public MainWindowServices,
   // The frozen clays, their patterns and the raw shots meanwhile (target_stop_motion.h); entering
   // stops what runs and shows them at the flight's start.
   FrameStopMotion& StopMotionPart() { return m_stopMotionPart; }
-  bool EnterStopMotion();
   // ---- spot test, pattern test, simulated, automatic and fixed-camera shots (shot_tests.h) ----
   ShotTests& ShotTestPart() { return m_shotTestPart; }
   // The shot-test part's automatic shot (a trigger unit's pull, timer 43).
   void FireAutoShot() override { m_shotTestPart.FireAutoShot(); }
-  // A second clay flew: the gun-motion recording starts again without telling the hub.
-  void NoteSecondClayLaunched();
 
   // ---- current shooter, gun and layout (the selection, in frame_core.cpp) ----
   void LoadUserLayoutSettings();
@@ -470,7 +449,9 @@ class FrameCore : public MainWindowServices,
   // Trap A and B from the current target's record, their flights prepared.
   void SelectTargetTraps() override;
   // A session's trap: the simulator view prepares it, the session adjusting the launch.
-  void PrepareTrapInEngine(int trap, const LayoutTarget* target, int flags, CShootingSession* adjuster) override;
+  void PrepareTrapInEngine(int trap, const LayoutTarget*, int flags, CShootingSession* adjuster) override {
+    m_targetCycle.PrepareTrapInEngine(trap, flags, adjuster);
+  }
 
   // ---- the rest of SessionFrame (most answered by the session answers, frame_session_frame.h) ----
   TargetCycleState& Cycle() override { return cycle; }
@@ -577,7 +558,6 @@ class FrameCore : public MainWindowServices,
   UserCommandsPort& m_userCommands;
   OnlineScorecardMaker& m_scorecards;
   std::unique_ptr<OnlineScorecard> m_onlineScorecard;  // deleted with the frame
-  int PrepareWithChecks();
   TargetPanesPort& TargetPanes() const override;
   // ---- GunMotionFrame ----
   bool SessionTargetsRun() override { return run.sessionRunning; }
@@ -586,7 +566,7 @@ class FrameCore : public MainWindowServices,
   void ShowProjectorInMainPane() override;
   void PostToFrame(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
   // ---- TargetCycleFrame (the stop-motion and shot-test parts) ----
-  TargetRunState& RunState() override { return run; }
+  TargetRunState& RunState() override { return m_targetCycle.run; }
   CycleEnginePort& CycleEngine() override { return m_engine; }
   CyclePanelsPort& CyclePanels() override { return m_panels; }
   CycleSystemPort& CycleSystem() override { return m_system; }
@@ -599,8 +579,6 @@ class FrameCore : public MainWindowServices,
   bool SimulatorIsOpen() override { return m_views.IsSimulatorOpen(); }
   bool StandWindowWasShown() override { return standWindowShown > 0; }
   bool ShotTestDisplayShown() override { return testPlateOn || shotTestMode; }
-  void OnCountdownTick();
-  AccessFileCredits m_accessCredits{m_app, accessUser};
   // The cycle's ports, given at construction and never null.
   CycleEnginePort& m_engine;
   CyclePanelsPort& m_panels;
@@ -615,6 +593,9 @@ class FrameCore : public MainWindowServices,
   };
   std::unique_ptr<PartLinks, PartLinksDeleter> LinkParts();
   std::unique_ptr<PartLinks, PartLinksDeleter> m_links = LinkParts();
+  // Made before the parts below, which reach its run state, and gone after them.
+  FrameForTargetCycle& TargetCycleLinks();
+  FrameTargetCycle m_targetCycle;  // its ports given at construction
   FrameForReplay& ReplayLinks();
   FrameReplay m_replay;
   FrameForCourseWalk& WalkLinks();
@@ -661,6 +642,11 @@ class FrameCore : public MainWindowServices,
   FrameShooterCommands m_shooterCommands;  // its ports given at construction
   FrameForLayoutTables& LayoutTablesLinks();
   FrameLayoutTables m_layoutTables;  // its ports given at construction
+
+ public:
+  // The target cycle's run state, the part's: the session's members and the window build read it
+  // here.
+  TargetRunState& run = m_targetCycle.run;
 };
 
 // Engine results the start-up tolerates or acts on.

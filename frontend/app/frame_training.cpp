@@ -157,7 +157,7 @@ void FrameTraining::ShowListCaption() {
 
 void FrameTraining::MakeCurrent(CExercise* chosen) {
   exercise = chosen;
-  m_frame.SetExerciseStep(chosen != nullptr ? this : nullptr);
+  exerciseStep = chosen != nullptr ? this : nullptr;
   if (chosen != nullptr) {
     m_frame.Cycle().sessionMode = kSessionExercise;
     InstallSessionMaker(true);
@@ -396,7 +396,7 @@ int FrameTraining::ScoreCardPosition() const {
 void FrameTraining::SetExercise(CExercise* next) {
   exercise = next;
   if (training) plan = training->GetCurrentPlan();
-  m_frame.SetExerciseStep(next != nullptr ? this : nullptr);
+  exerciseStep = next != nullptr ? this : nullptr;
 }
 
 CWorldDefinition* FrameTraining::ExerciseLayout() { return &m_frame.Layout(); }
@@ -409,7 +409,7 @@ void FrameTraining::DeleteTraining() {
   }
   exercise = nullptr;
   plan = nullptr;
-  m_frame.SetExerciseStep(nullptr);
+  exerciseStep = nullptr;
   m_frame.SetMultiShooterTraining(false);
   InstallSessionMaker(false);
   training.reset();

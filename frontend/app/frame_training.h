@@ -154,8 +154,7 @@ class FrameForTraining : public TargetCycleFrame {
   virtual bool TargetPending() = 0;
   virtual void RunTarget(int speedPercent) = 0;
   virtual int PrepareCurrentTargets(bool checkStart) = 0;
-  // The cycle's exercise step (null: none) and the multi-shooter training's flag.
-  virtual void SetExerciseStep(CycleExercise* step) = 0;
+  // The multi-shooter training's flag.
   virtual void SetMultiShooterTraining(bool loaded) = 0;
   // ---- views, panes and the card ----
   virtual void CheckCommand(unsigned id, bool check) = 0;
@@ -182,6 +181,8 @@ class FrameTraining : public ExerciseSessionFrame, public CycleExercise, public 
   // The current plan (ownPlan or the training's) and exercise; null when no plan is current.
   ExercisePlan* plan = nullptr;
   CExercise* exercise = nullptr;
+  // The target cycle's exercise step while an exercise is current: this (a test may give another).
+  CycleExercise* exerciseStep = nullptr;
 
   // Exercise index of the plan made current: the plan read again from its file first. False,
   // with nothing changed, when the file does not read, the index is outside the plan or the

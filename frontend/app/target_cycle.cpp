@@ -1,7 +1,10 @@
 // The target cycle of the main frame: a layout target made current, its traps prepared in the
 // engine and played into the unit, the countdown or the shooter's call releasing it after its
 // delay, and the frame's timers. Everything runs on the window thread; the window, the engine
-// and the clock are reached through the ports of target_cycle.h.
+// and the clock are reached through the ports of target_cycle.h, the rest of the frame through
+// FrameForTargetCycle.
+#include "app/target_cycle.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -9,18 +12,32 @@
 #include <vector>
 
 #include "app/frame_arcade.h"
-#include "app/frame_core.h"
-#include "app/frame_training.h"
-#include "data/multi_shooter_training.h"
+#include "app/frame_coaching.h"
+#include "app/frame_gun_motion.h"
+#include "app/frame_ports.h"
+#include "app/frame_projector.h"
+#include "app/frame_projector_cycle.h"
+#include "app/frame_projector_launch.h"
+#include "app/frame_session.h"
 #include "app/frame_session_rifle.h"
 #include "app/frame_session_squad.h"
+#include "app/frame_shot_group.h"
+#include "app/frame_training.h"
+#include "app/frame_walk.h"
+#include "app/frame_window_ops.h"
+#include "app/shot_tests.h"
+#include "app/target_shot.h"
+#include "app/target_stop_motion.h"
 #include "data/gun_details.h"
 #include "data/layout_items.h"
+#include "data/multi_shooter_training.h"
 #include "data/user_details.h"
+#include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/app_platform.h"
 #include "foundation/number_text.h"
 #include "sessions/active_squad.h"
+#include "sessions/coaching_script.h"
 #include "sessions/shooting_session.h"
 
 namespace {
@@ -90,9 +107,11 @@ bool TrenchStationAngle(int station, double* angle) {
   return true;
 }
 
-// ---- FrameCore: selection and preparation ---------------------------------------------------
+// ---- selection and preparation --------------------------------------------------------------
 
-bool FrameCore::SelectTarget(int target, int refresh) {
+bool FrameTargetCycle::SelectTarget(int target, int refresh) {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetCycleState& cycle = m_frame.Cycle();
   if (target > layout.GetTargetCount()) return false;
   LayoutTarget* record = layout.GetTarget(target);
   const int previousStation = cycle.currentStation;
@@ -111,7 +130,7 @@ bool FrameCore::SelectTarget(int target, int refresh) {
   if (cycle.gameTargetB && record) cycle.gameTargetB->SetTargetRecord(record);
 
   if ((layout.DisciplineFlags() & layout::kTrench) != 0) {
-    cycle.trapA = DrawTrenchTrap(m_system);
+    cycle.trapA = DrawTrenchTrap(m_ports.system);
     double angle = 0;
     if (record && TrenchStationAngle(cycle.currentStation, &angle)) record->viewAngle = angle;
   }
@@ -120,211 +139,225 @@ bool FrameCore::SelectTarget(int target, int refresh) {
   const bool wasStopMotion = run.stopMotionActive;
   ClearShotObjects();
   if (refresh > 0 || wasStopMotion || (refresh < 0 && !IsSessionLayoutMode(cycle.sessionMode)))
-    m_engine.DeleteSceneObjects();
+    m_ports.engine.DeleteSceneObjects();
 
-  m_panels.ShowToolsAngle(record ? record->viewAngle : 0.0);
+  m_ports.panels.ShowToolsAngle(record ? record->viewAngle : 0.0);
   const LayoutTrap* trapA = layout.GetTrap(cycle.trapA);
   const LayoutTrap* trapB = layout.GetTrap(cycle.trapB);
-  const CString nameA = trapA && trapA->name[0] ? CString(trapA->name) : m_system.RootMessage(kNoTrapAMessage, {});
-  const CString nameB = trapB && trapB->name[0] ? CString(trapB->name) : m_system.RootMessage(kNoTrapBMessage, {});
-  m_panels.ShowTrapNames(nameA, nameB);
+  const CString nameA =
+      trapA && trapA->name[0] ? CString(trapA->name) : m_ports.system.RootMessage(kNoTrapAMessage, {});
+  const CString nameB =
+      trapB && trapB->name[0] ? CString(trapB->name) : m_ports.system.RootMessage(kNoTrapBMessage, {});
+  m_ports.panels.ShowTrapNames(nameA, nameB);
 
   const int standIndex = cycle.currentStation > 0 ? cycle.currentStation - 1 : 0;
   const int targetIndex = target > 0 ? target - 1 : 0;
-  m_engine.ShowShooterInMainView(standIndex, targetIndex);
-  m_engine.SetSimulatorShooter();
+  m_ports.engine.ShowShooterInMainView(standIndex, targetIndex);
+  m_ports.engine.SetSimulatorShooter();
   PrepareWithChecks();
-  m_engine.InvalidateViews();
-  m_engine.SetSimulatorView();
+  m_ports.engine.InvalidateViews();
+  m_ports.engine.SetSimulatorView();
   PrepareWithChecks();
 
   // The camera: the stand view follows a running session or a list exercise, else the main view.
   const int mode = cycle.sessionMode;
   int view = -1;
-  if (IsSessionLayoutMode(mode) || (mode == 1 && run.sessionRunning) || (exerciseStep && exerciseStep->Type() == 0)) {
+  if (IsSessionLayoutMode(mode) || (mode == 1 && run.sessionRunning) ||
+      (m_frame.ExerciseStep() && m_frame.ExerciseStep()->Type() == 0)) {
     const LayoutStand* stand = layout.GetStand(cycle.currentStation);
-    m_panels.SetStandWindowCaption(m_system.RootMessage(22, {stand ? CString(stand->name) : CString()}));
+    m_ports.panels.SetStandWindowCaption(m_ports.system.RootMessage(22, {stand ? CString(stand->name) : CString()}));
     view = FrameViewsPort::kStandView;
   } else if (mode >= 1) {
     view = FrameViewsPort::kMainView;
   }
   if (view >= 0) {
-    if (m_app.WalkBetweenStands != 0 && previousStation > 0 && !run.shotTestActive && !m_replay.Replaying()) {
-      m_engine.WalkToStand(view, std::max(previousStation - 1, 0), standIndex, std::max(previousTarget - 1, 0),
-                           targetIndex);
+    if (m_app.WalkBetweenStands != 0 && previousStation > 0 && !run.shotTestActive && !m_frame.Replaying()) {
+      m_ports.engine.WalkToStand(view, std::max(previousStation - 1, 0), standIndex, std::max(previousTarget - 1, 0),
+                                 targetIndex);
     } else {
-      m_views.SetStandView(static_cast<FrameViewsPort::View>(view));
+      m_ports.views.SetStandView(static_cast<FrameViewsPort::View>(view));
     }
   }
-  m_panels.InitialiseToolsControls();
-  if (CCoachingScript* script = m_coaching.Script()) script->Restart();
-  m_engine.SetSimulatorShooter();
-  SyncShotGate();
-  if (!run.sessionRunning && mode != 5 && !m_replay.Replaying() && !run.walkRunning) ArmArcadeShooting(2);
-  UpdateModeButtons();  // the positions' button follows the target's first game target
+  m_ports.panels.InitialiseToolsControls();
+  if (CCoachingScript* script = m_frame.Coaching().Script()) script->Restart();
+  m_ports.engine.SetSimulatorShooter();
+  m_frame.SyncShotGate();
+  if (!run.sessionRunning && mode != 5 && !m_frame.Replaying() && !run.walkRunning) m_frame.ArmArcadeShooting(2);
+  m_frame.UpdateModeButtons();  // the positions' button follows the target's first game target
   return true;
 }
 
 // The frame's preparation step: the traps prepared without loading the unit, the flight paths
 // drawn, an unreachable trap remembered for the warning (not shown here).
-int FrameCore::PrepareWithChecks() {
+int FrameTargetCycle::PrepareWithChecks() {
+  TargetCycleState& cycle = m_frame.Cycle();
   const int result = PrepareTargets(false, 0);
-  if (result == 0 && cycle.sessionMode != 2 && cycle.sessionMode != 5) DrawFlightPaths();
+  if (result == 0 && cycle.sessionMode != 2 && cycle.sessionMode != 5) m_frame.DrawFlightPaths();
   if (result == kCannotReachTraps) run.gameTargetWarning |= 1;
   return result;
 }
 
-void FrameCore::OnTargetSelected(int itemIndex) {
-  StopTarget();
-  int value = static_cast<int>(m_panels.TargetListItemData(itemIndex));
+void FrameTargetCycle::OnTargetSelected(int itemIndex) {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetCycleState& cycle = m_frame.Cycle();
+  m_frame.StopTarget();
+  int value = static_cast<int>(m_ports.panels.TargetListItemData(itemIndex));
   if (value < 0) {
     cycle.currentRound = -1 - value;
     cycle.roundOrder = layout.GetSquadOrder(cycle.currentRound);
     value = 0;
   }
-  m_engine.ClearPendingShot();
-  SelectTarget(value, -1);
-  m_panels.ShowMainViewPane();
-  m_engine.ClearViewMessages();
+  m_ports.engine.ClearPendingShot();
+  m_frame.SelectTarget(value, -1);
+  m_ports.panels.ShowMainViewPane();
+  m_ports.engine.ClearViewMessages();
   ClearShotObjects();
   if (!run.sessionRunning && cycle.sessionMode != 5 && cycle.currentTarget > 0)
-    m_panels.MarkScoreCardTarget(cycle.currentTarget - 1);
-  m_panels.MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
-  if (!anchorErrors.empty()) m_panels.ShowAnchorErrors(anchorErrors);
+    m_ports.panels.MarkScoreCardTarget(cycle.currentTarget - 1);
+  m_ports.panels.MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
+  if (!m_frame.AnchorErrors().empty()) m_ports.panels.ShowAnchorErrors(m_frame.AnchorErrors());
   RefreshProjectorTargets();
 }
 
-int FrameCore::PrepareTargets(int trapA, int trapB, int loadUnit, int flags) {
+int FrameTargetCycle::PrepareTargets(int trapA, int trapB, int loadUnit, int flags) {
+  TargetCycleState& cycle = m_frame.Cycle();
   cycle.trapA = trapA;
   cycle.trapB = trapB;
   return PrepareTargets(loadUnit != 0, flags);
 }
 
-int FrameCore::PrepareTargets(bool loadUnit, int flags) {
+int FrameTargetCycle::PrepareTargets(bool loadUnit, int flags) {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetCycleState& cycle = m_frame.Cycle();
   for (GameRule* game : {cycle.gameTargetA, cycle.gameTargetB}) {
     if (game == nullptr) continue;
-    if (gameTargets.LoadFlight(game) == -1) {
+    if (m_ports.gameTargets.LoadFlight(game) == -1) {
       CString text;
-      text.Format(L"Can't load flight file: %ls", gameTargets.Name(game).GetString());
-      m_system.ShowMessageBox(text, CString(), msgbox::kOk | msgbox::kIconWarning);
+      text.Format(L"Can't load flight file: %ls", m_ports.gameTargets.Name(game).GetString());
+      m_ports.system.ShowMessageBox(text, CString(), msgbox::kOk | msgbox::kIconWarning);
       return -1;
     }
   }
-  if (session != nullptr)
+  if (CShootingSession* session = m_frame.Session())
     session->ShowTargetDistances(&layout, cycle.currentStation, cycle.trapA, cycle.trapB);
   else
-    m_panels.ShowTargetDistances(cycle.currentStation, cycle.trapA, cycle.trapB);
-  m_engine.LoadDisplayOffsets();
-  m_engine.ClearPendingShot();
+    m_ports.panels.ShowTargetDistances(cycle.currentStation, cycle.trapA, cycle.trapB);
+  m_ports.engine.LoadDisplayOffsets();
+  m_ports.engine.ClearPendingShot();
   if (cycle.trapA != 0) {
-    if (PrepareTrap(cycle.trapA, flags) == 0) return 0;
-    run.flightTimes[0] = m_engine.StoreFlightTime(0);
+    if (m_frame.PrepareTrap(cycle.trapA, flags) == 0) return 0;
+    run.flightTimes[0] = m_ports.engine.StoreFlightTime(0);
   }
   if (cycle.trapB > 0) {
-    PrepareTrap(cycle.trapB, flags);
-    run.flightTimes[1] = m_engine.StoreFlightTime(1);
+    m_frame.PrepareTrap(cycle.trapB, flags);
+    run.flightTimes[1] = m_ports.engine.StoreFlightTime(1);
   }
-  UpdateAnchorErrors();
+  m_frame.UpdateAnchorErrors();
   int result = 0;
-  if (loadUnit && m_views.IsSimulatorOpen()) {
+  if (loadUnit && m_ports.views.IsSimulatorOpen()) {
     const int target = cycle.currentTarget == 0 ? 1 : cycle.currentTarget;
     // Without trap A, trap B goes into head 0 as well as into head 1.
     if (cycle.trapA != 0)
-      result = m_engine.ShowTrapLaunchPosition(cycle.trapA, 0, target);
+      result = m_ports.engine.ShowTrapLaunchPosition(cycle.trapA, 0, target);
     else if (cycle.trapB > 0)
-      result = m_engine.ShowTrapLaunchPosition(cycle.trapB, 0, target);
-    if (cycle.trapB > 0) result = m_engine.ShowTrapLaunchPosition(cycle.trapB, 1, target);
+      result = m_ports.engine.ShowTrapLaunchPosition(cycle.trapB, 0, target);
+    if (cycle.trapB > 0) result = m_ports.engine.ShowTrapLaunchPosition(cycle.trapB, 1, target);
   }
   return result;
 }
 
-void FrameCore::PrepareTrapInEngine(int trap, const LayoutTarget*, int flags, CShootingSession* adjuster) {
-  m_engine.PrepareTrap(trap, flags, adjuster);
+void FrameTargetCycle::PrepareTrapInEngine(int trap, int flags, CShootingSession* adjuster) {
+  m_ports.engine.PrepareTrap(trap, flags, adjuster);
 }
 
-int FrameCore::PrepareTrap(int trap, int flags) {
+int FrameTargetCycle::PrepareTrap(int trap, int flags) {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetCycleState& cycle = m_frame.Cycle();
   const int stand = cycle.currentStation > 0 ? cycle.currentStation - 1 : 0;
   const int target = cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0;
-  m_engine.SetCameraToStand(stand, target);
-  if (m_engine.ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, trap, 0) == 2) flags |= 4;
-  if (session != nullptr) return session->PrepareTrap(trap, layout.GetTarget(cycle.currentTarget), flags);
-  m_engine.PrepareTrap(trap, flags, nullptr);
+  m_ports.engine.SetCameraToStand(stand, target);
+  if (m_ports.engine.ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, trap, 0) == 2) flags |= 4;
+  if (CShootingSession* session = m_frame.Session())
+    return session->PrepareTrap(trap, layout.GetTarget(cycle.currentTarget), flags);
+  m_ports.engine.PrepareTrap(trap, flags, nullptr);
   return 1;
 }
 
-void FrameCore::SetTargetViewAngle(int station, int angle) {
-  layout.SaveViewAngle(station, IntText(currentUser ? currentUser->UserID : 0).GetString(), angle);
-  SelectTarget(cycle.currentTarget, -1);
+void FrameTargetCycle::SetTargetViewAngle(int station, int angle) {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetCycleState& cycle = m_frame.Cycle();
+  layout.SaveViewAngle(station, IntText(m_frame.CurrentUser() ? m_frame.CurrentUser()->UserID : 0).GetString(), angle);
+  m_frame.SelectTarget(cycle.currentTarget, -1);
 }
 
-void FrameCore::ClearShotObjects() {
+void FrameTargetCycle::ClearShotObjects() {
   if (run.stopMotionActive) {
     run.stopMotionMode = -1;
-    m_panels.ResetStopMotionControls();
+    m_ports.panels.ResetStopMotionControls();
     run.stopMotionActive = false;
     run.stopMotionMode = 0;
-    m_stopMotionPart.ForgetFrozenClays();
-    if (m_views.IsSimulatorOpen()) m_engine.SimStop(0x13);
+    m_frame.StopMotionPart().ForgetFrozenClays();
+    if (m_ports.views.IsSimulatorOpen()) m_ports.engine.SimStop(0x13);
   }
   for (int* id : {&run.shotObjectA, &run.shotObjectB}) {
-    if (*id != 0) m_engine.DeleteShotObject(*id);
+    if (*id != 0) m_ports.engine.DeleteShotObject(*id);
     *id = 0;
   }
-  if (run.shotMarkerObject != 0) m_engine.DeleteMarkerObject(run.shotMarkerObject);
+  if (run.shotMarkerObject != 0) m_ports.engine.DeleteMarkerObject(run.shotMarkerObject);
   run.shotMarkerObject = 0;
-  SyncShotGate();
+  m_frame.SyncShotGate();
 }
 
-void FrameCore::RedrawMainView() {
-  m_engine.DeleteSceneObjects();
-  m_views.Render(FrameViewsPort::kMainView, 0);
+void FrameTargetCycle::RedrawMainView() {
+  m_ports.engine.DeleteSceneObjects();
+  m_ports.views.Render(FrameViewsPort::kMainView, 0);
 }
 
-int FrameCore::DrawFlightPaths() {
-  m_engine.DeletePreviewObjects();
+int FrameTargetCycle::DrawFlightPaths() {
+  TargetCycleState& cycle = m_frame.Cycle();
+  m_ports.engine.DeletePreviewObjects();
   ClayDrawRequest request;
-  m_engine.SetSimulatorView();
+  m_ports.engine.SetSimulatorView();
   int id = 0;
   // The trap that coaching does not coach is drawn in colour 5.
   const auto colour = [&](std::uint16_t c) {
     for (std::uint16_t& word : request.colours) word = c;
   };
-  CCoachingScript* coaching = m_coaching.Script();
+  CCoachingScript* coaching = m_frame.Coaching().Script();
   colour(coaching != nullptr && coaching->IsCurrentTrap(cycle.trapB) && cycle.trapB > 0 ? 5 : 7);
-  if (const int error = m_engine.DrawClayPath(cycle.trapA, request, &id)) return error;
-  m_engine.ShowPreviewObject(id);
+  if (const int error = m_ports.engine.DrawClayPath(cycle.trapA, request, &id)) return error;
+  m_ports.engine.ShowPreviewObject(id);
   if (cycle.trapB > 0) {
     colour(coaching != nullptr && coaching->IsCurrentTrap(cycle.trapA) ? 5 : 7);
-    if (const int error = m_engine.DrawClayPath(cycle.trapB, request, &id)) return error;
-    m_engine.ShowPreviewObject(id);
+    if (const int error = m_ports.engine.DrawClayPath(cycle.trapB, request, &id)) return error;
+    m_ports.engine.ShowPreviewObject(id);
   }
   return 0;
 }
 
-void FrameCore::RefreshProjectorTargets() {
-  if (HasProjectorWindow()) projectorWindowPort.ShowCurrentTargets();
+void FrameTargetCycle::RefreshProjectorTargets() {
+  if (m_ports.projectorWindow.Exists()) m_ports.projectorWindow.ShowCurrentTargets();
 }
 
-void FrameCore::DeleteSceneObjects() { m_engine.DeleteSceneObjects(); }
-void FrameCore::ClearViewMessages() { m_engine.ClearViewMessages(); }
-
-int FrameCore::CheckFlightData() {
+int FrameTargetCycle::CheckFlightData() {
   if (run.gameTargetWarning & 1)
-    m_system.ShowMessageBox(m_system.RootMessage(kFlightDataWarningMessage, {}), m_system.RootMessage(1, {}),
-                            msgbox::kOk | msgbox::kIconWarning);
+    m_ports.system.ShowMessageBox(m_ports.system.RootMessage(kFlightDataWarningMessage, {}),
+                                  m_ports.system.RootMessage(1, {}), msgbox::kOk | msgbox::kIconWarning);
   return run.gameTargetWarning;
 }
 
 // ---- running a target ------------------------------------------------------------------------
 
-void FrameCore::RunTarget(int speedPercent) {
+void FrameTargetCycle::RunTarget(int speedPercent) {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
   if (credits != nullptr && credits->ChargesTargets()) {
     const int charge = credits->GetCharge(1, cycle.trapB != 0 ? 2 : 1);
     if (charge != 0) {
-      ShowCreditWarning(currentUser ? currentUser->name : CString(), charge, credits->GetCredits(),
+      ShowCreditWarning(m_frame.CurrentUser() ? m_frame.CurrentUser()->name : CString(), charge, credits->GetCredits(),
                         charge <= 1 ? kCreditShortMessage : kCreditsShortMessage);
-      StopTarget();
+      m_frame.StopTarget();
       return;
     }
   }
@@ -332,63 +365,61 @@ void FrameCore::RunTarget(int speedPercent) {
   if (cycle.targetKind != 1000 && record) cycle.targetKind = record->kind;
   run.killsA = run.killsB = run.countedA = 0;
   // The shot sound follows the gun and the layout (a file already loaded is kept).
-  m_targetShots.LoadShotSound();
+  m_frame.TargetShots().LoadShotSound();
 
-  const int letter = cycle.gameTargetA ? gameTargets.NextSequenceCode(cycle.gameTargetA, 0) : static_cast<int>('S');
-  m_windowOps.SetShooterPosition(letter, false, 0);
+  const int letter =
+      cycle.gameTargetA ? m_ports.gameTargets.NextSequenceCode(cycle.gameTargetA, 0) : static_cast<int>('S');
+  m_frame.WindowOps().SetShooterPosition(letter, false, 0);
   // The birds presented show their highlight pictures until a shot.
   for (GameRule* game : {cycle.gameTargetA, cycle.gameTargetB}) {
-    if (game != nullptr) gameTargets.ShowHighlightImages(game);
+    if (game != nullptr) m_ports.gameTargets.ShowHighlightImages(game);
   }
 
-  m_system.KeepDisplayOn();
-  m_engine.RandomizeWind();
-  projectorLaunch.ShowWind();  // the dial follows the target's wind
+  m_ports.system.KeepDisplayOn();
+  m_ports.engine.RandomizeWind();
+  m_frame.ProjectorLaunch().ShowWind();  // the dial follows the target's wind
   CString status;
-  if (session) session->BeginTarget(&status);
-  projectorCycle.PresentTarget();
+  if (CShootingSession* session = m_frame.Session()) session->BeginTarget(&status);
+  m_frame.ProjectorCycle().PresentTarget();
   if (speedPercent >= 1)
     run.speed = speedPercent / 100.0;
   else
-    run.speed = session ? session->GetTargetSpeed() : 1.0;
+    run.speed = m_frame.Session() ? m_frame.Session()->GetTargetSpeed() : 1.0;
 
   const CString name = record ? CString(record->name) : CString();
   const bool autoRelease = app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0;
   const int statusMessage = cycle.sessionMode == 3 ? kExerciseStepMessage
                             : autoRelease          ? kCountdownMessage
                                                    : kReadyToCallMessage;
-  m_panels.SetStatusText(m_system.RootMessage(statusMessage, {name}));
-  if (!(cycle.sessionMode == 2 && cycle.currentTarget != 1)) m_panels.ShowTargetOnForm(cycle.currentTarget);
-  m_panels.SendPanelLamp(kLampGrey, 0);
+  m_ports.panels.SetStatusText(m_ports.system.RootMessage(statusMessage, {name}));
+  if (!(cycle.sessionMode == 2 && cycle.currentTarget != 1)) m_ports.panels.ShowTargetOnForm(cycle.currentTarget);
+  m_ports.panels.SendPanelLamp(kLampGrey, 0);
 
   // Coaching prepares the targets itself from its release button on (a plan's exercise of a
   // type other than 0 prepares as ever).
-  if (!m_coaching.Prepares() || (exerciseStep != nullptr && exerciseStep->Type() != 0)) PrepareTargets(true, 0);
+  if (!m_frame.Coaching().Prepares() || (m_frame.ExerciseStep() != nullptr && m_frame.ExerciseStep()->Type() != 0))
+    PrepareTargets(true, 0);
   // A shooting squad marks whose turn it is, else the score card marks the target.
-  if (cycle.sessionMode == kSessionSquad && activeSquad != nullptr) {
-    m_squadSession.Window().SelectSquadShooter(activeSquad->GetCurrentShooter(), cycle.currentTarget - 1);
+  if (cycle.sessionMode == kSessionSquad && m_frame.ActiveSquad() != nullptr) {
+    m_frame.SquadWindow().SelectSquadShooter(m_frame.ActiveSquad()->GetCurrentShooter(), cycle.currentTarget - 1);
   } else if (cycle.currentTarget > 0) {
-    m_panels.MarkScoreCardTarget(cycle.currentTarget - 1);
+    m_ports.panels.MarkScoreCardTarget(cycle.currentTarget - 1);
   }
-  m_panels.MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
-  if (app.TargetDistanceSound > 0) {
-    if (!tooFarTimer) tooFarTimer = std::make_unique<CTooFarTimer>(this);
-    tooFarTimer->SetDistance(app.TargetDistanceSound);
-  } else {
-    tooFarTimer.reset();
-  }
+  m_ports.panels.MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
+  m_frame.SetTooFarDistance(app.TargetDistanceSound > 0 ? app.TargetDistanceSound : 0.0);
 
-  const bool twoHeads = m_engine.DeviceType() == 2;
-  if (cycle.gameTargetA && !gameTargets.HasFlight(cycle.gameTargetA) &&
-      !m_engine.TrapsStartInRoom(cycle.trapA, cycle.trapB)) {
+  const bool twoHeads = m_ports.engine.DeviceType() == 2;
+  if (cycle.gameTargetA && !m_ports.gameTargets.HasFlight(cycle.gameTargetA) &&
+      !m_ports.engine.TrapsStartInRoom(cycle.trapA, cycle.trapB)) {
     run.gameTargetWarning = 1;
-    CheckFlightData();
+    m_frame.CheckFlightData();
   }
 
   // The round text: how often this target came up so far in the round.
   const LayoutStand* stand = layout.GetStand(cycle.currentStation);
   const CString standName = stand ? CString(stand->name) : CString();
-  if ((cycle.sessionMode == 2 || cycle.sessionMode == 5 || (exerciseStep && exerciseStep->Type() == 0)) &&
+  if ((cycle.sessionMode == 2 || cycle.sessionMode == 5 ||
+       (m_frame.ExerciseStep() && m_frame.ExerciseStep()->Type() == 0)) &&
       cycle.roundOrder != nullptr && cycle.roundOrder->GetTargetCount() > 0) {
     int count = 0;
     for (int i = 0; i <= cycle.roundPosition && i < cycle.roundOrder->GetTargetCount(); ++i)
@@ -397,10 +428,11 @@ void FrameCore::RunTarget(int speedPercent) {
                                         standName,
                                         IntText(count),
                                         cycle.roundOrder->GetName(),
-                                        m_system.RootMessage(app.ImperialMeasures ? 12 : 11, {}),
+                                        m_ports.system.RootMessage(app.ImperialMeasures ? 12 : 11, {}),
                                         IntText(cycle.currentTarget),
                                         IntText(cycle.currentStation)};
-    status += m_system.RootMessage(count >= 1 && cycle.sessionMode != 5 ? kRoundRepeatMessage : kRoundMessage, items);
+    status +=
+        m_ports.system.RootMessage(count >= 1 && cycle.sessionMode != 5 ? kRoundRepeatMessage : kRoundMessage, items);
   }
 
   // The pair text: which clay flies first.
@@ -408,34 +440,34 @@ void FrameCore::RunTarget(int speedPercent) {
   const bool bothTraps = cycle.trapA != 0 && cycle.trapB != 0;
   if (firstTrap == -1 && bothTraps && twoHeads) {
     if (!status.IsEmpty()) status += L"\r\n\r\n";
-    status += m_system.RootMessage(kReportPairMessage, {});
+    status += m_ports.system.RootMessage(kReportPairMessage, {});
   } else if (firstTrap > 0 && twoHeads && bothTraps) {
     const LayoutTrap* trapA = layout.GetTrap(cycle.trapA);
     const LayoutTrap* trapB = layout.GetTrap(cycle.trapB);
     const std::vector<CString> items = {trapA ? CString(trapA->name) : CString(),
                                         trapB ? CString(trapB->name) : CString()};
-    status += m_system.RootMessage(kPairOrderMessage, items);
+    status += m_ports.system.RootMessage(kPairOrderMessage, items);
     status += L" ";
-    status += m_system.RootMessage(firstTrap == cycle.trapB ? kTrapBFirstMessage : kTrapAFirstMessage, items);
+    status += m_ports.system.RootMessage(firstTrap == cycle.trapB ? kTrapBFirstMessage : kTrapAFirstMessage, items);
   }
-  if (!twoHeads && cycle.gameTargetB) gameTargets.FollowTrapA(cycle.gameTargetB);
+  if (!twoHeads && cycle.gameTargetB) m_ports.gameTargets.FollowTrapA(cycle.gameTargetB);
 
   PlayFlagsInput in;
   in.targetKind = cycle.targetKind;
   in.laserStartingPosition = app.LaserStartingPosition;
-  in.standDisplay = m_engine.ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0);
+  in.standDisplay = m_ports.engine.ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0);
   in.firstTrap = firstTrap;
   in.trapB = cycle.trapB;
-  in.simulatorOpen = m_views.IsSimulatorOpen();
+  in.simulatorOpen = m_ports.views.IsSimulatorOpen();
   in.arcadeOptions = app.ArcadeOptions;
   in.gameTarget = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;
   in.standingTargets = PlinkingTargetsStand(layout.DisciplineFlags(), cycle.sessionMode);
   // The projector window shows the targets itself (game targets, no unit, the arcade's modes).
-  in.projectorVisible = projectorWindowPort.IsVisible();
-  in.rifleGun = currentGun != nullptr && currentGun->GunType != gun::kShotgun;
-  in.gameTargetAWithoutFlight = cycle.gameTargetA && !gameTargets.HasFlight(cycle.gameTargetA);
+  in.projectorVisible = m_ports.projectorWindow.IsVisible();
+  in.rifleGun = m_frame.CurrentGun() != nullptr && m_frame.CurrentGun()->GunType != gun::kShotgun;
+  in.gameTargetAWithoutFlight = cycle.gameTargetA && !m_ports.gameTargets.HasFlight(cycle.gameTargetA);
   const unsigned flags = SimPlayFlags(in);
-  m_engine.SetDistanceWords(app.DistanceFormat ? 8 : 0);
+  m_ports.engine.SetDistanceWords(app.DistanceFormat ? 8 : 0);
 
   bool continuing = false;
   {
@@ -446,142 +478,149 @@ void FrameCore::RunTarget(int speedPercent) {
   int acoustic = 1;
   // While coaching holds the target, neither the unit's acoustic release nor the auto-release
   // releases it: the side bar's release button does.
-  if ((app.AutoReleaseInterval > 0 && app.AutoReleaseOverride == 0) || m_coaching.Holds() || in.standingTargets) {
+  if ((app.AutoReleaseInterval > 0 && app.AutoReleaseOverride == 0) || m_frame.Coaching().Holds() ||
+      in.standingTargets) {
     mode &= ~2;
     acoustic = 0;
   }
-  ArmArcadeShooting(1);
+  m_frame.ArmArcadeShooting(1);
   run.targetPresented = true;
 
   // The projector samples the target's flights before the unit plays them.
-  if (HasProjectorWindow()) {
+  if (m_ports.projectorWindow.Exists()) {
     int precision[2] = {};
     layout.GetPrecision(cycle.currentTarget - 1, precision);
-    projectorWindowPort.LaunchTarget(cycle.trapA, cycle.trapB, cycle.targetKind, run.speed, precision[0], precision[1]);
+    m_ports.projectorWindow.LaunchTarget(cycle.trapA, cycle.trapB, cycle.targetKind, run.speed, precision[0],
+                                         precision[1]);
     // The projector goes back to its idle screen after a while without a target.
-    m_system.KillTimer(kProjectorIdleTimer);
+    m_ports.system.KillTimer(kProjectorIdleTimer);
     if (app.ProjectionRestartInterval > 0)
-      m_system.SetTimer(kProjectorIdleTimer, static_cast<unsigned>(app.ProjectionRestartInterval) * 1000u);
+      m_ports.system.SetTimer(kProjectorIdleTimer, static_cast<unsigned>(app.ProjectionRestartInterval) * 1000u);
   }
-  const int chosen = session ? session->SelectNextTarget() : -1;
+  const int chosen = m_frame.Session() ? m_frame.Session()->SelectNextTarget() : -1;
   if (chosen < 0) {
-    const int error = m_engine.SimPlay(cycle.trapA, cycle.trapB, flags, mode, 0x3F, run.speed, 20);
+    const int error = m_ports.engine.SimPlay(cycle.trapA, cycle.trapB, flags, mode, 0x3F, run.speed, 20);
     if (error != 0) {
-      m_system.ReportEngineError(error, L"RunTarget");
-      ArmArcadeShooting(3);
+      m_ports.system.ReportEngineError(error, L"RunTarget");
+      m_frame.ArmArcadeShooting(3);
       return;
     }
   } else {
-    session->OnFrameEvent(kFrameEventPresented, &acoustic);
+    m_frame.Session()->OnFrameEvent(kFrameEventPresented, &acoustic);
   }
   run.releasePending = true;
-  ArmArcadeShooting(0);
-  if (twoHeads && cycle.targetKind == 0 && (app.ArcadeOptions & 1u)) m_engine.PointLaser(flags & 2 ? 1 : 2, true);
-  m_engine.SimAcousticRelease(acoustic, continuing ? static_cast<int>(app.InterShotDelay * 1000) : 0);
+  m_frame.ArmArcadeShooting(0);
+  if (twoHeads && cycle.targetKind == 0 && (app.ArcadeOptions & 1u)) m_ports.engine.PointLaser(flags & 2 ? 1 : 2, true);
+  m_ports.engine.SimAcousticRelease(acoustic, continuing ? static_cast<int>(app.InterShotDelay * 1000) : 0);
   // Shots at standing targets are looked for from their play on: no launch arms the detection.
   if (in.standingTargets) {
-    sessionWindow.ArmShotDetection(1, 1);
-    if (twoHeads) sessionWindow.ArmShotDetection(2, 1);
+    m_ports.sessionWindow.ArmShotDetection(1, 1);
+    if (twoHeads) m_ports.sessionWindow.ArmShotDetection(2, 1);
   }
-  SyncShotGate();
-  m_engine.CopyShotContext();
-  if (!status.IsEmpty()) m_engine.ShowStatusText(status);
+  m_frame.SyncShotGate();
+  m_ports.engine.CopyShotContext();
+  if (!status.IsEmpty()) m_ports.engine.ShowStatusText(status);
   if ((layout.DisciplineFlags() & kPlinkingOptions) == 0)
-    m_arcade.ShowStatus(status, ArcadeTargetStatusFlags((layout.PlayOptions() & layout::kPractical) != 0,
-                                                        cycle.sessionMode == 5, cycle.sessionMode == 3));
-  projectorCycle.DrawStartMarks();
+    m_frame.Arcade().ShowStatus(status, ArcadeTargetStatusFlags((layout.PlayOptions() & layout::kPractical) != 0,
+                                                                cycle.sessionMode == 5, cycle.sessionMode == 3));
+  m_frame.ProjectorCycle().DrawStartMarks();
 
   // The countdown.
   const bool plinking = (layout.DisciplineFlags() & kPlinkingOptions) != 0;
   const bool gameTarget = cycle.gameTargetA != nullptr;
   if (plinking) {
-    ReleaseTarget(true);
+    m_frame.ReleaseTarget(true);
   } else if (app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 || gameTarget) {
-    const int delay =
-        gameTarget ? m_system.Random() * 4000 / 32767 : static_cast<int>(std::fabs(app.AutoReleaseInterval) * 1000);
-    m_panels.SendPanelDelay(delay);
+    const int delay = gameTarget ? m_ports.system.Random() * 4000 / 32767
+                                 : static_cast<int>(std::fabs(app.AutoReleaseInterval) * 1000);
+    m_ports.panels.SendPanelDelay(delay);
     if (!(gameTarget && app.AutoReleaseInterval < 0 && (layout.PlayOptions() & layout::kPractical) != 0) &&
-        !m_coaching.Holds()) {
-      run.countdownStart = m_system.TickCount();
-      m_system.SetTimer(kCountdownTimer, gameTarget ? static_cast<unsigned>(delay) : 100u);
+        !m_frame.Coaching().Holds()) {
+      run.countdownStart = m_ports.system.TickCount();
+      m_ports.system.SetTimer(kCountdownTimer, gameTarget ? static_cast<unsigned>(delay) : 100u);
     }
   }
-  if (gunMotion.Exists()) gunMotion.TargetLaunched(false, 0);
+  if (m_ports.gunMotion.Exists()) m_ports.gunMotion.TargetLaunched(false, 0);
 }
 
-int FrameCore::RunTrialTarget(int speedPercent) {
-  if (!m_views.IsSimulatorOpen()) return 0;
+int FrameTargetCycle::RunTrialTarget(int speedPercent) {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetCycleState& cycle = m_frame.Cycle();
+  if (!m_ports.views.IsSimulatorOpen()) return 0;
   CAppData& app = m_app;
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
   PlayFlagsInput in;
-  in.standDisplay = m_engine.ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0);
+  in.standDisplay = m_ports.engine.ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0);
   in.firstTrap = record ? record->markedTrap : 0;
   in.trapB = cycle.trapB;
   in.laserStartingPosition = app.LaserStartingPosition;
   unsigned flags = SimPlayFlags(in) & ~0x001u;
   if (record) cycle.targetKind = record->kind;
-  cycle.flightsLaunched = cycle.targetKind == 1 && m_engine.DeviceType() == 2 ? 2 : 1;
+  cycle.flightsLaunched = cycle.targetKind == 1 && m_ports.engine.DeviceType() == 2 ? 2 : 1;
   {
     std::lock_guard<std::mutex> lock(run.shotLock);
     run.flightsEnded = 0;
   }
-  m_panels.MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
+  m_ports.panels.MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
   RefreshProjectorTargets();
-  m_engine.SetDistanceWords(app.DistanceFormat ? 8 : 0);
+  m_ports.engine.SetDistanceWords(app.DistanceFormat ? 8 : 0);
   const double speed = speedPercent >= 1 ? speedPercent / 100.0 : 1.0;
-  const int error = m_engine.SimPlay(cycle.trapA, cycle.trapB, flags, 0, 0x3F, speed, 20);
+  const int error = m_ports.engine.SimPlay(cycle.trapA, cycle.trapB, flags, 0, 0x3F, speed, 20);
   if (error != 0) {
-    m_system.ReportEngineError(error, L"RunTrialTarget");
+    m_ports.system.ReportEngineError(error, L"RunTrialTarget");
     return error;
   }
   run.releasePending = true;
   run.targetPresented = false;
-  m_engine.SimAcousticRelease(1, 0);
+  m_ports.engine.SimAcousticRelease(1, 0);
   return 0;
 }
 
-void FrameCore::ContinueTarget() {
+void FrameTargetCycle::ContinueTarget() {
+  TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
-  m_engine.RandomizeWind();
+  m_ports.engine.RandomizeWind();
   PrepareTargets(true, 0);
   unsigned flags = app.LaserStartingPosition == 1 ? 0x600u : 0x200u;
-  if (m_engine.ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0) == 2) flags |= 2;
-  m_engine.SetDistanceWords(app.DistanceFormat ? 8 : 0);
-  const double speed = session ? session->GetTargetSpeed() : 1.0;
-  const int error = m_engine.SimPlay(cycle.trapA, cycle.trapB, flags, 1, 0x3F, speed, 20);
+  if (m_ports.engine.ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0) == 2) flags |= 2;
+  m_ports.engine.SetDistanceWords(app.DistanceFormat ? 8 : 0);
+  const double speed = m_frame.Session() ? m_frame.Session()->GetTargetSpeed() : 1.0;
+  const int error = m_ports.engine.SimPlay(cycle.trapA, cycle.trapB, flags, 1, 0x3F, speed, 20);
   if (error != 0) {
-    m_system.ReportEngineError(error, L"ContinueTarget");
-    ArmArcadeShooting(3);
+    m_ports.system.ReportEngineError(error, L"ContinueTarget");
+    m_frame.ArmArcadeShooting(3);
     return;
   }
   run.releasePending = true;
-  ArmArcadeShooting(0);
-  if (m_engine.DeviceType() == 2 && cycle.targetKind == 0 && (app.ArcadeOptions & 1u))
-    m_engine.PointLaser(flags & 2 ? 1 : 2, true);
-  ReleaseTarget(false);
+  m_frame.ArmArcadeShooting(0);
+  if (m_ports.engine.DeviceType() == 2 && cycle.targetKind == 0 && (app.ArcadeOptions & 1u))
+    m_ports.engine.PointLaser(flags & 2 ? 1 : 2, true);
+  m_frame.ReleaseTarget(false);
 }
 
-void FrameCore::RunArcadeTarget(int) {
+void FrameTargetCycle::RunArcadeTarget(int) {
+  TargetCycleState& cycle = m_frame.Cycle();
   if (!run.sessionRunning && cycle.sessionMode != 5) {
-    ArmArcadeShooting(2);
+    m_frame.ArmArcadeShooting(2);
     return;
   }
-  ArmArcadeShooting(0);
-  RunTarget(0);
-  run.countdownStart = m_system.TickCount();
+  m_frame.ArmArcadeShooting(0);
+  m_frame.RunTarget(0);
+  run.countdownStart = m_ports.system.TickCount();
 }
 
-void FrameCore::RunExerciseStep(int shooter, int exercise) {
-  FrameTraining& training = Training();
+void FrameTargetCycle::RunExerciseStep(int shooter, int exercise) {
+  FrameTraining& training = m_frame.Training();
   CExercise* chosen = training.training ? training.training->SelectExercise(shooter, exercise) : nullptr;
   if (chosen == nullptr) return;
   training.SetExercise(chosen);
-  RunTarget(0);
+  m_frame.RunTarget(0);
 }
 
-void FrameCore::ChargeTargetCredits() {
+void FrameTargetCycle::ChargeTargetCredits() {
+  TargetCycleState& cycle = m_frame.Cycle();
   if (credits == nullptr || !credits->ChargesTargets()) return;
-  if (session != nullptr && session->ChargeTarget(cycle.flightsLaunched) != 0) return;
+  if (m_frame.Session() != nullptr && m_frame.Session()->ChargeTarget(cycle.flightsLaunched) != 0) return;
   const int mode = credits->GetChargeMode(cycle.flightsLaunched);
   credits->AddCredits(mode, mode);
 }
@@ -606,22 +645,24 @@ void AccessFileCredits::AddCredits(int usage, int credit) {
   if (access.LoadCurrentUserLevel()) access.AddCredits(usage, credit);
 }
 
-void FrameCore::ShowCreditWarning(const CString& user, int charge, int credit, int message) {
-  const CString text = m_system.RootMessage(message, {IntText(charge), IntText(charge - credit), user});
-  const bool onWall = projectorCycle.ShowWarningText(text);
-  m_system.ShowMessageBox(text, m_system.RootMessage(1, {}), msgbox::kOk | msgbox::kIconWarning);
-  if (onWall) projectorCycle.ClearWarningText();
+void FrameTargetCycle::ShowCreditWarning(const CString& user, int charge, int credit, int message) {
+  const CString text = m_ports.system.RootMessage(message, {IntText(charge), IntText(charge - credit), user});
+  const bool onWall = m_frame.ProjectorCycle().ShowWarningText(text);
+  m_ports.system.ShowMessageBox(text, m_ports.system.RootMessage(1, {}), msgbox::kOk | msgbox::kIconWarning);
+  if (onWall) m_frame.ProjectorCycle().ClearWarningText();
 }
 
 // ---- releasing a target ----------------------------------------------------------------------
 
-void FrameCore::ReleaseTarget(bool newTarget) {
+void FrameTargetCycle::ReleaseTarget(bool newTarget) {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
   // A game target's random countdown ends with its release too: expiring later, during the flight,
   // it would forget the shots already kept.
   const bool countdown =
       app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 || cycle.gameTargetA != nullptr;
-  if (countdown) m_system.KillTimer(kCountdownTimer);
+  if (countdown) m_ports.system.KillTimer(kCountdownTimer);
   if (!run.releasePending) return;
   if (!run.sessionRunning && !run.walkRunning) return;
   run.releasePending = false;
@@ -629,30 +670,30 @@ void FrameCore::ReleaseTarget(bool newTarget) {
     std::lock_guard<std::mutex> lock(run.shotLock);
     run.continuing = false;
   }
-  m_panels.SetFormLamps(kLampRed);
-  m_engine.ClearViewMessages();
-  projectorLaunch.OnRelease();
-  projectorCycle.OnRelease();
+  m_ports.panels.SetFormLamps(kLampRed);
+  m_ports.engine.ClearViewMessages();
+  m_frame.ProjectorLaunch().OnRelease();
+  m_frame.ProjectorCycle().OnRelease();
 
   bool announced = false;
   if (const CAnnouncementItem* item = layout.FindAnnouncement(cycle.currentTarget)) {
     if (!item->Texts().empty()) {
-      m_system.PlaySoundSequence(item->Texts(), kSequenceFlags);
+      m_ports.system.PlaySoundSequence(item->Texts(), kSequenceFlags);
       announced = true;
     }
   }
-  if (gunMotion.Exists()) {
-    gunMotion.MarkLaunch(static_cast<int>(run.flightTimes[0] + run.flightTimes[1]));
-    gunMotion.CaptureReferenceAttitude();
-    gunMotion.TrimRecording();
+  if (m_ports.gunMotion.Exists()) {
+    m_ports.gunMotion.MarkLaunch(static_cast<int>(run.flightTimes[0] + run.flightTimes[1]));
+    m_ports.gunMotion.CaptureReferenceAttitude();
+    m_ports.gunMotion.TrimRecording();
   }
   if ((app.ArcadeOptions & 1u) != 0) {
-    if (arcadeTimers && arcadeTimers->IsActive()) arcadeTimers->Restart();
-    if (m_engine.DeviceType() == 2 && cycle.targetKind == 0) {
+    if (m_frame.ArcadeTimers() && m_frame.ArcadeTimers()->IsActive()) m_frame.ArcadeTimers()->Restart();
+    if (m_ports.engine.DeviceType() == 2 && cycle.targetKind == 0) {
       // The rifle plate is shot on the first head: the second one's laser goes off.
-      const bool plate = m_rifleSession.Window().PlateShown();
-      const int head = plate ? 1 : m_engine.CurrentHead();
-      if (plate || head == m_engine.HeadForTrap(cycle.trapA)) m_engine.PointLaser(3 - head, false);
+      const bool plate = m_frame.RifleWindow().PlateShown();
+      const int head = plate ? 1 : m_ports.engine.CurrentHead();
+      if (plate || head == m_ports.engine.HeadForTrap(cycle.trapA)) m_ports.engine.PointLaser(3 - head, false);
     }
   }
 
@@ -662,26 +703,27 @@ void FrameCore::ReleaseTarget(bool newTarget) {
   delay.layoutMaximum = layout.GetMaximumDelay();
   delay.trapDelay = app.TrapDelay;
   delay.randomLaunchDelay = app.RandomLaunchDelay;
-  delay.exerciseStep = exerciseStep != nullptr;
-  delay.exerciseRandomDelayMs = exerciseStep ? exerciseStep->RandomReleaseDelayMs() : 0;
+  CycleExercise* const step = m_frame.ExerciseStep();
+  delay.exerciseStep = step != nullptr;
+  delay.exerciseRandomDelayMs = step ? step->RandomReleaseDelayMs() : 0;
   const bool needsRandom = delay.layoutMaximum > 0 || (!delay.exerciseStep && delay.randomLaunchDelay > 0);
-  delay.random = needsRandom ? m_system.Random() : 0;
+  delay.random = needsRandom ? m_ports.system.Random() : 0;
   const int waitMs = ReleaseDelayMs(delay);
   const bool plinking = (layout.DisciplineFlags() & kPlinkingOptions) != 0;
-  if (waitMs > 0 && !plinking) m_system.Sleep(waitMs);
+  if (waitMs > 0 && !plinking) m_ports.system.Sleep(waitMs);
 
   if (!announced && run.sessionRunning && run.autoShotMode == 0 && cycle.gameTargetA == nullptr &&
       app.AutoReleaseSound > 0)
-    m_system.PlaySoundFile(L"release.wav", kSoundFile);
-  m_panels.SetFormLamps(kLampYellow);
-  m_panels.SetStatusText(m_system.RootMessage(kLaunchedMessage, {}));
+    m_ports.system.PlaySoundFile(L"release.wav", kSoundFile);
+  m_ports.panels.SetFormLamps(kLampYellow);
+  m_ports.panels.SetStatusText(m_ports.system.RootMessage(kLaunchedMessage, {}));
 
-  const bool twoHeads = m_engine.DeviceType() == 2;
+  const bool twoHeads = m_ports.engine.DeviceType() == 2;
   cycle.flightsLaunched = cycle.targetKind == 1 && twoHeads ? 2 : 1;
   cycle.shotsAllowed = 2;
   if (cycle.gameTargetA) {
-    const int capacity = currentGun ? currentGun->NumShots : 2;
-    const int birdShots = gameTargets.ShotCount(cycle.gameTargetA);
+    const int capacity = m_frame.CurrentGun() ? m_frame.CurrentGun()->NumShots : 2;
+    const int birdShots = m_ports.gameTargets.ShotCount(cycle.gameTargetA);
     cycle.shotsAllowed = birdShots > 0 && birdShots < capacity ? birdShots : capacity;
   }
   {
@@ -691,19 +733,19 @@ void FrameCore::ReleaseTarget(bool newTarget) {
       run.displayedShots = 0;
       run.flightsEnded = 0;
       run.shotsHeard = 0;
-      run.shotTimerStart = m_system.TickCount();
+      run.shotTimerStart = m_ports.system.TickCount();
     }
   }
-  if (newTarget) m_shotGroup.ResetShooterGroup();
-  SyncShotGate();
+  if (newTarget) m_frame.ShotGroup().ResetShooterGroup();
+  m_frame.SyncShotGate();
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
-  m_panels.ShowTargetNameOnForm(record ? CString(record->name) : CString());
+  m_ports.panels.ShowTargetNameOnForm(record ? CString(record->name) : CString());
 
   int result = -1;
-  if (session != nullptr) result = session->Release();
-  if (session == nullptr || result == -1)
-    result = PlinkingTargetsStand(layout.DisciplineFlags(), cycle.sessionMode) ? 0 : m_engine.SimLaunch();
-  if (result > 0 && result != kNoTargetToLaunch) m_system.ReportEngineError(result, L"OnAcousticRelease");
+  if (m_frame.Session() != nullptr) result = m_frame.Session()->Release();
+  if (m_frame.Session() == nullptr || result == -1)
+    result = PlinkingTargetsStand(layout.DisciplineFlags(), cycle.sessionMode) ? 0 : m_ports.engine.SimLaunch();
+  if (result > 0 && result != kNoTargetToLaunch) m_ports.system.ReportEngineError(result, L"OnAcousticRelease");
   if (result > 0) {
     // The unit refused the launch: nothing flies, so no second clay, no automatic shot and no
     // frozen views wait for a flight that never comes.
@@ -711,195 +753,200 @@ void FrameCore::ReleaseTarget(bool newTarget) {
     cycle.flightsLaunched = 0;
     return;
   }
-  m_shotTestPart.NoteClayLaunched();
-  if (HasProjectorWindow()) projectorWindowPort.BeginSession();
-  if (tooFarTimer) tooFarTimer->Start();
+  m_frame.ShotTestPart().NoteClayLaunched();
+  if (m_ports.projectorWindow.Exists()) m_ports.projectorWindow.BeginSession();
+  m_frame.StartTooFarWarning();
 
   if (cycle.targetKind == 3 && record) {
     double ms = record->pairDelay * 1000.0;
-    if (record->pairDelaySpread > 0) ms += m_system.Random() * record->pairDelaySpread * 1000.0 / 32767.0;
-    m_system.SetTimer(kSecondClayTimer, static_cast<unsigned>(ms));
+    if (record->pairDelaySpread > 0) ms += m_ports.system.Random() * record->pairDelaySpread * 1000.0 / 32767.0;
+    m_ports.system.SetTimer(kSecondClayTimer, static_cast<unsigned>(ms));
   }
   if (run.autoShotMode == 1) {
     const int base = cycle.gameTargetA ? 2500 : 400;
-    m_system.SetTimer(kAutoShotTimer, static_cast<unsigned>(base + m_system.Random() * base / 32767));
+    m_ports.system.SetTimer(kAutoShotTimer, static_cast<unsigned>(base + m_ports.system.Random() * base / 32767));
   }
-  if (showShotResultsMode == 0) {
-    m_engine.SetViewsRedraw(false);
+  if (m_frame.ShowShotResultsMode() == 0) {
+    m_ports.engine.SetViewsRedraw(false);
     run.redrawOff = true;
   }
 }
 
-void FrameCore::OnReleaseCommand() {
-  if (m_panels.SendSpaceToFocusedEdit()) return;
-  soundMeter.Arm(0, 0);
-  if (!m_views.IsSimulatorOpen()) return;
-  m_engine.SimAcousticRelease(0, 0);
-  m_engine.ResetFirstShots();
+void FrameTargetCycle::OnReleaseCommand() {
+  TargetCycleState& cycle = m_frame.Cycle();
+  if (m_ports.panels.SendSpaceToFocusedEdit()) return;
+  m_ports.soundMeter.Arm(0, 0);
+  if (!m_ports.views.IsSimulatorOpen()) return;
+  m_ports.engine.SimAcousticRelease(0, 0);
+  m_ports.engine.ResetFirstShots();
   if (run.releasePending) {
-    ReleaseTarget(true);
+    m_frame.ReleaseTarget(true);
   } else if (cycle.flightsLaunched == 0 && cycle.sessionMode != 4 && cycle.sessionMode != 5) {
-    Window().PostCommand(cycle.currentTarget > 0 ? 32775u : 32776u);
+    m_frame.PostCommand(cycle.currentTarget > 0 ? 32775u : 32776u);
   }
 }
 
 // While the coaching script holds, the shooter's call and the microphone do not release: the
 // side bar's countdown does.
-void FrameCore::OnContinueRelease() {
-  if (m_coaching.Holds()) return;
-  soundMeter.Arm(0, 0);
-  if (run.releasePending) ReleaseTarget(true);
+void FrameTargetCycle::OnContinueRelease() {
+  if (m_frame.Coaching().Holds()) return;
+  m_ports.soundMeter.Arm(0, 0);
+  if (run.releasePending) m_frame.ReleaseTarget(true);
 }
 
-void FrameCore::OnVoiceRelease() {
-  if (!m_coaching.Holds()) Window().PostCommand(32909);
+void FrameTargetCycle::OnVoiceRelease() {
+  if (!m_frame.Coaching().Holds()) m_frame.PostCommand(32909);
 }
 
-void FrameCore::OnDing() {
-  if (!m_app.MicrophoneId.IsEmpty()) soundMeter.Arm(1, 0);
+void FrameTargetCycle::OnDing() {
+  if (!m_app.MicrophoneId.IsEmpty()) m_ports.soundMeter.Arm(1, 0);
   if (!run.stopMotionActive) {
     int play = 1;
-    if (session) session->OnFrameEvent(kFrameEventBeforeDing, &play);
-    if (play != 0) m_system.PlaySoundFile(L"ding.wav", kSoundFile);
+    if (CShootingSession* session = m_frame.Session()) session->OnFrameEvent(kFrameEventBeforeDing, &play);
+    if (play != 0) m_ports.system.PlaySoundFile(L"ding.wav", kSoundFile);
   }
-  m_panels.SendPanelLamp(kLampGreen, 0);
+  m_ports.panels.SendPanelLamp(kLampGreen, 0);
   std::lock_guard<std::mutex> lock(run.shotLock);
   run.continuing = false;
 }
 
-bool FrameCore::EnterStopMotion() {
+bool FrameTargetCycle::EnterStopMotion() {
   CAppData& app = m_app;
-  projectorCycle.OnEnterStopMotion();
-  if (m_views.IsSimulatorOpen()) {
-    m_engine.SimStop(18);
-    if ((app.ArcadeOptions & 1u) != 0) ArmArcadeShooting(0);
+  m_frame.ProjectorCycle().OnEnterStopMotion();
+  if (m_ports.views.IsSimulatorOpen()) {
+    m_ports.engine.SimStop(18);
+    if ((app.ArcadeOptions & 1u) != 0) m_frame.ArmArcadeShooting(0);
   }
-  m_walk.Stop();
+  m_frame.Walk().Stop();
   // The coaching page the shooter works on stays open.
-  if (!m_coaching.Holds() && !m_coaching.SideBarShown()) sessionWindow.ExpandSection(1);
-  sessionWindow.SetSidePanelSplit(260);
-  m_panels.ShowMainViewPane();
-  UpdateAnchorErrors();
-  m_stopMotionPart.ShowStopMotion(0, nullptr, 1);
-  m_targetShots.LoadShotSound();
-  m_system.KillTimer(kProjectorIdleTimer);
+  if (!m_frame.Coaching().Holds() && !m_frame.Coaching().SideBarShown()) m_ports.sessionWindow.ExpandSection(1);
+  m_ports.sessionWindow.SetSidePanelSplit(260);
+  m_ports.panels.ShowMainViewPane();
+  m_frame.UpdateAnchorErrors();
+  m_frame.StopMotionPart().ShowStopMotion(0, nullptr, 1);
+  m_frame.TargetShots().LoadShotSound();
+  m_ports.system.KillTimer(kProjectorIdleTimer);
   return true;
 }
 
-void FrameCore::NoteSecondClayLaunched() {
-  m_shotTestPart.NoteClayLaunched();
-  if (HasProjectorWindow()) projectorWindowPort.RecordTargetTime();
-  if (gunMotion.Exists()) gunMotion.TargetLaunched(true, 0);
+void FrameTargetCycle::NoteSecondClayLaunched() {
+  m_frame.ShotTestPart().NoteClayLaunched();
+  if (m_ports.projectorWindow.Exists()) m_ports.projectorWindow.RecordTargetTime();
+  if (m_ports.gunMotion.Exists()) m_ports.gunMotion.TargetLaunched(true, 0);
 }
 
-void FrameCore::LeaveStopMotion(int resume) {
+void FrameTargetCycle::LeaveStopMotion(int resume) {
+  TargetCycleState& cycle = m_frame.Cycle();
   if (!run.stopMotionActive) return;
   ClearShotObjects();
-  m_engine.ClearViewMessages();
-  projectorCycle.OnLeaveStopMotion(resume != 0 && (run.sessionRunning || cycle.sessionMode == 5));
+  m_ports.engine.ClearViewMessages();
+  m_frame.ProjectorCycle().OnLeaveStopMotion(resume != 0 && (run.sessionRunning || cycle.sessionMode == 5));
   if (resume != 0 && (run.sessionRunning || cycle.sessionMode == 5)) {
     PrepareTargets(true, 0);
-    RunTarget(0);
-    ArmArcadeShooting(0);
+    m_frame.RunTarget(0);
+    m_frame.ArmArcadeShooting(0);
   } else {
-    ArmArcadeShooting(2);
+    m_frame.ArmArcadeShooting(2);
   }
 }
 
 // ---- timers ------------------------------------------------------------------------------------
 
-void FrameCore::OnTimer(unsigned id) {
+void FrameTargetCycle::OnTimer(unsigned id) {
+  TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
   switch (id) {
     case kWalkStepTimer:
-      m_walk.OnStepTimer();
+      m_frame.Walk().OnStepTimer();
       return;
     case kClockTimer: {
       int first = 0, second = 0;
-      if (m_engine.EngineClock(&first, &second)) m_panels.ShowFormClock(first, second);
+      if (m_ports.engine.EngineClock(&first, &second)) m_ports.panels.ShowFormClock(first, second);
       return;
     }
     case kPatternTestTimer:
-      m_system.PostFrameMessage(kPatternTestTimeoutMessage, 0, 0);
-      m_system.KillTimer(id);
+      m_ports.system.PostFrameMessage(kPatternTestTimeoutMessage, 0, 0);
+      m_ports.system.KillTimer(id);
       return;
     case kResultTimer:
-      m_system.KillTimer(id);
-      EndTarget(-1);
+      m_ports.system.KillTimer(id);
+      m_frame.EndTarget(-1);
       return;
     case kCountdownTimer:
       OnCountdownTick();
       return;
     case kIndicatorTimer:
-      m_system.KillTimer(id);
-      countdownIndicator.SetStatusIndicator(-1, 0);
+      m_ports.system.KillTimer(id);
+      m_ports.countdown.SetStatusIndicator(-1, 0);
       return;
     case kSecondClayTimer:
-      m_system.KillTimer(id);
+      m_ports.system.KillTimer(id);
       if (cycle.flightsLaunched == 1) {
         if (run.autoShotMode == 0 && cycle.gameTargetA == nullptr && app.AutoReleaseSound > 0)
-          m_system.PlaySoundFile(L"release.wav", kSoundFile);
-        if (m_engine.SimLaunch() == 0) NoteSecondClayLaunched();
+          m_ports.system.PlaySoundFile(L"release.wav", kSoundFile);
+        if (m_ports.engine.SimLaunch() == 0) NoteSecondClayLaunched();
         ++cycle.flightsLaunched;
       }
       return;
     case kAutoShotTimer:
-      m_system.KillTimer(id);
-      if (run.sessionRunning) FireAutoShot();
+      m_ports.system.KillTimer(id);
+      if (run.sessionRunning) m_frame.FireAutoShot();
       return;
     case kGunMotionTimer:
-      m_system.KillTimer(id);
-      m_gunMotionPart.ShowGunMotionTrace();
-      if (run.sessionRunning) ContinueSession();
+      m_ports.system.KillTimer(id);
+      m_frame.GunMotion().ShowGunMotionTrace();
+      if (run.sessionRunning) m_frame.ContinueSession();
       return;
     case kRifleTickTimer:
-      if (session) session->OnFrameEvent(kFrameEventRifleTick, nullptr);
+      if (CShootingSession* session = m_frame.Session()) session->OnFrameEvent(kFrameEventRifleTick, nullptr);
       return;
     case kSessionCountdownTimer:
-      if (session == nullptr || session->CountdownTick() <= 0) m_system.KillTimer(id);
+      if (m_frame.Session() == nullptr || m_frame.Session()->CountdownTick() <= 0) m_ports.system.KillTimer(id);
       return;
     case kProjectorIdleTimer:
     case kDisplayChangeTimer:
       // The arcade game sees them first.
-      if (arcadeTimers && arcadeTimers->OnTimer(id) > 0) return;
-      m_system.KillTimer(id);
-      if (!HasProjectorWindow()) return;
+      if (m_frame.ArcadeTimers() && m_frame.ArcadeTimers()->OnTimer(id) > 0) return;
+      m_ports.system.KillTimer(id);
+      if (!m_ports.projectorWindow.Exists()) return;
       if (id == kDisplayChangeTimer) {
-        projectorWindowPort.PlaceAgain();
+        m_ports.projectorWindow.PlaceAgain();
         RefreshProjectorTargets();
-      } else if (!m_coaching.Holds()) {
-        projectorWindowPort.ShowIdleScreen();
+      } else if (!m_frame.Coaching().Holds()) {
+        m_ports.projectorWindow.ShowIdleScreen();
       }
       return;
     default:
-      if (arcadeTimers) arcadeTimers->OnTimer(id);
+      if (m_frame.ArcadeTimers()) m_frame.ArcadeTimers()->OnTimer(id);
       return;
   }
 }
 
-void FrameCore::OnCountdownTick() {
+void FrameTargetCycle::OnCountdownTick() {
+  CWorldDefinition& layout = m_frame.Layout();
+  TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
   if (!run.sessionRunning) {
-    m_system.KillTimer(kCountdownTimer);
-    countdownIndicator.SetStatusIndicator(-1, 0);
+    m_ports.system.KillTimer(kCountdownTimer);
+    m_ports.countdown.SetStatusIndicator(-1, 0);
     return;
   }
-  if (arcadeTimers && arcadeTimers->IsActive()) return;
+  if (m_frame.ArcadeTimers() && m_frame.ArcadeTimers()->IsActive()) return;
   const int total = static_cast<int>(std::fabs(app.AutoReleaseInterval) * 1000);
-  int left = static_cast<int>(run.countdownStart + static_cast<std::uint32_t>(total) - m_system.TickCount());
+  int left = static_cast<int>(run.countdownStart + static_cast<std::uint32_t>(total) - m_ports.system.TickCount());
   if ((layout.DisciplineFlags() & kPlinkingOptions) != 0 || cycle.gameTargetA != nullptr) left = 0;
-  m_panels.SendPanelLamp(kLampRed, left > 0 ? left : 0);
+  m_ports.panels.SendPanelLamp(kLampRed, left > 0 ? left : 0);
   if (left <= 0) {
-    m_system.KillTimer(kCountdownTimer);
+    m_ports.system.KillTimer(kCountdownTimer);
     // A target already released (the call, the release command) flies with its shots kept: a
     // tick queued before the release ends nothing.
     if (!run.releasePending) return;
-    m_engine.SimAcousticRelease(0, 0);
-    m_engine.ResetFirstShots();
-    if (run.autoShotMode != 0) m_system.PlaySoundFile(L"pull.wav", kSoundFile);
-    ReleaseTarget(true);
+    m_ports.engine.SimAcousticRelease(0, 0);
+    m_ports.engine.ResetFirstShots();
+    if (run.autoShotMode != 0) m_ports.system.PlaySoundFile(L"pull.wav", kSoundFile);
+    m_frame.ReleaseTarget(true);
   } else {
-    countdownIndicator.SetStatusIndicator(left, total);
+    m_ports.countdown.SetStatusIndicator(left, total);
   }
 }
 

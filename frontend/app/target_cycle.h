@@ -1,10 +1,10 @@
-// The target cycle's state beyond the sessions' TargetCycleState, and the ports through which
-// FrameCore's target cycle (target_cycle.cpp) reaches the engine and views, the panels, and the
-// window's timers, clock, chance, waits, boxes and sounds. CMainFrame implements them; native
-// tests give recording fakes and a clock that fires timer ids.
+// The target cycle's state beyond the sessions' TargetCycleState, the ports through which the
+// target cycle (FrameTargetCycle, target_cycle.cpp) reaches the engine and views, the panels, and
+// the window's timers, clock, chance, waits, boxes and sounds, and the part itself. CMainFrame
+// implements the ports; native tests give recording fakes and a clock that fires timer ids.
 //
 //   frame.SelectTarget(3, 1);  frame.RunTarget(0);      // played into the unit, armed
-//   frame.OnTimer(kCountdownTimer);                     // ... until the countdown releases it
+//   frame.TargetCyclePart().OnTimer(kCountdownTimer);   // ... until the countdown releases it
 #pragma once
 #include <cstdint>
 #include <mutex>
@@ -422,3 +422,155 @@ int TargetPoints(int killsA, int killsB, int firstValue, int secondValue, int bo
 
 // The station's facing angle of a universal-trench layout (stations 1 to 5); false for others.
 bool TrenchStationAngle(int station, double* angle);
+
+// ---- the part ------------------------------------------------------------------------------
+
+class CActiveSquad;
+class CUserDetails;
+class FrameArcade;
+class FrameCoaching;
+class FrameGunMotion;
+class FrameShotGroup;
+class FrameStopMotion;
+class FrameTargetShots;
+class FrameTraining;
+class FrameViewsPort;
+class FrameWalk;
+class FrameWindowOps;
+class GunMotionClient;
+class ProjectorCycleSteps;
+class ProjectorLaunchSteps;
+class ProjectorWindowPort;
+class RifleWindowPort;
+class SessionWindowPort;
+class ShotTests;
+class SquadWindowPort;
+
+// What the target cycle reads and changes of the rest of the frame. The frame's own operations
+// are asked of it, so that a frame deriving from it (the window build, a test) is heard.
+class FrameForTargetCycle : public TargetCycleFrame {
+ public:
+  virtual CWorldDefinition& Layout() = 0;
+  // The current session (null: none); replaced and deleted only under the shot lock.
+  virtual CShootingSession* Session() = 0;
+  virtual CUserDetails* CurrentUser() = 0;
+  virtual CActiveSquad* ActiveSquad() = 0;
+  virtual CycleExercise* ExerciseStep() = 0;
+  // The arcade game's hook while a game runs (null: no game).
+  virtual ArcadeTimerHook* ArcadeTimers() = 0;
+  virtual const std::vector<TrapAnchorError>& AnchorErrors() = 0;
+  // 0: the result waits for the result timer; above 0 the after-shot display follows each shot.
+  virtual int ShowShotResultsMode() = 0;
+  virtual bool Replaying() = 0;
+  // ---- the other parts ----
+  virtual FrameCoaching& Coaching() = 0;
+  virtual FrameTraining& Training() = 0;
+  virtual FrameWalk& Walk() = 0;
+  virtual FrameArcade& Arcade() = 0;
+  virtual FrameGunMotion& GunMotion() = 0;
+  virtual FrameStopMotion& StopMotionPart() = 0;
+  virtual FrameTargetShots& TargetShots() = 0;
+  virtual FrameShotGroup& ShotGroup() = 0;
+  virtual ShotTests& ShotTestPart() = 0;
+  virtual FrameWindowOps& WindowOps() = 0;
+  virtual ProjectorLaunchSteps& ProjectorLaunch() = 0;
+  virtual ProjectorCycleSteps& ProjectorCycle() = 0;
+  virtual RifleWindowPort& RifleWindow() = 0;
+  virtual SquadWindowPort& SquadWindow() = 0;
+  // ---- the frame's operations ----
+  virtual bool SelectTarget(int target, int refresh) = 0;
+  virtual int PrepareTrap(int trap, int flags) = 0;
+  virtual int DrawFlightPaths() = 0;
+  virtual int CheckFlightData() = 0;
+  virtual void RunTarget(int speedPercent) = 0;
+  virtual void ReleaseTarget(bool newTarget) = 0;
+  virtual void StopTarget() = 0;
+  virtual void EndTarget(int mode) = 0;
+  virtual void ContinueSession() = 0;
+  virtual void FireAutoShot() = 0;
+  virtual void ArmArcadeShooting(int flags) = 0;
+  virtual void UpdateAnchorErrors() = 0;
+  virtual void UpdateModeButtons() = 0;
+  virtual void PostCommand(unsigned id) = 0;
+  // The too-far warning made for a distance above 0 (metres), deleted for 0; started at a launch.
+  virtual void SetTooFarDistance(double distance) = 0;
+  virtual void StartTooFarWarning() = 0;
+};
+
+// The target cycle: a layout target made current, its traps prepared in the engine and played
+// into the unit, the countdown or the shooter's call releasing it after its delay, and the frame's
+// timers. It owns the cycle's run state; the rest of the frame comes through FrameForTargetCycle.
+class FrameTargetCycle {
+ public:
+  // The ports the cycle works through.
+  struct Ports {
+    CycleEnginePort& engine;
+    CyclePanelsPort& panels;
+    CycleSystemPort& system;
+    FrameViewsPort& views;
+    GameTargetPort& gameTargets;
+    ProjectorWindowPort& projectorWindow;
+    GunMotionClient& gunMotion;
+    // The projector's countdown indicator.
+    CountdownIndicator& countdown;
+    SoundMeterPort& soundMeter;
+    SessionWindowPort& sessionWindow;
+  };
+  FrameTargetCycle(FrameForTargetCycle& frame, CAppData& app, const AccessShooter& accessUser, const Ports& ports)
+      : m_frame(frame), m_app(app), m_ports(ports), m_accessCredits(app, accessUser) {}
+  FrameTargetCycle(const FrameTargetCycle&) = delete;
+  FrameTargetCycle& operator=(const FrameTargetCycle&) = delete;
+
+  TargetRunState run;
+  // The access file's account of the access user unless a test gives another.
+  CreditAccountPort* credits = &m_accessCredits;
+
+  // ---- selection and preparation ----
+  // Makes a target of the layout current (0: the first record's stand, no target); false,
+  // changing nothing, beyond the layout's target count.
+  bool SelectTarget(int target, int refresh);
+  void OnTargetSelected(int itemIndex);
+  int PrepareTargets(bool loadUnit, int flags);
+  // The same with trap A and B made current first.
+  int PrepareTargets(int trapA, int trapB, int loadUnit, int flags);
+  // The frame's preparation step: the traps prepared without loading the unit, the flight paths
+  // drawn, an unreachable trap remembered for the warning (not shown here).
+  int PrepareWithChecks();
+  int PrepareTrap(int trap, int flags);
+  void PrepareTrapInEngine(int trap, int flags, CShootingSession* adjuster);
+  void SetTargetViewAngle(int station, int angle);
+  void ClearShotObjects();
+  void RedrawMainView();
+  int DrawFlightPaths();
+  void RefreshProjectorTargets();
+  int CheckFlightData();
+  // ---- running a target ----
+  void RunTarget(int speedPercent);
+  int RunTrialTarget(int speedPercent);
+  void ContinueTarget();
+  void RunArcadeTarget(int value);
+  void RunExerciseStep(int shooter, int exercise);
+  void ChargeTargetCredits();
+  void ShowCreditWarning(const CString& user, int charge, int credits, int message);
+  // ---- releasing it ----
+  void ReleaseTarget(bool newTarget);
+  void OnReleaseCommand();
+  void OnContinueRelease();
+  void OnVoiceRelease();
+  void OnDing();
+  // ---- stop motion's entry and exit ----
+  bool EnterStopMotion();
+  void LeaveStopMotion(int resume);
+  // A second clay flew: the gun-motion recording starts again without telling the hub.
+  void NoteSecondClayLaunched();
+  // ---- the frame's timers ----
+  void OnTimer(unsigned id);
+
+ private:
+  void OnCountdownTick();
+
+  FrameForTargetCycle& m_frame;
+  CAppData& m_app;
+  Ports m_ports;
+  AccessFileCredits m_accessCredits;
+};

@@ -258,7 +258,7 @@ struct FakeClock : CycleSystemPort {
   // Runs a set timer's expiry; false when it is not set.
   bool Fire(FrameCore& core, unsigned id) {
     if (!timers.count(id)) return false;
-    core.OnTimer(id);
+    core.TargetCyclePart().OnTimer(id);
     return true;
   }
 };

@@ -95,8 +95,8 @@ TEST(FrameCoaching, WhileHoldingNoReleaseAndNoCountdownAfterTheNextSelectionAsEv
   EXPECT_EQ(c.j.Count("acoustic 0 0"), 1);               // the unit's acoustic release is off
   EXPECT_EQ(c.j.Count("acoustic 1"), 0);
   c.j.calls.clear();
-  c.core.OnContinueRelease();
-  c.core.OnVoiceRelease();
+  c.core.TargetCyclePart().OnContinueRelease();
+  c.core.TargetCyclePart().OnVoiceRelease();
   EXPECT_EQ(c.j.Count("launch"), 0);
   EXPECT_TRUE(c.window.posted.empty());
   EXPECT_TRUE(c.core.run.releasePending);
@@ -109,9 +109,9 @@ TEST(FrameCoaching, WhileHoldingNoReleaseAndNoCountdownAfterTheNextSelectionAsEv
   c.j.calls.clear();
   c.core.RunTarget(0);
   EXPECT_EQ(c.clock.timers.count(kCountdownTimer), 1u);
-  c.core.OnVoiceRelease();
+  c.core.TargetCyclePart().OnVoiceRelease();
   EXPECT_EQ(c.window.posted, (std::vector<unsigned>{32909}));
-  c.core.OnContinueRelease();
+  c.core.TargetCyclePart().OnContinueRelease();
   EXPECT_EQ(c.j.Count("launch"), 1);
 }
 
@@ -334,7 +334,7 @@ TEST(FrameCoaching, StopMotionKeepsTheCoachingPageOpen) {
     if (k.hold) c.Script().TakeHold();
     c.host.visible = k.visible;
     c.sessionWindow.sections.clear();
-    c.core.EnterStopMotion();
+    c.core.TargetCyclePart().EnterStopMotion();
     int expands = 0;
     for (const std::string& call : c.sessionWindow.sections) expands += call == "expand 1" ? 1 : 0;
     EXPECT_EQ(expands, k.expands) << k.hold << k.visible;

@@ -164,14 +164,14 @@ TEST(ProjectorCycle, TheCountdownsPieAndTimer33) {
     ASSERT_TRUE(c.clock.timers.count(kCountdownTimer)) << k.name;
     c.j.calls.clear();
     c.clock.now += 1000;
-    c.core.OnTimer(kCountdownTimer);
+    c.core.TargetCyclePart().OnTimer(kCountdownTimer);
     if (k.pie != nullptr)
       EXPECT_TRUE(c.j.Has(k.pie)) << k.name;
     else
       EXPECT_EQ(c.j.Count("pie"), 0) << k.name;
     c.j.calls.clear();
     c.clock.now += 2000;
-    c.core.OnTimer(kCountdownTimer);  // released
+    c.core.TargetCyclePart().OnTimer(kCountdownTimer);  // released
     EXPECT_FALSE(c.core.run.releasePending) << k.name;
     // Timer 33 only with the projector window.
     EXPECT_EQ(c.clock.timers.count(kIndicatorTimer), k.window ? 1u : 0u) << k.name;
@@ -179,7 +179,7 @@ TEST(ProjectorCycle, TheCountdownsPieAndTimer33) {
       EXPECT_EQ(c.clock.timers[kIndicatorTimer], 100u) << k.name;
       EXPECT_TRUE(c.j.Has(k.cleared)) << k.name;
       c.j.calls.clear();
-      c.core.OnTimer(kIndicatorTimer);
+      c.core.TargetCyclePart().OnTimer(kIndicatorTimer);
       EXPECT_TRUE(c.j.Has("kill 33")) << k.name;
       EXPECT_TRUE(c.j.Has(k.cleared)) << k.name;
     }
@@ -244,7 +244,7 @@ TEST(ProjectorCycle, StopMotionOnTheProjector) {
   c.core.run.sessionRunning = true;
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
   c.j.calls.clear();
-  c.core.EnterStopMotion();
+  c.core.TargetCyclePart().EnterStopMotion();
   // The window's target again at speed 1.0 on a clean view, before the clays freeze.
   EXPECT_EQ(c.Projector({"start target", "clear for stop motion", "launch"}),
             (std::vector<std::string>{"start target", "clear for stop motion", "launch 4 5 speed 1.00"}));
@@ -315,7 +315,7 @@ TEST(ProjectorCycle, ACreditWarningShowsOnTheWallWhileItsBoxIsUp) {
     c.projector.exists = k.window;
     cycle_test::FakeCredits credits(c.j);
     credits.charge = 2;
-    c.core.credits = &credits;
+    c.core.TargetCyclePart().credits = &credits;
     CUserDetails ann(c.app, L"Ann");
     c.core.currentUser = &ann;
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
@@ -330,7 +330,7 @@ TEST(ProjectorCycle, ACreditWarningShowsOnTheWallWhileItsBoxIsUp) {
       EXPECT_EQ(c.j.Count("group message"), 0) << k.name;
     }
     c.core.currentUser = nullptr;
-    c.core.credits = nullptr;
+    c.core.TargetCyclePart().credits = nullptr;
   }
 }
 

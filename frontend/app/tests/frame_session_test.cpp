@@ -476,7 +476,7 @@ TEST(SoundMeter, ASessionStartWithAMicrophoneStartsItNotArmedTheDingArmsItAndThe
   f.Step();
   EXPECT_TRUE(f.poster.Messages().empty());
 
-  f.frame.OnDing();
+  f.frame.TargetCyclePart().OnDing();
   EXPECT_TRUE(f.meter.Meter()->IsArmed());
   f.Step();
   const auto reports = f.poster.Messages();
@@ -486,12 +486,12 @@ TEST(SoundMeter, ASessionStartWithAMicrophoneStartsItNotArmedTheDingArmsItAndThe
   EXPECT_EQ(reports[0].wParam, 500u);
   // The report reaches the frame as WM_USER+90: the release command.
   EXPECT_EQ(std::string(FindFramePrivateMessage(reports[0].message)->handler), "OnVoiceRelease");
-  f.frame.OnVoiceRelease();
+  f.frame.TargetCyclePart().OnVoiceRelease();
   EXPECT_EQ(f.window.posted, std::vector<unsigned>{32909});
-  f.frame.OnContinueRelease();
+  f.frame.TargetCyclePart().OnContinueRelease();
   EXPECT_FALSE(f.meter.Meter()->IsArmed());
   // The next session keeps the meter it has; the session's end disarms it.
-  f.frame.OnDing();
+  f.frame.TargetCyclePart().OnDing();
   f.frame.FinishSession(true);
   EXPECT_FALSE(f.meter.Meter()->IsArmed());
   EXPECT_EQ(f.endpoints.opened.size(), 1u);
@@ -504,7 +504,7 @@ TEST(SoundMeter, WithoutAMicrophoneNoMeterIsMade) {
   f.app.MicrophoneId.Empty();
   ASSERT_TRUE(f.frame.StartSession(1, 0));
   EXPECT_FALSE(f.meter.IsMade());
-  f.frame.OnDing();  // nothing to arm
+  f.frame.TargetCyclePart().OnDing();  // nothing to arm
   EXPECT_FALSE(f.meter.IsMade());
 }
 
@@ -1928,7 +1928,7 @@ TEST(RifleTargetCommand, ACountdownTargetGivesThePlateAGroupForEveryNumber) {
   f.window.countdownGroups.clear();
   for (int tick = 0; tick < 31; ++tick) {
     clock.now += 100;
-    f.frame.OnTimer(45);
+    f.frame.TargetCyclePart().OnTimer(45);
   }
   ASSERT_FALSE(f.window.countdown.empty());
   EXPECT_EQ(f.window.countdown.front(), 3);
@@ -2577,7 +2577,7 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   EXPECT_FALSE(t.training);
   EXPECT_EQ(t.exercise, nullptr);
   EXPECT_EQ(t.plan, nullptr);
-  EXPECT_EQ(f.frame.exerciseStep, nullptr);
+  EXPECT_EQ(f.frame.Training().exerciseStep, nullptr);
   EXPECT_FALSE(f.frame.multiShooterTraining);
   EXPECT_FALSE(f.frame.CanMakeSession(SessionKind::kExercise));
   EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");

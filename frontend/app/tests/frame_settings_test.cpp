@@ -821,7 +821,7 @@ TEST(FrameSettings, TimerFiveStepsTheCourseWalkAndEndsItOnTwoOrThree) {
     walk.results = {c.result};
     f.clock.SetTimer(5, 1000);
     f.j.calls.clear();
-    f.core.OnTimer(5);
+    f.core.TargetCyclePart().OnTimer(5);
     const Calls& calls = f.j.calls;
     EXPECT_EQ(calls.front(), "walk step");
     EXPECT_TRUE(HoldsInOrder(calls, {"walk step", "status Station 2"}));
@@ -847,7 +847,7 @@ TEST(FrameSettings, WithoutAWalkTimerFiveEndsTheTimedStepAtOnce) {
   f.core.session = &session;
   f.clock.SetTimer(5, 1000);
   f.j.calls.clear();
-  f.core.OnTimer(5);
+  f.core.TargetCyclePart().OnTimer(5);
   EXPECT_EQ(f.j.calls, (Calls{"kill 5", "session step"}));
   f.core.session = nullptr;
 }
@@ -872,7 +872,7 @@ TEST(FrameSettings, ASessionsWalkToTheStandRunsOnTimerFiveOrStepsOnAtOnce) {
   f.core.StartWalkCourse(3);
   EXPECT_EQ(f.j.calls, (Calls{"startWalk 3", "timer 5 100"}));
   f.j.calls.clear();
-  f.core.OnTimer(5);
+  f.core.TargetCyclePart().OnTimer(5);
   EXPECT_EQ(f.j.calls, (Calls{"kill 5", "session step"}));
   EXPECT_FALSE(f.core.run.walkRunning);
   f.core.session = nullptr;

@@ -2868,7 +2868,7 @@ TEST(MainFrameCommands, TheTrainingCommandStartsTheDialogsTrainingAndCloseGivesT
   f.frame->CloseSession();
   EXPECT_EQ(training.training, nullptr);
   EXPECT_EQ(training.exercise, nullptr);
-  EXPECT_EQ(f.frame->exerciseStep, nullptr);
+  EXPECT_EQ(f.frame->Training().exerciseStep, nullptr);
   EXPECT_FALSE(f.frame->multiShooterTraining);
   EXPECT_EQ(f.frame->currentLayoutPath, layoutBefore);
   EXPECT_NE(GetWindowLongW(f.frame->mainForm.m_hWnd, GWL_STYLE) & WS_VISIBLE, 0);

@@ -522,7 +522,7 @@ TEST(PatternTest, NoShotFor16SecondsShows417AndArmsAgain) {
   ASSERT_EQ(r.clock.timers.count(kPatternTestTimer), 1u);
   EXPECT_EQ(r.clock.timers[kPatternTestTimer], 16000u);
   r.j.calls.clear();
-  r.core.OnTimer(kPatternTestTimer);
+  r.core.TargetCyclePart().OnTimer(kPatternTestTimer);
   const std::vector<std::string> expiry = {"post 52 0", "kill 9"};
   EXPECT_EQ(r.j.calls, expiry);
   r.j.calls.clear();
@@ -779,7 +779,8 @@ TEST(AutoShot, NeverMoreShotsThanAllowedOnAPair) {
     r.core.SyncShotGate();
     // The first shot comes from the release's timer; each shot arms the next while allowed.
     ASSERT_EQ(r.clock.timers.count(kAutoShotTimer), 1u);
-    for (int round = 0; round < 6 && r.clock.timers.count(kAutoShotTimer) != 0; ++round) r.core.OnTimer(kAutoShotTimer);
+    for (int round = 0; round < 6 && r.clock.timers.count(kAutoShotTimer) != 0; ++round)
+      r.core.TargetCyclePart().OnTimer(kAutoShotTimer);
     EXPECT_EQ(r.clock.timers.count(kAutoShotTimer), 0u);
     EXPECT_EQ(static_cast<int>(r.port.shots.size()), allowed);
     EXPECT_EQ(r.core.cycle.shotsFired, allowed);
@@ -810,7 +811,7 @@ TEST(AutoShot, TheNextShotWaits200To600MsPlusTheReportDelay) {
     r.app.OnReportDelay = c.reportDelay;
     r.Launched(c.target);
     r.clock.randoms = {0, 0, c.random};
-    r.core.OnTimer(kAutoShotTimer);
+    r.core.TargetCyclePart().OnTimer(kAutoShotTimer);
     ASSERT_EQ(r.port.shots.size(), 1u);
     ASSERT_EQ(r.clock.timers.count(kAutoShotTimer), 1u);
     EXPECT_EQ(r.clock.timers[kAutoShotTimer], c.ms);
@@ -820,7 +821,7 @@ TEST(AutoShot, TheNextShotWaits200To600MsPlusTheReportDelay) {
 TEST(AutoShot, ASingleClayGetsOneShot) {
   Rig r;
   r.Launched(1);
-  r.core.OnTimer(kAutoShotTimer);
+  r.core.TargetCyclePart().OnTimer(kAutoShotTimer);
   EXPECT_EQ(r.port.shots.size(), 1u);
   EXPECT_EQ(r.clock.timers.count(kAutoShotTimer), 0u);
   EXPECT_EQ(r.core.resultTraps, std::vector<int>{1});
@@ -830,7 +831,7 @@ TEST(AutoShot, AFailedPerfectShotFiresNothing) {
   Rig r;
   r.Launched(3);
   r.port.perfectResult = 12;
-  r.core.OnTimer(kAutoShotTimer);
+  r.core.TargetCyclePart().OnTimer(kAutoShotTimer);
   EXPECT_EQ(r.port.perfect.size(), 1u);
   EXPECT_TRUE(r.port.shots.empty());
   EXPECT_TRUE(r.core.resultTraps.empty());
@@ -846,7 +847,7 @@ TEST(AutoShot, TheShotsTimeIsTheProjectorsOrTheTimeSinceTheLaunch) {
     r.clock.now += 750;
     r.port.projector = projector;
     r.port.projectorMs = 1234;
-    r.core.OnTimer(kAutoShotTimer);
+    r.core.TargetCyclePart().OnTimer(kAutoShotTimer);
     ASSERT_EQ(r.port.perfect.size(), 1u);
     EXPECT_FLOAT_EQ(r.port.perfect[0].shotTime, projector ? 1.234f : 0.75f);
     EXPECT_EQ(r.port.perfect[0].barrel, 1);
@@ -859,7 +860,7 @@ TEST(AutoShot, TheGunMotionAimGivesTheDirectionInstead) {
   r.port.aim = true;
   r.port.aimAngles[0] = 0.1;
   r.port.aimAngles[1] = 0.2;
-  r.core.OnTimer(kAutoShotTimer);
+  r.core.TargetCyclePart().OnTimer(kAutoShotTimer);
   ASSERT_EQ(r.port.shots.size(), 1u);
   const float* d = r.port.shots[0].gunDirection;
   EXPECT_NEAR(d[0], std::cos(0.2) * std::sin(0.1), 1e-6);
@@ -875,7 +876,7 @@ TEST(AutoShot, TheAnnouncementCanRefuseIt) {
     std::lock_guard<std::mutex> lock(r.core.run.shotLock);
     r.core.run.continuing = true;
   }
-  r.core.OnTimer(kAutoShotTimer);
+  r.core.TargetCyclePart().OnTimer(kAutoShotTimer);
   EXPECT_EQ(r.port.shots.size(), 1u);  // computed, then refused like a shot of the unit
   EXPECT_TRUE(r.core.resultTraps.empty());
   EXPECT_TRUE(r.panes.filled.empty());
@@ -884,7 +885,7 @@ TEST(AutoShot, TheAnnouncementCanRefuseIt) {
 TEST(AutoShot, TheResultPartCarriesTrapAndShot) {
   Rig r;
   r.Launched(2);
-  r.core.OnTimer(kAutoShotTimer);
+  r.core.TargetCyclePart().OnTimer(kAutoShotTimer);
   ASSERT_EQ(r.core.resultTraps, std::vector<int>{2});
   EXPECT_EQ(r.core.resultHadRecord, std::vector<bool>{false});
   const SimShotSlot& slot = r.core.ShotTestPart().state.slots[0];
@@ -904,9 +905,9 @@ TEST(AutoShot, EachShotFillsTheFirstShotSlotWithItsHit) {
   r.core.cycle.shotsAllowed = 2;
   r.core.SyncShotGate();
   r.port.broken = 1;
-  r.core.OnTimer(kAutoShotTimer);
+  r.core.TargetCyclePart().OnTimer(kAutoShotTimer);
   r.port.broken = 0;
-  r.core.OnTimer(kAutoShotTimer);
+  r.core.TargetCyclePart().OnTimer(kAutoShotTimer);
   ASSERT_EQ(r.port.shots.size(), 2u);
   ASSERT_EQ(r.panes.filled.size(), 2u);
   const int traps[2] = {3, 4};

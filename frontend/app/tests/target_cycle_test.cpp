@@ -161,7 +161,7 @@ TEST(TargetPreparation, TrapBAloneIsLoadedIntoBothHeads) {
   Cycle c;
   c.core.SelectTarget(4, 0);
   c.j.calls.clear();
-  EXPECT_EQ(c.core.PrepareTargets(true, 0), 0);
+  EXPECT_EQ(c.core.TargetCyclePart().PrepareTargets(true, 0), 0);
   EXPECT_TRUE(c.j.Has("load 2 head 0 target 4"));
   EXPECT_TRUE(c.j.Has("load 2 head 1 target 4"));
   EXPECT_EQ(c.j.Count("load"), 2);
@@ -169,18 +169,18 @@ TEST(TargetPreparation, TrapBAloneIsLoadedIntoBothHeads) {
   // A pair: A into head 0, B into head 1; target 0 counts as 1.
   c.core.SelectTarget(3, 0);
   c.j.calls.clear();
-  c.core.PrepareTargets(true, 0);
+  c.core.TargetCyclePart().PrepareTargets(true, 0);
   EXPECT_TRUE(c.j.Has("load 4 head 0 target 3"));
   EXPECT_TRUE(c.j.Has("load 5 head 1 target 3"));
   c.core.SelectTarget(0, 0);
   c.j.calls.clear();
-  c.core.PrepareTargets(true, 0);
+  c.core.TargetCyclePart().PrepareTargets(true, 0);
   EXPECT_TRUE(c.j.Has("load 1 head 0 target 1"));
   // Without loadUnit, or without an open unit, nothing reaches the heads.
   c.j.calls.clear();
-  c.core.PrepareTargets(false, 0);
+  c.core.TargetCyclePart().PrepareTargets(false, 0);
   c.views.open = false;
-  c.core.PrepareTargets(true, 0);
+  c.core.TargetCyclePart().PrepareTargets(true, 0);
   EXPECT_EQ(c.j.Count("load"), 0);
 }
 
@@ -207,7 +207,7 @@ TEST(TargetPreparation, AGameFlightThatFailsShowsItsBoxAndPreparesNothing) {
   g.games.loadResult = -1;
   c.j.calls.clear();
   c.clock.boxes.clear();
-  EXPECT_EQ(c.core.PrepareTargets(true, 0), -1);
+  EXPECT_EQ(c.core.TargetCyclePart().PrepareTargets(true, 0), -1);
   ASSERT_EQ(c.clock.boxes.size(), 1u);
   EXPECT_EQ(c.clock.boxes[0], "Can't load flight file: Mallard||" + std::to_string(msgbox::kOk | msgbox::kIconWarning));
   EXPECT_EQ(c.j.Count("prepare"), 0);
@@ -221,7 +221,7 @@ TEST(TargetPreparation, TheSessionPreparesAndARefusalOfTrapAStops) {
   c.core.SelectTarget(3, 0);
   c.engine.standDisplay = 2;
   c.j.calls.clear();
-  EXPECT_EQ(c.core.PrepareTargets(true, 1), 0);
+  EXPECT_EQ(c.core.TargetCyclePart().PrepareTargets(true, 1), 0);
   EXPECT_TRUE(c.j.Has("session distances 6 4 5"));
   EXPECT_TRUE(c.j.Has("session prepare 4 5"));  // bit 2 added by the stand's display
   EXPECT_TRUE(c.j.Has("session prepare 5 5"));
@@ -230,7 +230,7 @@ TEST(TargetPreparation, TheSessionPreparesAndARefusalOfTrapAStops) {
   EXPECT_TRUE(c.j.Has("flightTime 1"));
   s.prepareResult = 0;
   c.j.calls.clear();
-  EXPECT_EQ(c.core.PrepareTargets(true, 0), 0);
+  EXPECT_EQ(c.core.TargetCyclePart().PrepareTargets(true, 0), 0);
   EXPECT_EQ(c.j.Count("session prepare"), 1);
   EXPECT_EQ(c.j.Count("flightTime"), 0);
   EXPECT_EQ(c.j.Count("load"), 0);
@@ -265,14 +265,14 @@ TEST(TargetPreparation, ASessionLeavingItsTrapsToTheEngineHasThemPreparedAndAdju
   c.core.SelectTarget(3, 0);
   c.engine.standDisplay = 2;
   c.j.calls.clear();
-  EXPECT_EQ(c.core.PrepareTargets(true, 1), 0);
+  EXPECT_EQ(c.core.TargetCyclePart().PrepareTargets(true, 1), 0);
   EXPECT_TRUE(c.j.Has("prepare 4 5 adjusted"));
   EXPECT_TRUE(c.j.Has("prepare 5 5 adjusted"));
   EXPECT_EQ(c.j.Count("prepare "), 2);
   // Without a session the frame prepares them itself, unadjusted.
   c.core.session = nullptr;
   c.j.calls.clear();
-  c.core.PrepareTargets(true, 0);
+  c.core.TargetCyclePart().PrepareTargets(true, 0);
   EXPECT_TRUE(c.j.Has("prepare 4 4"));
   EXPECT_TRUE(c.j.Has("prepare 5 4"));
 }
@@ -299,13 +299,13 @@ TEST(TargetPreparation, ClearShotObjectsLeavesStopMotionAndDeletesTheShots) {
   c.core.run.stopMotionMode = 2;
   c.core.run.shotObjectA = 7;
   c.core.run.shotMarkerObject = 9;
-  c.core.ClearShotObjects();
+  c.core.TargetCyclePart().ClearShotObjects();
   EXPECT_EQ(c.j.calls, (std::vector<std::string>{"resetStopMotion", "simStop 19", "deleteShot 7", "deleteMarker 9"}));
   EXPECT_FALSE(c.core.run.stopMotionActive);
   EXPECT_EQ(c.core.run.stopMotionMode, 0);
   EXPECT_EQ(c.core.run.shotObjectA + c.core.run.shotObjectB + c.core.run.shotMarkerObject, 0);
   c.j.calls.clear();
-  c.core.ClearShotObjects();
+  c.core.TargetCyclePart().ClearShotObjects();
   EXPECT_TRUE(c.j.calls.empty());
 }
 
@@ -508,7 +508,7 @@ TEST(TargetRun, ACreditShortageStopsBeforeAnythingMoves) {
     Cycle c;
     FakeCredits credits(c.j);
     credits.charge = k.charge;
-    c.core.credits = &credits;
+    c.core.TargetCyclePart().credits = &credits;
     CUserDetails ann(c.app, L"Ann");
     c.core.currentUser = &ann;
     c.core.SelectTarget(k.target, 0);
@@ -528,15 +528,15 @@ TEST(TargetRun, ACreditShortageStopsBeforeAnythingMoves) {
 TEST(TargetRun, CreditsAreBookedUnlessTheSessionChargedThem) {
   Cycle c;
   FakeCredits credits(c.j);
-  c.core.credits = &credits;
+  c.core.TargetCyclePart().credits = &credits;
   c.core.cycle.flightsLaunched = 2;
-  c.core.ChargeTargetCredits();
+  c.core.TargetCyclePart().ChargeTargetCredits();
   EXPECT_TRUE(c.j.Has("book 20 20"));
   ScriptedSession s(c.j);
   s.chargeResult = 1;
   c.core.session = &s;
   c.j.calls.clear();
-  c.core.ChargeTargetCredits();
+  c.core.TargetCyclePart().ChargeTargetCredits();
   EXPECT_TRUE(c.j.Has("session charge 2"));
   EXPECT_EQ(c.j.Count("book"), 0);
   c.core.session = nullptr;
@@ -588,30 +588,30 @@ TEST(TargetRun, TrialAndContinuedTargets) {
   Cycle c;
   c.core.SelectTarget(3, 0);  // a simultaneous pair on two heads
   c.j.calls.clear();
-  EXPECT_EQ(c.core.RunTrialTarget(150), 0);
+  EXPECT_EQ(c.core.TargetCyclePart().RunTrialTarget(150), 0);
   EXPECT_TRUE(c.j.Has("play 4 5 0x260 mode 0 heads 0x3f speed 1.50 step 20"));
   EXPECT_TRUE(c.j.Has("acoustic 1 0"));
   EXPECT_EQ(c.core.cycle.flightsLaunched, 2);
   EXPECT_TRUE(c.core.run.releasePending);
   EXPECT_FALSE(c.core.run.targetPresented);
   c.engine.playResult = 12;
-  EXPECT_EQ(c.core.RunTrialTarget(0), 12);
+  EXPECT_EQ(c.core.TargetCyclePart().RunTrialTarget(0), 12);
   EXPECT_EQ(c.clock.errors.back(), "12 RunTrialTarget");
   c.views.open = false;
-  EXPECT_EQ(c.core.RunTrialTarget(0), 0);
+  EXPECT_EQ(c.core.TargetCyclePart().RunTrialTarget(0), 0);
   // Continuing: mode 1, then released at once without clearing the target's counts.
   Cycle d;
   d.core.run.sessionRunning = true;
   d.core.SelectTarget(1, 0);
   d.core.run.flightsEnded = 1;
   d.j.calls.clear();
-  d.core.ContinueTarget();
+  d.core.TargetCyclePart().ContinueTarget();
   EXPECT_TRUE(d.j.Has("play 1 0 0x200 mode 1 heads 0x3f speed 1.00 step 20"));
   EXPECT_LT(d.j.Index("play 1 0 0x200 mode 1 heads 0x3f speed 1.00 step 20"), d.j.Index("launch"));
   EXPECT_EQ(d.core.run.flightsEnded, 1);
   d.engine.playResult = 3;
   d.j.calls.clear();
-  d.core.ContinueTarget();
+  d.core.TargetCyclePart().ContinueTarget();
   EXPECT_EQ(d.clock.errors, std::vector<std::string>{"3 ContinueTarget"});
   EXPECT_EQ(d.j.Count("launch"), 0);
 }
@@ -646,7 +646,7 @@ TEST(TargetRun, LaserHintOnTwoHeadsWithIdleLasers) {
 TEST(FrameTimers, TheClockShowsOnlyAReadableEngineTime) {
   Cycle c;
   c.engine.clockReadable = false;
-  c.core.OnTimer(kClockTimer);
+  c.core.TargetCyclePart().OnTimer(kClockTimer);
   EXPECT_EQ(c.j.Count("clock"), 0);
 }
 
@@ -752,11 +752,11 @@ TEST(TargetCountdown, AGameTargetReleasedByTheCallKeepsItsShotsWhenTheCountdownW
   Cycle& c = g.c;
   PresentGameTarget(c);
   ASSERT_EQ(c.clock.timers.count(kCountdownTimer), 1u);
-  c.core.OnContinueRelease();
+  c.core.TargetCyclePart().OnContinueRelease();
   EXPECT_TRUE(c.j.Has("launch"));
   EXPECT_EQ(c.clock.timers.count(kCountdownTimer), 0u);
   c.j.calls.clear();
-  c.core.OnTimer(kCountdownTimer);  // posted before the release
+  c.core.TargetCyclePart().OnTimer(kCountdownTimer);  // posted before the release
   EXPECT_EQ(c.j.Count("acoustic 0 0"), 0);
   EXPECT_EQ(c.j.Count("resetFirstShots"), 0);
   EXPECT_EQ(c.j.Count("launch"), 0);
@@ -823,13 +823,13 @@ TEST(TargetRelease, ExerciseStepAndLayoutDelaysReachTheSleep) {
   Cycle c;
   FakeExercise exercise;
   exercise.delay = 300;
-  c.core.exerciseStep = &exercise;
+  c.core.Training().exerciseStep = &exercise;
   c.app.TrapDelay = 1;
   c.app.RandomLaunchDelay = 5;
   c.Armed(1);
   c.core.ReleaseTarget(true);
   EXPECT_EQ(c.clock.sleeps, std::vector<int>{1300});
-  c.core.exerciseStep = nullptr;
+  c.core.Training().exerciseStep = nullptr;
   Cycle d;
   d.core.layout.SetDelays(2, 2);
   d.app.TrapDelay = 9;
@@ -999,7 +999,7 @@ TEST(TargetRelease, ReleaseCommandTable) {
     c.core.cycle.currentTarget = k.target;
     c.panels.focusInEdit = k.edit;
     c.views.open = k.open;
-    c.core.OnReleaseCommand();
+    c.core.TargetCyclePart().OnReleaseCommand();
     EXPECT_EQ(c.j.Count("launch"), k.launched ? 1 : 0) << k.edit << k.open << k.pending << k.mode;
     EXPECT_EQ(c.window.posted, k.posted) << k.edit << k.open << k.pending << k.mode;
     EXPECT_EQ(c.j.Has("space"), k.edit);
@@ -1024,7 +1024,7 @@ TEST(TargetRelease, DingArmsTheMeterAndEvent7CanSilenceIt) {
     c.core.session = &s;
     c.app.MicrophoneId = L"mic";
     c.core.run.continuing = true;
-    c.core.OnDing();
+    c.core.TargetCyclePart().OnDing();
     EXPECT_EQ(meter.arms, std::vector<std::string>{"1 0"});
     EXPECT_TRUE(c.j.Has("session event 7"));
     EXPECT_EQ(c.clock.sounds, play ? std::vector<std::string>{"ding.wav"} : std::vector<std::string>{});
@@ -1035,16 +1035,16 @@ TEST(TargetRelease, DingArmsTheMeterAndEvent7CanSilenceIt) {
   // In stop motion the ding is silent.
   Cycle d;
   d.core.run.stopMotionActive = true;
-  d.core.OnDing();
+  d.core.TargetCyclePart().OnDing();
   EXPECT_TRUE(d.clock.sounds.empty());
 }
 
 TEST(TargetRelease, TheCallReleasesAndTheMicrophonePostsTheCommand) {
   Cycle c;
   c.Armed(1);
-  c.core.OnContinueRelease();
+  c.core.TargetCyclePart().OnContinueRelease();
   EXPECT_EQ(c.j.Count("launch"), 1);
-  c.core.OnVoiceRelease();
+  c.core.TargetCyclePart().OnVoiceRelease();
   EXPECT_EQ(c.window.posted, std::vector<unsigned>{32909});
 }
 
@@ -1088,20 +1088,20 @@ TEST(FrameTimers, TableOfExpiries) {
   for (const Case& k : cases) {
     c.j.calls.clear();
     c.clock.timers[k.id] = 1;
-    c.core.OnTimer(k.id);
+    c.core.TargetCyclePart().OnTimer(k.id);
     EXPECT_EQ(c.j.calls, k.calls) << k.id;
   }
   // Timer 44 (the gun-motion trace) moves a running session on.
   c.j.calls.clear();
   c.clock.timers[kGunMotionTimer] = 1;
-  c.core.OnTimer(kGunMotionTimer);
+  c.core.TargetCyclePart().OnTimer(kGunMotionTimer);
   EXPECT_EQ(c.j.calls.front(), "kill 44");
   EXPECT_TRUE(c.j.Has("session next"));  // advanced: the next target runs
   // A consumed 47 stays with the arcade game.
   arcade.consume = 1;
   c.j.calls.clear();
   c.clock.timers[kProjectorIdleTimer] = 1;
-  c.core.OnTimer(kProjectorIdleTimer);
+  c.core.TargetCyclePart().OnTimer(kProjectorIdleTimer);
   EXPECT_EQ(c.j.calls, std::vector<std::string>{"arcade timer 47"});
   c.core.session = nullptr;
 }
@@ -1448,7 +1448,7 @@ TEST(ShotGate, TheEngineThreadAsksWhileTheWindowThreadRunsTargets) {
     c.j.calls.clear();
     c.core.SelectTarget(1 + i % 4, 0);
     c.core.RunTarget(0);
-    c.core.OnDing();
+    c.core.TargetCyclePart().OnDing();
     c.core.ReleaseTarget(true);
     c.core.EndPart().OnFlightEnded(1);
     c.core.EndPart().OnFlightEnded(2);

@@ -388,7 +388,7 @@ TEST(ShotResult, APointingExercisesVerdictDecidesAndReachesTheShotsSlot) {
     Shots c;
     FakeExercise exercise;
     exercise.accurate = k.accurate;
-    c.core.exerciseStep = &exercise;
+    c.core.Training().exerciseStep = &exercise;
     c.Released(1);
     SimEventState& events = SimEventState::Instance();
     events.Clear();
@@ -400,7 +400,7 @@ TEST(ShotResult, APointingExercisesVerdictDecidesAndReachesTheShotsSlot) {
     ASSERT_TRUE(events.CopyFirstShot(0, kept));
     EXPECT_EQ(kept.U16(212), k.accurate ? 1 : 0);
     EXPECT_EQ(events.FirstShotCount(), 1);
-    c.core.exerciseStep = nullptr;
+    c.core.Training().exerciseStep = nullptr;
     events.Clear();
   }
   // A slot that holds no shot takes no verdict.
@@ -1713,7 +1713,7 @@ TEST(AutoShot, WhatTheEngineBreaksIsMarkedOnTheCard) {
     c.Released(k.target);
     for (std::size_t i = 0; i < k.broken.size(); ++i) {
       ASSERT_EQ(c.clock.timers.count(kAutoShotTimer), 1u) << i;
-      c.core.OnTimer(kAutoShotTimer);
+      c.core.TargetCyclePart().OnTimer(kAutoShotTimer);
     }
     EXPECT_EQ(shots.next, k.broken.size());
     if (!c.Ended()) c.core.EndPart().OnFlightEnded(static_cast<unsigned>(k.target == 1 ? 1 : 5));
@@ -1785,7 +1785,7 @@ TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
   // After a while without a target the idle screen; after a display change the window placed again.
   projector.calls.clear();
   ASSERT_TRUE(c.clock.Fire(c.core, kProjectorIdleTimer));
-  c.core.OnTimer(kDisplayChangeTimer);
+  c.core.TargetCyclePart().OnTimer(kDisplayChangeTimer);
   EXPECT_EQ(projector.calls, (std::vector<std::string>{"idle", "place"}));
 
   FakeProjectorWindow hidden;

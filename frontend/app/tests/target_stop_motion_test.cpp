@@ -217,7 +217,7 @@ TEST(StopMotion, OnlyTheChosenTrapsPatternIsDrawn) {
 TEST(StopMotion, EnteringStopsTheUnitAndShowsTheStart) {
   Frozen c;
   c.Selected(1);
-  EXPECT_TRUE(c.core.EnterStopMotion());
+  EXPECT_TRUE(c.core.TargetCyclePart().EnterStopMotion());
   EXPECT_TRUE(c.j.Has("simStop 18"));
   EXPECT_LT(c.j.Index("simStop 18"), c.j.Index("freeze 1 at 0"));
   EXPECT_TRUE(c.core.run.stopMotionActive);

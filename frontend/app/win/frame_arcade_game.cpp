@@ -212,7 +212,7 @@ void FrameArcadeGame::SimTarget(float x, float y, int head, int flags) {
 
 void FrameArcadeGame::PlaySoundFile(const wchar_t* file, unsigned flags) { m_frame.PlaySoundFile(file, flags); }
 
-void FrameArcadeGame::RunArcadeTarget() { m_frame.RunArcadeTarget(0); }
+void FrameArcadeGame::RunArcadeTarget() { m_frame.TargetCyclePart().RunArcadeTarget(0); }
 
 void FrameArcadeGame::LoadInstalledLayout(const CString& name, int flags) {
   if (m_frame.FrameCore::LoadInstalledLayout(name, flags) < 0) return;

@@ -91,7 +91,7 @@ void FrameConfiguration::Apply(int result, const Before& before) {
   if (result == kCfgSecondOk)
     frame.SettingsPart().OnProjectorOptions(0);
   else
-    frame.RefreshProjectorTargets();
+    frame.TargetCyclePart().RefreshProjectorTargets();
 }
 
 void FrameConfiguration::ApplyDeferred() {

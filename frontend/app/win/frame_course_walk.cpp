@@ -73,7 +73,7 @@ bool FrameCourseWalk::SelectTarget(int number) {
 bool FrameCourseWalk::PrepareLaunch() {
   if (!m_frame.m_views.IsSimulatorOpen()) return false;
   if (m_frame.PrepareTargets(m_frame.cycle.trapA, m_frame.cycle.trapB, 1, 0) != 0) return false;
-  return m_frame.RunTrialTarget(-1) == 0;
+  return m_frame.TargetCyclePart().RunTrialTarget(-1) == 0;
 }
 
 bool FrameCourseWalk::AreFlightsOver() { return m_frame.SettingsPart().AllFlightsEnded(); }

@@ -8,5 +8,5 @@ void CMainFrame::OnGameFlights() {
   CGameFlightPreview preview;
   CEditGameFlightDlg dialog(layout, preview, App());
   if (dialog.DoModal(m_hWnd) != IDOK) return;
-  PrepareTargets(true, 0);
+  TargetCyclePart().PrepareTargets(true, 0);
 }

@@ -58,7 +58,9 @@ void FrameToolsPanelPort::SetFormStopMotion(int position) {
 void FrameToolsPanelPort::ClearStopMotionOverride() { m_frame.StopMotionPart().stopMotionTrap = 0; }
 
 void FrameToolsPanelPort::SetStationAngle(int degrees) { m_frame.SetStationAngle(degrees); }
-void FrameToolsPanelPort::SaveViewAngle(int station, int angle) { m_frame.SetTargetViewAngle(station, angle); }
+void FrameToolsPanelPort::SaveViewAngle(int station, int angle) {
+  m_frame.TargetCyclePart().SetTargetViewAngle(station, angle);
+}
 int FrameToolsPanelPort::TargetViewAngle() { return m_frame.GetTargetViewAngle(); }
 
 double FrameToolsPanelPort::ReadHoldPoint(int station, int head) {

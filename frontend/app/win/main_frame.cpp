@@ -732,7 +732,7 @@ void CMainFrame::ReplayNextShot(int step) {
 }
 bool CMainFrame::EnterStopMotion() {
   Record("EnterStopMotion");
-  return FrameCore::EnterStopMotion();
+  return TargetCyclePart().EnterStopMotion();
 }
 bool CMainFrame::ShowStopMotion(int position) { return StopMotionPart().ShowStopMotion(position, nullptr, 1); }
 void CMainFrame::LeaveStopMotion(int resume) {
@@ -842,7 +842,7 @@ LRESULT CMainFrame::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 LRESULT CMainFrame::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL&) {
-  FrameCore::OnTimer(static_cast<unsigned>(wParam));
+  TargetCyclePart().OnTimer(static_cast<unsigned>(wParam));
   return 0;
 }
 
@@ -935,7 +935,7 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
     case 71:
       return OnTestServerCommand(wParam, lParam);
     case 20:
-      OnContinueRelease();
+      TargetCyclePart().OnContinueRelease();
       break;
     case 21:
       EndPart().OnFlightEnded(static_cast<unsigned>(wParam));
@@ -966,13 +966,13 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
       ShowShotDisplay(0, nullptr);
       break;
     case 26:
-      OnDing();
+      TargetCyclePart().OnDing();
       break;
     case 15:
       OnCourseDesignerClosed(wParam);
       break;
     case 90:
-      OnVoiceRelease();
+      TargetCyclePart().OnVoiceRelease();
       break;
     case 51:
       PanesPart().OnShowFlightPath();
@@ -1038,7 +1038,7 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     return 0;
   }
   if (id == 32909) {
-    OnReleaseCommand();
+    TargetCyclePart().OnReleaseCommand();
     return 0;
   }
   if (id == 32958) {  // Ctrl+0: the arcade menu
