@@ -163,7 +163,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool ShotTestMode() override { return m_frame.shotTestMode; }
   bool StopMotionShown() override { return m_frame.stopMotionShown; }
   bool SessionPanelShown() override { return m_frame.sessionPanel != nullptr; }
-  bool MultiShooterTraining() override { return m_frame.multiShooterTraining; }
+  bool MultiShooterTraining() override { return m_frame.m_training.multiShooterTraining; }
   bool SimulatorIsOpen() override { return m_frame.m_views.IsSimulatorOpen(); }
   bool OpenSimulatorAgain() override {
     m_frame.m_views.OpenSimulator(2);
@@ -236,7 +236,6 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool TargetPending() override { return m_frame.targetPending; }
   int PrepareCurrentTargets(bool checkStart) override { return m_frame.PrepareCurrentTargets(checkStart); }
   void SetExerciseStep(CycleExercise* step) override { m_frame.exerciseStep = step; }
-  void SetMultiShooterTraining(bool loaded) override { m_frame.multiShooterTraining = loaded; }
   void RelayoutWithSidePanel() override { m_frame.RelayoutWithSidePanel(); }
   void RefreshViews(bool force) override { m_frame.m_windowOps.RefreshViews(force); }
   void ComputeShotSpread() override { m_frame.projectorLaunch.ComputeShotSpread(); }
@@ -979,7 +978,7 @@ void FrameCore::OnOpenLayout() {
   // layout would replace the saved one and the user's layout be lost.
   if (testPlateOn) OnTestPlate();
   // A multi-shooter training belongs to its layout: it ends with the choice.
-  if (multiShooterTraining)
+  if (m_training.multiShooterTraining)
     CloseSession();
   else
     StopTarget();

@@ -142,7 +142,7 @@ bool FrameCore::StartSession(int type, int option) {
   if (run.sessionRunning) {  // the toggle: stop
     FinishSession(true);
     projectorCycle.OnSessionStopped();
-    if (!(multiShooterTraining && type == kSessionExercise)) EndSessionMode();
+    if (!(m_training.multiShooterTraining && type == kSessionExercise)) EndSessionMode();
     return run.sessionRunning;
   }
   // A restart needs a session, and a type needs its maker: refused, nothing changes.
@@ -630,9 +630,10 @@ void FrameCore::OnShootTarget() {
   if ((m_app.ProjDisplayOptions & kProjectorPanelOnly) == 0 &&
       !(sessionWindow.ExpandedSection() == 7 && sessionWindow.IsGunMotionConnected()))
     sessionWindow.ExpandSection(4);
-  if (!multiShooterTraining && m_app.DemoMode > 0) demoFlag = m_window.IsCommandChecked(kDemoCommand) ? 1 : 0;
+  if (!m_training.multiShooterTraining && m_app.DemoMode > 0)
+    demoFlag = m_window.IsCommandChecked(kDemoCommand) ? 1 : 0;
   run.autoShotMode = m_app.DemoMode > 0 ? demoFlag : 0;
-  StartSession(multiShooterTraining ? kSessionExercise : kSessionSingleTarget, 0);
+  StartSession(m_training.multiShooterTraining ? kSessionExercise : kSessionSingleTarget, 0);
 }
 
 void FrameCore::OnShootFromTarget() {

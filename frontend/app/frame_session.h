@@ -114,7 +114,6 @@ struct FrameSessionState {
   // Owned; the one place that deletes it is DeleteActiveSquad.
   std::unique_ptr<CActiveSquad> activeSquad;
   bool squadInProgress = false;
-  bool multiShooterTraining = false;        // a multi-shooter training is loaded
   int rememberedSection = -1;               // expanded again by RestoreSidebarSections
   ArcadeGame* arcadeGameDisplay = nullptr;  // the arcade game's results; none until arcade mode
   // The window's rifle simulation (made and bound at its creation, deleted at its destruction).

@@ -1104,7 +1104,7 @@ TEST(OpenLayout, ASquadShotBeforeIsShotAgainAndATrainingEnds) {
   EXPECT_EQ(std::count(f.window.calls.begin(), f.window.calls.end(), "post32898"), 0);
 
   f.core.session = new CShootingSession;
-  f.core.multiShooterTraining = true;
+  f.core.Training().multiShooterTraining = true;
   f.chooser.answer = LayoutChooserPort::Result{};
   f.core.OnOpenLayout();
   EXPECT_EQ(f.core.session, nullptr);

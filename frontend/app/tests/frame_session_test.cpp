@@ -555,7 +555,7 @@ TEST(StartSession, TheToggleFinishesTheRunningSessionAndEndsSessionMode) {
 TEST(StartSession, WithAMultiShooterTrainingTypeThreeFinishesWithoutEndingSessionMode) {
   Fixture f;
   f.Running(3);
-  f.frame.multiShooterTraining = true;
+  f.frame.Training().multiShooterTraining = true;
   EXPECT_FALSE(f.frame.StartSession(3, 0));
   EXPECT_TRUE(Has(f.log, "session.OnFinished 0 0 3"));
   EXPECT_FALSE(Has(f.log, "session.OnStopped"));
@@ -1274,7 +1274,7 @@ TEST(ShootCommands, ShootTargetStartsASingleTargetSessionOrAnExerciseWithATraini
   for (bool training : {false, true}) {
     Fixture f;
     f.RecordingMakers();
-    f.frame.multiShooterTraining = training;
+    f.frame.Training().multiShooterTraining = training;
     f.app.DemoMode = 1;
     f.window.checks[32994] = true;
     f.frame.SelectTarget(2, -1);
@@ -2554,7 +2554,7 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   FrameTraining& t = f.frame.Training();
   ASSERT_TRUE(t.training);
   EXPECT_TRUE(panelCalls.Has("room 0"));  // the room plan selects the training target's stand
-  EXPECT_TRUE(f.frame.multiShooterTraining);
+  EXPECT_TRUE(f.frame.Training().multiShooterTraining);
   EXPECT_EQ(t.exercise, t.training->GetShooter(0)->exercise);
   EXPECT_EQ(f.frame.currentUser->name.ToUtf8(), "Ann");
   EXPECT_EQ(f.frame.currentGun, gun.get());  // a gunless entry keeps the gun
@@ -2578,7 +2578,7 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   EXPECT_EQ(t.exercise, nullptr);
   EXPECT_EQ(t.plan, nullptr);
   EXPECT_EQ(f.frame.exerciseStep, nullptr);
-  EXPECT_FALSE(f.frame.multiShooterTraining);
+  EXPECT_FALSE(f.frame.Training().multiShooterTraining);
   EXPECT_FALSE(f.frame.CanMakeSession(SessionKind::kExercise));
   EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
   EXPECT_EQ(f.frame.cycle.sessionMode, kSessionSingleTarget);
@@ -2607,7 +2607,7 @@ TEST(TrainingPlans, TheTrainingCommandRefusesWithoutPlansOrWhenCancelledOrUnstar
     f.frame.Training().OnMultiShooterTraining();
     EXPECT_TRUE(Has(f.log, c.expected));
     EXPECT_FALSE(f.frame.Training().training);
-    EXPECT_FALSE(f.frame.multiShooterTraining);
+    EXPECT_FALSE(f.frame.Training().multiShooterTraining);
     EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
     EXPECT_FALSE(Has(f.log, "training.form"));
   }

@@ -2821,7 +2821,7 @@ TEST(MainFrameCommands, TheTrainingCommandStartsTheDialogsTrainingAndCloseGivesT
   FrameTraining& training = f.frame->Training();
   ASSERT_NE(training.training, nullptr);
   ASSERT_EQ(training.training->GetShooterCount(), 2);
-  EXPECT_TRUE(f.frame->multiShooterTraining);
+  EXPECT_TRUE(f.frame->Training().multiShooterTraining);
   EXPECT_EQ(f.frame->cycle.sessionMode, kSessionExercise);
   EXPECT_NE(std::wstring(f.frame->currentLayoutPath.GetString()).find(L"training-ata.wdf"), std::wstring::npos)
       << f.frame->currentLayoutPath.ToUtf8();
@@ -2869,7 +2869,7 @@ TEST(MainFrameCommands, TheTrainingCommandStartsTheDialogsTrainingAndCloseGivesT
   EXPECT_EQ(training.training, nullptr);
   EXPECT_EQ(training.exercise, nullptr);
   EXPECT_EQ(f.frame->exerciseStep, nullptr);
-  EXPECT_FALSE(f.frame->multiShooterTraining);
+  EXPECT_FALSE(f.frame->Training().multiShooterTraining);
   EXPECT_EQ(f.frame->currentLayoutPath, layoutBefore);
   EXPECT_NE(GetWindowLongW(f.frame->mainForm.m_hWnd, GWL_STYLE) & WS_VISIBLE, 0);
   EXPECT_EQ(GetWindowLongW(form, GWL_STYLE) & WS_VISIBLE, 0);
