@@ -1097,7 +1097,7 @@ TEST(OpenLayout, ASquadShotBeforeIsShotAgainAndATrainingEnds) {
     ASSERT_FALSE(f.window.calls.empty());
     EXPECT_EQ(f.window.calls.back(), "post32898");
   }
-  f.core.DeleteActiveSquad();
+  f.core.SessionControl().DeleteActiveSquad();
   f.core.cycle.sessionMode = kSessionSquad;
   f.window.calls.clear();
   f.core.OnOpenLayout();
@@ -1383,7 +1383,7 @@ TEST(OnlineScoreCard, TheCardGoesOutUnderItsOwnShooterAndADeletedShooterTakesIts
   f.ann->Email.Empty();
   f.bob->Email = L"bob@example.org";
   // Ann's round shot to its end: its session stays installed with the card complete.
-  f.core.SetSession(new CCompleteLayoutShootingSession, 0);
+  f.core.SessionControl().SetSession(new CCompleteLayoutShootingSession, 0);
   OnlineScorecard* card = f.core.CreateOnlineScorecard(f.ann);
   ASSERT_NE(card, nullptr);
   card->SetShooter(f.ann);
