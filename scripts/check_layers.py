@@ -47,7 +47,6 @@ FRAME = "frontend/app/"
 FRAME_COMPOSER = ("frontend/app/frame_core.h", "frontend/app/frame_core.cpp")
 # Files of the frame that still define FrameCore's members rather than a part of their own.
 FRAME_CORE_MEMBERS = (
-    "frontend/app/frame_session.cpp",
 )
 
 

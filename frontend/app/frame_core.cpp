@@ -82,7 +82,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
                                    public FrameForTargetEnd,
                                    public FrameForRifleSession,
                                    public FrameForSessionAnswers,
-                                   public FrameForTargetCycle {
+                                   public FrameForTargetCycle,
+                                   public FrameForSessionControl {
  public:
   explicit PartLinks(FrameCore& frame) : m_frame(frame) {}
 
@@ -105,12 +106,12 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool MayLeaveForReplay() override;
   void StopTarget() override { m_frame.StopTarget(); }
   void ClearViewMessages() override { m_frame.ClearViewMessages(); }
-  void ShowMainFormPanel(bool force) override { m_frame.ShowMainFormPanel(force); }
+  void ShowMainFormPanel(bool force) override { m_frame.m_sessionControl.ShowMainFormPanel(force); }
   void LoadWorld(const CString& path) override { m_frame.m_views.LoadWorld(path, 0); }
   int ReloadCurrentLayout(int flags) override { return m_frame.ReloadCurrentLayout(flags); }
   void FillStandCombo() override { m_frame.FillStandCombo(); }
   void CheckCommand(unsigned id, bool check) override { m_frame.m_window.CheckCommand(id, check); }
-  void ResetTargetState() override { m_frame.ResetTargetState(); }
+  void ResetTargetState() override { m_frame.m_sessionControl.ResetTargetState(); }
   void SetStatusMessage(int message) override { m_frame.m_windowOps.SetStatusMessage(message); }
   void UpdateAnchorErrors() override { m_frame.UpdateAnchorErrors(); }
   void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) override { m_frame.SetShooter(user, gun, flags); }
@@ -147,7 +148,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
     return m_frame.HasProjectorWindow() ? &m_frame.projectorWindowPort : nullptr;
   }
   void PostCommand(unsigned id) override { m_frame.Window().PostCommand(id); }
-  bool StartSession(int type, int option) override { return m_frame.StartSession(type, option); }
+  bool StartSession(int type, int option) override { return m_frame.m_sessionControl.StartSession(type, option); }
   void RunTarget(int speedPercent) override { m_frame.RunTarget(speedPercent); }
   int RunTrialTarget(int speedPercent) override { return m_frame.m_targetCycle.RunTrialTarget(speedPercent); }
   int DrawFlightPaths() override { return m_frame.DrawFlightPaths(); }
@@ -163,8 +164,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool Replaying() override { return m_frame.m_replay.Replaying(); }
   bool ShotTestMode() override { return m_frame.shotTestMode; }
   bool StopMotionShown() override { return m_frame.stopMotionShown; }
-  bool SessionPanelShown() override { return m_frame.sessionPanel != nullptr; }
-  bool MultiShooterTraining() override { return m_frame.multiShooterTraining; }
+  bool SessionPanelShown() override { return m_frame.m_sessionControl.sessionPanel != nullptr; }
+  bool MultiShooterTraining() override { return m_frame.m_training.multiShooterTraining; }
   bool SimulatorIsOpen() override { return m_frame.m_views.IsSimulatorOpen(); }
   bool OpenSimulatorAgain() override {
     m_frame.m_views.OpenSimulator(2);
@@ -179,8 +180,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
     return m_frame.m_targetCycle.PrepareTargets(trapA, trapB, loadUnit, flags);
   }
   void RelaunchCurrentTarget() override { m_frame.RelaunchCurrentTarget(); }
-  void SetResumeCycle(bool resume) override { m_frame.resumeCycle = resume; }
-  void ResumeTargetCycle() override { m_frame.ResumeTargetCycle(); }
+  void SetResumeCycle(bool resume) override { m_frame.m_sessionControl.resumeCycle = resume; }
+  void ResumeTargetCycle() override { m_frame.m_sessionControl.ResumeTargetCycle(); }
   void ShowProjectorWindow(bool show, bool blank) override { m_frame.m_windowOps.ShowProjectorWindow(show, blank); }
   GunMotionSettingsAnswer RunGunMotionSettings(int current) override { return m_frame.RunGunMotionSettings(current); }
   FrameGunMotion& GunMotion() override { return m_frame.m_gunMotionPart; }
@@ -223,7 +224,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- FrameForTraining ----
   RandomSource& Random() override { return m_frame.Random(); }
-  FrameSessionMakers& SessionMakers() override { return m_frame.sessionMakers; }
+  FrameSessionMakers& SessionMakers() override { return m_frame.m_sessionControl.sessionMakers; }
   SessionFrame& Sessions() override { return m_frame; }
   void RestorePreviousLayout() override { m_frame.RestorePreviousLayout(); }
   bool TestPlateOn() override { return m_frame.testPlateOn; }
@@ -234,13 +235,12 @@ class FrameCore::PartLinks final : public FrameForReplay,
   }
   void ShowShooterOnForm(CUserDetails* user, CGunDetails* gun) override { m_frame.m_window.ShowShooter(user, gun); }
   AccessShooter& AccessUser() override { return m_frame.accessUser; }
-  bool TargetPending() override { return m_frame.targetPending; }
+  bool TargetPending() override { return m_frame.m_sessionControl.targetPending; }
   int PrepareCurrentTargets(bool checkStart) override { return m_frame.PrepareCurrentTargets(checkStart); }
-  void SetMultiShooterTraining(bool loaded) override { m_frame.multiShooterTraining = loaded; }
-  void RelayoutWithSidePanel() override { m_frame.RelayoutWithSidePanel(); }
+  void RelayoutWithSidePanel() override { m_frame.m_sessionControl.RelayoutWithSidePanel(); }
   void RefreshViews(bool force) override { m_frame.m_windowOps.RefreshViews(force); }
   void ComputeShotSpread() override { m_frame.projectorLaunch.ComputeShotSpread(); }
-  void SetScoreCardMode(int mode) override { m_frame.scoreCardMode = mode; }
+  void SetScoreCardMode(int mode) override { m_frame.m_sessionControl.scoreCardMode = mode; }
 
   // ---- ShortcutFrame (and StopTarget above) ----
   ShortcutSetup CurrentSetup() override;
@@ -255,9 +255,9 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- CompetitionPanelFrame (and SetShooter, CurrentGun above): the round started again as
   // the current session, its end, the shooter and the frame's muzzle and release commands ----
-  bool StartSession() override { return m_frame.StartSession(kSessionRestart, 0); }
+  bool StartSession() override { return m_frame.m_sessionControl.StartSession(kSessionRestart, 0); }
   void FinishSession() override { m_frame.FinishSession(false); }
-  void EndSessionMode() override { m_frame.EndSessionMode(); }
+  void EndSessionMode() override { m_frame.m_sessionControl.EndSessionMode(); }
   void OnAlignMuzzle() override { m_frame.m_shooterCommands.OnAlignMuzzle(); }
   void OnAutoReleaseSettings() override { m_frame.m_shooterCommands.OnAutoReleaseSettings(); }
   const CUserDetailsArray* Users() override { return m_frame.App().users.get(); }
@@ -285,10 +285,10 @@ class FrameCore::PartLinks final : public FrameForReplay,
   int& SquadOrderNumber() override { return m_frame.squadOrderNumber; }
   void ShowShooter(CUserDetails* user, CGunDetails* gun) override { m_frame.m_window.ShowShooter(user, gun); }
   bool GetViewShotInfo(int view, ShotInfo& info) override { return m_frame.GetViewShotInfo(view, info); }
-  void CloseSession() override { m_frame.CloseSession(); }
-  void EndSquad(bool force) override { m_frame.EndSquad(force); }
-  void RestoreSidebarSections() override { m_frame.RestoreSidebarSections(); }
-  void SetDemoFlag(int flag) override { m_frame.demoFlag = flag; }
+  void CloseSession() override { m_frame.m_sessionControl.CloseSession(); }
+  void EndSquad(bool force) override { m_frame.m_sessionControl.EndSquad(force); }
+  void RestoreSidebarSections() override { m_frame.m_sessionControl.RestoreSidebarSections(); }
+  void SetDemoFlag(int flag) override { m_frame.m_sessionControl.demoFlag = flag; }
   void SetProjectorDisplayModes(unsigned pane, unsigned window) override {
     m_frame.projectorLaunch.Port().SetDisplayModes(pane, window);
   }
@@ -337,8 +337,10 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- FrameForRifleSession (and what the parts above share) ----
   void SetStatusText(const CString& text) override { m_frame.m_windowOps.SetStatusText(text); }
-  int SetSession(CShootingSession* session, int option) override { return m_frame.SetSession(session, option); }
-  void EndRunningSession() override { m_frame.EndRunningSession(); }
+  int SetSession(CShootingSession* session, int option) override {
+    return m_frame.m_sessionControl.SetSession(session, option);
+  }
+  void EndRunningSession() override { m_frame.m_sessionControl.EndRunningSession(); }
   void UpdateScoreCard() override { m_frame.UpdateScoreCard(); }
 
   // ---- FrameForSessionAnswers (and what the parts above share) ----
@@ -359,6 +361,18 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void StartTooFarWarning() override {
     if (m_frame.tooFarTimer) m_frame.tooFarTimer->Start();
   }
+
+  // ---- FrameForSessionControl (and what the parts above share) ----
+  bool& SessionLayout() override { return m_frame.sessionLayout; }
+  void InstallSession(CShootingSession* session) override;
+  void SetActiveSquad(std::unique_ptr<CActiveSquad> squad) override { m_frame.activeSquad = std::move(squad); }
+  ArcadeGame* ArcadeGameDisplay() override { return m_frame.arcadeGameDisplay; }
+  void SetAnchorErrors(std::vector<TrapAnchorError> errors) override { m_frame.anchorErrors = std::move(errors); }
+  void ResetAfterSession() override { m_frame.ResetAfterSession(); }
+  bool LeaveReplay() override { return m_frame.m_replay.Leave(); }
+  const LayoutTarget* WalkedRecord() override { return m_frame.m_walk.WalkedRecord(); }
+  FrameSquadSession& SquadSession() override { return m_frame.m_squadSession; }
+  void OnRifleTarget() override { m_frame.m_rifleSession.OnRifleTarget(); }
 
  private:
   FrameCore& m_frame;
@@ -393,6 +407,8 @@ void FrameCore::DeleteSceneObjects() { m_engine.DeleteSceneObjects(); }
 void FrameCore::ClearViewMessages() { m_engine.ClearViewMessages(); }
 void FrameCore::LeaveStopMotion(int resume) { m_targetCycle.LeaveStopMotion(resume); }
 void FrameCore::ShowShotDisplay(int mode, const double* cameraPose) { m_targetShots.ShowShotDisplay(mode, cameraPose); }
+void FrameCore::ResetAfterSession() { m_sessionControl.ResetAfterSession(); }
+void FrameCore::ArmArcadeShooting(int flags) { m_sessionControl.ArmArcadeShooting(flags); }
 FrameForRifleSession& FrameCore::RifleSessionLinks() { return *m_links; }
 FrameForSessionAnswers& FrameCore::SessionAnswersLinks() { return *m_links; }
 FrameForWindowOps& FrameCore::WindowOpsLinks() { return *m_links; }
@@ -400,6 +416,19 @@ FrameForTraining& FrameCore::TrainingLinks() { return *m_links; }
 FrameForCommandLine& FrameCore::CommandLineLinks() { return *m_links; }
 FrameForShooterCommands& FrameCore::ShooterCommandsLinks() { return *m_links; }
 FrameForLayoutTables& FrameCore::LayoutTablesLinks() { return *m_links; }
+FrameForSessionControl& FrameCore::SessionControlLinks() { return *m_links; }
+
+// The engine's thread asks the session about shots under the shot lock: the pointer changes under
+// it, and the old session is deleted once no shot can reach it.
+void FrameCore::PartLinks::InstallSession(CShootingSession* session) {
+  CShootingSession* old = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(m_frame.run.shotLock);
+    if (m_frame.session != session) old = m_frame.session;
+    m_frame.session = session;
+  }
+  delete old;
+}
 
 // The views ask for the running exercise only while a plan's exercise is current.
 ExerciseServices* FrameCore::GetExercise() { return m_training.exerciseStep != nullptr ? &m_training : nullptr; }
@@ -490,8 +519,6 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       shotSound(ports.shotSound),
       targetPanes(ports.targetPanes),
       sessionWindow(sessionPort),
-      shootDialogs(ports.shootDialogs),
-      shootAccess(accessPort),
       trainingWindow(ports.trainingWindow),
       m_app(app),
       m_window(window),
@@ -536,7 +563,10 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_training(TrainingLinks(), app, ports.trainingWindow, sessionPort),
       m_commandLinePart(CommandLineLinks(), app, ports.commandLine, ports.deviceCheck),
       m_shooterCommands(ShooterCommandsLinks(), app, ports.currentObjects, ports.userCommands, ports.soundMeter),
-      m_layoutTables(LayoutTablesLinks(), app, ports.layoutLoading, ports.currentObjects) {
+      m_layoutTables(LayoutTablesLinks(), app, ports.layoutLoading, ports.currentObjects),
+      m_sessionControl(SessionControlLinks(), app,
+                       {sessionPort, ports.shootDialogs, accessPort, views, ports.projectorWindow, ports.gunMotion,
+                        ports.soundMeter}) {
   Users(app).SetWatcher(this);
 }
 
@@ -1010,8 +1040,8 @@ void FrameCore::OnOpenLayout() {
   // layout would replace the saved one and the user's layout be lost.
   if (testPlateOn) OnTestPlate();
   // A multi-shooter training belongs to its layout: it ends with the choice.
-  if (multiShooterTraining)
-    CloseSession();
+  if (m_training.multiShooterTraining)
+    m_sessionControl.CloseSession();
   else
     StopTarget();
   DeleteSceneObjects();
@@ -1046,13 +1076,13 @@ void FrameCore::OnTestPlate() {
     m_shotTestPart.state.shown = ShotTestState::Shown::kNone;  // the plate's shots went with it
     // The user's layout and target back; the commands enabled and the session-layout flag cleared.
     RestorePreviousLayout();
-    ShowMainFormPanel(false);
+    m_sessionControl.ShowMainFormPanel(false);
     m_layoutLoading.ShowTestPlate(false, CString());
     return;
   }
   // A session is closed before the layout is saved: closing gives back a layout it borrowed, and
   // the plate must keep the user's own.
-  if (session != nullptr) CloseSession();
+  if (session != nullptr) m_sessionControl.CloseSession();
   // A plate that cannot be loaded leaves the layout as it is.
   const CString plate = m_app.testPlateLayoutFile;
   if (!m_views.LoadWorld(plate, 0)) return;
@@ -1129,7 +1159,7 @@ void FrameCore::OnUserLeaving(CUserDetails& user) {
   const bool inSquad =
       activeSquad != nullptr && (holds(activeSquad->GetMembers()) || holds(activeSquad->GetLoginList()));
   const bool inTraining = m_training.training != nullptr && m_training.training->FindEntryForUser(&user) != nullptr;
-  if (inSquad || inTraining) CloseSession();
+  if (inSquad || inTraining) m_sessionControl.CloseSession();
   // A round's card without its shooter has nothing left to send.
   if (m_onlineScorecard != nullptr && m_onlineScorecard->Shooter() == &user) {
     m_onlineScorecard->SetShooter(nullptr);

@@ -18,8 +18,9 @@
 //   projector's score panel, the rifle target, a squad or training and the current shooter and
 //   gun let go of him. Guns are deleted only in the users dialogs the frame runs, after which
 //   KeepShooterInList checks the frame's gun pointers against the list.
-// - The session belongs to the frame (`session`), replaced only through ReplaceSession: a session
-//   not stopped yet is stopped there (OnStopped, once), so what it borrowed (a layout, the tilt,
+// - The session belongs to the frame (`session`), replaced only through session control's
+//   ReplaceSession (SessionControl()), which installs it under the shot lock: a session not
+//   stopped yet is stopped there (OnStopped, once), so what it borrowed (a layout, the tilt,
 //   the shooter's gun, the auto-release interval) comes back. The rifle target lends the shooter
 //   its eye height (CUserDetails::LendEyeHeight): the users file keeps his own meanwhile.
 // - A gun-motion recording belongs to the gun-motion view once listed, else to the frame's
@@ -30,8 +31,9 @@
 //   them. Replay mode's log belongs to Replay(): ending replay mode only retires it, as the end may
 //   come from inside one of its own replays, and the next replay mode deletes it. The coaching
 //   script belongs to Coaching(): made after the window is first shown, deleted with the window
-//   before the side bar it calls goes. The active squad stays the frame's (DeleteActiveSquad):
-//   SquadPart() and the squad shooters window only read it.
+//   before the side bar it calls goes. The active squad stays the frame's, made and
+//   deleted only by session control (SessionControl().DeleteActiveSquad): SquadPart() and the
+//   squad shooters window only read it.
 // - The rifle part (RifleFrame()) belongs to the frame like the parts above; the gun the rifle
 //   target took over from is kept there and given back when the rifle session stops.
 #pragma once
@@ -162,7 +164,7 @@ class FrameCore : public MainWindowServices,
   // Set when window creation ran to its end; a creation that stopped (a close posted) writes no
   // settings at the end, so the stored target and shooter survive a cancelled start.
   bool creationComplete = false;
-  // The current session, owned (SetSession and CloseSession replace and delete it).
+  // The current session, owned (session control's SetSession and CloseSession replace it).
   CShootingSession* session = nullptr;
   // The gun-motion hub's client; it exists once the window was first shown.
   GunMotionClient& gunMotion;
@@ -387,58 +389,31 @@ class FrameCore : public MainWindowServices,
   CUserDetails* GetShooter(int shot) override;
   CGunDetails* GetGun(int shot) override;
 
-  // ---- session control and shoot commands (frame_session.cpp) ----
+  // ---- session control and shoot commands (frame_session.h) ----
+  // SessionControl() runs them; the frame keeps the names its interfaces and hooks need.
+  FrameSessionControl& SessionControl() { return m_sessionControl; }
   SessionWindowPort& sessionWindow;
-  ShootDialogs& shootDialogs;
-  ShootAccessPort& shootAccess;
-  bool StartSession(int type, int option);
-  // A session of the kind can be made (its maker exists); the session made, or null.
-  bool CanMakeSession(SessionKind kind) const;
-  std::unique_ptr<CShootingSession> MakeSession(SessionKind kind);
-  int SetSession(CShootingSession* newSession, int option);
-  // The session installed (null: none) and the one before deleted, safely for the engine's thread.
-  void ReplaceSession(CShootingSession* newSession);
-  void FinishSession(bool stoppedByUser) override;
+  void FinishSession(bool stoppedByUser) override { m_sessionControl.FinishSession(stoppedByUser); }
+  // Virtual so that the window build records it; session control calls it through its links.
   virtual void ResetAfterSession();
-  void ResetTargetState();
-  void EndSessionMode();
-  // A running or not yet stopped session ends as the stop command ends it (its session mode
-  // too), before a command puts another in its place.
-  void EndRunningSession();
-  void EndSquad(bool force);
-  void CloseSession();
-  int OnSessionState(unsigned code);
-  void UpdateScoreCard() override;
-  // The main form's reset: the score, the targets counted and the round's score zeroed and shown.
-  void ResetScore();
-  void RestoreSidebarSections();
-  void RestorePreviousLayout() override;
+  void UpdateScoreCard() override { m_sessionControl.UpdateScoreCard(); }
+  void RestorePreviousLayout() override { m_sessionControl.RestorePreviousLayout(); }
+  // Virtual so that the window build and the tests follow it; session control calls it through
+  // its links.
   virtual void ArmArcadeShooting(int flags);
-  void UpdateAnchorErrors();
+  // The target cycle's name for session control's UpdateAnchorErrors.
+  void UpdateAnchorErrors() { m_sessionControl.UpdateAnchorErrors(); }
   // The traps the anchor points could not place, from the last computation; shown when a target
   // is chosen from the list and after the window is shown.
   std::vector<TrapAnchorError> anchorErrors;
-  void ResumeTargetCycle();
-  void RestartProjectorTimeout();
-  void DeleteActiveSquad();
   // The test server's status: while a squad shoots, its shooting members with their guns; else the
   // current shooter, gun and the score card's marks. `text` gives a name as the reply carries it.
   TestStatus TestServerStatus(std::string (*text)(const CString&));
-  void ShowMainFormPanel(bool force);
-  void RelayoutWithSidePanel();
-  ArcadeGame* GetArcadeGame(bool force) override;
-  const LayoutTarget* GetStationName() override;
-  int GetTargetViewAngle() override;
-  // The shot the view (0 main, 1 second) showed for the current target; false for none.
-  bool GetViewShotInfo(int view, ShotInfo& info) const override;
-  // The session commands (32775, 32776, 32852, 32898, 32917, 32999); false for another.
-  bool RunSessionCommand(unsigned id);
-  void OnShootLayout();
-  void OnShootTarget();
-  void OnShootFromTarget();
-  void PrepareLayoutSession(int options) override;
-  void OnOpenCompetition();
-  void OnShootSquad();
+  ArcadeGame* GetArcadeGame(bool force) override { return m_sessionControl.GetArcadeGame(force); }
+  const LayoutTarget* GetStationName() override { return m_sessionControl.GetStationName(); }
+  int GetTargetViewAngle() override { return m_sessionControl.GetTargetViewAngle(); }
+  bool GetViewShotInfo(int view, ShotInfo& info) const override { return m_sessionControl.GetViewShotInfo(view, info); }
+  void PrepareLayoutSession(int options) override { m_sessionControl.PrepareLayoutSession(options); }
   // The squad's side (frame_session_squad.h): its windows, its start after the login; handed to
   // the squad session as what it asks of the frame.
   FrameSquadSession& SquadPart() { return m_squadSession; }
@@ -490,7 +465,7 @@ class FrameCore : public MainWindowServices,
   void SelectTargetListItem(int index) override { m_sessionAnswers.SelectTargetListItem(index); }
   // The sessions' name for filling the frame's target list again.
   void FillStandCombo() override { m_sessionAnswers.FillStandCombo(); }
-  int ScoreCardMode() override { return scoreCardMode; }
+  int ScoreCardMode() override { return m_sessionControl.scoreCardMode; }
   bool GetScoreString(int groupSize, CString& marks) override {
     return m_sessionAnswers.GetScoreString(groupSize, marks);
   }
@@ -507,7 +482,9 @@ class FrameCore : public MainWindowServices,
   void SendPanelNotification(WindowHandle panel, int code, int value) override {
     m_sessionAnswers.SendPanelNotification(panel, code, value);
   }
-  void AddShotToLog(int view, CShotLog& log, int value, bool force) override;
+  void AddShotToLog(int view, CShotLog& log, int value, bool force) override {
+    m_sessionControl.AddShotToLog(view, log, value, force);
+  }
   CString RootMessage(int n, const std::vector<CString>& items) override {
     return m_sessionAnswers.RootMessage(n, items);
   }
@@ -532,8 +509,7 @@ class FrameCore : public MainWindowServices,
   }
   // The walk to the stand a session asks for (FrameWalk::StartForSession).
   void StartWalkCourse(int flags) override { m_walk.StartForSession(flags); }
-  void AddEmptyShotToLog(int view, CShotLog& log) override;
-  int scoreCardMode = 0;
+  void AddEmptyShotToLog(int view, CShotLog& log) override { m_sessionControl.AddEmptyShotToLog(view, log); }
   // Training plans and multi-shooter trainings (frame_training.cpp); their windows.
   FrameTraining& Training() { return m_training; }
   TrainingWindowPort& trainingWindow;
@@ -642,10 +618,11 @@ class FrameCore : public MainWindowServices,
   FrameShooterCommands m_shooterCommands;  // its ports given at construction
   FrameForLayoutTables& LayoutTablesLinks();
   FrameLayoutTables m_layoutTables;  // its ports given at construction
+  FrameForSessionControl& SessionControlLinks();
+  FrameSessionControl m_sessionControl;  // its ports given at construction
 
  public:
-  // The target cycle's run state, the part's: the session's members and the window build read it
-  // here.
+  // The target cycle's run state, the part's: the window build and the tests read it here.
   TargetRunState& run = m_targetCycle.run;
 };
 

@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 
-#include "app/frame_core.h"
-#include "app/frame_session_rifle.h"
+#include "app/frame_arcade.h"
+#include "app/frame_gun_motion.h"
+#include "app/frame_ports.h"
+#include "app/frame_projector.h"
+#include "app/frame_projector_cycle.h"
 #include "app/frame_session_squad.h"
+#include "app/frame_settings.h"
+#include "app/frame_shot_group.h"
 #include "app/frame_training.h"
+#include "data/world_definition.h"
 #include "data/target_round.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
@@ -135,54 +140,58 @@ const std::vector<unsigned>& SquadEndCommands() {
 
 // ---- session control ------------------------------------------------------------------------
 
-bool FrameCore::StartSession(int type, int option) {
-  SessionWindowPort& port = sessionWindow;
+bool FrameSessionControl::StartSession(int type, int option) {
+  SessionWindowPort& port = m_ports.window;
+  TargetRunState& run = m_frame.RunState();
+  TargetCycleState& cycle = m_frame.Cycle();
+  CWorldDefinition& layout = m_frame.Layout();
   if (!port.IsSimulatorReady(true)) return run.sessionRunning;
   RelayoutWithSidePanel();
   if (run.sessionRunning) {  // the toggle: stop
-    FinishSession(true);
-    projectorCycle.OnSessionStopped();
-    if (!(multiShooterTraining && type == kSessionExercise)) EndSessionMode();
+    m_frame.FinishSession(true);
+    m_frame.ProjectorCycle().OnSessionStopped();
+    if (!(m_frame.MultiShooterTraining() && type == kSessionExercise)) EndSessionMode();
     return run.sessionRunning;
   }
   // A restart needs a session, and a type needs its maker: refused, nothing changes.
   const SessionKind kind = SessionKindFor(type, layout.DisciplineFlags());
-  if (type == kSessionRestart ? session == nullptr : !CanMakeSession(kind)) return run.sessionRunning;
+  if (type == kSessionRestart ? m_frame.Session() == nullptr : !CanMakeSession(kind)) return run.sessionRunning;
 
   targetStarted = false;
   run.sessionRunning = true;
   cycle.sessionMode = type;
   SetSessionActive(true);
-  if (cycle.roundOrder == nullptr) cycle.roundOrder = layout.GetSquadOrder(squadOrderNumber);
-  if (m_replay.Replaying())
-    StopTarget();
+  if (cycle.roundOrder == nullptr) cycle.roundOrder = layout.GetSquadOrder(m_frame.SquadOrderNumber());
+  if (m_frame.Replaying())
+    m_frame.StopTarget();
   else
-    LeaveStopMotion(0);
+    m_frame.LeaveStopMotion(0);
   cycle.score = cycle.targetsScored = cycle.roundScore = 0;
-  if (m_shotGroup.KeepsShotGroups()) m_shotGroup.ClearShooterGroup();
-  ShowScoreText();
-  UpdateScoreCard();
+  if (m_frame.ShotGroup().KeepsShotGroups()) m_frame.ShotGroup().ClearShooterGroup();
+  m_frame.ShowScoreText();
+  m_frame.UpdateScoreCard();
   port.ReloadShotSound((layout.DisciplineFlags() & kLayoutDuckPond) != 0);
-  m_gunMotionPart.ClearGunMotionRecordings();
-  projectorCycle.OnSessionStarting();
+  m_frame.GunMotion().ClearGunMotionRecordings();
+  m_frame.ProjectorCycle().OnSessionStarting();
   port.SimStop(7);
   port.ShowRoomLayoutHint(false);
   // A call into the computer's microphone releases: its meter listens from now on, not armed.
-  if (!soundMeter.IsMade() && !m_app.MicrophoneId.IsEmpty())
-    soundMeter.Start(m_app.MicrophoneId, m_app.MicrophoneThreshold);
+  if (!m_ports.soundMeter.IsMade() && !m_app.MicrophoneId.IsEmpty())
+    m_ports.soundMeter.Start(m_app.MicrophoneId, m_app.MicrophoneThreshold);
   port.EnableAngleControls(false);
 
   if (type != kSessionRestart) SetSession(MakeSession(kind).release(), option);
-  if (session->Start(this) < 0) {
+  if (m_frame.Session()->Start(&m_frame.Sessions()) < 0) {
     // The session has said why; the frame is left stopped and out of session mode.
-    StopTarget();
+    m_frame.StopTarget();
     run.sessionRunning = false;
     targetStarted = false;
     SetSessionActive(false);
     return false;
   }
   run.sessionRunning = true;
-  sessionOwesStop = true;
+  m_sessionOwesStop = true;
+  CShootingSession* session = m_frame.Session();
   sessionPanel = session->GetPanelWindow();
   port.SetMainViewStatus(0);
   port.SetStartButtonText(kMessageStopButton);
@@ -192,100 +201,99 @@ bool FrameCore::StartSession(int type, int option) {
   if (session->CountdownTick() >= 1)
     port.StartTimer(kTimerCountdown, 1000);
   else
-    RunTarget(0);
+    m_frame.RunTarget(0);
   return run.sessionRunning;
 }
 
-bool FrameCore::CanMakeSession(SessionKind kind) const {
+bool FrameSessionControl::CanMakeSession(SessionKind kind) const {
   if (sessionMakers.HasMaker(kind)) return true;
   // Type 5 makes a squad session once the squad's side was handed to the squad session.
-  return kind == SessionKind::kSquad && m_squadSession.Handed() && GetSessionFactory().squad != nullptr;
+  return kind == SessionKind::kSquad && m_frame.SquadSession().Handed() && GetSessionFactory().squad != nullptr;
 }
 
-std::unique_ptr<CShootingSession> FrameCore::MakeSession(SessionKind kind) {
+std::unique_ptr<CShootingSession> FrameSessionControl::MakeSession(SessionKind kind) {
   if (sessionMakers.HasMaker(kind)) return sessionMakers.Make(kind);
-  if (kind == SessionKind::kSquad && m_squadSession.Handed() && GetSessionFactory().squad)
-    return GetSessionFactory().squad(m_squadSession);
+  if (kind == SessionKind::kSquad && m_frame.SquadSession().Handed() && GetSessionFactory().squad)
+    return GetSessionFactory().squad(m_frame.SquadSession());
   return nullptr;
 }
 
-// The engine's thread asks the session about shots under the shot lock: the pointer changes under
-// it, and the old session is deleted once no shot can reach it. A session that was not stopped
-// is stopped first, as if it ended: what it borrowed (a layout, the tilt, the shooter's gun and
-// eye height) comes back whichever way it goes.
-void FrameCore::ReplaceSession(CShootingSession* newSession) {
-  if (session != nullptr && session != newSession && sessionOwesStop) {
-    sessionOwesStop = false;
-    session->OnStopped(this);
+// A session that was not stopped is stopped first, as if it ended: what it borrowed (a layout, the
+// tilt, the shooter's gun and eye height) comes back whichever way it goes. The frame installs the
+// new one under the shot lock.
+void FrameSessionControl::ReplaceSession(CShootingSession* newSession) {
+  CShootingSession* session = m_frame.Session();
+  if (session != nullptr && session != newSession && m_sessionOwesStop) {
+    m_sessionOwesStop = false;
+    session->OnStopped(&m_frame.Sessions());
   }
-  CShootingSession* old = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(run.shotLock);
-    if (session != newSession) old = session;
-    session = newSession;
-  }
-  delete old;
+  m_frame.InstallSession(newSession);
 }
 
-int FrameCore::SetSession(CShootingSession* newSession, int option) {
+int FrameSessionControl::SetSession(CShootingSession* newSession, int option) {
   ReplaceSession(newSession);
   RelayoutWithSidePanel();
+  CShootingSession* session = m_frame.Session();
   if (session == nullptr) return -1;
-  session->Attach(this, option);
-  sessionOwesStop = true;
+  session->Attach(&m_frame.Sessions(), option);
+  m_sessionOwesStop = true;
   session->NotifyPanel(kPanelSessionAttached, 0);
   sessionPanel = session->GetPanelWindow();
-  if (sessionPanel != nullptr && (m_app.ViewState & 1u) != 0) sessionWindow.ShowSessionPanel(sessionPanel);
+  if (sessionPanel != nullptr && (m_app.ViewState & 1u) != 0) m_ports.window.ShowSessionPanel(sessionPanel);
   customSidebar = session->UsesCustomSidebar();
   return session->OnAttached();
 }
 
-void FrameCore::FinishSession(bool stoppedByUser) {
+void FrameSessionControl::FinishSession(bool stoppedByUser) {
+  TargetRunState& run = m_frame.RunState();
+  TargetCycleState& cycle = m_frame.Cycle();
   if (!run.sessionRunning) return;
-  ResetAfterSession();
-  sessionWindow.SetStartButtonText(kMessageStartButton);
+  m_frame.ResetAfterSession();
+  m_ports.window.SetStartButtonText(kMessageStartButton);
   int flags = stoppedByUser ? kFinishedByUser : 0;
   if (cycle.targetsScored == 0) flags |= kFinishedNothingCounted;
   run.sessionRunning = false;
   cycle.targetKind = 0;
-  if (session != nullptr) session->OnFinished(cycle.score, cycle.roundScore, flags);
-  if (gunMotion.Exists()) gunMotion.StopRecording();
-  soundMeter.Arm(0, 0);
-  ArmArcadeShooting(2);
+  if (CShootingSession* session = m_frame.Session()) session->OnFinished(cycle.score, cycle.roundScore, flags);
+  if (m_ports.gunMotion.Exists()) m_ports.gunMotion.StopRecording();
+  m_ports.soundMeter.Arm(0, 0);
+  m_frame.ArmArcadeShooting(2);
 }
 
-void FrameCore::ResetAfterSession() {
-  SessionWindowPort& port = sessionWindow;
-  if (HasProjectorWindow()) projectorWindowPort.StartTarget();  // its animation stops
+void FrameSessionControl::ResetAfterSession() {
+  SessionWindowPort& port = m_ports.window;
+  TargetCycleState& cycle = m_frame.Cycle();
+  if (m_ports.projectorWindow.Exists()) m_ports.projectorWindow.StartTarget();  // its animation stops
   ResetTargetState();
   const int type = cycle.sessionMode;
   if (type == kSessionCompleteLayout) {
     cycle.currentTarget = 0;
-    port.SelectTargetListEntry(squadOrderNumber);
-    SelectTarget(0, -1);
+    port.SelectTargetListEntry(m_frame.SquadOrderNumber());
+    m_frame.SelectTarget(0, -1);
   }
   if (type == kSessionExercise || type == kSessionSquad) port.SetExerciseButtonText(kMessageExerciseButton);
   if (type != kSessionSquad) {
     port.ShowMainViewOnly();
     port.SetPaneText(12001, kMessageStandView);
-    m_views.SetStandView(FrameViewsPort::kMainView);
+    m_ports.views.SetStandView(FrameViewsPort::kMainView);
     port.RefreshViewLayout();
   }
-  projectorCycle.OnSessionReset();
+  m_frame.ProjectorCycle().OnSessionReset();
   port.SetProgressLamps(kGreyLamps);
 }
 
-void FrameCore::ResetTargetState() {
-  SessionWindowPort& port = sessionWindow;
+void FrameSessionControl::ResetTargetState() {
+  SessionWindowPort& port = m_ports.window;
   port.SimStop(11);
-  if (m_replay.Leave()) {
+  if (m_frame.LeaveReplay()) {
     ShowMainFormPanel(false);
     port.SetMainViewStatus(0);
-    RestorePreviousLayout();
+    m_frame.RestorePreviousLayout();
   }
-  if (cycle.sessionMode != kSessionCompleteLayout && cycle.sessionMode != kSessionSquad) {
-    DeleteSceneObjects();
-    ClearViewMessages();
+  const int mode = m_frame.Cycle().sessionMode;
+  if (mode != kSessionCompleteLayout && mode != kSessionSquad) {
+    m_frame.DeleteSceneObjects();
+    m_frame.ClearViewMessages();
     port.SetPaneText(0, kMessageReady);
     port.SetMainViewStatus(0);
   } else {
@@ -296,78 +304,79 @@ void FrameCore::ResetTargetState() {
   targetStarted = false;
 }
 
-void FrameCore::EndSessionMode() {
-  if ((layout.DisciplineFlags() & kPlinkingLayoutFlags) == 0) ShowMainFormPanel(false);
+void FrameSessionControl::EndSessionMode() {
+  if ((m_frame.Layout().DisciplineFlags() & kPlinkingLayoutFlags) == 0) ShowMainFormPanel(false);
   sessionPanel = nullptr;
   SetSessionActive(false);
   if (customSidebar != 0) {
     RestoreSidebarSections();
     customSidebar = 0;
   }
-  sessionWindow.ResetTitle();
-  sessionWindow.SetFrontView();
-  if (session != nullptr && sessionOwesStop) {
-    sessionOwesStop = false;
-    session->OnStopped(this);
+  m_ports.window.ResetTitle();
+  m_ports.window.SetFrontView();
+  CShootingSession* session = m_frame.Session();
+  if (session != nullptr && m_sessionOwesStop) {
+    m_sessionOwesStop = false;
+    session->OnStopped(&m_frame.Sessions());
   }
-  sessionWindow.KillTimer(kTimerRifleTick);
-  sessionWindow.EnableCommands(SessionCommands(), true);
+  m_ports.window.KillTimer(kTimerRifleTick);
+  m_ports.window.EnableCommands(SessionCommands(), true);
 }
 
-void FrameCore::EndRunningSession() {
-  if (run.sessionRunning) {
-    FinishSession(true);
-    projectorCycle.OnSessionStopped();
+void FrameSessionControl::EndRunningSession() {
+  if (m_frame.RunState().sessionRunning) {
+    m_frame.FinishSession(true);
+    m_frame.ProjectorCycle().OnSessionStopped();
   }
-  if (session != nullptr && sessionOwesStop) EndSessionMode();
+  if (m_frame.Session() != nullptr && m_sessionOwesStop) EndSessionMode();
 }
 
-void FrameCore::EndSquad(bool force) {
-  if (!force && !(cycle.sessionMode == kSessionSquad && squadInProgress)) return;
-  if (activeSquad) activeSquad->ChargeCreditsOnce(m_app, nullptr);
-  m_arcade.ShowStatus(CString(), 0x1Au | ((layout.PlayOptions() & 0x10) != 0 ? 0x80u : 0u));
-  sessionWindow.ShowPanelNotice(kMessageSquadEnded, kNoticeSquadEnded);
-  sessionWindow.EnableCommands(SquadEndCommands(), true);
+void FrameSessionControl::EndSquad(bool force) {
+  if (!force && !(m_frame.Cycle().sessionMode == kSessionSquad && squadInProgress)) return;
+  if (CActiveSquad* squad = m_frame.ActiveSquad()) squad->ChargeCreditsOnce(m_app, nullptr);
+  m_frame.Arcade().ShowStatus(CString(), 0x1Au | ((m_frame.Layout().PlayOptions() & 0x10) != 0 ? 0x80u : 0u));
+  m_ports.window.ShowPanelNotice(kMessageSquadEnded, kNoticeSquadEnded);
+  m_ports.window.EnableCommands(SquadEndCommands(), true);
   squadInProgress = false;
 }
 
-void FrameCore::CloseSession() {
-  FinishSession(false);
-  sessionWindow.HideExerciseForm();
-  StopTarget();
+void FrameSessionControl::CloseSession() {
+  m_frame.FinishSession(false);
+  m_ports.window.HideExerciseForm();
+  m_frame.StopTarget();
   ShowMainFormPanel(false);
   DeleteActiveSquad();
-  UpdateScoreCard();
+  m_frame.UpdateScoreCard();
   RelayoutWithSidePanel();
-  Training().DeleteTraining();
+  m_frame.Training().DeleteTraining();
   // Without a session the simulator's callback must not act as in one.
   SetSessionActive(false);
   ReplaceSession(nullptr);
-  RestorePreviousLayout();
-  sessionWindow.ResetMainView();
-  sessionWindow.SetPaneText(12001, kMessageStandView);
-  m_views.SetStandView(FrameViewsPort::kMainView);
-  m_views.SetStandView(FrameViewsPort::kSecondView);
-  ArmArcadeShooting(2);
+  m_frame.RestorePreviousLayout();
+  m_ports.window.ResetMainView();
+  m_ports.window.SetPaneText(12001, kMessageStandView);
+  m_ports.views.SetStandView(FrameViewsPort::kMainView);
+  m_ports.views.SetStandView(FrameViewsPort::kSecondView);
+  m_frame.ArmArcadeShooting(2);
 }
 
-int FrameCore::OnSessionState(unsigned code) {
+int FrameSessionControl::OnSessionState(unsigned code) {
+  SessionWindowPort& port = m_ports.window;
   RelayoutWithSidePanel();
   switch (code) {
     case 1:
     case 2:
-      if (session != nullptr) session->OnFrameEvent(kFrameEventShowResults, nullptr);
+      if (CShootingSession* session = m_frame.Session()) session->OnFrameEvent(kFrameEventShowResults, nullptr);
       break;
     case 3:
     case 4:
       m_app.UnifiedView = code == 4 ? 1 : 0;
-      sessionWindow.ArrangeViews();
+      port.ArrangeViews();
       if (code == 3) {
-        if (cycle.shotsFired >= 2) sessionWindow.ShowBothViews();
-        if (sessionWindow.IsGunMotionConnected())
-          sessionWindow.ShowPanelNotice(kMessageSeparateViews, kNoticeSeparateViews);
+        if (m_frame.Cycle().shotsFired >= 2) port.ShowBothViews();
+        if (port.IsGunMotionConnected()) port.ShowPanelNotice(kMessageSeparateViews, kNoticeSeparateViews);
       } else {
-        sessionWindow.ShowPanelNotice(kMessageUnifiedView, kNoticeUnifiedView);
+        port.ShowPanelNotice(kMessageUnifiedView, kNoticeUnifiedView);
       }
       break;
     default:
@@ -376,31 +385,34 @@ int FrameCore::OnSessionState(unsigned code) {
   return 0;
 }
 
-void FrameCore::UpdateScoreCard() {
-  if (!sessionWindow.HasScoreCard()) return;
+void FrameSessionControl::UpdateScoreCard() {
+  SessionWindowPort& port = m_ports.window;
+  const TargetCycleState& cycle = m_frame.Cycle();
+  if (!port.HasScoreCard()) return;
   if (cycle.sessionMode == kSessionSingleTarget && cycle.currentTarget > 0) {
     scoreCardMode = kCardOneTarget;
-    sessionWindow.ScoreCardShowTarget(cycle.currentTarget);
+    port.ScoreCardShowTarget(cycle.currentTarget);
     return;
   }
-  if (cycle.sessionMode == kSessionExercise && Training().exercise != nullptr) {
-    Training().ShowPlanOnScoreCard();
+  if (cycle.sessionMode == kSessionExercise && m_frame.Training().exercise != nullptr) {
+    m_frame.Training().ShowPlanOnScoreCard();
     return;
   }
   scoreCardMode = kCardRound;
-  sessionWindow.ScoreCardShowLayout(layout.GetSquadOrder(squadOrderNumber));
+  port.ScoreCardShowLayout(m_frame.Layout().GetSquadOrder(m_frame.SquadOrderNumber()));
 }
 
-void FrameCore::ResetScore() {
+void FrameSessionControl::ResetScore() {
+  TargetCycleState& cycle = m_frame.Cycle();
   cycle.score = 0;
   cycle.targetsScored = 0;
   cycle.roundScore = 0;
-  ShowScoreText();
-  UpdateScoreCard();
+  m_frame.ShowScoreText();
+  m_frame.UpdateScoreCard();
 }
 
-void FrameCore::RestoreSidebarSections() {
-  SessionWindowPort& port = sessionWindow;
+void FrameSessionControl::RestoreSidebarSections() {
+  SessionWindowPort& port = m_ports.window;
   const int state = port.IsSidePanelHidden() && (m_app.ProjDisplayOptions & kProjectorPanelOnly) != 0 ? kSectionHidden
                                                                                                       : kSectionShown;
   for (const int section : {0, 1, 4, 7}) port.SetSectionState(section, state);
@@ -413,33 +425,36 @@ void FrameCore::RestoreSidebarSections() {
   }
 }
 
-void FrameCore::RestorePreviousLayout() {
+void FrameSessionControl::RestorePreviousLayout() {
+  TargetCycleState& cycle = m_frame.Cycle();
+  CString& savedLayoutPath = m_frame.SavedLayoutPath();
   if (!savedLayoutPath.IsEmpty()) {
     const CString path = savedLayoutPath;
     savedLayoutPath.Empty();
-    StopTarget();
-    currentLayoutPath = path;
-    ReloadCurrentLayout(0);
+    m_frame.StopTarget();
+    m_frame.CurrentLayoutPath() = path;
+    m_frame.ReloadCurrentLayout(0);
     cycle.roundOrder = nullptr;  // the reloaded layout's orders are new: fetched again when needed
-    m_views.LoadWorld(path, 0);
-    sessionWindow.ShowRestoredLayout();
-    FillStandCombo();
-    SelectTarget(savedTarget, -1);
-    UpdateScoreCard();
-    projectorCycle.OnLayoutRestored();
+    m_frame.LoadWorld(path);
+    m_ports.window.ShowRestoredLayout();
+    m_frame.FillStandCombo();
+    m_frame.SelectTarget(m_frame.SavedTarget(), -1);
+    m_frame.UpdateScoreCard();
+    m_frame.ProjectorCycle().OnLayoutRestored();
     m_app.AddRecentLayout(path);
   }
   cycle.sessionMode = kSessionSingleTarget;
-  sessionLayout = false;
-  sessionWindow.EnableCommands({32789, 32922, 32860}, true);
+  m_frame.SessionLayout() = false;
+  m_ports.window.EnableCommands({32789, 32922, 32860}, true);
 }
 
-void FrameCore::ArmArcadeShooting(int flags) {
-  if ((m_app.ArcadeOptions & 1u) == 0 || !simulatorOpen) return;
-  SessionWindowPort& port = sessionWindow;
+void FrameSessionControl::ArmArcadeShooting(int flags) {
+  if ((m_app.ArcadeOptions & 1u) == 0 || !m_frame.SimulatorOpen()) return;
+  SessionWindowPort& port = m_ports.window;
   const bool twoHeads = m_app.SimulatorHeadCount > 1;
   if (flags & 2) {
-    m_views.SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
+    const CUserDetails* user = m_frame.CurrentUser();
+    m_frame.SetSimulatorEnvironment(m_frame.CurrentGun(), user != nullptr ? user->eyeHeight : 0.0);
     port.SimStop(12);
     port.AimHeadLaser(1, twoHeads ? -0.3 : 0.0);
     if (twoHeads) port.AimHeadLaser(2, 0.3);
@@ -450,97 +465,104 @@ void FrameCore::ArmArcadeShooting(int flags) {
   if (twoHeads) port.ArmShotDetection(2, mode);
 }
 
-void FrameCore::UpdateAnchorErrors() {
+void FrameSessionControl::UpdateAnchorErrors() {
+  const TargetCycleState& cycle = m_frame.Cycle();
   // A rifle target and a layout without anchor points keep the list as it is.
-  if (cycle.targetKind == kRifleTargetKind || layout.GetAnchorPointCount() == 0) return;
-  anchorErrors = m_engine.AnchorTraps(cycle.trapA, cycle.trapB, cycle.currentTarget > 0 ? cycle.currentTarget : 1);
+  if (cycle.targetKind == kRifleTargetKind || m_frame.Layout().GetAnchorPointCount() == 0) return;
+  m_frame.SetAnchorErrors(
+      m_frame.CycleEngine().AnchorTraps(cycle.trapA, cycle.trapB, cycle.currentTarget > 0 ? cycle.currentTarget : 1));
 }
 
-void FrameCore::ResumeTargetCycle() {
+void FrameSessionControl::ResumeTargetCycle() {
   if (resumeCycle) {
+    const TargetCycleState& cycle = m_frame.Cycle();
     resumeCycle = false;
-    run.sessionRunning = true;
-    PrepareTargets(cycle.trapA, cycle.trapB, 1, 0);
-    RunTarget(0);
+    m_frame.RunState().sessionRunning = true;
+    m_frame.PrepareTargets(cycle.trapA, cycle.trapB, 1, 0);
+    m_frame.RunTarget(0);
   } else {
-    ArmArcadeShooting(2);
+    m_frame.ArmArcadeShooting(2);
   }
 }
 
-void FrameCore::RestartProjectorTimeout() {
-  if (!sessionWindow.ProjectorWindowExists()) return;
-  sessionWindow.KillTimer(kTimerProjectorRestart);
+void FrameSessionControl::RestartProjectorTimeout() {
+  SessionWindowPort& port = m_ports.window;
+  if (!port.ProjectorWindowExists()) return;
+  port.KillTimer(kTimerProjectorRestart);
   if (m_app.ProjectionRestartInterval > 0)
-    sessionWindow.StartTimer(kTimerProjectorRestart, m_app.ProjectionRestartInterval * 1000);
+    port.StartTimer(kTimerProjectorRestart, m_app.ProjectionRestartInterval * 1000);
 }
 
-void FrameCore::DeleteActiveSquad() {
-  if (!activeSquad) return;
+void FrameSessionControl::DeleteActiveSquad() {
+  if (m_frame.ActiveSquad() == nullptr) return;
   // Every holder lets go first: the squad shooters window keeps a pointer to it.
-  sessionWindow.ClearSquadWindow();
-  activeSquad.reset();
+  m_ports.window.ClearSquadWindow();
+  m_frame.SetActiveSquad(nullptr);
   squadInProgress = false;
 }
 
-void FrameCore::ShowMainFormPanel(bool force) {
+void FrameSessionControl::ShowMainFormPanel(bool force) {
   if (!force && (m_app.ViewState & 1u) == 0) return;
   m_app.ViewState |= 1u;
-  m_window.CheckCommand(kFormPaneCommand, true);  // the View menu marks the pane it shows
-  sessionWindow.ShowMainFormPanel();
+  m_frame.CheckCommand(kFormPaneCommand, true);  // the View menu marks the pane it shows
+  m_ports.window.ShowMainFormPanel();
 }
 
-void FrameCore::RelayoutWithSidePanel() {
-  if ((m_app.ViewState & 1u) != 0) sessionWindow.RelayoutWithSidePanel();
+void FrameSessionControl::RelayoutWithSidePanel() {
+  if ((m_app.ViewState & 1u) != 0) m_ports.window.RelayoutWithSidePanel();
 }
 
-ArcadeGame* FrameCore::GetArcadeGame(bool force) {
-  return (m_app.ArcadeOptions & 1u) != 0 || force ? arcadeGameDisplay : nullptr;
+ArcadeGame* FrameSessionControl::GetArcadeGame(bool force) {
+  return (m_app.ArcadeOptions & 1u) != 0 || force ? m_frame.ArcadeGameDisplay() : nullptr;
 }
 
-const LayoutTarget* FrameCore::GetStationName() {
-  if (const LayoutTarget* walked = m_walk.WalkedRecord()) return walked;
-  if (session != nullptr) {
+const LayoutTarget* FrameSessionControl::GetStationName() {
+  if (const LayoutTarget* walked = m_frame.WalkedRecord()) return walked;
+  if (CShootingSession* session = m_frame.Session()) {
     if (const LayoutTarget* own = session->GetStationName()) return own;
   }
-  return layout.GetTarget(cycle.currentTarget > 0 ? cycle.currentTarget : 1);
+  const int current = m_frame.Cycle().currentTarget;
+  return m_frame.Layout().GetTarget(current > 0 ? current : 1);
 }
 
-int FrameCore::GetTargetViewAngle() {
-  const LayoutTarget* record = layout.GetTarget(cycle.currentTarget > 0 ? cycle.currentTarget : 1);
+int FrameSessionControl::GetTargetViewAngle() {
+  const int current = m_frame.Cycle().currentTarget;
+  const LayoutTarget* record = m_frame.Layout().GetTarget(current > 0 ? current : 1);
   return record != nullptr ? static_cast<int>(record->viewAngle) : 0;
 }
 
-bool FrameCore::GetViewShotInfo(int view, ShotInfo& info) const {
+bool FrameSessionControl::GetViewShotInfo(int view, ShotInfo& info) const {
   // Only a shot the display showed since the target was released: a view may still hold the
   // previous target's, which would be logged for the wrong shooter.
-  if (view < 0 || view > 1 || view >= run.displayedShots || !viewShots[view].kept) return false;
-  info = viewShots[view].info;
+  if (view < 0 || view > 1 || view >= m_frame.RunState().displayedShots || !m_frame.ViewShotOf(view).kept) return false;
+  info = m_frame.ViewShotOf(view).info;
   return true;
 }
 
 // A clay not shot at: an entry without an evaluation, for the barrel of the view's clay.
-void FrameCore::AddEmptyShotToLog(int view, CShotLog& log) {
-  const int barrel = view == 1 && cycle.trapB != 0 ? 2 : 1;
+void FrameSessionControl::AddEmptyShotToLog(int view, CShotLog& log) {
+  const int barrel = view == 1 && m_frame.Cycle().trapB != 0 ? 2 : 1;
   log.AddShot(nullptr, barrel, 0);
 }
 
-void FrameCore::AddShotToLog(int view, CShotLog& log, int value, bool force) {
+void FrameSessionControl::AddShotToLog(int view, CShotLog& log, int value, bool force) {
   ShotInfo info;
   if (!GetViewShotInfo(view, info)) return;
-  const ViewShot& kept = viewShots[view];
+  const FrameSessionState::ViewShot& kept = m_frame.ViewShotOf(view);
   if (kept.noted && !force) return;
   // The second barrel's entry is the shot at the target's second clay.
-  const int barrel = cycle.trapB != 0 && kept.trap == cycle.trapB ? 2 : 1;
+  const int trapB = m_frame.Cycle().trapB;
+  const int barrel = trapB != 0 && kept.trap == trapB ? 2 : 1;
   ShotLogEntry* entry = log.AddShot(&info, barrel, 0);
   if (entry != nullptr && value >= 0) entry->listIndex = value;
 }
 
 // ---- shoot commands -------------------------------------------------------------------------
 
-bool FrameCore::RunSessionCommand(unsigned id) {
+bool FrameSessionControl::RunSessionCommand(unsigned id) {
   switch (id) {
     case kCommandShootTarget:
-      if (cycle.currentTarget <= 0)
+      if (m_frame.Cycle().currentTarget <= 0)
         OnShootLayout();
       else
         OnShootTarget();
@@ -558,7 +580,7 @@ bool FrameCore::RunSessionCommand(unsigned id) {
       OnOpenCompetition();
       return true;
     case kCommandRifleTarget:
-      m_rifleSession.OnRifleTarget();
+      m_frame.OnRifleTarget();
       return true;
     default:
       return false;
@@ -574,7 +596,11 @@ bool PasswordGiven(ShootAccessPort& access) {
 
 }  // namespace
 
-void FrameCore::OnShootLayout() {
+void FrameSessionControl::OnShootLayout() {
+  TargetCycleState& cycle = m_frame.Cycle();
+  TargetRunState& run = m_frame.RunState();
+  CWorldDefinition& layout = m_frame.Layout();
+  CShootingSession* session = m_frame.Session();
   if (cycle.sessionMode == kSessionRestart) return;
   if (session != nullptr && !session->ConfirmChange()) return;
   // A running session is stopped by the command (the start/stop toggle), whether or not the
@@ -583,69 +609,76 @@ void FrameCore::OnShootLayout() {
     StartSession(kSessionCompleteLayout, 0);
     return;
   }
-  ShootAccessPort& access = shootAccess;
-  access.Open(currentUser);
+  ShootAccessPort& access = m_ports.access;
+  CUserDetails* user = m_frame.CurrentUser();
+  access.Open(user);
   if (!PasswordGiven(access)) return;
-  const int charge =
-      access.GetCharge(layout.GetSquadOrderLength(squadOrderNumber), layout.CountShotsInSquadOrder(squadOrderNumber));
+  const int order = m_frame.SquadOrderNumber();
+  const int charge = access.GetCharge(layout.GetSquadOrderLength(order), layout.CountShotsInSquadOrder(order));
   if (charge != 0) {
-    const CString name = currentUser != nullptr ? currentUser->name : CString();
+    const CString name = user != nullptr ? user->name : CString();
     const CString text =
-        RootMessage(kMessageChargeOutstanding, {IntText(charge), IntText(charge - access.GetCredits()), name});
+        m_frame.RootMessage(kMessageChargeOutstanding, {IntText(charge), IntText(charge - access.GetCredits()), name});
     // The shooter at the wall reads it there while the box is up.
-    const bool onWall = projectorCycle.ShowWarningText(text);
-    sessionWindow.ShowWarningBox(text);
-    if (onWall) projectorCycle.ClearWarningText();
+    const bool onWall = m_frame.ProjectorCycle().ShowWarningText(text);
+    m_ports.window.ShowWarningBox(text);
+    if (onWall) m_frame.ProjectorCycle().ClearWarningText();
     return;
   }
-  if (m_app.DemoMode > 0) demoFlag = m_window.IsCommandChecked(kDemoCommand) ? 1 : 0;
+  if (m_app.DemoMode > 0) demoFlag = m_frame.IsCommandChecked(kDemoCommand) ? 1 : 0;
   // The demonstration shoots every launched clay itself (automatic shots).
   run.autoShotMode = m_app.DemoMode > 0 ? demoFlag : 0;
 
   cycle.currentTarget = 1;
   cycle.roundPosition = 0;
-  SelectTarget(1, -1);
-  sessionWindow.ShowLayoutOnForm();
-  ClearViewMessages();
+  m_frame.SelectTarget(1, -1);
+  m_ports.window.ShowLayoutOnForm();
+  m_frame.ClearViewMessages();
   SetSession(MakeSession(SessionKind::kCompleteLayout).release(), 0);
   StartSession(kSessionCompleteLayout, 0);
 
-  sessionWindow.SetSectionState(3, kSectionHidden);
+  SessionWindowPort& port = m_ports.window;
+  port.SetSectionState(3, kSectionHidden);
   if ((m_app.ProjDisplayOptions & kProjectorPanelOnly) == 0 &&
-      !(sessionWindow.ExpandedSection() == 7 && sessionWindow.IsGunMotionConnected()))
-    sessionWindow.ExpandSection(4);
-  sessionWindow.SetSidePanelSplit(kSidePanelSplit);
-  sessionWindow.RefreshViewLayout();
+      !(port.ExpandedSection() == 7 && port.IsGunMotionConnected()))
+    port.ExpandSection(4);
+  port.SetSidePanelSplit(kSidePanelSplit);
+  port.RefreshViewLayout();
 }
 
-void FrameCore::OnShootTarget() {
-  if (cycle.sessionMode == kSessionRestart) return;
+void FrameSessionControl::OnShootTarget() {
+  TargetRunState& run = m_frame.RunState();
+  CShootingSession* session = m_frame.Session();
+  if (m_frame.Cycle().sessionMode == kSessionRestart) return;
   if (session != nullptr && !session->ConfirmChange()) return;
   if (!run.sessionRunning) {
-    shootAccess.Open(currentUser);
-    if (!PasswordGiven(shootAccess)) return;
+    m_ports.access.Open(m_frame.CurrentUser());
+    if (!PasswordGiven(m_ports.access)) return;
   }
-  ClearViewMessages();
-  sessionWindow.SetSectionState(3, kSectionHidden);
+  m_frame.ClearViewMessages();
+  SessionWindowPort& port = m_ports.window;
+  port.SetSectionState(3, kSectionHidden);
   if ((m_app.ProjDisplayOptions & kProjectorPanelOnly) == 0 &&
-      !(sessionWindow.ExpandedSection() == 7 && sessionWindow.IsGunMotionConnected()))
-    sessionWindow.ExpandSection(4);
-  if (!multiShooterTraining && m_app.DemoMode > 0) demoFlag = m_window.IsCommandChecked(kDemoCommand) ? 1 : 0;
+      !(port.ExpandedSection() == 7 && port.IsGunMotionConnected()))
+    port.ExpandSection(4);
+  const bool training = m_frame.MultiShooterTraining();
+  if (!training && m_app.DemoMode > 0) demoFlag = m_frame.IsCommandChecked(kDemoCommand) ? 1 : 0;
   run.autoShotMode = m_app.DemoMode > 0 ? demoFlag : 0;
-  StartSession(multiShooterTraining ? kSessionExercise : kSessionSingleTarget, 0);
+  StartSession(training ? kSessionExercise : kSessionSingleTarget, 0);
 }
 
-void FrameCore::OnShootFromTarget() {
+void FrameSessionControl::OnShootFromTarget() {
+  TargetCycleState& cycle = m_frame.Cycle();
   if (cycle.currentTarget <= 0) {
     OnShootLayout();
     return;
   }
   if (cycle.sessionMode == kSessionRestart) return;
-  if (!run.sessionRunning) {
-    shootAccess.Open(currentUser);
-    if (!PasswordGiven(shootAccess)) return;
+  if (!m_frame.RunState().sessionRunning) {
+    m_ports.access.Open(m_frame.CurrentUser());
+    if (!PasswordGiven(m_ports.access)) return;
   }
-  const CTargetRound* order = layout.GetSquadOrder(squadOrderNumber);
+  const CTargetRound* order = m_frame.Layout().GetSquadOrder(m_frame.SquadOrderNumber());
   int position = order != nullptr ? order->GetTargetCount() : 0;
   for (int i = 0; order != nullptr && i < order->GetTargetCount(); ++i) {
     if (order->GetTarget(i) == cycle.currentTarget) {
@@ -654,61 +687,65 @@ void FrameCore::OnShootFromTarget() {
     }
   }
   cycle.roundPosition = position;
-  ClearViewMessages();
+  m_frame.ClearViewMessages();
   StartSession(kSessionCompleteLayout, 1);
 }
 
-void FrameCore::PrepareLayoutSession(int options) {
+void FrameSessionControl::PrepareLayoutSession(int options) {
+  SessionWindowPort& port = m_ports.window;
   if ((options & 1) == 0) {
+    TargetCycleState& cycle = m_frame.Cycle();
     cycle.currentTarget = 1;
     cycle.roundPosition = 0;
-    SelectTarget(1, -1);
-    sessionWindow.ShowLayoutOnForm();
+    m_frame.SelectTarget(1, -1);
+    port.ShowLayoutOnForm();
   }
-  ClearViewMessages();
+  m_frame.ClearViewMessages();
   if ((m_app.ProjDisplayOptions & kProjectorPanelOnly) == 0) {
-    sessionWindow.SetSectionState(3, kSectionHidden);
-    sessionWindow.ExpandSection(4);
-    sessionWindow.SetSidePanelSplit(kSidePanelSplit);
+    port.SetSectionState(3, kSectionHidden);
+    port.ExpandSection(4);
+    port.SetSidePanelSplit(kSidePanelSplit);
     RelayoutWithSidePanel();
   }
 }
 
-void FrameCore::OnOpenCompetition() {
+void FrameSessionControl::OnOpenCompetition() {
+  SessionWindowPort& port = m_ports.window;
+  CShootingSession* session = m_frame.Session();
   if (session != nullptr && !session->ConfirmChange()) return;
-  if (!sessionWindow.IsSimulatorReady(true)) return;
-  StopTarget();
-  ShootDialogs& dialogs = shootDialogs;
+  if (!port.IsSimulatorReady(true)) return;
+  m_frame.StopTarget();
+  ShootDialogs& dialogs = m_ports.dialogs;
   ShootDialogs::CompetitionChoice choice = dialogs.RunOpenCompetition();
   if (!choice.ok) return;
   if (!choice.hasShooters || !choice.competition) {
     // Without a shooter who owns a gun the competition's own end dialog says so.
-    const CString text = RootMessage(kMessageNoShooters, {});
-    if (!choice.competition || !dialogs.ShowCompetitionText(*choice.competition, text))
-      sessionWindow.ShowWarningBox(text);
+    const CString text = m_frame.RootMessage(kMessageNoShooters, {});
+    if (!choice.competition || !dialogs.ShowCompetitionText(*choice.competition, text)) port.ShowWarningBox(text);
     return;
   }
   // The competition session's maker is registered with the competition panel and dialogs.
   const auto& maker = GetSessionFactory().competition;
   if (!maker) return;
-  if (SetSession(maker(*choice.competition).release(), 0) >= 0) sessionWindow.EnableCommands(SessionCommands(), false);
+  if (SetSession(maker(*choice.competition).release(), 0) >= 0) port.EnableCommands(SessionCommands(), false);
 }
 
-void FrameCore::OnShootSquad() {
-  if (!sessionWindow.IsSimulatorReady(true)) return;
-  ShootDialogs& dialogs = shootDialogs;
-  ShootAccessPort& access = shootAccess;
-  access.Open(currentUser);
-  const bool reused = activeSquad != nullptr && !access.ShootersPay();
-  auto restoreSidebar = [this] {
-    for (const int section : {1, 4, 7}) sessionWindow.SetSectionState(section, kSectionShown);
-    if (m_app.ShowCoaching != 0) sessionWindow.SetSectionState(2, kSectionShown);
-    sessionWindow.SetSectionState(3, kSectionHidden);
-    sessionWindow.ExpandSection(4);
+void FrameSessionControl::OnShootSquad() {
+  SessionWindowPort& port = m_ports.window;
+  if (!port.IsSimulatorReady(true)) return;
+  ShootDialogs& dialogs = m_ports.dialogs;
+  ShootAccessPort& access = m_ports.access;
+  access.Open(m_frame.CurrentUser());
+  const bool reused = m_frame.ActiveSquad() != nullptr && !access.ShootersPay();
+  auto restoreSidebar = [this, &port] {
+    for (const int section : {1, 4, 7}) port.SetSectionState(section, kSectionShown);
+    if (m_app.ShowCoaching != 0) port.SetSectionState(2, kSectionShown);
+    port.SetSectionState(3, kSectionHidden);
+    port.ExpandSection(4);
   };
   CSquad* chosen = nullptr;
   if (reused) {
-    activeSquad->ResetRound();
+    m_frame.ActiveSquad()->ResetRound();
   } else {
     chosen = dialogs.RunSelectSquad();
     if (chosen == nullptr) {
@@ -717,34 +754,36 @@ void FrameCore::OnShootSquad() {
       return;
     }
     DeleteActiveSquad();
-    activeSquad = std::make_unique<CActiveSquad>();
-    activeSquad->LoadMembers(chosen, Users(m_app));
+    m_frame.SetActiveSquad(std::make_unique<CActiveSquad>());
+    m_frame.ActiveSquad()->LoadMembers(chosen, Users(m_app));
   }
-  m_squadSession.Window().ClearSquadSelection();
+  CActiveSquad& squad = *m_frame.ActiveSquad();
+  m_frame.SquadWindow().ClearSquadSelection();
   std::vector<CString> withoutGuns;
-  for (int i = 0; i < activeSquad->GetMemberCount(); ++i) {
-    const CUserDetails* member = activeSquad->GetMember(i);
+  for (int i = 0; i < squad.GetMemberCount(); ++i) {
+    const CUserDetails* member = squad.GetMember(i);
     if (member != nullptr && member->guns.GetCount() == 0) withoutGuns.push_back(member->name);
   }
   if (!withoutGuns.empty()) {
     CString list;
     for (const CString& name : withoutGuns) list += (list.IsEmpty() ? L"" : L", ") + name;
-    sessionWindow.ShowInformationBox(RootMessage(kMessageSquadMembersWithoutGuns, {list}));
+    port.ShowInformationBox(m_frame.RootMessage(kMessageSquadMembersWithoutGuns, {list}));
   }
-  CString layoutPath = sessionLayout ? savedLayoutPath : currentLayoutPath;
+  const bool sessionLayout = m_frame.SessionLayout();
+  CString layoutPath = sessionLayout ? m_frame.SavedLayoutPath() : m_frame.CurrentLayoutPath();
   if (chosen != nullptr && !chosen->layout.IsEmpty()) layoutPath = chosen->layout;
-  if (reused && activeSquad->GetSquad() != nullptr && !activeSquad->GetSquad()->layout.IsEmpty())
-    layoutPath = activeSquad->GetSquad()->layout;
+  if (reused && squad.GetSquad() != nullptr && !squad.GetSquad()->layout.IsEmpty())
+    layoutPath = squad.GetSquad()->layout;
   if (layoutPath.IsEmpty()) layoutPath = m_app.SquadLayoutName;
   if (!sessionLayout) {
-    savedLayoutPath = currentLayoutPath;
-    savedTarget = cycle.currentTarget;
+    m_frame.SavedLayoutPath() = m_frame.CurrentLayoutPath();
+    m_frame.SavedTarget() = m_frame.Cycle().currentTarget;
   }
-  const ShootDialogs::SquadLogin login = dialogs.RunSquadLogin(*activeSquad, reused, layoutPath, chosen);
+  const ShootDialogs::SquadLogin login = dialogs.RunSquadLogin(squad, reused, layoutPath, chosen);
   // Cancelled, the login's layout did not load or the session refused to start: back to the
   // layout before, without the squad.
-  if (!login.ok || !m_squadSession.StartLoggedInSquad(login, chosen)) {
-    RestorePreviousLayout();
+  if (!login.ok || !m_frame.SquadSession().StartLoggedInSquad(login, chosen)) {
+    m_frame.RestorePreviousLayout();
     DeleteActiveSquad();
     restoreSidebar();
   }

@@ -1,7 +1,11 @@
 // The main frame's session control: which session runs, how it is made, installed, started,
-// finished and closed, and the shoot commands that start one. FrameCore (frame_core.h) holds the
-// state below and runs the operations (frame_session.cpp); the window effects go through
-// SessionWindowPort, which CMainFrame implements and native tests record.
+// finished and closed, and the shoot commands that start one. FrameSessionControl owns the state
+// only it uses and runs the operations; the window effects go through SessionWindowPort, which
+// CMainFrame implements and native tests record. It reaches the rest of the frame through
+// FrameForSessionControl, which FrameCore hands it.
+//
+//   frame.SessionControl().RunSessionCommand(32776);  // shoot the layout
+//   frame.SessionControl().CloseSession();            // whatever runs ends
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -14,6 +18,7 @@
 #include "platform/core/cstring.h"
 #include "sessions/session_frame.h"
 #include "sessions/shooting_session.h"
+#include "app/target_cycle.h"
 #include "vkgraph.h"
 
 class CActiveSquad;
@@ -22,6 +27,18 @@ class CCompetition;
 class CRifleSimulation;
 class CSquad;
 class CUserDetails;
+class FrameArcade;
+class FrameGunMotion;
+class FrameShotGroup;
+class FrameSquadSession;
+class FrameTraining;
+class FrameViewsPort;
+class FrameWindowPort;
+class GunMotionClient;
+class ProjectorCycleSteps;
+class ProjectorWindowPort;
+class SoundMeterPort;
+class SquadWindowPort;
 
 // Session types (TargetCycleState::sessionMode).
 enum SessionType : int {
@@ -92,34 +109,21 @@ enum SessionTimer : int { kTimerRifleTick = 45, kTimerCountdown = 46, kTimerProj
 // Section states of the side panel.
 enum SectionState : int { kSectionHidden = 0, kSectionShown = 5 };
 
-// The frame's session state (FrameCore derives from it, so its members read as the frame's own).
+// The frame's session state that its parts share (FrameCore derives from it, so its members read
+// as the frame's own); what only session control uses is FrameSessionControl's.
 struct FrameSessionState {
   FrameSessionState();
   ~FrameSessionState();
   FrameSessionState(const FrameSessionState&) = delete;
   FrameSessionState& operator=(const FrameSessionState&) = delete;
 
-  // The session-running flag is the target cycle's (FrameCore::run.sessionRunning).
-  bool targetStarted = false;  // set and cleared by the target cycle
-  bool targetPending = false;
-  WindowHandle sessionPanel = nullptr;
-  int customSidebar = 0;
   int squadOrderNumber = 0;
   bool sessionLayout = false;  // a layout chosen for a session replaces the user's
-  int demoFlag = 0;
-  bool resumeCycle = false;  // the cycle resumes after a dialog (ResumeTargetCycle)
-  // The installed session was attached or started and has not been stopped since: a session
-  // replaced or closed in that state is stopped first, so that what it borrowed comes back once.
-  bool sessionOwesStop = false;
-  // Owned; the one place that deletes it is DeleteActiveSquad.
+  // Owned; made and deleted only by session control (FrameSessionControl::DeleteActiveSquad).
   std::unique_ptr<CActiveSquad> activeSquad;
-  bool squadInProgress = false;
-  bool multiShooterTraining = false;        // a multi-shooter training is loaded
-  int rememberedSection = -1;               // expanded again by RestoreSidebarSections
   ArcadeGame* arcadeGameDisplay = nullptr;  // the arcade game's results; none until arcade mode
   // The window's rifle simulation (made and bound at its creation, deleted at its destruction).
   CRifleSimulation* rifleSimulation = nullptr;
-  FrameSessionMakers sessionMakers;
   // The shot each 3D view (main 0, second 1) showed last for the current target, as the view
   // recorded it; the sessions log it. Forgotten when the view shows the next target's shot.
   struct ViewShot {
@@ -290,4 +294,154 @@ class UserAccessGate final : public ShootAccessPort {
   std::function<ProjectorMessageTarget*()> m_projector;
   AccessShooter m_shooter;
   std::unique_ptr<UserAccessFile> m_access;
+};
+
+// What session control reads and changes of the rest of the frame.
+class FrameForSessionControl : public TargetCycleFrame {
+ public:
+  // ---- the selection ----
+  virtual CWorldDefinition& Layout() = 0;
+  virtual CString& CurrentLayoutPath() = 0;
+  virtual CString& SavedLayoutPath() = 0;
+  virtual int& SavedTarget() = 0;
+  // A layout chosen for a session replaces the user's (the frame's sessionLayout).
+  virtual bool& SessionLayout() = 0;
+  virtual int& SquadOrderNumber() = 0;
+  virtual CUserDetails* CurrentUser() = 0;
+  virtual bool SimulatorOpen() = 0;
+  // ---- the session, owned by the frame ----
+  virtual CShootingSession* Session() = 0;
+  // The frame as the sessions see it.
+  virtual SessionFrame& Sessions() = 0;
+  // The session installed under the shot lock (null: none) and the one before deleted once no
+  // shot can reach it; only ReplaceSession calls it.
+  virtual void InstallSession(CShootingSession* session) = 0;
+  virtual CActiveSquad* ActiveSquad() = 0;
+  // The active squad replaced (null: none), the one before deleted.
+  virtual void SetActiveSquad(std::unique_ptr<CActiveSquad> squad) = 0;
+  virtual FrameSessionState::ViewShot& ViewShotOf(int view) = 0;
+  virtual ArcadeGame* ArcadeGameDisplay() = 0;
+  virtual void SetAnchorErrors(std::vector<TrapAnchorError> errors) = 0;
+  // ---- the frame window ----
+  virtual bool IsCommandChecked(unsigned id) = 0;
+  virtual void CheckCommand(unsigned id, bool check) = 0;
+  virtual CString RootMessage(int n, const std::vector<CString>& items) = 0;
+  // ---- the layout and the target cycle ----
+  virtual int ReloadCurrentLayout(int flags) = 0;
+  // The main view builds the layout's world.
+  virtual void LoadWorld(const CString& path) = 0;
+  virtual void FillStandCombo() = 0;
+  virtual bool SelectTarget(int target, int refresh) = 0;
+  virtual int PrepareTargets(int trapA, int trapB, int loadUnit, int flags) = 0;
+  virtual void RunTarget(int speedPercent) = 0;
+  virtual void StopTarget() = 0;
+  virtual void LeaveStopMotion(int resume) = 0;
+  virtual void DeleteSceneObjects() = 0;
+  virtual void ClearViewMessages() = 0;
+  virtual void ShowScoreText() = 0;
+  virtual void SetSimulatorEnvironment(CGunDetails* gun, double eyeHeight) = 0;
+  // ---- the frame's hooks (virtual on the frame, so that the window build and tests follow them) ----
+  virtual void FinishSession(bool stoppedByUser) = 0;
+  virtual void ResetAfterSession() = 0;
+  virtual void UpdateScoreCard() = 0;
+  virtual void RestorePreviousLayout() = 0;
+  virtual void ArmArcadeShooting(int flags) = 0;
+  // ---- the other parts ----
+  virtual bool Replaying() = 0;
+  // Replay mode left when it was on (FrameReplay::Leave).
+  virtual bool LeaveReplay() = 0;
+  // The record of the course walk's stand while it walks; null otherwise.
+  virtual const LayoutTarget* WalkedRecord() = 0;
+  virtual bool MultiShooterTraining() = 0;
+  virtual FrameTraining& Training() = 0;
+  virtual FrameShotGroup& ShotGroup() = 0;
+  virtual FrameGunMotion& GunMotion() = 0;
+  virtual FrameArcade& Arcade() = 0;
+  virtual FrameSquadSession& SquadSession() = 0;
+  virtual SquadWindowPort& SquadWindow() = 0;
+  virtual ProjectorCycleSteps& ProjectorCycle() = 0;
+  virtual void OnRifleTarget() = 0;
+};
+
+class FrameSessionControl {
+ public:
+  // The ports session control works through.
+  struct Ports {
+    SessionWindowPort& window;
+    ShootDialogs& dialogs;
+    ShootAccessPort& access;
+    FrameViewsPort& views;
+    ProjectorWindowPort& projectorWindow;
+    GunMotionClient& gunMotion;
+    SoundMeterPort& soundMeter;
+  };
+  FrameSessionControl(FrameForSessionControl& frame, CAppData& app, const Ports& ports)
+      : m_frame(frame), m_app(app), m_ports(ports) {}
+  FrameSessionControl(const FrameSessionControl&) = delete;
+  FrameSessionControl& operator=(const FrameSessionControl&) = delete;
+
+  bool targetStarted = false;
+  bool targetPending = false;
+  WindowHandle sessionPanel = nullptr;
+  int customSidebar = 0;
+  int demoFlag = 0;
+  bool resumeCycle = false;  // the cycle resumes after a dialog (ResumeTargetCycle)
+  bool squadInProgress = false;
+  int rememberedSection = -1;  // expanded again by RestoreSidebarSections
+  int scoreCardMode = 0;
+  FrameSessionMakers sessionMakers;
+
+  bool StartSession(int type, int option);
+  // A session of the kind can be made (its maker exists); the session made, or null.
+  bool CanMakeSession(SessionKind kind) const;
+  std::unique_ptr<CShootingSession> MakeSession(SessionKind kind);
+  int SetSession(CShootingSession* newSession, int option);
+  // The session installed (null: none) and the one before deleted, safely for the engine's thread.
+  void ReplaceSession(CShootingSession* newSession);
+  void FinishSession(bool stoppedByUser);
+  void ResetAfterSession();
+  void ResetTargetState();
+  void EndSessionMode();
+  // A running or not yet stopped session ends as the stop command ends it (its session mode
+  // too), before a command puts another in its place.
+  void EndRunningSession();
+  void EndSquad(bool force);
+  void CloseSession();
+  int OnSessionState(unsigned code);
+  void UpdateScoreCard();
+  // The main form's reset: the score, the targets counted and the round's score zeroed and shown.
+  void ResetScore();
+  void RestoreSidebarSections();
+  void RestorePreviousLayout();
+  void ArmArcadeShooting(int flags);
+  void UpdateAnchorErrors();
+  void ResumeTargetCycle();
+  void RestartProjectorTimeout();
+  // The one place that deletes the active squad: its window lets go of it first.
+  void DeleteActiveSquad();
+  void ShowMainFormPanel(bool force);
+  void RelayoutWithSidePanel();
+  ArcadeGame* GetArcadeGame(bool force);
+  const LayoutTarget* GetStationName();
+  int GetTargetViewAngle();
+  // The shot the view (0 main, 1 second) showed for the current target; false for none.
+  bool GetViewShotInfo(int view, ShotInfo& info) const;
+  void AddEmptyShotToLog(int view, CShotLog& log);
+  void AddShotToLog(int view, CShotLog& log, int value, bool force);
+  // The session commands (32775, 32776, 32852, 32898, 32917, 32999); false for another.
+  bool RunSessionCommand(unsigned id);
+  void OnShootLayout();
+  void OnShootTarget();
+  void OnShootFromTarget();
+  void PrepareLayoutSession(int options);
+  void OnOpenCompetition();
+  void OnShootSquad();
+
+ private:
+  FrameForSessionControl& m_frame;
+  CAppData& m_app;
+  Ports m_ports;
+  // The installed session was attached or started and has not been stopped since: a session
+  // replaced or closed in that state is stopped first, so that what it borrowed comes back once.
+  bool m_sessionOwesStop = false;
 };

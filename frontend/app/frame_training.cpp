@@ -210,7 +210,7 @@ bool FrameTraining::StartMultiShooterTraining() {
   }
   plan = training->GetCurrentPlan();
   MakeCurrent(chosen);
-  m_frame.SetMultiShooterTraining(true);
+  multiShooterTraining = true;
   Port().ShowExerciseForm();
   TargetCycleState& cycle = m_frame.Cycle();
   cycle.currentTarget = 0;
@@ -410,7 +410,7 @@ void FrameTraining::DeleteTraining() {
   exercise = nullptr;
   plan = nullptr;
   exerciseStep = nullptr;
-  m_frame.SetMultiShooterTraining(false);
+  multiShooterTraining = false;
   InstallSessionMaker(false);
   training.reset();
   ownPlan.reset();

@@ -154,8 +154,6 @@ class FrameForTraining : public TargetCycleFrame {
   virtual bool TargetPending() = 0;
   virtual void RunTarget(int speedPercent) = 0;
   virtual int PrepareCurrentTargets(bool checkStart) = 0;
-  // The multi-shooter training's flag.
-  virtual void SetMultiShooterTraining(bool loaded) = 0;
   // ---- views, panes and the card ----
   virtual void CheckCommand(unsigned id, bool check) = 0;
   virtual void RelayoutWithSidePanel() = 0;
@@ -176,6 +174,9 @@ class FrameTraining : public ExerciseSessionFrame, public CycleExercise, public 
 
   // Owned; only DeleteTraining deletes it.
   std::unique_ptr<MultiShooterTraining> training;
+  // A multi-shooter training is loaded (StartMultiShooterTraining) until DeleteTraining; the frame's
+  // parts ask through their links.
+  bool multiShooterTraining = false;
   // The plan read from a file (OpenExercisePlan), else null.
   std::unique_ptr<ExercisePlan> ownPlan;
   // The current plan (ownPlan or the training's) and exercise; null when no plan is current.
@@ -222,7 +223,7 @@ class FrameTraining : public ExerciseSessionFrame, public CycleExercise, public 
   void SetExercise(CExercise* next) override;
   CWorldDefinition* ExerciseLayout() override;
   // Deletes the training and clears every holder: plan, exercise, the cycle's exercise step, the
-  // frame's flag, the form and the card.
+  // training's flag, the form and the card.
   void DeleteTraining() override;
   CUserDetails* CurrentUser() override;
   CGunDetails* CurrentGun() override;

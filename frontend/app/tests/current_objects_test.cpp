@@ -1097,14 +1097,14 @@ TEST(OpenLayout, ASquadShotBeforeIsShotAgainAndATrainingEnds) {
     ASSERT_FALSE(f.window.calls.empty());
     EXPECT_EQ(f.window.calls.back(), "post32898");
   }
-  f.core.DeleteActiveSquad();
+  f.core.SessionControl().DeleteActiveSquad();
   f.core.cycle.sessionMode = kSessionSquad;
   f.window.calls.clear();
   f.core.OnOpenLayout();
   EXPECT_EQ(std::count(f.window.calls.begin(), f.window.calls.end(), "post32898"), 0);
 
   f.core.session = new CShootingSession;
-  f.core.multiShooterTraining = true;
+  f.core.Training().multiShooterTraining = true;
   f.chooser.answer = LayoutChooserPort::Result{};
   f.core.OnOpenLayout();
   EXPECT_EQ(f.core.session, nullptr);
@@ -1383,7 +1383,7 @@ TEST(OnlineScoreCard, TheCardGoesOutUnderItsOwnShooterAndADeletedShooterTakesIts
   f.ann->Email.Empty();
   f.bob->Email = L"bob@example.org";
   // Ann's round shot to its end: its session stays installed with the card complete.
-  f.core.SetSession(new CCompleteLayoutShootingSession, 0);
+  f.core.SessionControl().SetSession(new CCompleteLayoutShootingSession, 0);
   OnlineScorecard* card = f.core.CreateOnlineScorecard(f.ann);
   ASSERT_NE(card, nullptr);
   card->SetShooter(f.ann);

@@ -314,7 +314,7 @@ struct Fixture {
   void RecordingMakers() {
     for (SessionKind kind : {SessionKind::kSingleTarget, SessionKind::kCompleteLayout, SessionKind::kPlinking,
                              SessionKind::kExercise, SessionKind::kSquad}) {
-      frame.sessionMakers.SetMaker(kind, [this] {
+      frame.SessionControl().sessionMakers.SetMaker(kind, [this] {
         ++makes;
         auto s = std::make_unique<RecordingSession>(&log);
         made = s.get();
@@ -325,7 +325,7 @@ struct Fixture {
   // A running session of type, started through StartSession with the recording makers.
   RecordingSession* Running(int type) {
     RecordingMakers();
-    EXPECT_TRUE(frame.StartSession(type, 0));
+    EXPECT_TRUE(frame.SessionControl().StartSession(type, 0));
     log.clear();
     return made;
   }
@@ -351,7 +351,7 @@ TEST(SessionMakers, TypesAndLayoutFlagsMakeTheirSessionsAndTypesWithoutAMakerAre
     EXPECT_EQ(SessionKindFor(c.type, c.layoutFlags), c.kind);
     Fixture f;
     f.frame.layout.SetDisciplineFlags(c.layoutFlags);
-    EXPECT_EQ(f.frame.StartSession(c.type, 0), c.starts);
+    EXPECT_EQ(f.frame.SessionControl().StartSession(c.type, 0), c.starts);
     EXPECT_EQ(f.frame.run.sessionRunning, c.starts);
     EXPECT_EQ(IsSessionActive(), c.starts);
     if (!c.starts) {
@@ -370,12 +370,12 @@ TEST(SessionMakers, TypesAndLayoutFlagsMakeTheirSessionsAndTypesWithoutAMakerAre
 TEST(SessionMakers, AMakerAddedLaterIsUsedAndOneTakenAwayRefusesAgain) {
   Fixture f;
   f.RecordingMakers();
-  ASSERT_TRUE(f.frame.StartSession(5, 0));
+  ASSERT_TRUE(f.frame.SessionControl().StartSession(5, 0));
   EXPECT_EQ(f.makes, 1);
   EXPECT_EQ(f.frame.session, f.made);
-  f.frame.StartSession(5, 0);  // the toggle
-  f.frame.sessionMakers.SetMaker(SessionKind::kSquad, nullptr);
-  EXPECT_FALSE(f.frame.StartSession(5, 0));
+  f.frame.SessionControl().StartSession(5, 0);  // the toggle
+  f.frame.SessionControl().sessionMakers.SetMaker(SessionKind::kSquad, nullptr);
+  EXPECT_FALSE(f.frame.SessionControl().StartSession(5, 0));
   EXPECT_EQ(f.makes, 1);
 }
 
@@ -385,7 +385,7 @@ TEST(StartSession, ASimulatorThatIsNotReadyAbandonsTheStart) {
   Fixture f;
   f.RecordingMakers();
   f.port.simulatorReady = false;
-  EXPECT_FALSE(f.frame.StartSession(2, 0));
+  EXPECT_FALSE(f.frame.SessionControl().StartSession(2, 0));
   EXPECT_EQ(f.log, Log{"port.ready 1"});
   EXPECT_EQ(f.makes, 0);
 }
@@ -396,7 +396,7 @@ TEST(StartSession, StartsInOrderAndRunsTheFirstTargetWithoutACountdown) {
   f.frame.cycle.score = 7;
   f.frame.cycle.targetsScored = 3;
   f.frame.cycle.roundScore = 2;
-  ASSERT_TRUE(f.frame.StartSession(1, 0));
+  ASSERT_TRUE(f.frame.SessionControl().StartSession(1, 0));
   EXPECT_EQ(f.frame.cycle.score + f.frame.cycle.targetsScored + f.frame.cycle.roundScore, 0);
   EXPECT_NE(f.frame.cycle.roundOrder, nullptr);
   const std::vector<std::string> order{"LeaveStopMotion 0",     "ShowScoreText",      "port.simstop 7",
@@ -426,7 +426,7 @@ TEST(StartSession, AGroupedShotLayoutClearsTheShootersRounds) {
     group->FinishRound();
     f.frame.layout.SetPlayOptions(grouped ? layout::kPractical : 0);
     f.RecordingMakers();
-    ASSERT_TRUE(f.frame.StartSession(1, 0));
+    ASSERT_TRUE(f.frame.SessionControl().StartSession(1, 0));
     EXPECT_EQ(group->GetRoundCount(), grouped ? 0 : 1);
     EXPECT_EQ(group->GetAllowedTotal(), grouped ? 0 : 2);
     EXPECT_EQ(Has(f.log, "port.shotgroup"), grouped);
@@ -466,7 +466,7 @@ TEST(SoundMeter, ASessionStartWithAMicrophoneStartsItNotArmedTheDingArmsItAndThe
   MeterFixture f;
   f.app.MicrophoneId = L"{mic}";
   f.app.MicrophoneThreshold = 300;
-  ASSERT_TRUE(f.frame.StartSession(1, 0));
+  ASSERT_TRUE(f.frame.SessionControl().StartSession(1, 0));
   ASSERT_TRUE(f.meter.IsMade());
   EXPECT_TRUE(f.meter.Meter()->HasThread());
   EXPECT_FALSE(f.meter.Meter()->IsArmed());
@@ -502,7 +502,7 @@ TEST(SoundMeter, ASessionStartWithAMicrophoneStartsItNotArmedTheDingArmsItAndThe
 TEST(SoundMeter, WithoutAMicrophoneNoMeterIsMade) {
   MeterFixture f;
   f.app.MicrophoneId.Empty();
-  ASSERT_TRUE(f.frame.StartSession(1, 0));
+  ASSERT_TRUE(f.frame.SessionControl().StartSession(1, 0));
   EXPECT_FALSE(f.meter.IsMade());
   f.frame.TargetCyclePart().OnDing();  // nothing to arm
   EXPECT_FALSE(f.meter.IsMade());
@@ -511,24 +511,24 @@ TEST(SoundMeter, WithoutAMicrophoneNoMeterIsMade) {
 TEST(StartSession, ACountdownStartsTimer46InsteadOfTheFirstTarget) {
   Fixture f;
   f.RecordingMakers();
-  f.frame.sessionMakers.SetMaker(SessionKind::kSingleTarget, [&f] {
+  f.frame.SessionControl().sessionMakers.SetMaker(SessionKind::kSingleTarget, [&f] {
     auto s = std::make_unique<RecordingSession>(&f.log);
     s->countdown = 1;
     return s;
   });
-  ASSERT_TRUE(f.frame.StartSession(1, 0));
+  ASSERT_TRUE(f.frame.SessionControl().StartSession(1, 0));
   EXPECT_TRUE(Has(f.log, "port.timer 46 1000"));
   EXPECT_FALSE(Has(f.log, "RunTarget 0"));
 }
 
 TEST(StartSession, ARefusedStartGoesThroughStopTargetAndLeavesTheFrameStopped) {
   Fixture f;
-  f.frame.sessionMakers.SetMaker(SessionKind::kSingleTarget, [&f] {
+  f.frame.SessionControl().sessionMakers.SetMaker(SessionKind::kSingleTarget, [&f] {
     auto s = std::make_unique<RecordingSession>(&f.log);
     s->startResult = -1;
     return s;
   });
-  EXPECT_FALSE(f.frame.StartSession(1, 0));
+  EXPECT_FALSE(f.frame.SessionControl().StartSession(1, 0));
   EXPECT_TRUE(Has(f.log, "StopTarget"));
   EXPECT_FALSE(f.frame.run.sessionRunning);
   EXPECT_FALSE(IsSessionActive());
@@ -542,7 +542,7 @@ TEST(StartSession, TheToggleFinishesTheRunningSessionAndEndsSessionMode) {
   f.frame.cycle.score = 5;
   f.frame.cycle.roundScore = 2;
   f.frame.cycle.targetsScored = 1;
-  EXPECT_FALSE(f.frame.StartSession(1, 0));
+  EXPECT_FALSE(f.frame.SessionControl().StartSession(1, 0));
   EXPECT_EQ(f.frame.session, s);  // finished, not deleted
   EXPECT_EQ(f.makes, 1);
   EXPECT_TRUE(Has(f.log, "session.OnFinished 5 2 1"));
@@ -555,8 +555,8 @@ TEST(StartSession, TheToggleFinishesTheRunningSessionAndEndsSessionMode) {
 TEST(StartSession, WithAMultiShooterTrainingTypeThreeFinishesWithoutEndingSessionMode) {
   Fixture f;
   f.Running(3);
-  f.frame.multiShooterTraining = true;
-  EXPECT_FALSE(f.frame.StartSession(3, 0));
+  f.frame.Training().multiShooterTraining = true;
+  EXPECT_FALSE(f.frame.SessionControl().StartSession(3, 0));
   EXPECT_TRUE(Has(f.log, "session.OnFinished 0 0 3"));
   EXPECT_FALSE(Has(f.log, "session.OnStopped"));
   EXPECT_TRUE(IsSessionActive());
@@ -565,9 +565,9 @@ TEST(StartSession, WithAMultiShooterTrainingTypeThreeFinishesWithoutEndingSessio
 TEST(StartSession, TypeFourRestartsTheCurrentSessionWithoutMakingOrAttachingOne) {
   Fixture f;
   RecordingSession* s = f.Running(1);
-  f.frame.StartSession(1, 0);  // stopped; the session stays
+  f.frame.SessionControl().StartSession(1, 0);  // stopped; the session stays
   f.log.clear();
-  ASSERT_TRUE(f.frame.StartSession(4, 0));
+  ASSERT_TRUE(f.frame.SessionControl().StartSession(4, 0));
   EXPECT_EQ(f.frame.session, s);
   EXPECT_EQ(f.makes, 1);
   EXPECT_FALSE(Has(f.log, "session.Attach 0"));
@@ -579,7 +579,7 @@ TEST(StartSession, TypeFourRestartsTheCurrentSessionWithoutMakingOrAttachingOne)
 TEST(StartSession, TypeFourWithoutASessionIsRefused) {
   Fixture f;
   f.RecordingMakers();
-  EXPECT_FALSE(f.frame.StartSession(4, 0));
+  EXPECT_FALSE(f.frame.SessionControl().StartSession(4, 0));
   EXPECT_FALSE(f.frame.run.sessionRunning);
   EXPECT_FALSE(IsSessionActive());
   EXPECT_EQ(f.frame.cycle.sessionMode, 1);
@@ -593,22 +593,22 @@ TEST(StartSession, TypeFourWithoutASessionIsRefused) {
 // back) before it is deleted; one stopped already is deleted without a second stop.
 TEST(SetSession, DeletesTheOldSessionThenCallsTheSlotsInOrder) {
   Fixture f;
-  f.frame.SetSession(new RecordingSession(&f.log), 0);
+  f.frame.SessionControl().SetSession(new RecordingSession(&f.log), 0);
   f.log.clear();
   auto* s = new RecordingSession(&f.log);
   s->panel = &f.port.panelWindow;
   s->attached = -1;
   s->customSidebar = 1;
-  EXPECT_EQ(f.frame.SetSession(s, 1), -1);
+  EXPECT_EQ(f.frame.SessionControl().SetSession(s, 1), -1);
   const Log expected{"session.OnStopped",         "session.deleted",   "port.relayout",          "session.Attach 1",
                      "session.GetPanelWindow",    "port.panel 14 0",   "session.GetPanelWindow", "port.sessionpanel",
                      "session.UsesCustomSidebar", "session.OnAttached"};
   EXPECT_EQ(f.log, expected);
-  EXPECT_EQ(f.frame.sessionPanel, &f.port.panelWindow);
-  EXPECT_EQ(f.frame.customSidebar, 1);
+  EXPECT_EQ(f.frame.SessionControl().sessionPanel, &f.port.panelWindow);
+  EXPECT_EQ(f.frame.SessionControl().customSidebar, 1);
   // Stopped by the session mode's end, then closed: stopped once.
-  f.frame.EndSessionMode();
-  f.frame.CloseSession();
+  f.frame.SessionControl().EndSessionMode();
+  f.frame.SessionControl().CloseSession();
   EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "session.OnStopped"), 2);
 }
 
@@ -853,20 +853,20 @@ TEST(StartSession, ATrapDisciplineDrawsANewSequenceForEachSession) {
     };
     std::vector<std::vector<int>> shot;
     for (int session = 0; session < 3; ++session) {
-      ASSERT_TRUE(f.frame.StartSession(kSessionCompleteLayout, 0));
+      ASSERT_TRUE(f.frame.SessionControl().StartSession(kSessionCompleteLayout, 0));
       shot.push_back(sequence());
-      f.frame.CloseSession();
+      f.frame.SessionControl().CloseSession();
     }
     EXPECT_EQ(shot[0].size(), flags == 0x2 ? 25u : 10u);
     // Three equal shuffles of 25 (or 10) targets would not happen by chance.
     EXPECT_FALSE(shot[0] == shot[1] && shot[1] == shot[2]);
     // The current target's traps are the rebuilt record's.
-    ASSERT_TRUE(f.frame.StartSession(kSessionCompleteLayout, 0));
+    ASSERT_TRUE(f.frame.SessionControl().StartSession(kSessionCompleteLayout, 0));
     const LayoutTarget* current =
         f.frame.layout.GetTarget(f.frame.cycle.currentTarget > 0 ? f.frame.cycle.currentTarget : 1);
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(f.frame.cycle.trapA, current->firstTrap);
-    f.frame.CloseSession();
+    f.frame.SessionControl().CloseSession();
   }
 }
 
@@ -877,7 +877,7 @@ TEST(ResetScore, ZeroesTheSumsAndShowsThem) {
   f.frame.cycle.score = 7;
   f.frame.cycle.targetsScored = 3;
   f.frame.cycle.roundScore = 2;
-  f.frame.ResetScore();
+  f.frame.SessionControl().ResetScore();
   EXPECT_EQ(f.frame.cycle.score + f.frame.cycle.targetsScored + f.frame.cycle.roundScore, 0);
   const int shown = IndexOf(f.log, "ShowScoreText"), card = IndexOf(f.log, "port.card order 4");
   EXPECT_GE(shown, 0);
@@ -902,17 +902,17 @@ TEST(SessionState, CodesOneToFour) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     Fixture f;
-    f.frame.SetSession(new RecordingSession(&f.log), 0);
+    f.frame.SessionControl().SetSession(new RecordingSession(&f.log), 0);
     f.app.UnifiedView = 9;
     f.frame.cycle.shotsFired = c.shotsFired;
     f.port.gunMotion = c.gunMotion;
     f.log.clear();
-    EXPECT_EQ(f.frame.OnSessionState(c.code), 0);
+    EXPECT_EQ(f.frame.SessionControl().OnSessionState(c.code), 0);
     EXPECT_EQ(f.log, c.expected);
     EXPECT_EQ(f.app.UnifiedView, c.unified);
   }
   Fixture none;  // codes 1 and 2 without a session only re-lay out
-  none.frame.OnSessionState(1);
+  none.frame.SessionControl().OnSessionState(1);
   EXPECT_EQ(none.log, Log{"port.relayout"});
 }
 
@@ -920,7 +920,7 @@ TEST(SessionState, ScoreUploadOnlyForCodesOneAndTwoWithASession) {
   Fixture f;
   for (unsigned code : {1u, 2u}) f.frame.OnUploadScore(code);  // no session: nothing
   EXPECT_TRUE(f.log.empty());
-  f.frame.SetSession(new RecordingSession(&f.log), 0);
+  f.frame.SessionControl().SetSession(new RecordingSession(&f.log), 0);
   f.log.clear();
   for (unsigned code : {1u, 2u, 3u, 0u}) f.frame.OnUploadScore(code);
   EXPECT_EQ(f.log, (Log{"session.UploadScore", "session.UploadScore"}));
@@ -932,7 +932,7 @@ TEST(CloseSession, FinishesDeletesAndReturnsToTheLayout) {
   Fixture f;
   f.Running(1);
   f.frame.activeSquad = std::make_unique<CActiveSquad>();
-  f.frame.CloseSession();
+  f.frame.SessionControl().CloseSession();
   EXPECT_EQ(f.frame.session, nullptr);
   EXPECT_EQ(f.frame.activeSquad, nullptr);
   EXPECT_LT(IndexOf(f.log, "session.OnFinished 0 0 2"), IndexOf(f.log, "session.deleted"));
@@ -944,7 +944,7 @@ TEST(CloseSession, FinishesDeletesAndReturnsToTheLayout) {
 
 TEST(DeleteActiveSquad, TheSquadWindowLetsGoBeforeTheSquadIsDeleted) {
   Fixture f;
-  f.frame.DeleteActiveSquad();  // none: nothing to clear
+  f.frame.SessionControl().DeleteActiveSquad();  // none: nothing to clear
   EXPECT_TRUE(f.log.empty());
   struct WatchedSquad : CActiveSquad {
     Log* log;
@@ -952,10 +952,10 @@ TEST(DeleteActiveSquad, TheSquadWindowLetsGoBeforeTheSquadIsDeleted) {
     ~WatchedSquad() override { log->push_back("squad.deleted"); }
   };
   f.frame.activeSquad = std::make_unique<WatchedSquad>(&f.log);
-  f.frame.squadInProgress = true;
-  f.frame.DeleteActiveSquad();
+  f.frame.SessionControl().squadInProgress = true;
+  f.frame.SessionControl().DeleteActiveSquad();
   EXPECT_EQ(f.log, (Log{"port.squadwindow none", "squad.deleted"}));
-  EXPECT_FALSE(f.frame.squadInProgress);
+  EXPECT_FALSE(f.frame.SessionControl().squadInProgress);
 }
 
 TEST(EndSquad, ActsWhenForcedOrWhileASquadShoots) {
@@ -968,11 +968,11 @@ TEST(EndSquad, ActsWhenForcedOrWhileASquadShoots) {
   for (const Case& c : cases) {
     Fixture f;
     f.frame.cycle.sessionMode = c.mode;
-    f.frame.squadInProgress = c.inProgress;
-    f.frame.EndSquad(c.force);
+    f.frame.SessionControl().squadInProgress = c.inProgress;
+    f.frame.SessionControl().EndSquad(c.force);
     EXPECT_EQ(Has(f.log, "port.notice 691 1"), c.acts);
     EXPECT_EQ(Has(f.log, "port.enable 1 32855 32799 32898 32917 32896 32926 32939 32775 32776 32852 32888"), c.acts);
-    EXPECT_EQ(f.frame.squadInProgress, c.inProgress && !c.acts);
+    EXPECT_EQ(f.frame.SessionControl().squadInProgress, c.inProgress && !c.acts);
   }
 }
 
@@ -980,24 +980,24 @@ TEST(SessionMode, TheActiveFlagLastsFromTheStartToTheEndOfSessionMode) {
   Fixture f;
   f.RecordingMakers();
   EXPECT_FALSE(IsSessionActive());
-  f.frame.StartSession(1, 0);
+  f.frame.SessionControl().StartSession(1, 0);
   EXPECT_TRUE(IsSessionActive());
   f.frame.FinishSession(false);
   EXPECT_TRUE(IsSessionActive());
-  f.frame.EndSessionMode();
+  f.frame.SessionControl().EndSessionMode();
   EXPECT_FALSE(IsSessionActive());
 }
 
 TEST(ResumeTargetCycle, ResumesOnlyWhenAsked) {
   Fixture f;
   f.frame.SelectTarget(3, -1);
-  f.frame.resumeCycle = true;
+  f.frame.SessionControl().resumeCycle = true;
   f.log.clear();
-  f.frame.ResumeTargetCycle();
+  f.frame.SessionControl().ResumeTargetCycle();
   EXPECT_EQ(f.log.back(), "RunTarget 0");  // after the current traps were prepared
   EXPECT_TRUE(f.frame.run.sessionRunning);
   f.log.clear();
-  f.frame.ResumeTargetCycle();
+  f.frame.SessionControl().ResumeTargetCycle();
   EXPECT_FALSE(Has(f.log, "RunTarget 0"));
 }
 
@@ -1067,10 +1067,10 @@ TEST(ShootCommands, ARefusedChangeDoesNothing) {
     f.RecordingMakers();
     auto* s = new RecordingSession(&f.log);
     s->confirm = false;
-    f.frame.SetSession(s, 0);
+    f.frame.SessionControl().SetSession(s, 0);
     f.frame.SelectTarget(2, -1);
     f.log.clear();
-    EXPECT_TRUE(f.frame.RunSessionCommand(command));
+    EXPECT_TRUE(f.frame.SessionControl().RunSessionCommand(command));
     EXPECT_EQ(f.log, Log{"session.ConfirmChange"}) << command;
   }
 }
@@ -1082,7 +1082,7 @@ TEST(ShootCommands, TypeFourLeavesTheShootCommandsAlone) {
     f.frame.cycle.sessionMode = 4;
     f.frame.SelectTarget(2, -1);
     f.log.clear();
-    f.frame.RunSessionCommand(command);
+    f.frame.SessionControl().RunSessionCommand(command);
     EXPECT_TRUE(f.log.empty()) << command;
   }
 }
@@ -1098,7 +1098,7 @@ TEST(ShootCommands, ARefusedPasswordDoesNothing) {
     f.access.password = 0;
     f.frame.SelectTarget(2, -1);
     f.log.clear();
-    f.frame.RunSessionCommand(command);
+    f.frame.SessionControl().RunSessionCommand(command);
     EXPECT_EQ(f.log, Log{"access.password"}) << command;
     EXPECT_EQ(f.access.opened, std::vector<const CUserDetails*>{user.get()}) << command;
     EXPECT_FALSE(f.frame.run.sessionRunning);
@@ -1112,7 +1112,7 @@ TEST(ShootCommands, AChargeShowsMessage552WithItsThreeItemsAndNothingStarts) {
   f.frame.currentUser = user.get();
   f.access.charge = 12;
   f.access.credits = 5;
-  f.frame.RunSessionCommand(32776);
+  f.frame.SessionControl().RunSessionCommand(32776);
   EXPECT_EQ(f.log, (Log{"access.charge 4 4", "port.warning charge 12 left 7 for Ada"}));
   EXPECT_EQ(f.makes, 0);
   f.frame.currentUser = nullptr;
@@ -1147,7 +1147,7 @@ TEST(ShootCommands, AChargeShowsOnTheProjectorWhileItsBoxIsUpInArcadeMode) {
     f.frame.currentUser = user.get();
     f.access.charge = 12;
     f.access.credits = 5;
-    f.frame.RunSessionCommand(32776);
+    f.frame.SessionControl().RunSessionCommand(32776);
     EXPECT_EQ(f.log, k.expected) << k.name;
     f.frame.currentUser = nullptr;
   }
@@ -1185,7 +1185,7 @@ TEST(ShootCommands, TheAccessFileChargesTheShootersOwnRecordWithoutAPasswordAske
     auto user = std::make_unique<CUserDetails>(f.app, L"Ann");
     user->UserID = 7;
     f.frame.currentUser = user.get();
-    f.frame.RunSessionCommand(32776);
+    f.frame.SessionControl().RunSessionCommand(32776);
     EXPECT_EQ(f.makes > 0, k.starts);
     EXPECT_EQ(f.frame.run.sessionRunning, k.starts);
     // Four targets at one credit each; the message's second item is what the credit left misses.
@@ -1200,7 +1200,7 @@ TEST(ShootCommands, ShootLayoutStartsACompleteLayoutSessionFromTargetOne) {
   Fixture f;
   f.frame.SelectTarget(3, -1);
   f.frame.cycle.roundPosition = 2;
-  f.frame.RunSessionCommand(32776);
+  f.frame.SessionControl().RunSessionCommand(32776);
   ASSERT_NE(dynamic_cast<CCompleteLayoutShootingSession*>(f.frame.session), nullptr);
   EXPECT_TRUE(f.frame.run.sessionRunning);
   EXPECT_EQ(f.frame.cycle.sessionMode, 2);
@@ -1218,7 +1218,7 @@ TEST(ShootCommands, ShootLayoutWhileASessionRunsStopsItAndReportsItsTotals) {
   RecordingSession* s = f.Running(2);
   f.frame.cycle.score = 9;
   f.frame.cycle.targetsScored = 4;
-  f.frame.RunSessionCommand(32776);
+  f.frame.SessionControl().RunSessionCommand(32776);
   EXPECT_EQ(f.frame.session, s);
   EXPECT_EQ(f.makes, 1);
   EXPECT_TRUE(Has(f.log, "session.OnFinished 9 0 1"));
@@ -1230,11 +1230,11 @@ TEST(ShootCommands, ASecondShootLayoutFinishesTheRoundWithItsNoticeOnlyWhenSomet
   for (int scored : {0, 2}) {
     Fixture f;
     f.started.platform.texts[{L"", 690}] = L"Round complete";
-    f.frame.RunSessionCommand(32776);
+    f.frame.SessionControl().RunSessionCommand(32776);
     ASSERT_TRUE(f.frame.run.sessionRunning);
     f.frame.cycle.targetsScored = scored;
     f.log.clear();
-    f.frame.RunSessionCommand(32776);
+    f.frame.SessionControl().RunSessionCommand(32776);
     EXPECT_FALSE(f.frame.run.sessionRunning);
     EXPECT_TRUE(Has(f.log, "port.button 111"));
     EXPECT_EQ(Has(f.log, "ShowNotification Round complete 2"), scored > 0) << scored;
@@ -1248,9 +1248,9 @@ TEST(ShootCommands, DemoModeStoresTheCheckOfTheDemoCommand) {
       f.RecordingMakers();
       f.app.DemoMode = demo;
       f.window.checks[32994] = checked;
-      f.frame.demoFlag = 7;
-      f.frame.RunSessionCommand(32776);
-      EXPECT_EQ(f.frame.demoFlag, demo > 0 ? (checked ? 1 : 0) : 7);
+      f.frame.SessionControl().demoFlag = 7;
+      f.frame.SessionControl().RunSessionCommand(32776);
+      EXPECT_EQ(f.frame.SessionControl().demoFlag, demo > 0 ? (checked ? 1 : 0) : 7);
       // The demonstration shoots by itself.
       EXPECT_EQ(f.frame.run.autoShotMode, demo > 0 && checked ? 1 : 0);
     }
@@ -1264,8 +1264,8 @@ TEST(ShootCommands, ShootTargetWithoutACurrentTargetIsShootLayout) {
     f->frame.SelectTarget(0, -1);
     f->log.clear();
   }
-  target.frame.RunSessionCommand(32775);
-  layoutCommand.frame.RunSessionCommand(32776);
+  target.frame.SessionControl().RunSessionCommand(32775);
+  layoutCommand.frame.SessionControl().RunSessionCommand(32776);
   EXPECT_EQ(target.log, layoutCommand.log);
   EXPECT_EQ(target.frame.cycle.sessionMode, 2);
 }
@@ -1274,11 +1274,11 @@ TEST(ShootCommands, ShootTargetStartsASingleTargetSessionOrAnExerciseWithATraini
   for (bool training : {false, true}) {
     Fixture f;
     f.RecordingMakers();
-    f.frame.multiShooterTraining = training;
+    f.frame.Training().multiShooterTraining = training;
     f.app.DemoMode = 1;
     f.window.checks[32994] = true;
     f.frame.SelectTarget(2, -1);
-    f.frame.RunSessionCommand(32775);
+    f.frame.SessionControl().RunSessionCommand(32775);
     EXPECT_EQ(f.frame.cycle.sessionMode, training ? 3 : 1);
     // A training keeps its own demonstration choice (none here); a single target takes the check.
     EXPECT_EQ(f.frame.run.autoShotMode, training ? 0 : 1);
@@ -1300,7 +1300,7 @@ TEST(ShootCommands, ShootFromTargetStartsAtTheTargetsPositionInTheOrder) {
     *order = CTargetRound();
     for (int t : c.order) order->PushBackInt(t);
     f.frame.SelectTarget(c.target, -1);
-    f.frame.RunSessionCommand(32852);
+    f.frame.SessionControl().RunSessionCommand(32852);
     EXPECT_EQ(f.frame.cycle.roundPosition, c.position);
     EXPECT_TRUE(Has(f.log, "session.Attach 1"));  // option bit 0 keeps the current target
     EXPECT_EQ(f.frame.cycle.sessionMode, 2);
@@ -1359,18 +1359,18 @@ TEST(ShootCommands, OpenCompetitionInstallsTheSessionAndDisablesTheSessionComman
   WindowlessPorts ports;
   ports.shootDialogs = &dialogs;
   Fixture f(false, ports, &log);
-  f.frame.RunSessionCommand(32917);  // cancelled
+  f.frame.SessionControl().RunSessionCommand(32917);  // cancelled
   EXPECT_EQ(f.log, (Log{"port.ready 1", "StopTarget", "dialog.competition"}));
   f.log.clear();
   // Without shooters: message 557.
   dialogs.choice.ok = true;
   dialogs.choice.competition = std::make_shared<CCompetition>();
   dialogs.choice.competition->name = L"Club cup";
-  f.frame.RunSessionCommand(32917);
+  f.frame.SessionControl().RunSessionCommand(32917);
   EXPECT_EQ(f.log.back(), "port.warning no shooters");
   f.log.clear();
   dialogs.endDialog = true;
-  f.frame.RunSessionCommand(32917);
+  f.frame.SessionControl().RunSessionCommand(32917);
   EXPECT_EQ(f.log.back(), "dialog.competitionText Club cup: no shooters");
   f.log.clear();
   // With shooters, made by the sessions core's factory.
@@ -1381,7 +1381,7 @@ TEST(ShootCommands, OpenCompetitionInstallsTheSessionAndDisablesTheSessionComman
     return std::make_unique<RecordingSession>(&f.log);
   };
   dialogs.choice.competition->name = L"Club cup";
-  f.frame.RunSessionCommand(32917);
+  f.frame.SessionControl().RunSessionCommand(32917);
   GetSessionFactory().competition = nullptr;
   EXPECT_EQ(madeFor, "Club cup");
   EXPECT_TRUE(Has(f.log, "session.OnAttached"));
@@ -1397,7 +1397,7 @@ TEST(ShootCommands, ShootSquadCancelledDeletesTheSquadAndRestoresTheSidebar) {
   Fixture f(false, ports, &log);
   f.frame.activeSquad = std::make_unique<CActiveSquad>();
   f.access.shootersPay = true;  // chosen anew
-  f.frame.RunSessionCommand(32898);
+  f.frame.SessionControl().RunSessionCommand(32898);
   EXPECT_EQ(f.frame.activeSquad, nullptr);
   EXPECT_TRUE(Has(f.log, "dialog.selectsquad"));
   EXPECT_TRUE(Has(f.log, "port.section 3 0"));
@@ -1407,7 +1407,7 @@ TEST(ShootCommands, ShootSquadCancelledDeletesTheSquadAndRestoresTheSidebar) {
   f.frame.activeSquad = std::make_unique<CActiveSquad>();
   f.access.shootersPay = false;
   f.frame.currentLayoutPath = L"C:\\mine.lay";
-  f.frame.RunSessionCommand(32898);
+  f.frame.SessionControl().RunSessionCommand(32898);
   EXPECT_FALSE(Has(f.log, "dialog.selectsquad"));
   EXPECT_TRUE(Has(f.log, "dialog.login 1"));
   EXPECT_TRUE(Has(f.log, "views.load C:\\mine.lay"));
@@ -1549,7 +1549,7 @@ struct RifleFixture : RifleWindows, Fixture {
     dialog.answer.projectorOption = 0;
   }
   ~RifleFixture() {
-    frame.CloseSession();
+    frame.SessionControl().CloseSession();
     simulation.AttachAimSource(nullptr);
     Users(app).DeleteAll();
   }
@@ -1565,14 +1565,14 @@ struct RifleFixture : RifleWindows, Fixture {
 TEST(RifleTargetCommand, WithoutARifleTheUserIsToldAndNothingRuns) {
   RifleFixture f;
   f.started.platform.texts[{L"", 564}] = L"no rifle";
-  f.frame.RunSessionCommand(32999);
+  f.frame.SessionControl().RunSessionCommand(32999);
   EXPECT_EQ(f.log, Log{"port.warning no rifle"});
   EXPECT_EQ(f.frame.session, nullptr);
   EXPECT_EQ(f.frame.currentGun, f.shotgun);
   // Without the rifle simulation the command does nothing at all.
   f.AddRifle(2);
   f.frame.rifleSimulation = nullptr;
-  f.frame.RunSessionCommand(32999);
+  f.frame.SessionControl().RunSessionCommand(32999);
   EXPECT_EQ(f.log, Log{"port.warning no rifle"});
 }
 
@@ -1581,7 +1581,7 @@ TEST(RifleTargetCommand, WithoutARifleTheUserIsToldAndNothingRuns) {
 TEST(RifleTargetCommand, StoppingTheTargetTakesThePlatesSessionOffTheProjector) {
   RifleFixture f;
   f.AddRifle(2);
-  f.frame.RunSessionCommand(32999);
+  f.frame.SessionControl().RunSessionCommand(32999);
   ASSERT_NE(f.window.projectorSession, nullptr);
   f.log.clear();
   f.frame.FrameCore::StopTarget();
@@ -1597,10 +1597,10 @@ TEST(RifleTargetCommand, StoppingTheTargetTakesThePlatesSessionOffTheProjector) 
 TEST(RifleTargetCommand, CancelChangesNothingAndRunsARunningSessionsTargetAgain) {
   RifleFixture f;
   f.AddRifle(2);
-  f.frame.RunSessionCommand(32999);
+  f.frame.SessionControl().RunSessionCommand(32999);
   f.dialog.ok = false;
   f.log.clear();
-  f.frame.RunSessionCommand(32999);
+  f.frame.SessionControl().RunSessionCommand(32999);
   EXPECT_EQ(f.log, (Log{"port.simstop 3", "dialog.rifletarget", "RunTarget 0"}));
   // The dialog showed the remembered choice with the shooter's eye height and no projector.
   EXPECT_EQ(f.dialog.shown.distance, 50);
@@ -1614,7 +1614,7 @@ TEST(RifleTargetCommand, CancelChangesNothingAndRunsARunningSessionsTargetAgain)
 TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   RifleFixture f;
   CGunDetails* rifle = f.AddRifle(2);
-  f.frame.RunSessionCommand(32999);
+  f.frame.SessionControl().RunSessionCommand(32999);
   ASSERT_EQ(f.dialog.shown.distance, 25);
   EXPECT_EQ(f.dialog.shown.eyeHeight, 1.7);
   EXPECT_EQ(f.dialog.shown.triggerMode, 2);
@@ -1652,7 +1652,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_LE(0, IndexOf(f.log, "rifle.panel 0"));
   EXPECT_LT(IndexOf(f.log, "rifle.panel 0"), IndexOf(f.log, "rifle.windows on"));
   EXPECT_LT(IndexOf(f.log, "rifle.windows on"), IndexOf(f.log, "rifle.panel 1"));
-  EXPECT_EQ(f.frame.sessionPanel, &f.window.panelWindow);
+  EXPECT_EQ(f.frame.SessionControl().sessionPanel, &f.window.panelWindow);
 
   // The target shown (as the target cycle does): the simulator's display at the target's centre.
   session->BeginTarget(nullptr);
@@ -1688,7 +1688,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   // Stopped, the session mode's end stops the tick and the shooter has his shotgun back.
   f.log.clear();
   f.frame.FinishSession(true);
-  f.frame.EndSessionMode();
+  f.frame.SessionControl().EndSessionMode();
   EXPECT_TRUE(Has(f.log, "port.kill 45"));
   EXPECT_TRUE(Has(f.log, "port.enable 1 32888 32791 32790"));
   EXPECT_TRUE(Has(f.log, "rifle.windows off"));
@@ -1710,15 +1710,15 @@ TEST(RifleTargetCommand, TheShootingEyeHeightIsLentForTheSessionAndNeverSaved) {
       {"stopped",
        [](FrameCore& frame) {
          frame.FinishSession(true);
-         frame.EndSessionMode();
+         frame.SessionControl().EndSessionMode();
        }},
-      {"closed", [](FrameCore& frame) { frame.CloseSession(); }},
+      {"closed", [](FrameCore& frame) { frame.SessionControl().CloseSession(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     RifleFixture f;
     f.AddRifle(2);
-    f.frame.RunSessionCommand(32999);
+    f.frame.SessionControl().RunSessionCommand(32999);
     ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.session), nullptr);
     EXPECT_EQ(f.ann->eyeHeight, 1.5);
     ASSERT_TRUE(SaveUsersFile(f.app));
@@ -1741,7 +1741,7 @@ TEST(RifleTargetCommand, AShooterDeletedWhileHisRifleTargetRunsIsLetGoFirst) {
   f.AddRifle(2);
   CUserDetails* bob = Users(f.app).Add(std::make_unique<CUserDetails>(f.app, L"Bob"));
   CGunDetails* bobsGun = bob->AddGunCopy(CGunDetails(f.app, gun::kShotgun));
-  f.frame.RunSessionCommand(32999);
+  f.frame.SessionControl().RunSessionCommand(32999);
   ASSERT_EQ(f.simulation.AttachedShooter(), f.ann);
   ASSERT_EQ(f.frame.RifleFrame().savedGun, f.shotgun);
   Users(f.app).RemoveUser(f.ann);
@@ -1750,7 +1750,7 @@ TEST(RifleTargetCommand, AShooterDeletedWhileHisRifleTargetRunsIsLetGoFirst) {
   EXPECT_EQ(f.frame.currentUser, bob);
   EXPECT_EQ(f.frame.currentGun, bobsGun);
   f.frame.FinishSession(true);
-  f.frame.EndSessionMode();
+  f.frame.SessionControl().EndSessionMode();
   EXPECT_EQ(f.frame.currentUser, bob);
   EXPECT_EQ(f.frame.currentGun, bobsGun);
   f.ann = nullptr;
@@ -1763,13 +1763,13 @@ TEST(RifleTargetCommand, ChosenAgainWhileItRunsTheFirstSessionGivesBackWhatItBor
   RifleFixture f;
   CGunDetails* rifle = f.AddRifle(2);
   f.app.TiltAngle = 7;
-  f.frame.RunSessionCommand(32999);
+  f.frame.SessionControl().RunSessionCommand(32999);
   CShootingSession* first = f.frame.session;
   ASSERT_NE(dynamic_cast<CRifleShootingSession*>(first), nullptr);
   EXPECT_EQ(f.app.TiltAngle, 0);
   EXPECT_EQ(f.frame.currentGun, rifle);
   f.dialog.answer.eyeHeight = 0.9;  // prone
-  f.frame.RunSessionCommand(32999);
+  f.frame.SessionControl().RunSessionCommand(32999);
   ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.session), nullptr);
   EXPECT_EQ(f.frame.currentGun, rifle);
   EXPECT_EQ(f.frame.RifleFrame().savedGun, f.shotgun);
@@ -1777,13 +1777,13 @@ TEST(RifleTargetCommand, ChosenAgainWhileItRunsTheFirstSessionGivesBackWhatItBor
   EXPECT_EQ(f.app.TiltAngle, 0);
   EXPECT_TRUE(f.frame.run.sessionRunning);
   f.frame.FinishSession(true);
-  f.frame.EndSessionMode();
+  f.frame.SessionControl().EndSessionMode();
   EXPECT_EQ(f.frame.currentGun, f.shotgun);
   EXPECT_EQ(f.app.TiltAngle, 7);
   EXPECT_EQ(f.ann->eyeHeight, 1.7);
   // Closed afterwards (the plate, another layout): nothing is given back twice.
   f.app.TiltAngle = 3;
-  f.frame.CloseSession();
+  f.frame.SessionControl().CloseSession();
   EXPECT_EQ(f.app.TiltAngle, 3);
   EXPECT_EQ(f.ann->eyeHeight, 1.7);
 }
@@ -1803,7 +1803,7 @@ TEST(RifleTargetCommand, TheProjectorViewsDrawTheRunningSessionsTargetShotsAndTe
   f.started.platform.texts[{L"", 42400}] = L"Shot !1 of !2";
   f.started.platform.texts[{L"", 684}] = L"Released";
   f.started.platform.texts[{L"", 820}] = L"Rifle target";
-  f.frame.RunSessionCommand(32999);
+  f.frame.SessionControl().RunSessionCommand(32999);
   auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.session);
   ASSERT_NE(session, nullptr);
   ASSERT_NE(f.window.projectorSession, nullptr);
@@ -1882,11 +1882,11 @@ TEST(RifleTargetCommand, TheProjectorViewsDrawTheRunningSessionsTargetShotsAndTe
 
   // Stopped: the projector's session and aim point cleared.
   f.frame.FinishSession(true);
-  f.frame.EndSessionMode();
+  f.frame.SessionControl().EndSessionMode();
   EXPECT_EQ(f.window.projectorSession, nullptr);
   EXPECT_EQ(f.window.aims.back(), "none");
   // A view that still holds it once the session is gone draws no target.
-  f.frame.CloseSession();
+  f.frame.SessionControl().CloseSession();
   EXPECT_FALSE(shown.HasTarget());
   steps.clear();
   EXPECT_EQ(shown.DrawTarget(steps, PixelRect{20, 120, 220, 320}), 0);
@@ -1912,7 +1912,7 @@ TEST(RifleTargetCommand, ACountdownTargetGivesThePlateAGroupForEveryNumber) {
   f.dialog.answer.triggerMode = 4;
   f.dialog.answer.countdown = 3;
   f.dialog.answer.shots = 1;
-  f.frame.RunSessionCommand(32999);
+  f.frame.SessionControl().RunSessionCommand(32999);
   auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.session);
   ASSERT_NE(session, nullptr);
   ASSERT_EQ(f.window.plateSession, session);
@@ -1950,7 +1950,7 @@ TEST(RifleTargetCommand, ACountdownTargetGivesThePlateAGroupForEveryNumber) {
   EXPECT_TRUE(f.started.platform.files.ReadAll(f.app.dataFolder + L"targetrecord.dat", history));
   EXPECT_EQ(history.size(), 0U);
   f.frame.FinishSession(true);
-  f.frame.EndSessionMode();
+  f.frame.SessionControl().EndSessionMode();
   EXPECT_EQ(f.window.countdown.back(), -1);
 }
 
@@ -2023,8 +2023,8 @@ struct SquadFixture : SquadFakes, Fixture {
     return ports;
   }
   ~SquadFixture() {
-    frame.CloseSession();
-    frame.DeleteActiveSquad();
+    frame.SessionControl().CloseSession();
+    frame.SessionControl().DeleteActiveSquad();
     ClearSquadList(Squads(app));
     Users(app).DeleteAll();
   }
@@ -2042,7 +2042,7 @@ TEST(ShootCommands, EachTargetOfASquadMarksTheCurrentShooter) {
   f.dialogs.chosen = f.tuesday;
   f.dialogs.login.ok = true;
   f.dialogs.login.layoutPath = f.squadLayout;
-  f.frame.RunSessionCommand(32898);
+  f.frame.SessionControl().RunSessionCommand(32898);
   ASSERT_NE(f.frame.activeSquad, nullptr);
   // Each shooter's next target is the one the session presents to him.
   f.ann->NextTarget = 1;
@@ -2068,7 +2068,7 @@ TEST(ShootCommands, ShootSquadLoggedInStartsTheSquadSessionOnTheLoginsLayout) {
   f.dialogs.chosen = f.tuesday;
   f.dialogs.login.ok = true;
   f.dialogs.login.layoutPath = f.squadLayout;
-  f.frame.RunSessionCommand(32898);
+  f.frame.SessionControl().RunSessionCommand(32898);
 
   // The login had the chosen squad and its record, on the current layout, which was saved.
   EXPECT_EQ(f.dialogs.loginLayout, CString(L"C:\\mine.lay"));
@@ -2129,7 +2129,7 @@ TEST(TestServerStatus, ASquadShootingListsItsShootingMembersAndNoCard) {
   f.dialogs.chosen = f.tuesday;
   f.dialogs.login.ok = true;
   f.dialogs.login.layoutPath = f.squadLayout;
-  f.frame.RunSessionCommand(32898);
+  f.frame.SessionControl().RunSessionCommand(32898);
   ASSERT_EQ(f.frame.cycle.sessionMode, 5);
   const TestStatus squad = f.frame.TestServerStatus(&Utf8Of);
   EXPECT_TRUE(squad.squadShooting);
@@ -2150,7 +2150,7 @@ TEST(ShootCommands, ShootSquadWhoseLoginLayoutDoesNotLoadReturnsToTheLayoutBefor
   f.dialogs.chosen = f.tuesday;
   f.dialogs.login.ok = true;
   f.dialogs.login.layoutPath = L"C:\\missing.lay";
-  f.frame.RunSessionCommand(32898);
+  f.frame.SessionControl().RunSessionCommand(32898);
   EXPECT_EQ(f.frame.session, nullptr);
   EXPECT_FALSE(f.frame.run.sessionRunning);
   EXPECT_EQ(f.frame.activeSquad, nullptr);
@@ -2180,7 +2180,7 @@ TEST(ShootCommands, ShootSquadWhoseSessionRefusesToStartLeavesNothingOfTheSquad)
   f.dialogs.login.ok = true;
   f.dialogs.login.layoutPath = f.squadLayout;
   f.dialogs.login.squadOrder = 1;
-  f.frame.RunSessionCommand(32898);
+  f.frame.SessionControl().RunSessionCommand(32898);
 
   // The refusal said why, naming the member.
   bool named = false;
@@ -2249,9 +2249,9 @@ TEST(LayoutReload, TheSumsStartAgainAndTheViewsAndCardFollowTheNewLayout) {
 TEST(ShootCommands, RifleTargetWithoutTheRifleSimulationDoesNothing) {
   Fixture f;
   f.RecordingMakers();
-  f.frame.RunSessionCommand(32999);
+  f.frame.SessionControl().RunSessionCommand(32999);
   EXPECT_TRUE(f.log.empty());
-  EXPECT_FALSE(f.frame.RunSessionCommand(32777));
+  EXPECT_FALSE(f.frame.SessionControl().RunSessionCommand(32777));
 }
 
 }  // namespace
@@ -2484,7 +2484,7 @@ TEST(TrainingPlans, OpeningAListExerciseShowsItsFormTitleCaptionAndCard) {
   EXPECT_TRUE(Has(f.log, "port.bothviews"));
   // The list's first target is current; the exercise runs as session type 3.
   EXPECT_EQ(f.frame.cycle.currentTarget, 1);
-  EXPECT_TRUE(f.frame.CanMakeSession(SessionKind::kExercise));
+  EXPECT_TRUE(f.frame.SessionControl().CanMakeSession(SessionKind::kExercise));
   EXPECT_NE(f.frame.GetExercise(), nullptr);
 }
 
@@ -2554,7 +2554,7 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   FrameTraining& t = f.frame.Training();
   ASSERT_TRUE(t.training);
   EXPECT_TRUE(panelCalls.Has("room 0"));  // the room plan selects the training target's stand
-  EXPECT_TRUE(f.frame.multiShooterTraining);
+  EXPECT_TRUE(f.frame.Training().multiShooterTraining);
   EXPECT_EQ(t.exercise, t.training->GetShooter(0)->exercise);
   EXPECT_EQ(f.frame.currentUser->name.ToUtf8(), "Ann");
   EXPECT_EQ(f.frame.currentGun, gun.get());  // a gunless entry keeps the gun
@@ -2571,15 +2571,15 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   EXPECT_TRUE(Has(f.log, "port.enable 0 32898 32917 32896 32926 32939"));
   EXPECT_TRUE(Has(f.log, "training.shooter Ann Over and under"));
   // Shooting it starts the exercise session (type 3).
-  EXPECT_TRUE(f.frame.CanMakeSession(SessionKind::kExercise));
+  EXPECT_TRUE(f.frame.SessionControl().CanMakeSession(SessionKind::kExercise));
   // Close: the training goes with every holder, the layout before comes back.
-  f.frame.CloseSession();
+  f.frame.SessionControl().CloseSession();
   EXPECT_FALSE(t.training);
   EXPECT_EQ(t.exercise, nullptr);
   EXPECT_EQ(t.plan, nullptr);
   EXPECT_EQ(f.frame.Training().exerciseStep, nullptr);
-  EXPECT_FALSE(f.frame.multiShooterTraining);
-  EXPECT_FALSE(f.frame.CanMakeSession(SessionKind::kExercise));
+  EXPECT_FALSE(f.frame.Training().multiShooterTraining);
+  EXPECT_FALSE(f.frame.SessionControl().CanMakeSession(SessionKind::kExercise));
   EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
   EXPECT_EQ(f.frame.cycle.sessionMode, kSessionSingleTarget);
 }
@@ -2607,7 +2607,7 @@ TEST(TrainingPlans, TheTrainingCommandRefusesWithoutPlansOrWhenCancelledOrUnstar
     f.frame.Training().OnMultiShooterTraining();
     EXPECT_TRUE(Has(f.log, c.expected));
     EXPECT_FALSE(f.frame.Training().training);
-    EXPECT_FALSE(f.frame.multiShooterTraining);
+    EXPECT_FALSE(f.frame.Training().multiShooterTraining);
     EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
     EXPECT_FALSE(Has(f.log, "training.form"));
   }

@@ -399,7 +399,7 @@ TEST(FrameSettings, FormPaneShowsTheFirstThatApplies) {
   for (const Case& c : cases)
     EXPECT_EQ(FormPaneContentFor(c.panel, c.exercise, c.shotTest), c.content) << c.panel << c.exercise << c.shotTest;
   Frame f;
-  f.core.multiShooterTraining = true;
+  f.core.Training().multiShooterTraining = true;
   f.app.ViewState = 0;
   EXPECT_EQ(f.Run(59392), (Calls{"form 1 92", "layout"}));
 }

@@ -1170,7 +1170,7 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   EXPECT_EQ(f.frame->scoreCardView.Card().GetEntry(entries)->data, session->CurrentGroup());
   // Stopped (the simulator closed here, as the start/stop toggle does), the session is told.
   f.frame->FinishSession(true);
-  f.frame->EndSessionMode();
+  f.frame->SessionControl().EndSessionMode();
   EXPECT_FALSE(f.frame->run.sessionRunning);
   EXPECT_EQ(TheAppData.TiltAngle, 5);
   EXPECT_EQ(f.frame->currentGun, shotgun);
@@ -1225,7 +1225,7 @@ TEST(MainFrameSessions, TheScoreCardPrintsAndSavesThroughItsSectionButtons) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
   // The section gets its Print and Save PDF buttons as the end of a session gives them back.
-  f.frame->RestoreSidebarSections();
+  f.frame->SessionControl().RestoreSidebarSections();
   CAccordionSectionHeader* header = f.frame->sidePanel.FindSection(kSectionScoreCard);
   ASSERT_NE(header, nullptr);
   ASSERT_EQ(header->flags & 0x5000u, 0x5000u);
@@ -1260,7 +1260,7 @@ TEST(MainFrameSessions, TheScoreCardPrintsAndSavesThroughItsSectionButtons) {
 TEST(MainFrameSessions, TheFrameKeepsOneOnlineCardWhoseUploadRunsItsDialog) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
-  f.frame->RestoreSidebarSections();
+  f.frame->SessionControl().RestoreSidebarSections();
   CAccordionSectionHeader* header = f.frame->sidePanel.FindSection(kSectionScoreCard);
   ASSERT_NE(header, nullptr);
   EXPECT_EQ(header->flags & 0xD000u, 0xD000u);
@@ -1581,7 +1581,7 @@ TEST(MainFrameHandlers, TheFormPanesMarkFollowsThePaneAndTheTitleLineItsText) {
   // Hidden, then shown by a window that needs the main form (the practice window's close).
   frame.SendMessage(WM_COMMAND, 59392, 0);
   ASSERT_FALSE(marked());
-  frame.ShowMainFormPanel(true);
+  frame.SessionControl().ShowMainFormPanel(true);
   frame.formSplitter.SetSinglePaneMode(SPLIT_PANE_NONE);
   EXPECT_TRUE(marked());
   EXPECT_TRUE(TheAppData.ViewState & 1u);
@@ -2732,8 +2732,8 @@ TEST(MainFrameCommands, TheSquadStartSignsInThreeMembersAndStoresTheResultAmongT
     EXPECT_EQ(squad.GetCurrentShooter()->name.ToUtf8(), "Cleo");
   }
 
-  f.frame->CloseSession();
-  f.frame->DeleteActiveSquad();
+  f.frame->SessionControl().CloseSession();
+  f.frame->SessionControl().DeleteActiveSquad();
   DeleteFileW(squadFile.c_str());
   ReadSquadFile(TheAppData);
 }
@@ -2821,7 +2821,7 @@ TEST(MainFrameCommands, TheTrainingCommandStartsTheDialogsTrainingAndCloseGivesT
   FrameTraining& training = f.frame->Training();
   ASSERT_NE(training.training, nullptr);
   ASSERT_EQ(training.training->GetShooterCount(), 2);
-  EXPECT_TRUE(f.frame->multiShooterTraining);
+  EXPECT_TRUE(f.frame->Training().multiShooterTraining);
   EXPECT_EQ(f.frame->cycle.sessionMode, kSessionExercise);
   EXPECT_NE(std::wstring(f.frame->currentLayoutPath.GetString()).find(L"training-ata.wdf"), std::wstring::npos)
       << f.frame->currentLayoutPath.ToUtf8();
@@ -2865,11 +2865,11 @@ TEST(MainFrameCommands, TheTrainingCommandStartsTheDialogsTrainingAndCloseGivesT
   EXPECT_EQ(f.ui.modals()[1].resource, static_cast<UINT_PTR>(IDD_EXERCISE_PLANS));
 
   // Closing the session ends the training: the main form and the layout before come back.
-  f.frame->CloseSession();
+  f.frame->SessionControl().CloseSession();
   EXPECT_EQ(training.training, nullptr);
   EXPECT_EQ(training.exercise, nullptr);
   EXPECT_EQ(f.frame->Training().exerciseStep, nullptr);
-  EXPECT_FALSE(f.frame->multiShooterTraining);
+  EXPECT_FALSE(f.frame->Training().multiShooterTraining);
   EXPECT_EQ(f.frame->currentLayoutPath, layoutBefore);
   EXPECT_NE(GetWindowLongW(f.frame->mainForm.m_hWnd, GWL_STYLE) & WS_VISIBLE, 0);
   EXPECT_EQ(GetWindowLongW(form, GWL_STYLE) & WS_VISIBLE, 0);
@@ -4122,8 +4122,8 @@ TEST(MainFrameDisciplineTables, TheOlympicTableBuildsTheTargetsOfTheChosenTable)
   });
   frame.SendMessage(WM_COMMAND, 32802);
   EXPECT_EQ(shown, L"Table 5");
-  frame.CloseSession();
-  frame.DeleteActiveSquad();
+  frame.SessionControl().CloseSession();
+  frame.SessionControl().DeleteActiveSquad();
   DeleteFileW(squadFile.c_str());
   ReadSquadFile(TheAppData);
   core.LoadLayoutFile(start, 0);
@@ -4443,7 +4443,7 @@ TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
   ASSERT_NE(panel, nullptr);
   HWND w = panel->m_hWnd;
   ASSERT_TRUE(IsWindow(w));
-  EXPECT_EQ(f.frame->sessionPanel, w);
+  EXPECT_EQ(f.frame->SessionControl().sessionPanel, w);
   EXPECT_EQ(GetParent(w), f.frame->formSplitter.m_hWnd) << "in the main form's place";
   EXPECT_NE(GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE, 0);
   EXPECT_EQ(SendDlgItemMessageW(w, IDC_PANEL_TARGETS, CB_GETCOUNT, 0, 0), 1);
@@ -4523,7 +4523,7 @@ TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
   EXPECT_EQ(GetCompetitionStore().GetRecord(0).roundsShot, 0u);
   vk::testing::PumpMessages();  // the end dialog's way back to the list (cancelled here)
   EXPECT_EQ(f.ui.modals().back().resource, 285u);
-  f.frame->CloseSession();
+  f.frame->SessionControl().CloseSession();
 }
 
 TEST(MainFrameCompetitions, WithoutAShooterWhoOwnsAGunTheEndDialogSaysSo) {

@@ -305,7 +305,7 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   panel.SetDlgItemText(kRifleAdjustX, L"-5");
   f.frame->FinishSession(true);
   EXPECT_FALSE(IsWindowEnabled(panel.GetDlgItem(kRifleNextTarget)));
-  f.frame->EndSessionMode();
+  f.frame->SessionControl().EndSessionMode();
   EXPECT_FALSE(f.frame->run.sessionRunning);
   EXPECT_EQ(TheAppData.TargetAdjustX, -5);
   EXPECT_EQ(TheAppData.TargetAdjustY, 0);
@@ -380,7 +380,7 @@ TEST(RifleTargetOnTheUnit, TheCountdownShowsOnThePlateAndItsFontGoesWhenShooting
   EXPECT_EQ(plate.CountdownFont(), nullptr);
 
   f.frame->FinishSession(true);
-  f.frame->EndSessionMode();
+  f.frame->SessionControl().EndSessionMode();
   EXPECT_EQ(plate.CountdownFont(), nullptr);
 }
 
@@ -456,7 +456,7 @@ TEST(RifleTargetOnTheUnit, TheProjectorWindowShowsTheRifleTargetWhileItRuns) {
   EXPECT_EQ(painted("screenshots\\rifle_projector_target.png"), 0u) << px << ", " << py;
 
   f.frame->FinishSession(true);
-  f.frame->EndSessionMode();
+  f.frame->SessionControl().EndSessionMode();
   vk::testing::PumpMessages();
   EXPECT_NE(painted("screenshots\\rifle_projector_after.png"), 0u);
 }

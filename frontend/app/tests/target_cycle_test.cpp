@@ -1485,13 +1485,13 @@ TEST(ShotGate, SessionsReplacedAndClosedWhileTheEngineThreadFiresShots) {
     }
   });
   for (int i = 0; i < 300; ++i) {
-    c.core.SetSession(new CountingSession(&asked), 0);
-    c.core.SetSession(new CountingSession(&asked), 0);
+    c.core.SessionControl().SetSession(new CountingSession(&asked), 0);
+    c.core.SessionControl().SetSession(new CountingSession(&asked), 0);
     SetSessionActive(true);
-    c.core.CloseSession();
+    c.core.SessionControl().CloseSession();
     c.j.calls.clear();
   }
-  c.core.SetSession(new CountingSession(&asked), 0);
+  c.core.SessionControl().SetSession(new CountingSession(&asked), 0);
   SetSessionActive(true);
   while (asked.load() == 0) std::this_thread::yield();
   stop = true;
@@ -1502,7 +1502,7 @@ TEST(ShotGate, SessionsReplacedAndClosedWhileTheEngineThreadFiresShots) {
   const int before = asked.load();
   c.core.AcceptShot(0, nullptr);
   EXPECT_EQ(asked.load(), before);
-  c.core.CloseSession();
+  c.core.SessionControl().CloseSession();
 }
 
 }  // namespace

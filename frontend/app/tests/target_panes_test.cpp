@@ -625,7 +625,7 @@ TEST(ReplayCommands, ReplayModeShowsTheLastShotStepsAndEndsWithTheTarget) {
   EXPECT_TRUE(c.j.Has("form replay Ann 2/2"));
   c.core.Replay().OnReplay();  // already in replay mode: nothing
   EXPECT_EQ(c.j.Count("replay mode"), 0);
-  c.core.ResetTargetState();
+  c.core.SessionControl().ResetTargetState();
   EXPECT_EQ(c.core.Replay().Log(), nullptr);
   EXPECT_TRUE(c.core.savedLayoutPath.IsEmpty());
 }

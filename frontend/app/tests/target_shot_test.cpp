@@ -603,7 +603,7 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
   c.core.cycle.sessionMode = 2;
   c.core.cycle.roundOrder = c.core.layout.GetSquadOrder(0);
   SetSessionActive(true);
-  c.core.SetSession(new CPlinkingSession(services), 0);
+  c.core.SessionControl().SetSession(new CPlinkingSession(services), 0);
   ASSERT_EQ(c.core.session->Start(&c.core), 0);
   ASSERT_EQ(c.core.cycle.currentTarget, 1);
   while (c.core.session->CountdownTick() > 0) {

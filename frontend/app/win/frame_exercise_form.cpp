@@ -23,10 +23,10 @@ void FrameExerciseForm::SwitchToExercise(int index) { m_frame.Training().SwitchT
 
 void FrameExerciseForm::StartOrStopSession(int type) {
   m_frame.ClearViewMessages();
-  m_frame.StartSession(type, 0);
+  m_frame.SessionControl().StartSession(type, 0);
 }
 
-void FrameExerciseForm::CloseFormSession() { m_frame.CloseSession(); }
+void FrameExerciseForm::CloseFormSession() { m_frame.SessionControl().CloseSession(); }
 // The main form's commands of the same purpose.
 void FrameExerciseForm::SetFormShooter(CUserDetails* user, CGunDetails* gun) { m_frame.SetShooter(user, gun, 5); }
 void FrameExerciseForm::FormAlignMuzzle() { m_frame.OnAlignMuzzle(); }

@@ -121,7 +121,7 @@ int FramePlinkingWindow::FieldOfView(double corners[4]) {
 
 void FramePlinkingWindow::AppendCardMark(int row, wchar_t mark) { m_frame.scoreCardView.AppendMark(row, mark); }
 
-void FramePlinkingWindow::RestartProjectorTimeout() { m_frame.RestartProjectorTimeout(); }
+void FramePlinkingWindow::RestartProjectorTimeout() { m_frame.SessionControl().RestartProjectorTimeout(); }
 
 namespace {
 // The window's client area painted into memory (WM_PRINTCLIENT) and written as a bitmap file.

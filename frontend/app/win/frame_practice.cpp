@@ -49,7 +49,7 @@ void FramePractice::Open(bool formPane) {
   m_window = std::make_unique<CTargetPracticeDlg>(m_frame.App(), *this, panel, m_frame.Random(), m_clock);
   if (m_window->Create(m_frame.m_hWnd) == nullptr) {
     m_window.reset();
-    m_frame.ShowMainFormPanel(true);
+    m_frame.SessionControl().ShowMainFormPanel(true);
     return;
   }
   m_window->ShowWindow(SW_SHOW);
@@ -64,7 +64,7 @@ void FramePractice::Close() {
     m_window->DestroyWindow();
     if (m_savedFormPane >= 0 && m_frame.formSplitter.m_hWnd) m_frame.formSplitter.SetSplitterPos(m_savedFormPane);
     m_savedFormPane = -1;
-    m_frame.ShowMainFormPanel(true);
+    m_frame.SessionControl().ShowMainFormPanel(true);
   }
   CloseView();
 }

@@ -69,11 +69,11 @@ class FrameProjectedTargets final : public ProjectedTargetsHost {
 
 void CMainFrame::RunProjectedTargetPositions() {
   if (SessionRefusesChange()) return;
-  resumeCycle = SettingsPart().PauseTargetCycle();
+  SessionControl().resumeCycle = SettingsPart().PauseTargetCycle();
   run.sessionRunning = false;
   CProjectorWindow* window = m_projectorWindow.Window();
   FrameProjectedTargets host(*this, MainView(), m_rifle, window != nullptr ? &window->ViewWindow().View() : nullptr);
   CProjectedTargetPositionsDlg dialog(host);
   dialog.Run(::GetActiveWindow());
-  ResumeTargetCycle();
+  SessionControl().ResumeTargetCycle();
 }

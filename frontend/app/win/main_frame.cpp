@@ -98,8 +98,8 @@ CMainFrame::CMainFrame()
       sidePanel(this),
       m_views(TheAppData),
       m_soundMeter(m_audioDevices, SystemSimulatorPlatform::Instance(), SystemWaitClock()) {
-  sessionMakers.SetMaker(SessionKind::kPlinking,
-                         [this] { return std::make_unique<CPlinkingSession>(m_plinking.Services()); });
+  SessionControl().sessionMakers.SetMaker(SessionKind::kPlinking,
+                                          [this] { return std::make_unique<CPlinkingSession>(m_plinking.Services()); });
 }
 
 CMainFrame::~CMainFrame() {
@@ -679,7 +679,7 @@ void CMainFrame::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
 }
 void CMainFrame::ResetScore() {
   Record("ResetScore");
-  FrameCore::ResetScore();
+  SessionControl().ResetScore();
 }
 void CMainFrame::PlaySoundSequence(const CSoundCueList& sounds, unsigned) {
   if (!sounds.IsEmpty()) SimulatorBinding().PlaySoundSequence(sounds.Cues());
@@ -923,7 +923,7 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
       OnTooFarWarning();
       break;
     case 72:
-      return OnSessionState(LOWORD(wParam));
+      return SessionControl().OnSessionState(LOWORD(wParam));
     case 73:
       // Codes other than 1 and 2, or no session: the frame's default handling.
       if (!UploadScoreWanted(LOWORD(wParam), session != nullptr)) handled = FALSE;
@@ -1081,7 +1081,7 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
   if (RunCurrentObjectsCommand(id)) return 0;
   if (m_trainingWindow.RunCommand(id)) return 0;
   RunDesignerCommand(id);
-  if (!RunSessionCommand(id)) RunTableCommand(id);
+  if (!SessionControl().RunSessionCommand(id)) RunTableCommand(id);
   return 0;
 }
 

@@ -327,7 +327,7 @@ LRESULT CRiflePanelView::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
       }
       break;
     case kRifleStartStop:
-      if (clicked) ShowSessionState(core->StartSession(kRifleSessionType, 0));
+      if (clicked) ShowSessionState(core->SessionControl().StartSession(kRifleSessionType, 0));
       break;
     case kRifleNextTarget:
       if (clicked) core->RunTarget(0);
