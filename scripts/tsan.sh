@@ -41,7 +41,10 @@ for entry in "${programs[@]}"; do
 done
 jobs=${VK_JOBS:-$(nproc)}
 if [ "${1:-}" != --no-build ]; then
-  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=thread >/dev/null
+  # Line tables are enough for the reports' stacks (function, file and line); full debugging
+  # information cost the tree's compiles about a tenth more CPU time.
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DVK_SANITIZE=thread >/dev/null
   cmake --build build/tsan -j "$jobs" --target "${targets[@]}"
 fi
 [ "${1:-}" != --build-only ] || exit 0
