@@ -284,12 +284,13 @@ function(vk_add_test name)
 endfunction()
 
 # vk_add_tsan_test(<name> FROM <program> SOURCES ...)
-#     The ThreadSanitizer tree's (VK_SANITIZE=thread) own build of the test program <program> from
-#     only the files that hold the cases scripts/tsan.sh runs (and what they need), with the
-#     program's libraries, include folders and definitions: so it follows the program's own set-up
-#     in its folder. The whole program's other files cost that tree more than the cases it runs.
-#     The native test tree checks (test <name>_cases) that the files hold every case the program's
-#     filter in scripts/tsan.sh picks from the whole program.
+#     In the ThreadSanitizer tree (VK_SANITIZE=thread) only: <program> built from just the files
+#     that hold the cases scripts/tsan.sh runs of it (and the helpers they need), with <program>'s
+#     libraries, include folders and definitions, so it comes after <program>'s own set-up in its
+#     folder. Compiling a whole program's other files with ThreadSanitizer for a filter of its
+#     cases took over half of that tree's test-program compile time. The native test tree instead
+#     checks (test <name>_cases) that these files hold every case of the whole program that the
+#     filter of <name> in scripts/tsan.sh picks.
 function(vk_add_tsan_test name)
   cmake_parse_arguments(T "" "FROM" "SOURCES" ${ARGN})
   if(NOT VK_HOST OR VK_BENCH OR VK_FUZZ)
