@@ -283,6 +283,40 @@ function(vk_add_test name)
   endif()
 endfunction()
 
+# vk_add_tsan_test(<name> FROM <program> SOURCES ...)
+#     In the ThreadSanitizer tree (VK_SANITIZE=thread) only: <program> built from just the files
+#     that hold the cases scripts/tsan.sh runs of it (and the helpers they need), with <program>'s
+#     libraries, include folders and definitions, so it comes after <program>'s own set-up in its
+#     folder. Compiling a whole program's other files with ThreadSanitizer for a filter of its
+#     cases took over half of that tree's test-program compile time. The native test tree instead
+#     checks (test <name>_cases) that these files hold every case of the whole program that the
+#     filter of <name> in scripts/tsan.sh picks.
+function(vk_add_tsan_test name)
+  cmake_parse_arguments(T "" "FROM" "SOURCES" ${ARGN})
+  if(NOT VK_HOST OR VK_BENCH OR VK_FUZZ)
+    return()
+  endif()
+  if(NOT VK_SANITIZE STREQUAL "thread")
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    get_target_property(whole ${T_FROM} SOURCES)
+    list(TRANSFORM whole PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
+    set(only ${T_SOURCES})
+    list(TRANSFORM only PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ REGEX "^[^/]")
+    add_test(NAME ${name}_cases COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check_tsan_cases.py
+             --tsan ${PROJECT_SOURCE_DIR}/scripts/tsan.sh --program ${name} --whole ${whole} --only ${only})
+    return()
+  endif()
+  get_target_property(libs ${T_FROM} LINK_LIBRARIES)
+  get_target_property(includes ${T_FROM} INCLUDE_DIRECTORIES)
+  get_target_property(definitions ${T_FROM} COMPILE_DEFINITIONS)
+  if(NOT includes)
+    set(includes)
+  endif()
+  list(FILTER definitions EXCLUDE REGEX "^VK_TEST_SOURCE_DIR=")
+  vk_add_test(${name} SOURCES ${T_SOURCES} LIBS ${libs} INCLUDES ${includes})
+  target_compile_definitions(${name} PRIVATE ${definitions})
+endfunction()
+
 function(vk_add_benchmark name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
   if(VK_HOST AND VK_BENCH)

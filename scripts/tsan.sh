@@ -8,7 +8,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 # The programs, one a line: the test program, then its arguments. Code that gains a thread adds
-# its native test program here when it lands.
+# its native test program here when it lands. A program "*_tsan_tests" is this tree's own build of
+# only the test files whose cases its filter picks (vk_add_tsan_test beside the whole program).
 programs=(
   "engine_shot_tests --gtest_filter=*Concurrent*:*LaserAdjust*"  # shots and adjust tables, any thread
   "engine_simlink_tests"                                          # the link's reader and motion threads
@@ -16,20 +17,20 @@ programs=(
   "motionhub_tests"                                               # the hub's server and agent threads
   "hub_load measure --seconds 2 --clients 60 --check"             # the hub under load, and its stop
   "simulator_binding_tests"  # the unit's events kept on the engine's threads, read by the window's
-  "engine_render_tests --gtest_filter=Ticker*"                    # the render tick thread's pacing
-  "sessions_core_tests --gtest_filter=TooFar*"                  # the too-far timer's worker thread
+  "engine_render_tsan_tests --gtest_filter=Ticker*"               # the render tick thread's pacing
+  "sessions_core_tsan_tests --gtest_filter=TooFar*"               # the too-far timer's worker thread
   "triggerapp_tests"  # the trigger unit against the emulated unit on its own thread
   "engine_sound_tests"  # sound streams' feeding threads and the whistle's output thread
-  "app_core_tests --gtest_filter=TestServer*:ShotGate*:ProjectorFlightCopy*"  # the test server's commands, registered and looked up; shots asked on the engine's thread; the projector's loop beside the frame's changes
+  "app_core_tsan_tests --gtest_filter=TestServer*:ShotGate*:ProjectorFlightCopy*"  # the test server's commands, registered and looked up; shots asked on the engine's thread; the projector's loop beside the frame's changes
   "scriptplugin_tests --gtest_filter=PrinterSearch.*"  # the printer search stopped from another thread
-  "ballistics_tests --gtest_filter=ViewList.*"  # cartridge views: frames on a render thread, calls beside
+  "ballistics_tsan_tests --gtest_filter=ViewList.*"  # cartridge views: frames on a render thread, calls beside
   "engine_motion_tests --gtest_filter=*Concurrent*"  # trap rows read by the whistle's check and copied beside the caller
-  "modes_core_tests --gtest_filter=RifleSession.TheEnginesThread*:RifleSimulation.TheAnimationThread*"  # a rifle target's shot index read on the engine's thread; impact points computed on the projector's animation thread
+  "modes_core_tsan_tests --gtest_filter=RifleSession.TheEnginesThread*:RifleSimulation.TheAnimationThread*"  # a rifle target's shot index read on the engine's thread; impact points computed on the projector's animation thread
   "simulator_meter_tests"  # the sound-level meter's thread, armed and stopped from the window's
-  "gunmotion_tests --gtest_filter=RovAzovezClient*"  # the hub client's connection thread beside the window's operations
-  "projector_core_tests --gtest_filter=ProjectorAnimationThread*"  # clay and game-target steps on the animation thread beside frames, projections and the view's setters
-  "projection_core_tests --gtest_filter=ProjectionCalibrationThreads*"  # the level line asked on the engine's motion thread beside the calibration dialog
-  "results_tests --gtest_filter=ReportGeneratorScan.*"  # the replay log's scan on its thread, its progress read and cancelled beside it
+  "gunmotion_tsan_tests --gtest_filter=RovAzovezClient*"  # the hub client's connection thread beside the window's operations
+  "projector_core_tsan_tests --gtest_filter=ProjectorAnimationThread*"  # clay and game-target steps on the animation thread beside frames, projections and the view's setters
+  "projection_core_tsan_tests --gtest_filter=ProjectionCalibrationThreads*"  # the level line asked on the engine's motion thread beside the calibration dialog
+  "results_tsan_tests --gtest_filter=ReportGeneratorScan.*"  # the replay log's scan on its thread, its progress read and cancelled beside it
 )
 
 # An entry "N*program ..." runs as N shares of the program's cases side by side (gtest's shards).
@@ -40,7 +41,10 @@ for entry in "${programs[@]}"; do
 done
 jobs=${VK_JOBS:-$(nproc)}
 if [ "${1:-}" != --no-build ]; then
-  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVK_SANITIZE=thread >/dev/null
+  # Line tables are enough for the reports' stacks (function, file and line); full debugging
+  # information cost the tree's compiles about a tenth more CPU time.
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+    -DVK_SANITIZE=thread >/dev/null
   cmake --build build/tsan -j "$jobs" --target "${targets[@]}"
 fi
 [ "${1:-}" != --build-only ] || exit 0

@@ -15,6 +15,8 @@
 
 namespace client_stream_test {
 
+using vk::testing::MemoryFileSystem;
+
 constexpr double kPi = 3.14159265358979323846;
 
 struct StreamClock : RecordingClock {
