@@ -36,8 +36,16 @@
 #       program fuzz_<name> (run by scripts/fuzz.sh); the native test tree builds the same sources
 #       into the test fuzz_<name>_replay, which runs every seed and kept input once.
 
-option(VK_UNITY "Compile in batches of eight (unity build); the Windows tree's test programs in batches of VK_WIN_TEST_BATCH" ON)
-set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+option(VK_UNITY "Compile in unity batches: a library's or program's sources up to thirty-two to a batch, a test program's eight (VK_WIN_TEST_BATCH in the Windows tree)" ON)
+# A batch parses the headers its sources share once. At thirty-two rather than eight the libraries
+# and programs compiled in a fifth less CPU time in the Windows tree and a few per cent less in the
+# native one, whose clang-tidy check took a fifth less; their longest compile grew from 14 to 17
+# seconds, still well short of a test batch's. One batch a target saved little more, and the
+# largest (app_core) grows with the program.
+set(CMAKE_UNITY_BUILD_BATCH_SIZE 32)
+# Test files to a batch in the native tree: with the framework's headers precompiled, sixteen
+# saved nothing there.
+set(VK_HOST_TEST_BATCH 8)
 # Test files to a batch in the Windows tree. Each batch costs MinGW a fixed part (the framework's
 # headers and their instantiations): at sixteen the two largest test programs compiled in a fifth
 # less CPU time. Test files of one program must not clash in names of their own (file-specific
@@ -252,6 +260,8 @@ function(vk_add_test name)
   endif()
   if(VK_WIN32 AND VK_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${VK_WIN_TEST_BATCH})
+  elseif(VK_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE ${VK_HOST_TEST_BATCH})
   endif()
   if(T_INCLUDES)
     target_include_directories(${name} PRIVATE ${T_INCLUDES})

@@ -47,12 +47,6 @@ int ServoFileHead(SimLink& link, uint16_t head) {
 
 uint32_t Padded(uint32_t length) { return (length + kImagerPageSize - 1) / kImagerPageSize * kImagerPageSize; }
 
-uint8_t Sum(const uint8_t* p, size_t n) {
-  uint32_t s = 0;
-  for (size_t i = 0; i < n; ++i) s += p[i];
-  return static_cast<uint8_t>(s);
-}
-
 }  // namespace
 
 uint16_t PackServoCalibration(const engine::EngineState& state, int firstHead, int lastHead, int axis,
@@ -204,7 +198,7 @@ uint16_t WriteImagerCalibration(SimLink& link, int head, const std::vector<uint8
     const uint32_t padded =
         (static_cast<uint32_t>(data.size()) + kImagerPageSize - 1) / kImagerPageSize * kImagerPageSize;
     header[2] = 0;
-    header[2] = static_cast<uint8_t>(kImagerBlockSum - Sum(header, kImagerPageSize + padded));
+    header[2] = static_cast<uint8_t>(kImagerBlockSum - ByteSum(header, kImagerPageSize + padded));
     const uint32_t end = word + kImagerPageSize + padded;
     error = WriteImagerMemory(link, false, image.data(), end - first, kImagerPageSize, callback, user, first);
   }

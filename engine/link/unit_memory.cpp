@@ -19,12 +19,6 @@ constexpr const char* kImagerEepromWarning =
 
 uint8_t FlashTarget(SimLink& link) { return link.newerProtocol() ? 0xAA : 0x55; }
 
-uint8_t Sum(const uint8_t* p, uint32_t n) {
-  uint32_t s = 0;
-  for (uint32_t i = 0; i < n; ++i) s += p[i];
-  return static_cast<uint8_t>(s);
-}
-
 // An imager EEPROM write, retried after error replies with a warning each time.
 uint16_t SendImagerEepromWrite(SimLink& link, uint8_t headNumber, uint8_t address, const uint8_t* data,
                                uint32_t count) {
@@ -49,6 +43,12 @@ bool NewerImager(SimLink& link, int head) {
 }
 
 }  // namespace
+
+uint8_t ByteSum(const uint8_t* p, uint32_t n) {
+  uint32_t s = 0;
+  for (uint32_t i = 0; i < n; ++i) s += p[i];
+  return static_cast<uint8_t>(s);
+}
 
 uint16_t ReportProgress(SimLink& link, SimProgressCallback callback, int32_t user, uint32_t step, uint32_t total,
                         uint32_t done) {
@@ -166,7 +166,7 @@ uint16_t ReadFlashInfo(SimLink& link, uint8_t* sum, uint8_t options, uint16_t* s
   Command header = commands::ReadFlashBlock(g.headerPage);
   if (uint16_t e = link.SendCommand(header, &slots)) return e;
   if (slots.flashBlockLength != g.pageSize) return kFlashFileContentsAreCorrupt;
-  *sum = static_cast<uint8_t>(*sum + Sum(slots.flashBlock, g.pageSize));
+  *sum = static_cast<uint8_t>(*sum + ByteSum(slots.flashBlock, g.pageSize));
   uint16_t stored = ReadU16(slots.flashBlock);
   if (stored != 0xFFFF && stored > g.capacity) {
     if (!(options & kFlashLengthToZero)) return kFlashFileContentsAreCorrupt;
@@ -198,7 +198,7 @@ uint16_t ReadFlashBlock(SimLink& link, uint16_t* length, uint16_t* capacity, uin
     Command c = commands::ReadFlashBlock(static_cast<uint16_t>(g.dataStart + page * g.pageSize));
     if (uint16_t e = link.SendCommand(c, &slots)) return e;
     if (slots.flashBlockLength != g.pageSize) return kFlashFileContentsAreCorrupt;
-    sum = static_cast<uint8_t>(sum + Sum(slots.flashBlock, g.pageSize));
+    sum = static_cast<uint8_t>(sum + ByteSum(slots.flashBlock, g.pageSize));
     uint32_t at = page * g.pageSize;
     std::memcpy(buffer + at, slots.flashBlock, std::min<uint32_t>(g.pageSize, dataLength - at));
   }
@@ -231,7 +231,7 @@ uint16_t WriteFlashBlock(SimLink& link, uint16_t length, const uint8_t* data, Si
     uint32_t at = p * g.pageSize;
     std::memset(page, 0, sizeof page);
     std::memcpy(page, data + at, std::min<uint32_t>(g.pageSize, length - at));
-    sum = static_cast<uint8_t>(sum + Sum(page, g.pageSize));
+    sum = static_cast<uint8_t>(sum + ByteSum(page, g.pageSize));
     Command c = commands::WriteFlashPage(static_cast<uint16_t>(g.dataStart + at), page, g.pageSize);
     if (uint16_t e = link.SendCommand(c)) return e;
   }

@@ -30,6 +30,9 @@ enum : uint8_t {
 
 constexpr uint32_t kFlashBufferSize = 8192;
 
+// The low byte of the bytes' sum: the check of the flash file's and the imagers' memory blocks.
+uint8_t ByteSum(const uint8_t* p, uint32_t n);
+
 // The progress callback of a transfer; a cancel answers its error (0 to go on).
 uint16_t ReportProgress(SimLink& link, SimProgressCallback callback, int32_t user, uint32_t step, uint32_t total,
                         uint32_t done);

@@ -14,7 +14,7 @@ namespace vk::engine {
 
 namespace {
 
-constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr float kTwoPiF = 6.28318530717958647692f;
 constexpr float kPiF = 3.14159265358979323846f;
 
 // Record sizes of the file's sections.
@@ -196,9 +196,9 @@ void Truncate(WorldState& w, size_t objects, size_t faces, size_t indices, size_
 }
 
 float NormaliseTurn(float change) {
-  change = std::fmod(change, kTwoPi);
-  if (change > kPiF) change -= kTwoPi;
-  if (change <= -kPiF) change += kTwoPi;
+  change = std::fmod(change, kTwoPiF);
+  if (change > kPiF) change -= kTwoPiF;
+  if (change <= -kPiF) change += kTwoPiF;
   if (std::fabs(change) >= 3.1414928f && std::fabs(change) <= 3.1416926f) change = kPiF;
   return change;
 }
@@ -333,9 +333,9 @@ uint16_t AddLoadedModel(EngineState& engine, WorldPlatform& platform, ModelEntry
 }
 
 float HeadingFromDegrees(float degrees) {
-  float h = std::fmod(-degrees * kWorldDegree, kTwoPi);
-  if (h < 0) h += kTwoPi;
-  if (h >= kTwoPi) h = 0;
+  float h = std::fmod(-degrees * kWorldDegree, kTwoPiF);
+  if (h < 0) h += kTwoPiF;
+  if (h >= kTwoPiF) h = 0;
   return h;
 }
 
@@ -343,7 +343,7 @@ float HeadingFromDirection(float dx, float dy) {
   float length = Sqrtf(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy);
   if (!(length > 0.00001f)) return 0;
   float h = Acosf(Clamp1(-dy / length));
-  return dx < 0 ? kTwoPi - h : h;
+  return dx < 0 ? kTwoPiF - h : h;
 }
 
 void ComputeModelJoints(WorldState& w, ModelInstance& m, const ModelAction& action, float t, float s,

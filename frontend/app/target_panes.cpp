@@ -7,6 +7,7 @@
 #include "app/frame_session.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
+#include "modes/rifle_session.h"
 #include "sessions/session_frame.h"
 
 namespace {
@@ -14,7 +15,6 @@ namespace {
 constexpr unsigned kShootLayoutCommand = 32776;
 constexpr unsigned kShootTargetCommand = 32775;
 constexpr unsigned kSelectRoundTargetMessage = 0x400 + 55;
-constexpr int kRifleTargetKind = 1000;
 constexpr int kFlightPathTour = 3;
 
 }  // namespace
@@ -54,7 +54,7 @@ void FrameTargetPanes::OnSelectRoundTarget(int target, int round) {
 void FrameTargetPanes::OnShowFlightPath() { m_panes.ShowFlightPath(kFlightPathTour); }
 
 void FrameTargetPanes::UpdateLayoutSectionTitle() {
-  const bool rifleSession = m_frame.RunState().sessionRunning && m_frame.Cycle().targetKind == kRifleTargetKind;
+  const bool rifleSession = m_frame.RunState().sessionRunning && m_frame.Cycle().targetKind == rifle::kRifleTargetKind;
   const CString kind =
       rifleSession ? CString() : m_system.RootMessage(kLayoutKindMessages + m_frame.CurrentLayout().GetGunType(), {});
   m_panes.SetSectionTitle(0, LayoutSectionTitle(m_system.RootMessage(kLayoutSectionMessage, {}), kind, rifleSession));

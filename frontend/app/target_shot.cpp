@@ -34,7 +34,6 @@ namespace {
 // had already ended, or no playback runs for the trap.
 constexpr int kHitAfterTheEnd = 59;
 constexpr int kHitWithoutPlayback = 231;
-constexpr int kRifleTargetKind = 1000;
 // A rifle shot hits within this distance of the point aimed at (metres) unless its bird has a
 // hit radius of its own.
 constexpr double kRifleHitRadius = 0.06;
@@ -284,7 +283,7 @@ void FrameTargetShots::OnShotResult(const SimShotSlot* given, const std::uint8_t
       } else {
         if (stopClay && !extra) views.RegisterHit(shot.trap);
         if (duckSound) m_ports.system.PlaySoundFile(L"duckmiss.wav", kSoundFile);
-        if (cycle.flightsLaunched == 1 && cycle.targetKind > 0 && cycle.targetKind != kRifleTargetKind) {
+        if (cycle.flightsLaunched == 1 && cycle.targetKind > 0 && cycle.targetKind != rifle::kRifleTargetKind) {
           const bool missLaunches = app.ShowSecond == 1 ? firstTrapValue != cycle.trapA
                                                         : firstTrapValue == -1 || firstTrapValue == cycle.trapB;
           if (oneHead && missLaunches)
@@ -421,7 +420,7 @@ void FrameTargetShots::ShowShotDisplay(int mode, const double* cameraPose) {
   if (shots < 2 || m_frame.ProjectorInPane()) {
     m_ports.engine.DeleteSceneObjects();
     views.ShowMainPaneAlone();
-  } else if (cycle.targetKind != kRifleTargetKind) {
+  } else if (cycle.targetKind != rifle::kRifleTargetKind) {
     views.ShowPanesSideBySide();
   }
   views.SetMainView();

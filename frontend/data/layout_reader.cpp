@@ -232,7 +232,6 @@ const NamedDiscipline kNamedDisciplines[] = {
 
 const wchar_t kVersionPhrase[] = L" for Velkora Version 3 onwards";
 constexpr int kFirstVersion = 3;
-constexpr int kAnchorIdCharacters = layout::kAnchorIdsSize - 1;
 
 bool ContainsNoCase(const CString& text, const wchar_t* part) {
   CString low = text;
@@ -298,7 +297,7 @@ int FirstCharacter(const CString& field) {
 
 void CopyIds(wchar_t (&ids)[layout::kAnchorIdsSize], const CString& field) {
   const CString text = LayoutFieldText(field);
-  const int n = text.GetLength() < kAnchorIdCharacters ? text.GetLength() : kAnchorIdCharacters;
+  const int n = text.GetLength() < layout::kAnchorIdCharacters ? text.GetLength() : layout::kAnchorIdCharacters;
   for (int i = 0; i < n; ++i) ids[i] = text[i];
   ids[n] = 0;
 }

@@ -19,7 +19,6 @@ const wchar_t kDefaultSection[] = L"VelkoraSystem";
 // A fallback no value can hold: tells a missing key from an empty one.
 const wchar_t kMissing[] = L"\x1\x2missing";
 constexpr int kMaxSettingLength = 200;
-constexpr int kAnchorIdCharacters = 7;
 
 const wchar_t* SectionOf(const wchar_t* section) { return section != nullptr ? section : kDefaultSection; }
 
@@ -246,7 +245,7 @@ int CWorldDefinition::LoadRoomSettings(int flags) {
     for (int n = 0; n < m_targetCount; ++n) {
       const CString ids = ReadSetting(nullptr, Key(L"TargetAnchors_%d", n), kMissing);
       if (ids == kMissing) continue;
-      const int length = ids.GetLength() < kAnchorIdCharacters ? ids.GetLength() : kAnchorIdCharacters;
+      const int length = ids.GetLength() < layout::kAnchorIdCharacters ? ids.GetLength() : layout::kAnchorIdCharacters;
       for (int i = 0; i < length; ++i) m_targets[n].anchorIds[i] = ids[i];
       m_targets[n].anchorIds[length] = 0;
     }

@@ -35,6 +35,7 @@ namespace layout {
 constexpr int kNameSize = 120;
 constexpr int kClayNameSize = 20;
 constexpr int kAnchorIdsSize = 8;
+constexpr int kAnchorIdCharacters = kAnchorIdsSize - 1;  // and the terminating zero
 
 constexpr int kMaxStands = 100;
 constexpr int kMaxTraps = 200;

@@ -8,8 +8,8 @@ constexpr wchar_t kSection[] = L"Competitions";
 constexpr int kCaptionMessage = 212;
 constexpr int kConfirmAfterTargetsMessage = 213;
 constexpr int kConfirmInRoundMessage = 214;
-constexpr int kTitleMessage = 2;    // root
-constexpr int kNoHitMessage = 435;  // root
+constexpr int kTitleMessage = 2;               // root
+constexpr int kCompetitionNoHitMessage = 435;  // root
 // Open the layout remembering the one before (4), as a borrowed layout (8).
 constexpr int kBorrowLayout = 0xC;
 constexpr int kShooterAndGun = 3;
@@ -112,7 +112,7 @@ void CCompetitionShootingSession::ShowTargetDistances(const CWorldDefinition* la
   if (CompetitionPanel* panel = EnsurePanel()) panel->SetDistance(distanceA, distanceB);
 }
 
-CString CCompetitionShootingSession::GetNoHitText() { return frame->RootMessage(kNoHitMessage, {}); }
+CString CCompetitionShootingSession::GetNoHitText() { return frame->RootMessage(kCompetitionNoHitMessage, {}); }
 
 int CCompetitionShootingSession::ScoreTarget(int shotsFired, int kills, int* counted) {
   const TargetCycleState& cycle = frame->Cycle();

@@ -35,6 +35,8 @@ class CDeviceInstallInfo {
   DeviceValues values_;
 };
 
+// [Device] value 3: the install's language.
+constexpr int kLanguageIndex = 3;
 // [Device] value 8: the device's autorun case.
 constexpr int kAutoRunIndex = 8;
 

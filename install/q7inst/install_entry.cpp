@@ -9,8 +9,7 @@ namespace q7 {
 
 namespace {
 
-constexpr int kModelIndex = 1, kHardwareIdIndex = 0, kLanguageIndex = 3, kInstallerIndex = 4, kPackageIndex = 5,
-              kPrintModelIndex = 6;
+constexpr int kModelIndex = 1, kHardwareIdIndex = 0, kInstallerIndex = 4, kPackageIndex = 5, kPrintModelIndex = 6;
 
 // The maker's other device family: its vendor (also the default "UsbVendor") and 15 products.
 constexpr unsigned kFamilyProducts[15] = {0x0081, 0x0082, 0x0083, 0x0084, 0x0085, 0x0086, 0x0087, 0x0088,

@@ -8,7 +8,6 @@ namespace q7 {
 
 namespace {
 
-constexpr int kLanguageIndex = 3;
 constexpr char kLinkPrefix[] = "q7inst://";
 
 std::u16string Ascii16(const std::string& text) { return std::u16string(text.begin(), text.end()); }
