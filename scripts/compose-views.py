@@ -198,16 +198,11 @@ def compose(x11, request):
             args = ["convert", shot]
             for path, x, y in pictures:
                 args += [path, "-geometry", "%+d%+d" % (x, y), "-composite"]
-            # Once a convert that answered success left no picture behind (cause unknown): it is
-            # run again before the program is told, with what it said.
-            for _attempt in range(3):
-                done = subprocess.run(args + ["png:" + shot + ".part"], capture_output=True, text=True)
-                if done.returncode != 0 or os.path.exists(shot + ".part"):
-                    break
+            done = subprocess.run(args + ["png:" + shot + ".part"], capture_output=True, text=True)
             if done.returncode != 0:
                 problem = "the views could not be put in: " + done.stderr.strip()
             elif not os.path.exists(shot + ".part"):
-                problem = "convert wrote no picture three times over: " + (done.stderr.strip() or "it said nothing")
+                problem = "convert wrote no picture: " + (done.stderr.strip() or "it said nothing")
             else:
                 os.replace(shot + ".part", shot)
     finally:
@@ -231,7 +226,8 @@ def main():
     if own_display:
         os.environ["DISPLAY"] = own_display
     x11 = X11()
-    program = subprocess.Popen(command, env=dict(os.environ, VK_COMPOSER=COMPOSER))
+    # The program reads VK_COMPOSER; Wine hands it a Unix variable of that name only as WINEVK_COMPOSER.
+    program = subprocess.Popen(command, env=dict(os.environ, WINEVK_COMPOSER=COMPOSER))
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, lambda number, _frame: program.send_signal(number))
     while program.poll() is None:

@@ -14,6 +14,10 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 base_prefix="$top/build/wineprefix"
 export WINEPREFIX="$base_prefix${VK_WINE_PREFIX:+-$VK_WINE_PREFIX}"
 export WINEARCH=win64
+# Wine passes a Unix variable whose name begins with VK_ to Windows programs only when it is given
+# as WINEVK_<rest> (it keeps such names, the Vulkan loader's, from them): so the test programs
+# learn their prefix's name, and keep their install folders apart from other prefixes' programs.
+if [ -n "${VK_WINE_PREFIX:-}" ]; then export WINEVK_WINE_PREFIX=$VK_WINE_PREFIX; else unset WINEVK_WINE_PREFIX; fi
 # A prefix may have an X display of its own, named by VK_DISPLAY_<prefix> (test.sh gives one to each
 # prefix it makes, so that no program's windows meet another prefix's).
 if [[ "${VK_WINE_PREFIX:-}" =~ ^[A-Za-z0-9_]+$ ]]; then
