@@ -167,11 +167,15 @@ def compose(x11, request):
     except FileNotFoundError:  # taken by its own composer meanwhile
         return
     # Programs run side by side by composers of their own may save into one folder: a request
-    # names the composer its program was started by (VK_COMPOSER), and only that one takes it.
-    if lines and lines[0].startswith("composer "):
-        if lines[0].split()[1:] != [COMPOSER]:
-            return
-        lines = lines[1:]
+    # names the composer its program was started by (VK_COMPOSER), and only that one takes it. One
+    # that names none had its program miss the id, and any composer might take it: it is refused.
+    if not lines or not lines[0].startswith("composer "):
+        os.unlink(request)
+        answer(shot, "the request names no composer: VK_COMPOSER did not reach the program")
+        return
+    if lines[0].split()[1:] != [COMPOSER]:
+        return
+    lines = lines[1:]
     views = [tuple(int(v) for v in line.split()) for line in lines]
     display = x11.lib.XOpenDisplay(None)
     pictures, blank = [], []
@@ -213,9 +217,13 @@ def compose(x11, request):
         for leftover in (request, shot + ".part"):
             if os.path.exists(leftover):
                 os.unlink(leftover)
+    answer(shot, problem or ("blank " + "; ".join(blank) if blank else "ok"))
+
+
+def answer(shot, text):
+    """Writes the answer to SHOT's request whole, then renames it: the program never reads half."""
     with open(shot + ".composed.part", "w") as out:
-        answer = problem or ("blank " + "; ".join(blank) if blank else "ok")
-        out.write(answer.replace("\n", " ") + "\n")
+        out.write(text.replace("\n", " ") + "\n")
     os.replace(shot + ".composed.part", shot + ".composed")
 
 
@@ -235,10 +243,7 @@ def main():
             try:
                 compose(x11, request)
             except Exception as error:  # the program is told, rather than left waiting
-                shot = request[:-len(".views")]
-                with open(shot + ".composed.part", "w") as out:
-                    out.write("the composer failed: %s\n" % str(error).replace("\n", " "))
-                os.replace(shot + ".composed.part", shot + ".composed")
+                answer(request[:-len(".views")], "the composer failed: %s" % error)
                 if os.path.exists(request):
                     os.unlink(request)
         time.sleep(0.1)
