@@ -137,8 +137,13 @@ echo "== Windows tests (Wine, build/win32$([ "$VK_WIN_RUN" = qemu ] && echo ', 3
 wait "$prefix_copies" || { echo "test.sh: the test programs' own Wine prefixes could not be copied" >&2; status=1; }
 # One Wine server a prefix, kept for the whole run, so each test process starts fast. At most four
 # programs at once: with more on one X display, one program's windows came over another's
-# screen-pixel checks, and the project's prefix's programs still share one display.
-win_jobs=$((jobs < 4 ? jobs : 4))
+# screen-pixel checks, and the project's prefix's programs still share one display. Where Wine runs
+# natively the programs mostly wait (on VK2's timers, the unit's answers): at two jobs on two cores
+# the cores were busy 40% of the phase, and four jobs took it from 7:53 to 5:25. Under the emulator
+# they keep the processor busy, and four jobs on two cores made VK2 programs miss their waits.
+win_jobs=$jobs
+[ "$VK_WIN_RUN" = native ] && win_jobs=$((jobs * 2))
+[ "$win_jobs" -gt 4 ] && win_jobs=4
 phase "Windows tests" 50 scripts/in-win32-env.sh bash -c 'scripts/wineenv.sh servers && exec "$@"' - \
   ctest --test-dir build/win32 --output-on-failure -j "$win_jobs" || status=1
 echo "== fuzzers (build/host)"
