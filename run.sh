@@ -31,8 +31,9 @@ for f in velkora.ini velkora.usg; do
   [ -e "$data/$f" ] || cp "scripts/run-data/$f" "$data/$f"
 done
 # Settings a test run may have left in the prefix: a window place beyond this screen's edge (the
-# Wine tests place their windows there) goes back to the top left corner, and software-only
-# rendering stays off.
+# Wine tests place their windows there) goes back to the top left corner, software-only rendering
+# stays off, and the projector's window stays closed (once open, the status bar shows its frame
+# rate where the shooter reads that the session ended).
 python3 - "$data/velkora.ini" <<'PYEOF'
 import re, sys
 path = sys.argv[1]
@@ -45,7 +46,7 @@ if re.search(rb"(?m)^SoftwareRendering=", fixed):
 else:
     fixed += (b"" if fixed.endswith(b"\n") else b"\r\n") + b"SoftwareRendering=0\r\n"
 # The scripted shooter shoots the demonstration layout: VK2 opens it.
-for key, value in ((b"WDFName", b"demonstration.wdf"), (b"Target", b"1")):
+for key, value in ((b"WDFName", b"demonstration.wdf"), (b"Target", b"1"), (b"ProjViewState", b"0")):
     if re.search(rb"(?m)^" + key + rb"=", fixed):
         fixed = re.sub(rb"(?m)^" + key + rb"=[^\r\n]*", key + b"=" + value, fixed)
     else:
