@@ -195,8 +195,7 @@ uint16_t WriteImagerCalibration(SimLink& link, int head, const std::vector<uint8
     uint8_t* header = image.data() + word;
     WriteU16(header, static_cast<uint16_t>(data.size()));
     std::copy(data.begin(), data.end(), header + kImagerPageSize);
-    const uint32_t padded =
-        (static_cast<uint32_t>(data.size()) + kImagerPageSize - 1) / kImagerPageSize * kImagerPageSize;
+    const uint32_t padded = Padded(static_cast<uint32_t>(data.size()));
     header[2] = 0;
     header[2] = static_cast<uint8_t>(kImagerBlockSum - ByteSum(header, kImagerPageSize + padded));
     const uint32_t end = word + kImagerPageSize + padded;
