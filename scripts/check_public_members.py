@@ -5,7 +5,8 @@ a public field lets a test put the frame into a state the program never reaches.
 
 Plain value records stay open: a struct whose member functions, if any, cannot change it (const
 functions, constructors, operators) is a record handed around by value, such as a form's texts, a
-shot's fields or a bundle of ports given to a constructor. Anything else, a class or a struct with behaviour, keeps its data private.
+shot's fields or a bundle of ports given to a constructor (a struct that deletes its copy is not
+handed around by value, so it keeps its data private too). Anything else, a class or a struct with behaviour, keeps its data private.
 
 Prints each public data member as file:line: Class::member and exits non-zero if there is any.
 
@@ -68,6 +69,7 @@ class Scope:
         self.access = "private" if kind == "class" else "public"
         self.functions = False  # a member function that may change the object
         self.const_functions = False
+        self.no_copy = False  # copying deleted: not a value handed around
         self.references = False
         self.public_data = []  # (line, member)
 
@@ -125,6 +127,8 @@ def member_of(statement, class_name=""):
         s = s[m.end():].strip()
     if not s or SKIPPED.match(s):
         return None
+    if re.search(r"\boperator\s*=\s*\(", s) and re.search(r"=\s*delete\s*$", s):
+        return "no copy"
     if re.search(r"\boperator\b", s):
         return "const function"
     eq = top_level(s, "=")
@@ -252,6 +256,8 @@ def scan(path, text):
                     scope.functions = True
                 elif what == "const function":
                     scope.const_functions = True
+                elif what == "no copy":
+                    scope.no_copy = True
                 elif what:
                     name, ref = what
                     if ref:
@@ -278,7 +284,8 @@ def scan(path, text):
         i += 1
     found = []
     for scope in done:
-        record = scope.kind in ("struct", "union") and not scope.functions and not (scope.references and scope.const_functions)
+        record = (scope.kind in ("struct", "union") and not scope.functions and not scope.no_copy
+                  and not (scope.references and scope.const_functions))
         if record:
             continue
         for line, name in scope.public_data:
