@@ -56,9 +56,9 @@ class MemoryFileSystem : public FileSystem {
     else
       m_unreadable.erase(KeyOf(path));
   }
-  // The file is read-only, as on Windows: it is read and copied, but never written, replaced or
-  // removed (access denied). A copy of it is a plain file, and a copy over a read-only file
-  // replaces it, as the Windows file system's Copy has it.
+  // The file is read-only, as on Windows: it is read and copied, but never written, replaced,
+  // copied over or removed (access denied). A copy of it is a plain file, as the Windows file
+  // system's Copy makes it.
   void MakeReadOnly(const CString& path, bool readOnly = true) {
     if (readOnly)
       m_readOnly.insert(KeyOf(path));
@@ -103,7 +103,7 @@ class MemoryFileSystem : public FileSystem {
     if (it == m_files.end()) return kFileNotFound;
     if (!overwrite && m_files.count(KeyOf(to))) return kFileExists;
     if (!m_folders.count(FolderOf(to))) return kPathNotFound;
-    MakeReadOnly(to, false);
+    if (m_files.count(KeyOf(to)) && IsReadOnly(to)) return kAccessDenied;
     m_files[KeyOf(to)] = {to, it->second.second};
     m_times[KeyOf(to)] = ++m_clock;
     return 0;
