@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "current_shooter_watch.h"
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
@@ -23,12 +24,11 @@ namespace {
 
 namespace t = vk::testing;
 
-// The main window as the plate reaches it: its users, shooter and gun, and its own watch of the
-// users list (it hears of a removal first and lets go of its shooter and gun there). What the
-// plate would do with the unit is not part of these cases.
-class PlateHost : public TestPlateHost, private UserListWatcher {
+// The main window as the plate reaches it: its users, and its shooter and gun kept as the frame
+// keeps them. What the plate would do with the unit is not part of these cases.
+class PlateHost : public TestPlateHost, public t::CurrentShooterWatch {
  public:
-  explicit PlateHost(CUserDetailsArray& users) : m_users(users) { Watch(users); }
+  explicit PlateHost(CUserDetailsArray& users) : CurrentShooterWatch(users), m_users(users) {}
   bool Metric() override { return true; }
   bool TestPlateOn() override { return true; }
   void MovePlate(double) override {}  // nothing to do: no layout here
@@ -62,34 +62,9 @@ class PlateHost : public TestPlateHost, private UserListWatcher {
   CGunDetails* CurrentGun() override { return gun; }
   CString InstallFilePath(const wchar_t* name) override { return CString(L"C:\\none\\") + name; }
 
-  CUserDetails* user = nullptr;
-  CGunDetails* gun = nullptr;
-
  private:
-  void OnUserLeaving(CUserDetails& leaving) override {
-    if (user != &leaving) return;
-    user = m_users.Get(0);
-    gun = user != nullptr ? user->guns.Get(0) : nullptr;
-  }
-  void OnGunLeaving(CUserDetails&, CGunDetails& leaving) override {
-    if (gun == &leaving) gun = user != nullptr ? user->guns.Get(0) : nullptr;
-  }
-
   CUserDetailsArray& m_users;
 };
-
-// A combo's entries, "|" after each, the selected one marked with "*".
-std::string Entries(HWND form, int id) {
-  std::string out;
-  const int count = static_cast<int>(::SendDlgItemMessageW(form, id, CB_GETCOUNT, 0, 0));
-  const int selected = static_cast<int>(::SendDlgItemMessageW(form, id, CB_GETCURSEL, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    wchar_t text[128] = {};
-    ::SendDlgItemMessageW(form, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-    out += (i == selected ? "*" : "") + t::Utf8(text) + "|";
-  }
-  return out;
-}
 
 TEST(TestPlateForm, AGunOrShooterDeletedWhileShownLeavesItsLists) {
   ASSERT_TRUE(LoadRootMessageSection(t::ProgramFolder(), L"eng"));
@@ -118,20 +93,20 @@ TEST(TestPlateForm, AGunOrShooterDeletedWhileShownLeavesItsLists) {
     CTestPlateFormView form(host);
     HWND w = form.Create(parent);
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(Entries(w, kPlateUser), "Ann|*Bob|");
-    EXPECT_EQ(Entries(w, kPlateGun), "Over and under|*Sporter|");
+    EXPECT_EQ(t::ComboEntries(w, kPlateUser), "Ann|*Bob|");
+    EXPECT_EQ(t::ComboEntries(w, kPlateGun), "Over and under|*Sporter|");
     EXPECT_EQ(t::Utf8(t::GetText(w, kPlateDistance)), "35");
 
     // The gun the plate shows goes: the frame takes his first, and so does the plate.
     users.Get(1)->RemoveGun(users.Get(1)->guns.Get(1));
-    EXPECT_EQ(Entries(w, kPlateGun), "*Over and under|");
+    EXPECT_EQ(t::ComboEntries(w, kPlateGun), "*Over and under|");
     EXPECT_EQ(form.ChosenGun(), users.Get(1)->guns.Get(0));
     EXPECT_EQ(t::Utf8(t::GetText(w, kPlateDistance)), "30");
 
     // The shooter goes: the frame's first shooter, Ann, with her gun.
     users.RemoveUser(users.Get(1));
-    EXPECT_EQ(Entries(w, kPlateUser), "*Ann|");
-    EXPECT_EQ(Entries(w, kPlateGun), "*Trap gun|");
+    EXPECT_EQ(t::ComboEntries(w, kPlateUser), "*Ann|");
+    EXPECT_EQ(t::ComboEntries(w, kPlateGun), "*Trap gun|");
     EXPECT_EQ(form.ChosenGun(), users.Get(0)->guns.Get(0));
     EXPECT_EQ(t::Utf8(t::GetText(w, kPlateDistance)), "40");
     form.DestroyWindow();

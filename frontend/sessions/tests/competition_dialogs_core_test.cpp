@@ -13,6 +13,7 @@
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
+#include "current_shooter_watch.h"
 #include "memory_platform.h"
 
 namespace {
@@ -261,23 +262,25 @@ TEST(CompetitionEndRound, TextsAndTheNoRoundLeftLine) {
 
 // The panel's core over a recording frame and window. Like the main frame, it watches the users
 // list from its start (before any panel) and lets go of a removed current shooter or gun there.
-class PanelRecorder : public CompetitionPanelFrame, public CompetitionPanelWindow, private UserListWatcher {
+class PanelRecorder : public CompetitionPanelFrame,
+                      public CompetitionPanelWindow,
+                      public vk::testing::CurrentShooterWatch {
  public:
-  explicit PanelRecorder(CUserDetailsArray& users) : m_users(users) { Watch(users); }
+  explicit PanelRecorder(CUserDetailsArray& users) : CurrentShooterWatch(users), m_users(users) {}
   bool StartSession() override { return true; }
   void FinishSession() override {}          // nothing to do: the session's end is not part of these cases
   void EndSessionMode() override {}         // nothing to do: the session mode is not part of these cases
   void OnAlignMuzzle() override {}          // nothing to do: the muzzle alignment is not part of these cases
   void OnAutoReleaseSettings() override {}  // nothing to do: the auto-release settings are not part of these cases
-  void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) override {
-    shooter = user;
+  void SetShooter(CUserDetails* chosenUser, CGunDetails* chosenGun, int flags) override {
+    user = chosenUser;
     // The frame's rule: a gun the shooter does not own, nor may share, gives his first gun.
-    this->gun = gun != nullptr && (user->HasGun(gun) || gun->Sharing != 0) ? gun : user->guns.Get(0);
+    gun = chosenGun != nullptr && (user->HasGun(chosenGun) || chosenGun->Sharing != 0) ? chosenGun : user->guns.Get(0);
     setFlags = flags;
-    chosen.push_back(user->name.ToUtf8() + " " + (this->gun != nullptr ? std::to_string(this->gun->GunID) : "-"));
+    chosen.push_back(user->name.ToUtf8() + " " + (gun != nullptr ? std::to_string(gun->GunID) : "-"));
   }
   const CUserDetailsArray* Users() override { return &m_users; }
-  CUserDetails* CurrentShooter() override { return shooter; }
+  CUserDetails* CurrentShooter() override { return user; }
   CGunDetails* CurrentGun() override { return gun; }
   int TargetsScored() override { return 0; }
   bool Ask(int, int, bool) override { return true; }
@@ -297,25 +300,12 @@ class PanelRecorder : public CompetitionPanelFrame, public CompetitionPanelWindo
     return text;
   }
 
-  CUserDetails* shooter = nullptr;
-  CGunDetails* gun = nullptr;
   int setFlags = 0;
   Combos combos;
   int shown = 0;                    // ShowCombos calls
   std::vector<std::string> chosen;  // each SetShooter: the shooter's name and the gun's id
 
  private:
-  // As the frame keeps its shooter in the list: the list's first user with his first gun.
-  void OnUserLeaving(CUserDetails& user) override {
-    if (shooter == &user || user.HasGun(gun)) {
-      shooter = m_users.Get(0);
-      gun = shooter != nullptr ? shooter->guns.Get(0) : nullptr;
-    }
-  }
-  void OnGunLeaving(CUserDetails&, CGunDetails& leaving) override {
-    if (gun == &leaving) gun = shooter != nullptr ? shooter->guns.Get(0) : nullptr;
-  }
-
   CUserDetailsArray& m_users;
 };
 
@@ -331,7 +321,7 @@ TEST_F(CompetitionUsersTest, RefreshShooterRunningAndNotRunning) {
   EXPECT_EQ(recorder.combos.gun, 0);
   EXPECT_TRUE(recorder.combos.alignEnabled);
 
-  recorder.shooter = User(1);
+  recorder.user = User(1);
   recorder.gun = User(1)->guns.Get(1);
   ASSERT_TRUE(core.StartRound(false));
   EXPECT_TRUE(recorder.combos.running);
@@ -350,13 +340,13 @@ TEST_F(CompetitionUsersTest, RefreshShooterRunningAndNotRunning) {
 TEST_F(CompetitionUsersTest, ChoosingAShooterMakesHimCurrentWithHisGun) {
   PanelRecorder recorder(users);
   CompetitionPanelCore core(recorder, recorder);
-  recorder.shooter = User(1);
+  recorder.user = User(1);
   recorder.gun = User(1)->guns.Get(1);
-  core.RefreshShooter(recorder.shooter, recorder.gun);
+  core.RefreshShooter(recorder.user, recorder.gun);
   ASSERT_EQ(recorder.Listed(), "Bob Cleo | 10 11");
   core.ShooterChosen(1, 0);  // Cleo with Bob's first gun, as the gun list still shows Bob's
   EXPECT_EQ(recorder.setFlags, 5);
-  EXPECT_EQ(recorder.shooter, User(2));
+  EXPECT_EQ(recorder.user, User(2));
   EXPECT_EQ(recorder.gun, User(2)->guns.Get(0));
   EXPECT_EQ(recorder.combos.shooter, 1);
   EXPECT_EQ(recorder.combos.gun, 0);
@@ -366,6 +356,19 @@ TEST_F(CompetitionUsersTest, ChoosingAShooterMakesHimCurrentWithHisGun) {
   core.ShooterChosen(2, 0);
   EXPECT_EQ(recorder.chosen, std::vector<std::string>{"Cleo 20"});
 }
+
+// A panel between rounds whose frame's shooter is Bob with his gun of the given place; Cleo's gun
+// shared or not.
+struct ListingPanel : CompetitionShooters {
+  ListingPanel(int gunPlace, bool cleoShares) {
+    User(2)->guns.Get(0)->Sharing = cleoShares ? 1 : 0;
+    recorder.user = User(1);
+    recorder.gun = User(1)->guns.Get(gunPlace);
+    core.RefreshShooter(recorder.user, recorder.gun);
+  }
+  PanelRecorder recorder{users};
+  CompetitionPanelCore core{recorder, recorder};
+};
 
 // A shooter deleted while the panel lists him (the shooters command, no round running), then his
 // former entry chosen: the lists were filled again at the removal, and what the entry holds now is
@@ -386,18 +389,13 @@ TEST(CompetitionPanel, AShooterDeletedWhileListedIsNeverChosen) {
       {1, 0, "Cleo |", {"Cleo 20"}},
   };
   for (const Case& c : cases) {
-    CompetitionShooters fresh;
-    PanelRecorder recorder(fresh.users);
-    CompetitionPanelCore core(recorder, recorder);
-    recorder.shooter = fresh.User(1);
-    recorder.gun = fresh.User(1)->guns.Get(0);
-    core.RefreshShooter(recorder.shooter, recorder.gun);
-    ASSERT_EQ(recorder.Listed(), "Bob Cleo | 10 11");
-    fresh.users.RemoveUser(fresh.User(c.deleted));  // freed at once, as the shooters dialog does
-    EXPECT_EQ(recorder.Listed(), c.listed) << c.deleted;
-    core.ShooterChosen(c.chosen, 0);
-    EXPECT_EQ(recorder.chosen, c.chosenShooters) << c.deleted;
-    for (const CUserDetails* u : recorder.combos.shooters) EXPECT_TRUE(fresh.users.Contains(u));
+    ListingPanel panel(0, false);
+    ASSERT_EQ(panel.recorder.Listed(), "Bob Cleo | 10 11");
+    panel.users.RemoveUser(panel.User(c.deleted));  // freed at once, as the shooters dialog does
+    EXPECT_EQ(panel.recorder.Listed(), c.listed) << c.deleted;
+    panel.core.ShooterChosen(c.chosen, 0);
+    EXPECT_EQ(panel.recorder.chosen, c.chosenShooters) << c.deleted;
+    for (const CUserDetails* u : panel.recorder.combos.shooters) EXPECT_TRUE(panel.users.Contains(u));
   }
 }
 
@@ -415,18 +413,12 @@ TEST(CompetitionPanel, AGunDeletedWhileListedIsNeverChosen) {
       {1, 1, 1, "Bob Cleo | 10 20", "Bob 20"},  // his own, the current one: now the shared gun
   };
   for (const Case& c : cases) {
-    CompetitionShooters fresh;
-    fresh.User(2)->guns.Get(0)->Sharing = 1;  // Cleo's gun 20 is shared
-    PanelRecorder recorder(fresh.users);
-    CompetitionPanelCore core(recorder, recorder);
-    recorder.shooter = fresh.User(1);
-    recorder.gun = fresh.User(1)->guns.Get(1);
-    core.RefreshShooter(recorder.shooter, recorder.gun);
-    ASSERT_EQ(recorder.Listed(), "Bob Cleo | 10 11 20");
-    fresh.User(c.owner)->RemoveGun(fresh.User(c.owner)->guns.Get(c.gun));  // freed at once
-    EXPECT_EQ(recorder.Listed(), c.listed) << c.owner;
-    core.ShooterChosen(0, c.chosen);
-    EXPECT_EQ(recorder.chosen, std::vector<std::string>{c.chosenGun}) << c.owner;
+    ListingPanel panel(1, true);
+    ASSERT_EQ(panel.recorder.Listed(), "Bob Cleo | 10 11 20");
+    panel.User(c.owner)->RemoveGun(panel.User(c.owner)->guns.Get(c.gun));  // freed at once
+    EXPECT_EQ(panel.recorder.Listed(), c.listed) << c.owner;
+    panel.core.ShooterChosen(0, c.chosen);
+    EXPECT_EQ(panel.recorder.chosen, std::vector<std::string>{c.chosenGun}) << c.owner;
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "data/gun_details.h"
 #include "data/user_details.h"
+#include "current_shooter_watch.h"
 #include "foundation/app_data.h"
 #include "foundation/controls/win/interactive_picture_control.h"
 #include "foundation/win/message_section.h"
@@ -23,55 +24,30 @@ namespace {
 
 namespace t = vk::testing;
 
-// The main frame as the panel reaches it: its shooter and gun, and the frame's own watch of the
-// users list (it hears of a removal first and lets go of its shooter and gun there).
-class PanelFrame : public CompetitionPanelFrame, private UserListWatcher {
+// The main frame as the panel reaches it: its shooter and gun, kept as the frame keeps them.
+class PanelFrame : public CompetitionPanelFrame, public t::CurrentShooterWatch {
  public:
-  explicit PanelFrame(CUserDetailsArray& users) : m_users(users) { Watch(users); }
+  explicit PanelFrame(CUserDetailsArray& users) : CurrentShooterWatch(users), m_users(users) {}
   bool StartSession() override { return true; }
   void FinishSession() override {}          // nothing to do: no round is shot here
   void EndSessionMode() override {}         // nothing to do: no round is shot here
   void OnAlignMuzzle() override {}          // nothing to do: the muzzle alignment is not part of these cases
   void OnAutoReleaseSettings() override {}  // nothing to do: the release settings are not part of these cases
-  void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) override {
-    shooter = user;
-    this->gun = gun != nullptr && (user->HasGun(gun) || gun->Sharing != 0) ? gun : user->guns.Get(0);
-    chosen.push_back(user->name.ToUtf8() + " " + std::to_string(this->gun->GunID) + " " + std::to_string(flags));
+  void SetShooter(CUserDetails* chosenUser, CGunDetails* chosenGun, int flags) override {
+    user = chosenUser;
+    gun = chosenGun != nullptr && (user->HasGun(chosenGun) || chosenGun->Sharing != 0) ? chosenGun : user->guns.Get(0);
+    chosen.push_back(user->name.ToUtf8() + " " + std::to_string(gun->GunID) + " " + std::to_string(flags));
   }
   const CUserDetailsArray* Users() override { return &m_users; }
-  CUserDetails* CurrentShooter() override { return shooter; }
+  CUserDetails* CurrentShooter() override { return user; }
   CGunDetails* CurrentGun() override { return gun; }
   int TargetsScored() override { return 0; }
 
-  CUserDetails* shooter = nullptr;
-  CGunDetails* gun = nullptr;
   std::vector<std::string> chosen;
 
  private:
-  void OnUserLeaving(CUserDetails& user) override {
-    if (shooter != &user) return;
-    shooter = m_users.Get(0);
-    gun = shooter != nullptr ? shooter->guns.Get(0) : nullptr;
-  }
-  void OnGunLeaving(CUserDetails&, CGunDetails& leaving) override {
-    if (gun == &leaving) gun = shooter != nullptr ? shooter->guns.Get(0) : nullptr;
-  }
-
   CUserDetailsArray& m_users;
 };
-
-// A combo's entries, "|" after each, the selected one marked with "*".
-std::string Entries(HWND panel, int id) {
-  std::string out;
-  const int count = static_cast<int>(::SendDlgItemMessageW(panel, id, CB_GETCOUNT, 0, 0));
-  const int selected = static_cast<int>(::SendDlgItemMessageW(panel, id, CB_GETCURSEL, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    wchar_t text[128] = {};
-    ::SendDlgItemMessageW(panel, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-    out += (i == selected ? "*" : "") + t::Utf8(text) + "|";
-  }
-  return out;
-}
 
 int EntryOf(HWND panel, int id, const wchar_t* text) {
   return static_cast<int>(
@@ -89,7 +65,7 @@ class CompetitionPanelWinTest : public ::testing::Test {
     Gun(1, 10, L"Over and under", 0);
     Gun(1, 11, L"Side by side", 0);
     Gun(2, 20, L"Semi", 1);
-    frame.shooter = users.Get(1);
+    frame.user = users.Get(1);
     frame.gun = users.Get(1)->guns.Get(1);
     host =
         ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 900, 200, nullptr, nullptr, nullptr, nullptr);
@@ -121,13 +97,13 @@ class CompetitionPanelWinTest : public ::testing::Test {
 };
 
 TEST_F(CompetitionPanelWinTest, ChoosingAShooterAndAGunBetweenRounds) {
-  EXPECT_EQ(Entries(w, IDC_PANEL_SHOOTERS), "*Bob|Cleo|");
-  EXPECT_EQ(Entries(w, IDC_PANEL_GUNS), "Over and under|*Side by side|Semi (shared)|");
+  EXPECT_EQ(t::ComboEntries(w, IDC_PANEL_SHOOTERS), "*Bob|Cleo|");
+  EXPECT_EQ(t::ComboEntries(w, IDC_PANEL_GUNS), "Over and under|*Side by side|Semi (shared)|");
   Choose(IDC_PANEL_GUNS, EntryOf(w, IDC_PANEL_GUNS, L"Semi (shared)"));
   Choose(IDC_PANEL_SHOOTERS, EntryOf(w, IDC_PANEL_SHOOTERS, L"Cleo"));
   EXPECT_EQ(frame.chosen, (std::vector<std::string>{"Bob 20 5", "Cleo 20 5"}));
-  EXPECT_EQ(Entries(w, IDC_PANEL_SHOOTERS), "Bob|*Cleo|");
-  EXPECT_EQ(Entries(w, IDC_PANEL_GUNS), "*Semi|");
+  EXPECT_EQ(t::ComboEntries(w, IDC_PANEL_SHOOTERS), "Bob|*Cleo|");
+  EXPECT_EQ(t::ComboEntries(w, IDC_PANEL_GUNS), "*Semi|");
 }
 
 // Cleo deleted while listed (the shooters command between rounds): the lists are filled again at
@@ -137,14 +113,14 @@ TEST_F(CompetitionPanelWinTest, AShooterOrGunDeletedWhileListedLeavesTheLists) {
   ASSERT_GE(EntryOf(w, IDC_PANEL_SHOOTERS, L"Cleo"), 0);
   users.RemoveUser(users.Get(2));  // freed at once, as the shooters dialog does
   EXPECT_EQ(EntryOf(w, IDC_PANEL_SHOOTERS, L"Cleo"), CB_ERR);
-  EXPECT_EQ(Entries(w, IDC_PANEL_SHOOTERS), "*Bob|");
-  EXPECT_EQ(Entries(w, IDC_PANEL_GUNS), "Over and under|*Side by side|");
+  EXPECT_EQ(t::ComboEntries(w, IDC_PANEL_SHOOTERS), "*Bob|");
+  EXPECT_EQ(t::ComboEntries(w, IDC_PANEL_GUNS), "Over and under|*Side by side|");
   Choose(IDC_PANEL_SHOOTERS, -1);
   EXPECT_TRUE(frame.chosen.empty());
-  EXPECT_EQ(Entries(w, IDC_PANEL_SHOOTERS), "*Bob|");
+  EXPECT_EQ(t::ComboEntries(w, IDC_PANEL_SHOOTERS), "*Bob|");
 
   users.Get(1)->RemoveGun(users.Get(1)->guns.Get(1));  // his current gun
-  EXPECT_EQ(Entries(w, IDC_PANEL_GUNS), "*Over and under|");
+  EXPECT_EQ(t::ComboEntries(w, IDC_PANEL_GUNS), "*Over and under|");
   Choose(IDC_PANEL_SHOOTERS, 0);
   EXPECT_EQ(frame.chosen, std::vector<std::string>{"Bob 10 5"});
 }

@@ -26,6 +26,7 @@
 #include "sessions/squad_credits.h"
 #include "sessions/win/report_card_outputs.h"
 #include "sessions/win/session_results_dlg.h"
+#include "logged_results_outputs.h"
 #include "squad_test_support.h"
 #include "win_test_support.h"
 
@@ -91,64 +92,6 @@ struct ShotSquad {
   CActiveSquad active;
 };
 
-// Pages as the printer or file receives them: the first text of each.
-class SquadPages : public PageOutput {
- public:
-  SquadPages(Strings& log, FILE* file) : m_log(log), m_file(file) {}
-  bool Begin(int pages) override {
-    m_log.push_back("Begin " + std::to_string(pages));
-    return true;
-  }
-  bool WritePage(const PageItemList& page) override {
-    m_log.push_back(page.Items().empty() ? std::string("-") : t::Utf8(page.Items()[0].text.GetString()));
-    if (m_file != nullptr) std::fputs("%page\n", m_file);
-    return true;
-  }
-  bool Finish() override {
-    m_log.push_back("Finish");
-    return true;
-  }
-
- private:
-  Strings& m_log;
-  FILE* m_file;
-};
-
-// One page per member with shots, named after him and his shot count.
-class SquadReport : public ResultsReportPages {
- public:
-  void SetStatistics(const LayoutTargetNameList*) override {}
-  int CountPages(CUserDetails*, const CShotLog*, const CWorldDefinition*, int) override { return 1; }
-  int BuildPages(PageItemList& page, CUserDetails* shooter, const CShotLog* log, const CWorldDefinition*,
-                 const CString*, int) override {
-    CString text;
-    text.Format(L"%ls %d", shooter != nullptr ? shooter->name.GetString() : L"?", log->GetShotCount());
-    page.AddText(text, 0, 0, 1, 1);
-    return log->GetShotCount();
-  }
-  int BuildSessionPage(PageItemList&, CUserDetails*, const CShotLog* log, const CString&, int, int, int) override {
-    return log->GetShotCount();
-  }
-};
-
-class SquadOutputs : public ResultsOutputs {
- public:
-  Strings log;
-  bool Available() override { return true; }
-  std::unique_ptr<PageOutput> ChoosePrinter(HWND, const CString& name, int maxPage) override {
-    log.push_back("ChoosePrinter " + t::Utf8(name.GetString()) + " " + std::to_string(maxPage));
-    return std::make_unique<SquadPages>(log, nullptr);
-  }
-  std::unique_ptr<PageOutput> ChoosePrinterRange(HWND owner, const CString& name, int maxPage, int& from, int& to,
-                                                 bool*) override {
-    from = to = 0;
-    return ChoosePrinter(owner, name, maxPage);
-  }
-  bool ChooseSavePath(HWND, const CString&, const CString&, CString&) override { return false; }
-  std::unique_ptr<PageOutput> MakePdf(FILE* file) override { return std::make_unique<SquadPages>(log, file); }
-  std::unique_ptr<ResultsReportPages> MakeReport() override { return std::make_unique<SquadReport>(); }
-};
-
 std::wstring TabName(HWND w, int i) {
   wchar_t text[64] = {};
   TCITEMW item{};
@@ -176,7 +119,7 @@ TEST_F(SquadEndTest, TheResultsListEachMembersTargets) {
   t::SquadApp app;
   ShotSquad squad(*app.app);
   squad.ShootTheRound();
-  SquadOutputs outputs;
+  LoggedOutputs outputs;
   t::UiRecorder ui;
   std::wstring tabs;
   int tabCount = 0;
@@ -214,37 +157,16 @@ TEST_F(SquadEndTest, SavePdfWritesEveryMembersResultsWithTheRealWriter) {
   t::SquadApp app;
   ShotSquad squad(*app.app);
   squad.ShootTheRound();
-  wchar_t output[MAX_PATH] = L"";
-  GetEnvironmentVariableW(L"VELKORA_OUTPUT_DIR", output, MAX_PATH);
-  const CString folder = output[0] != 0 ? CString(output) : t::OwnDataFolder(L"vk_squad_results_pdf");
-  // The outputs keep the folder and language they are given.
-  const CString install = t::ProgramFolder();
-  const CString language = L"eng";
-  ReportOutputs printer(install, language);
-  PagesReportOutputs real(printer, WindowsAppPlatform::Instance());
+  RealPdfOutputs real(L"vk_squad_results_pdf");
   t::UiRecorder ui;
-  ui.AnswerSaveFile((folder + L"squad-results").GetString());
+  ui.AnswerSaveFile((real.folder + L"squad-results").GetString());
   ui.Drive([&](HWND w) {
     t::Click(w, kResultsSavePdf);
     return t::Click(w, IDOK);
   });
-  ShowSquadSessionResults(nullptr, real, nullptr, squad.active.GetMembers());
+  ShowSquadSessionResults(nullptr, real.outputs, nullptr, squad.active.GetMembers());
   for (const auto& box : ui.boxes()) ADD_FAILURE() << t::Utf8(box.text);
-  const CString pdf = folder + L"squad-results.pdf";
-  FILE* file = _wfopen(pdf, L"rb");
-  ASSERT_NE(file, nullptr);
-  char head[5] = {};
-  EXPECT_EQ(std::fread(head, 1, 4, file), 4u);
-  std::fclose(file);
-  EXPECT_EQ(std::string(head), "%PDF");
-  if (output[0] == 0) {
-    t::RemoveOwnDataFolder(folder);
-    return;
-  }
-  FILE* expected = _wfopen(pdf + L".txt", L"wb");
-  ASSERT_NE(expected, nullptr);
-  std::fputs("Ann\nBob\nCleo\nShots\nKill\nMiss\n", expected);
-  std::fclose(expected);
+  real.Check(L"squad-results.pdf", "Ann\nBob\nCleo\nShots\nKill\nMiss\n");
 }
 
 // The squad's targets charged to a user-access file on the disk that was made read-only before
