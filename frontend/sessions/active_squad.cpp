@@ -234,13 +234,13 @@ void CActiveSquad::AddTargetResult(int shots, int kills) {
   s.passKills += kills;
   const CUserDetails* shooter = GetMember(member);
   if (shooter == nullptr) return;
-  for (UnwrittenCharge& owed : m_owed) {
+  for (OwedCharge& owed : m_owed) {
     if (owed.shooter.userId == shooter->UserID) {
       owed.targets += 1;
       return;
     }
   }
-  UnwrittenCharge owed;
+  OwedCharge owed;
   owed.shooter = AccessShooter{shooter->UserID, shooter->name};
   owed.targets = 1;
   m_owed.push_back(owed);
@@ -294,8 +294,8 @@ void CActiveSquad::BuildTargetNames() {
 
 SquadCharge CActiveSquad::ChargeCredits(const CAppData& app) {
   SquadCharge result;
-  std::vector<UnwrittenCharge> stillOwed;
-  for (UnwrittenCharge& owed : m_owed) {
+  std::vector<OwedCharge> stillOwed;
+  for (OwedCharge& owed : m_owed) {
     UserAccessFile access(app, &owed.shooter);
     if (access.LoadCurrentUserLevel()) {
       // Both counters in one write: a failure leaves the record as it was, never half charged.
@@ -317,7 +317,7 @@ SquadCharge CActiveSquad::ChargeCredits(const CAppData& app) {
 int CActiveSquad::ChargeCreditsOnce(const CAppData& app, std::vector<CString>* unwritten) {
   const SquadCharge result = ChargeCredits(app);
   if (unwritten != nullptr) {
-    for (const UnwrittenCharge& charge : result.unwritten) unwritten->push_back(charge.shooter.name);
+    for (const OwedCharge& charge : result.unwritten) unwritten->push_back(charge.shooter.name);
   }
   return result.charged;
 }

@@ -39,17 +39,17 @@ struct SquadMemberStats {
   std::int32_t passKills = 0;  // since the last ClearPassKills
 };
 
-// A shooter's targets that his record could not take: they stay owed.
-struct UnwrittenCharge {
+// A shooter's targets not charged to his record yet.
+struct OwedCharge {
   AccessShooter shooter;  // his UserID and name
   int targets = 0;
-  SaveResult why;  // the access file's failed step and the system's error
+  SaveResult why;  // the last write that failed: the access file's step and the system's error
 };
 
 // What a charge of the squad's credits did.
 struct SquadCharge {
   int charged = 0;  // shooters whose records took their targets
-  std::vector<UnwrittenCharge> unwritten;
+  std::vector<OwedCharge> unwritten;
   bool Settled() const { return unwritten.empty(); }
 };
 
@@ -109,7 +109,7 @@ class CActiveSquad {
   // Targets scored that no record has taken yet.
   bool IsChargePending() const { return !m_owed.empty(); }
   // The targets each shooter owes, in the order they were first owed.
-  const std::vector<UnwrittenCharge>& GetOwed() const { return m_owed; }
+  const std::vector<OwedCharge>& GetOwed() const { return m_owed; }
   // Adds what each shooter owes to both counters of his record in the user-access file, in one
   // write per shooter. A shooter without a record is not charged (his targets are no longer
   // owed); a record that could not be written, or a file there that could not be read, keeps
@@ -148,7 +148,7 @@ class CActiveSquad {
   CWorldDefinition* m_layout = nullptr;
   CTextList m_targetNames;
   std::vector<SquadMemberStats> m_stats;
-  std::vector<UnwrittenCharge> m_owed;  // targets > 0 each; why: the last failed write, if any
+  std::vector<OwedCharge> m_owed;  // targets > 0 each
   int m_passCount = 0;
   int m_position = 0;
   int m_turnRepeats = 0;

@@ -206,7 +206,7 @@ int SquadCredits::Print(PageOutput& output, const std::vector<int>& rows, int fr
 CString UnchargedCreditsText(AppPlatform& platform, const SquadCharge& charge) {
   CString lines;
   CString file;
-  for (const UnwrittenCharge& owed : charge.unwritten) {
+  for (const OwedCharge& owed : charge.unwritten) {
     const SaveResult& why = owed.why;
     if (file.IsEmpty()) file = why.path;
     const CString step =

@@ -298,7 +298,7 @@ void ShootThreeMembers(SquadFixture& f) {
 
 std::string Owed(const CActiveSquad& squad) {
   std::string out;
-  for (const UnwrittenCharge& owed : squad.GetOwed())
+  for (const OwedCharge& owed : squad.GetOwed())
     out += (out.empty() ? "" : " ") + owed.shooter.name.ToUtf8() + ":" + std::to_string(owed.targets);
   return out;
 }
@@ -393,7 +393,7 @@ TEST(ActiveSquad, ARecordThatCannotBeWrittenKeepsItsTargetsOwed) {
     const SquadCharge charge = f.active.ChargeCredits(*f.app.app);
     EXPECT_FALSE(charge.Settled());
     std::string failed;
-    for (const UnwrittenCharge& u : charge.unwritten) {
+    for (const OwedCharge& u : charge.unwritten) {
       failed += std::string(failed.empty() ? "" : ", ") + u.shooter.name.ToUtf8() + " " + std::to_string(u.targets) +
                 " " + stepName(u.why.step) + " " + std::to_string(u.why.error);
       EXPECT_EQ(u.why.path, access);
