@@ -75,19 +75,6 @@ class ExerciseCompleteDlgTest : public ::testing::Test {
       log->AddShotResult(1, 1, 1, &record, shot.first, false, 1);
     }
   }
-  std::wstring TabName(HWND w, int i) {
-    wchar_t text[64] = {};
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = text;
-    item.cchTextMax = 64;
-    ::SendDlgItemMessageW(w, kResultsTabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    return text;
-  }
-  void SelectTab(HWND w, int i) {
-    ::SendDlgItemMessageW(w, kResultsTabs, TCM_SETCURSEL, static_cast<WPARAM>(i), 0);
-    t::NotifyHeader(w, kResultsTabs, TCN_SELCHANGE);
-  }
 
   t::FakeSessionFrame frame;
   CompleteRandom random;
@@ -108,15 +95,15 @@ TEST_F(ExerciseCompleteDlgTest, TabsAreTheShootersAndAnExerciseFilterSurvivesSwi
     wchar_t caption[80] = {};
     ::GetWindowTextW(w, caption, 80);
     title = caption;
-    for (int i = 0; i < 3; ++i) tabs += TabName(w, i) + L"|";
+    for (int i = 0; i < 3; ++i) tabs += ResultsTabName(w, i) + L"|";
     comboCount = static_cast<int>(::SendDlgItemMessageW(w, kResultsFilterCombo, CB_GETCOUNT, 0, 0));
     comboFirst = t::GetText(w, kResultsFilterCombo);
     shotsAll = t::GetText(w, 1378);
     t::SelectComboIndex(w, kResultsFilterCombo, 2);  // Rights
     shotsFiltered = t::GetText(w, 1378);
-    SelectTab(w, 1);
+    SelectResultsTab(w, 1);
     bobShots = t::GetText(w, 1378);
-    SelectTab(w, 0);
+    SelectResultsTab(w, 0);
     comboAfterReturn = t::GetText(w, kResultsFilterCombo);
     t::SavePrintedScreenshot(w, "training_complete.png");
     return t::Click(w, IDOK);
@@ -190,7 +177,7 @@ TEST_F(ExerciseCompleteDlgTest, SavePdfWritesTheCurrentShootersResultsWithTheRea
   t::UiRecorder ui;
   ui.AnswerSaveFile((real.folder + L"bob-training").GetString());
   ui.Drive([&](HWND w) {
-    SelectTab(w, 1);
+    SelectResultsTab(w, 1);
     t::Click(w, kResultsSavePdf);
     return t::Click(w, IDOK);
   });

@@ -1,8 +1,12 @@
-// Results outputs of the results dialogs' tests that keep a log of what they are given: the
-// printer's and the PDF file's pages (the first text of each), the print dialog's range and the
-// save dialog's path as the test sets them, and a report of one page per log.
+// What the results dialogs' tests share: their tabs; outputs that keep a log of what they are
+// given (the printer's and the PDF file's pages, the first text of each; the print dialog's range
+// and the save dialog's path as the test sets them; a report of one page per log); and the real
+// report and PDF writer over a folder the runner checks.
 #pragma once
 #include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
 
 #include <cstdio>
 #include <memory>
@@ -11,6 +15,7 @@
 
 #include "data/shot_log.h"
 #include "data/user_details.h"
+#include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
 #include "results/page_items.h"
 #include "foundation/win/app_platform_win.h"
@@ -21,6 +26,22 @@
 #include "win_test_support.h"
 
 using PageLog = std::vector<std::string>;
+
+// The results dialog's tab i: its name, and chosen as a click on it would.
+inline std::wstring ResultsTabName(HWND dialog, int i) {
+  wchar_t text[64] = {};
+  TCITEMW item{};
+  item.mask = TCIF_TEXT;
+  item.pszText = text;
+  item.cchTextMax = 64;
+  ::SendDlgItemMessageW(dialog, kResultsTabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+inline void SelectResultsTab(HWND dialog, int i) {
+  ::SendDlgItemMessageW(dialog, kResultsTabs, TCM_SETCURSEL, static_cast<WPARAM>(i), 0);
+  vk::testing::NotifyHeader(dialog, kResultsTabs, TCN_SELCHANGE);
+}
 
 // Pages as the printer or file receives them: the first text of each.
 class LoggedPages : public PageOutput {

@@ -92,21 +92,6 @@ struct ShotSquad {
   CActiveSquad active;
 };
 
-std::wstring TabName(HWND w, int i) {
-  wchar_t text[64] = {};
-  TCITEMW item{};
-  item.mask = TCIF_TEXT;
-  item.pszText = text;
-  item.cchTextMax = 64;
-  ::SendDlgItemMessageW(w, kResultsTabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-  return text;
-}
-
-void SelectTab(HWND w, int i) {
-  ::SendDlgItemMessageW(w, kResultsTabs, TCM_SETCURSEL, static_cast<WPARAM>(i), 0);
-  t::NotifyHeader(w, kResultsTabs, TCN_SELCHANGE);
-}
-
 class SquadEndTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(LoadRootMessageSection(t::ProgramFolder(), L"eng")); }
@@ -127,14 +112,14 @@ TEST_F(SquadEndTest, TheResultsListEachMembersTargets) {
   ui.Drive([&](HWND w) {
     tabCount = static_cast<int>(::SendDlgItemMessageW(w, kResultsTabs, TCM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < tabCount; ++i) {
-      tabs += TabName(w, i) + L"|";
-      SelectTab(w, i);
+      tabs += ResultsTabName(w, i) + L"|";
+      SelectResultsTab(w, i);
       shots.push_back(t::Utf8(t::GetText(w, 1378)));
       kills.push_back(t::Utf8(t::GetText(w, 1376)));
       percentages.push_back(t::Utf8(t::GetText(w, 1375)));
     }
     t::Click(w, kResultsPrintAll);
-    SelectTab(w, 1);
+    SelectResultsTab(w, 1);
     t::Click(w, kResultsPrintSelected);
     t::SavePrintedScreenshot(w, "squad_results.png");
     return t::Click(w, IDOK);
