@@ -567,7 +567,7 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_sessionControl(SessionControlLinks(), app,
                        {sessionPort, ports.shootDialogs, accessPort, views, ports.projectorWindow, ports.gunMotion,
                         ports.soundMeter}) {
-  Users(app).SetWatcher(this);
+  Watch(Users(app));
 }
 
 int FrameCore::TargetShotsFired() {
@@ -597,7 +597,7 @@ OnlineScorecard* FrameCore::CreateOnlineScorecard(CUserDetails* shooter) {
 }
 
 FrameCore::~FrameCore() {
-  if (m_app.users && m_app.users->Watcher() == this) m_app.users->SetWatcher(nullptr);
+  StopWatching();
   tooFarTimer.reset();
   delete session;
 }
@@ -1169,6 +1169,10 @@ void FrameCore::OnUserLeaving(CUserDetails& user) {
   if (rifleSimulation != nullptr && rifleSimulation->AttachedShooter() == &user)
     rifleSimulation->AttachAimSource(nullptr);
   if (currentUser == &user || user.HasGun(currentGun) || user.HasGun(m_rifleSession.savedGun)) KeepShooterInList();
+}
+
+void FrameCore::OnGunLeaving(CUserDetails&, CGunDetails& gun) {
+  if (currentGun == &gun || m_rifleSession.savedGun == &gun) KeepShooterInList();
 }
 
 int FrameCore::EnsureUserHasGun() {

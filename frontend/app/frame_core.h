@@ -14,10 +14,9 @@
 //   them: every read goes through ReloadCurrentLayout, whose ForgetLayoutObjects takes them from
 //   the projector views and the target cycle before the read; the views get the new round after.
 // - Shooters and their guns belong to the users list (Users(app)). A removal tells the list's
-//   watcher, this frame (OnUserLeaving), while the shooter is alive: the online card, the
-//   projector's score panel, the rifle target, a squad or training and the current shooter and
-//   gun let go of him. Guns are deleted only in the users dialogs the frame runs, after which
-//   KeepShooterInList checks the frame's gun pointers against the list.
+//   watchers, this frame among them (OnUserLeaving, OnGunLeaving), while the shooter or gun is
+//   alive: the online card, the projector's score panel, the rifle target, a squad or training
+//   and the current shooter and gun let go of him.
 // - The session belongs to the frame (`session`), replaced only through session control's
 //   ReplaceSession (SessionControl()), which installs it under the shot lock: a session not
 //   stopped yet is stopped there (OnStopped, once), so what it borrowed (a layout, the tilt,
@@ -302,6 +301,8 @@ class FrameCore : public MainWindowServices,
   // card, the projector's score panel and the rifle target let go of him, and the current
   // shooter, gun and the gun a rifle target keeps give way as KeepShooterInList has it.
   void OnUserLeaving(CUserDetails& user) override;
+  // A gun taken from a listed shooter: the current gun and the gun a rifle target keeps give way.
+  void OnGunLeaving(CUserDetails& owner, CGunDetails& gun) override;
   void SetStationAngle(int degrees);
   // The shooter, gun and user commands and the release settings (current_objects.h).
   FrameShooterCommands& ShooterCommands() { return m_shooterCommands; }

@@ -109,7 +109,23 @@ bool UserAccessFile::ReadFile(std::string& bytes) {
 }
 
 bool UserAccessFile::WriteFile(const std::string& bytes) {
-  return SaveFileSafely(m_platform.Files(), m_path, bytes).ok();
+  m_lastWrite = SaveFileSafely(m_platform.Files(), m_path, bytes);
+  return m_lastWrite.ok();
+}
+
+bool UserAccessFile::NotRead() {
+  m_lastWrite = SaveResult{};
+  m_lastWrite.step = SaveResult::ReadPrevious;
+  m_lastWrite.path = m_path;
+  m_lastWrite.stepPath = m_path;
+  return false;
+}
+
+bool UserAccessFile::IsUnreadable() {
+  std::string bytes;
+  if (!m_platform.Files().Exists(m_path) || ReadFile(bytes)) return false;
+  NotRead();
+  return true;
 }
 
 // Header and mode.
@@ -244,7 +260,7 @@ bool UserAccessFile::ReadRecord(UserAccessRecord* out, int n) {
 
 bool UserAccessFile::WriteRecord(const UserAccessRecord& record, int n) {
   std::string bytes;
-  if (n < 0 || !ReadFile(bytes)) return false;
+  if (n < 0 || !ReadFile(bytes)) return NotRead();
   PutBlock(bytes, n, &record);
   return WriteFile(bytes);
 }
@@ -339,7 +355,10 @@ int UserAccessFile::SetCounter1(int value) {
 
 int UserAccessFile::AddCredits(int usage, int credit) {
   UserAccessRecord r{};
-  if (!ReadCurrentRecord(r)) return 0;
+  if (!ReadCurrentRecord(r)) {
+    NotRead();
+    return 0;
+  }
   // The counters wrap as the file's 32-bit fields do, without undefined arithmetic.
   r.usage = static_cast<std::int32_t>(static_cast<std::uint32_t>(r.usage) + static_cast<std::uint32_t>(usage));
   r.credit = static_cast<std::int32_t>(static_cast<std::uint32_t>(r.credit) + static_cast<std::uint32_t>(credit));

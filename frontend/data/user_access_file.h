@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/file_system.h"
 #include "platform/core/cstring.h"
 
 class AppPlatform;
@@ -135,6 +136,13 @@ class UserAccessFile {
   int SetCounter2(int value);
   int SetCounter1(int value);
   int AddCredits(int usage, int credit);
+  // Why the last change of a record failed: the save's failed step and the system's error (step
+  // ReadPrevious, error 0: the file as it is could not be read, so it was not written). Step
+  // Saved after a change that was written.
+  const SaveResult& LastWrite() const { return m_lastWrite; }
+  // The file is there but cannot be read (in use, or no permission to read it); LastWrite then
+  // says so, as no change can be written.
+  bool IsUnreadable();
   // The highest UserID any record holds (0 when none): new shooters get ids above it.
   int HighestUserId();
 
@@ -170,10 +178,13 @@ class UserAccessFile {
   bool m_hasUser = false;
   int m_level = kLevelNone;
   int m_recordIndex = 0;
+  SaveResult m_lastWrite;
 
   int WriteHeader(bool modeOn, bool chargingOn, std::uint32_t options, bool& written);
   bool ReadFile(std::string& bytes);
   bool WriteFile(const std::string& bytes);
+  // A change given up because the file could not be read.
+  bool NotRead();
   bool ReadCurrentRecord(UserAccessRecord& record);
   bool WriteCurrentRecord(const UserAccessRecord& record);
   int AskPassword(int level, ProjectorMessageTarget* projector);

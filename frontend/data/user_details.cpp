@@ -141,12 +141,48 @@ const TargetGroupEntry* CUserDetails::GetTargetResult(int i) const {
 
 CUserDetailsArray::CUserDetailsArray(CAppData& settings) : m_settings(&settings) {}
 
+CUserDetailsArray::~CUserDetailsArray() {
+  for (UserListWatcher* watcher : m_watchers) watcher->m_watched = nullptr;
+}
+
+void UserListWatcher::Watch(const CUserDetailsArray& users) {
+  if (m_watched == &users) return;
+  StopWatching();
+  users.m_watchers.push_back(this);
+  m_watched = &users;
+}
+
+void UserListWatcher::StopWatching() {
+  if (m_watched == nullptr) return;
+  auto& watchers = m_watched->m_watchers;
+  watchers.erase(std::remove(watchers.begin(), watchers.end(), this), watchers.end());
+  m_watched = nullptr;
+}
+
+template <typename Tell>
+void CUserDetailsArray::TellWatchers(Tell tell) {
+  // A watcher's answer may end another watcher (a session closed with its panel): the list is
+  // asked again before each call.
+  const std::vector<UserListWatcher*> watchers = m_watchers;
+  for (UserListWatcher* watcher : watchers) {
+    if (std::find(m_watchers.begin(), m_watchers.end(), watcher) != m_watchers.end()) tell(*watcher);
+  }
+}
+
+std::unique_ptr<CGunDetails> CUserDetails::RemoveGun(const CGunDetails* gun) {
+  std::unique_ptr<CGunDetails> out = guns.Remove(gun);
+  if (out != nullptr && m_list != nullptr)
+    m_list->TellWatchers([this, &out](UserListWatcher& watcher) { watcher.OnGunLeaving(*this, *out); });
+  return out;
+}
+
 CUserDetails* CUserDetailsArray::Get(int i) const {
   return i >= 0 && i < GetCount() ? m_users[static_cast<size_t>(i)].get() : nullptr;
 }
 
 CUserDetails* CUserDetailsArray::Add(std::unique_ptr<CUserDetails> user) {
   if (!user) return nullptr;
+  user->m_list = this;
   m_users.push_back(std::move(user));
   return m_users.back().get();
 }
@@ -156,7 +192,8 @@ std::unique_ptr<CUserDetails> CUserDetailsArray::RemoveUser(const CUserDetails* 
     if (it->get() != user) continue;
     std::unique_ptr<CUserDetails> out = std::move(*it);
     m_users.erase(it);
-    if (m_watcher != nullptr) m_watcher->OnUserLeaving(*out);
+    out->m_list = nullptr;
+    TellWatchers([&out](UserListWatcher& watcher) { watcher.OnUserLeaving(*out); });
     return out;
   }
   return nullptr;

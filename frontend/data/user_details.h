@@ -14,6 +14,7 @@
 #include "platform/core/cstring.h"
 
 class CAppData;
+class CUserDetailsArray;
 class CWorldDefinition;
 
 namespace users {
@@ -57,7 +58,9 @@ class CUserDetails {
   double OwnEyeHeight() const;
   CGunDetails* FindGunById(int id) const;
   bool HasGun(const CGunDetails* gun) const { return guns.Contains(gun); }
-  std::unique_ptr<CGunDetails> RemoveGun(const CGunDetails* gun) { return guns.Remove(gun); }
+  // Takes the gun out of his guns; null when he has none such. While he is in a users list, its
+  // watchers hear of it before the caller frees the gun.
+  std::unique_ptr<CGunDetails> RemoveGun(const CGunDetails* gun);
   // A new shotgun with the shotgun fields of gun, not shared.
   CGunDetails* AddGunCopy(const CGunDetails& gun);
   // The 25 hold-point pairs and the eye height.
@@ -85,7 +88,10 @@ class CUserDetails {
   void FreeTargetResults() { m_targetResults.clear(); }
 
  private:
+  friend class CUserDetailsArray;
+
   const CAppData* m_settings;
+  CUserDetailsArray* m_list = nullptr;  // the list that holds him: its watchers hear of his guns
   bool m_eyeHeightLent = false;
   double m_ownEyeHeight = 0;   // while lent
   double m_lentEyeHeight = 0;  // the height lent
@@ -94,20 +100,41 @@ class CUserDetails {
   std::vector<TargetGroupEntry> m_targetResults;
 };
 
-// Whoever holds shooters of the list beyond a call (the main frame: the current shooter and gun,
-// the online score card, the rifle target, a squad or training) hears of each removal while the
-// shooter, and with him his guns, is still alive, and lets go of him there.
+// Whoever holds shooters or guns of a users list beyond a call (the main frame, a side panel's
+// lists, ...) watches the list: it hears of each removal while the shooter or gun is still alive,
+// and lets go of it there. Any number watch one list; a watcher watches one list at a time and
+// stops when it goes (or when the list goes first).
+//
+//   class Panel : private UserListWatcher { ... };   Watch(users) in its constructor
 class UserListWatcher {
  public:
-  virtual ~UserListWatcher() = default;
-  // The user is out of the list already; he is freed after the call.
+  UserListWatcher() = default;
+  UserListWatcher(const UserListWatcher&) = delete;
+  UserListWatcher& operator=(const UserListWatcher&) = delete;
+  virtual ~UserListWatcher() { StopWatching(); }
+
+  // Hears the list's removals from now on (and no longer another list's). Watching does not
+  // change the list: a const one may be watched.
+  void Watch(const CUserDetailsArray& users);
+  void StopWatching();
+  const CUserDetailsArray* WatchedList() const { return m_watched; }
+
+  // The user is out of the list already; he, and with him his guns, is freed after the call.
   virtual void OnUserLeaving(CUserDetails& user) = 0;
+  // The gun is out of its owner's guns already (the owner is still listed); it is freed after
+  // the call.
+  virtual void OnGunLeaving(CUserDetails& owner, CGunDetails& gun) = 0;
+
+ private:
+  friend class CUserDetailsArray;
+  const CUserDetailsArray* m_watched = nullptr;
 };
 
 class CUserDetailsArray {
  public:
   explicit CUserDetailsArray(CAppData& settings);
-  virtual ~CUserDetailsArray() = default;
+  // Its watchers watch nothing from then on.
+  virtual ~CUserDetailsArray();
   CUserDetailsArray(const CUserDetailsArray&) = delete;
   CUserDetailsArray& operator=(const CUserDetailsArray&) = delete;
 
@@ -124,13 +151,11 @@ class CUserDetailsArray {
   int GetCount() const { return static_cast<int>(m_users.size()); }
   CUserDetails* Get(int i) const;  // from 0; null outside
   CUserDetails* Add(std::unique_ptr<CUserDetails> user);
-  // Start-up's: the list emptied before anyone holds a user (the watcher is not told).
+  // Start-up's: the list emptied before anyone holds a user (the watchers are not told).
   void DeleteAll() { m_users.clear(); }
-  // Takes the user out of the list and tells the watcher; null when it is not there.
+  // Takes the user out of the list and tells the watchers; null when it is not there.
   std::unique_ptr<CUserDetails> RemoveUser(const CUserDetails* user);
-  // The one watcher (null: none); its owner sets it back to null before it goes.
-  void SetWatcher(UserListWatcher* watcher) { m_watcher = watcher; }
-  UserListWatcher* Watcher() const { return m_watcher; }
+  int GetWatcherCount() const { return static_cast<int>(m_watchers.size()); }
   bool Contains(const CUserDetails* user) const;
   CUserDetails* FindUserById(int id) const;
   CUserDetails* FindUserByName(const wchar_t* name) const;  // exact, with case
@@ -154,12 +179,21 @@ class CUserDetailsArray {
   CAppData* m_settings;
 
  private:
+  friend class CUserDetails;
+  friend class UserListWatcher;
+
   std::vector<int> UsedUserIds() const;  // every shooter's and the access file's highest
   std::vector<int> UsedGunIds() const;
+  // Each watcher in turn; one that stopped watching meanwhile (it went with another's answer)
+  // is passed over.
+  template <typename Tell>
+  void TellWatchers(Tell tell);
 
   std::vector<std::unique_ptr<CUserDetails>> m_users;
   CString m_path;
-  UserListWatcher* m_watcher = nullptr;
+  // Who hears of removals, in the order they began to watch. Watching is not part of the list's
+  // contents, so a const list may be watched.
+  mutable std::vector<UserListWatcher*> m_watchers;
 };
 
 // The configuration object's users list: from usersFile when it exists, else from the older

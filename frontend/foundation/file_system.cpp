@@ -28,6 +28,23 @@ SaveResult SaveFileSafely(FileSystem& files, const CString& path, std::string_vi
   return result;
 }
 
+unsigned SaveFailureStepMessage(SaveResult::Step step) {
+  switch (step) {
+    case SaveResult::NoPath:
+      return 2;
+    case SaveResult::WriteTemporary:
+      return 3;
+    case SaveResult::KeepPrevious:
+      return 4;
+    case SaveResult::ReadPrevious:
+      return 6;
+    case SaveResult::Saved:
+    case SaveResult::PutInPlace:
+      break;
+  }
+  return 5;
+}
+
 int AppendWhole(FileSystem& files, const CString& path, std::string_view bytes, std::int64_t* offset) {
   std::int64_t start = -1;
   const int error = files.AppendBytes(path, bytes, &start);

@@ -76,6 +76,9 @@ struct SaveResult {
   bool ok() const { return step == Saved; }
 };
 
+// The message of section "FileErrors" that says which step failed (its "!1": the step's file).
+unsigned SaveFailureStepMessage(SaveResult::Step step);
+
 // Without keepPrevious step 2 is left out: ".bak" stays as it is (a caller keeping in it a file
 // that holds more than the new contents).
 SaveResult SaveFileSafely(FileSystem& files, const CString& path, std::string_view bytes, bool keepPrevious = true);

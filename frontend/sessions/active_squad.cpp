@@ -33,7 +33,6 @@ int CActiveSquad::LoadMembers(CSquad* squad, const CUserDetailsArray& users) {
     const size_t count = std::min(details->size(), static_cast<size_t>(kMaxMembers));
     m_members.assign(details->begin(), details->begin() + static_cast<std::ptrdiff_t>(count));
   }
-  m_chargePending = true;
   m_memberSets[0] = 0;
   m_memberSets[1] = 0;
   return GetMemberCount();
@@ -233,6 +232,18 @@ void CActiveSquad::AddTargetResult(int shots, int kills) {
   s.shots += shots;
   s.kills += kills;
   s.passKills += kills;
+  const CUserDetails* shooter = GetMember(member);
+  if (shooter == nullptr) return;
+  for (OwedCharge& owed : m_owed) {
+    if (owed.shooter.userId == shooter->UserID) {
+      owed.targets += 1;
+      return;
+    }
+  }
+  OwedCharge owed;
+  owed.shooter = AccessShooter{shooter->UserID, shooter->name};
+  owed.targets = 1;
+  m_owed.push_back(owed);
 }
 
 void CActiveSquad::LogTargetForCurrentShooter(const ShotInfo* first, const ShotInfo* second) {
@@ -281,27 +292,32 @@ void CActiveSquad::BuildTargetNames() {
   }
 }
 
-int CActiveSquad::ChargeCredits(const CAppData& app, std::vector<CString>* unwritten) {
-  int charged = 0;
-  for (size_t i = 0; i < m_members.size(); ++i) {
-    const CUserDetails* member = m_members[i];
-    const int targets = i < m_stats.size() ? m_stats[i].targets : 0;
-    AccessShooter shooter{member->UserID, member->name};
-    UserAccessFile access(app, &shooter);
-    if (!access.LoadCurrentUserLevel()) continue;
-    // Both counters in one write: a failure leaves the record as it was, never half charged.
-    if (access.AddCredits(targets, targets) != 0) {
-      ++charged;
-    } else if (unwritten != nullptr) {
-      unwritten->push_back(member->name);
+SquadCharge CActiveSquad::ChargeCredits(const CAppData& app) {
+  SquadCharge result;
+  std::vector<OwedCharge> stillOwed;
+  for (OwedCharge& owed : m_owed) {
+    UserAccessFile access(app, &owed.shooter);
+    if (access.LoadCurrentUserLevel()) {
+      // Both counters in one write: a failure leaves the record as it was, never half charged.
+      if (access.AddCredits(owed.targets, owed.targets) != 0) {
+        ++result.charged;
+        continue;
+      }
+    } else if (!access.IsUnreadable()) {
+      continue;  // no access file, or no record of his: nothing to charge
     }
+    owed.why = access.LastWrite();
+    result.unwritten.push_back(owed);
+    stillOwed.push_back(owed);
   }
-  return charged;
+  m_owed = std::move(stillOwed);
+  return result;
 }
 
 int CActiveSquad::ChargeCreditsOnce(const CAppData& app, std::vector<CString>* unwritten) {
-  if (!m_chargePending) return 0;
-  const int charged = ChargeCredits(app, unwritten);
-  ClearChargePending();
-  return charged;
+  const SquadCharge result = ChargeCredits(app);
+  if (unwritten != nullptr) {
+    for (const OwedCharge& charge : result.unwritten) unwritten->push_back(charge.shooter.name);
+  }
+  return result.charged;
 }

@@ -10,11 +10,17 @@
 //   squad.LoadMembers(squadRecord, users);      // at most kMaxMembers
 //   squad.Start(&layout); squad.ResetRound();
 //   per target: GetCurrentShooter, AddTargetResult, LogTargetForCurrentShooter, Advance(round)
-//   at the end: ChargeCreditsOnce(app)
+//   at the end: SettleSquadCredits(squad, app, owner)   (squad_credits.h)
+//
+// Every target scored is owed by its shooter until his record in the user-access file has taken
+// it: ChargeCredits writes what is owed, and a record that could not be written keeps its
+// targets owed for the next try, so nothing is lost and nothing is charged twice.
 #pragma once
 #include <cstdint>
 #include <vector>
 
+#include "data/user_access_file.h"
+#include "foundation/file_system.h"
 #include "foundation/text_list.h"
 #include "platform/core/cstring.h"
 #include "sessions/squad.h"
@@ -31,6 +37,20 @@ struct SquadMemberStats {
   std::int32_t shots = 0;
   std::int32_t kills = 0;
   std::int32_t passKills = 0;  // since the last ClearPassKills
+};
+
+// A shooter's targets not charged to his record yet.
+struct OwedCharge {
+  AccessShooter shooter;  // his UserID and name
+  int targets = 0;
+  SaveResult why;  // the last write that failed: the access file's step and the system's error
+};
+
+// What a charge of the squad's credits did.
+struct SquadCharge {
+  int charged = 0;  // shooters whose records took their targets
+  std::vector<OwedCharge> unwritten;
+  bool Settled() const { return unwritten.empty(); }
 };
 
 // Answers of Advance.
@@ -52,8 +72,8 @@ class CActiveSquad {
   CActiveSquad& operator=(const CActiveSquad&) = delete;
 
   // The squad's users (CSquad::GetMemberDetails, rebuilt) replace the members, the first
-  // kMaxMembers of them; the rest stay in the squad and its file. Sets charge pending and
-  // empties the member sets. The member count.
+  // kMaxMembers of them; the rest stay in the squad and its file. Empties the member sets (what
+  // earlier members owe stays owed). The member count.
   int LoadMembers(CSquad* squad, const CUserDetailsArray& users);
   // LoadMembers with the stored squad, and an empty login list.
   int Reload(const CUserDetailsArray& users);
@@ -68,6 +88,7 @@ class CActiveSquad {
 
   CUserDetails* GetCurrentShooter() const;  // null for an empty squad
   int GetLastTurnCount() const { return m_lastTurnCount; }
+  // The current shooter's statistics; he owes the target.
   void AddTargetResult(int shots, int kills);
   void LogTargetForCurrentShooter(const ShotInfo* first, const ShotInfo* second);
   void ClearPassKills();
@@ -85,13 +106,18 @@ class CActiveSquad {
   void AddLoginMember(CUserDetails* user) { m_loginList.push_back(user); }
   const UserPointers& GetLoginList() const { return m_loginList; }
 
-  bool IsChargePending() const { return m_chargePending; }
-  void ClearChargePending() { m_chargePending = false; }
-  // Adds each member's targets to both counters of his record in the user-access file; members
-  // without a record are not charged. The names of members whose record could not be written
-  // go to unwritten (when given). The number of members charged.
-  int ChargeCredits(const CAppData& app, std::vector<CString>* unwritten);
-  // ChargeCredits once: only while the charge is pending, which it then clears.
+  // Targets scored that no record has taken yet.
+  bool IsChargePending() const { return !m_owed.empty(); }
+  // The targets each shooter owes, in the order they were first owed.
+  const std::vector<OwedCharge>& GetOwed() const { return m_owed; }
+  // Adds what each shooter owes to both counters of his record in the user-access file, in one
+  // write per shooter. A shooter without a record is not charged (his targets are no longer
+  // owed); a record that could not be written, or a file there that could not be read, keeps
+  // his targets owed and says why.
+  SquadCharge ChargeCredits(const CAppData& app);
+  // ChargeCredits, with the names of the shooters whose targets stay owed put in unwritten (when
+  // given); the number of shooters charged. The frame's end of a squad calls it until it shows
+  // ChargeCredits' answer itself.
   int ChargeCreditsOnce(const CAppData& app, std::vector<CString>* unwritten);
 
   // ---- what the squad shooters window, the dialogs and the tests read ---------------------
@@ -122,7 +148,7 @@ class CActiveSquad {
   CWorldDefinition* m_layout = nullptr;
   CTextList m_targetNames;
   std::vector<SquadMemberStats> m_stats;
-  bool m_chargePending = true;
+  std::vector<OwedCharge> m_owed;  // targets > 0 each
   int m_passCount = 0;
   int m_position = 0;
   int m_turnRepeats = 0;

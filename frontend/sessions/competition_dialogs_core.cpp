@@ -198,15 +198,36 @@ void CompetitionPanelCore::RefreshShooter(CUserDetails* shooter, CGunDetails* gu
     }
   }
   combos.alignEnabled = shooter != nullptr && shooter->guns.GetCount() > 0;
+  if (const CUserDetailsArray* users = m_frame.Users()) Watch(*users);
+  m_shown = combos;
   m_window.ShowCombos(combos);
 }
 
-void CompetitionPanelCore::ShooterChosen(CUserDetails* shooter, CGunDetails* gun) {
-  if (shooter == nullptr) return;
+void CompetitionPanelCore::ShooterChosen(int shooterEntry, int gunEntry) {
+  const auto entry = [](const auto& list, int i) {
+    return i >= 0 && static_cast<std::size_t>(i) < list.size() ? list[static_cast<std::size_t>(i)] : nullptr;
+  };
+  CUserDetails* shooter = entry(m_shown.shooters, shooterEntry);
+  if (shooter == nullptr) {
+    RefreshShooter(m_frame.CurrentShooter(), m_frame.CurrentGun());
+    return;
+  }
   // The frame gives a shooter who does not own the gun (nor may share it) his first gun.
   constexpr int kApplyGunKeepTarget = 5;
-  m_frame.SetShooter(shooter, gun, kApplyGunKeepTarget);
+  m_frame.SetShooter(shooter, entry(m_shown.guns, gunEntry), kApplyGunKeepTarget);
   RefreshShooter(m_frame.CurrentShooter(), m_frame.CurrentGun());
+}
+
+void CompetitionPanelCore::OnUserLeaving(CUserDetails& user) { RefreshWithout(&user, nullptr); }
+
+void CompetitionPanelCore::OnGunLeaving(CUserDetails&, CGunDetails& gun) { RefreshWithout(nullptr, &gun); }
+
+void CompetitionPanelCore::RefreshWithout(const CUserDetails* user, const CGunDetails* gun) {
+  CUserDetails* shooter = m_frame.CurrentShooter();
+  CGunDetails* current = m_frame.CurrentGun();
+  if (shooter == user) shooter = nullptr;
+  if (current == gun || (user != nullptr && user->HasGun(current))) current = nullptr;
+  RefreshShooter(shooter, current);
 }
 
 CompetitionPanelCore::Notice CompetitionPanelCore::Notification(std::uintptr_t code) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "data/user_details.h"
 #include "platform/core/cstring.h"
 #include "sessions/competition.h"
 
@@ -140,6 +141,8 @@ class CompetitionPanelWindow {
   virtual bool Ask(int message, int caption, bool noDefault) = 0;
   virtual void EnableItem(int id, bool enabled) = 0;
   virtual void HideAndDisable() = 0;
+  // The shooters and guns, alive while ShowCombos runs: the window reads their names then, and
+  // keeps each entry's index as its item data (ShooterChosen takes them back).
   struct Combos {
     std::vector<CUserDetails*> shooters;
     int shooter = -1;
@@ -158,10 +161,16 @@ enum CompetitionPanelIds : int {
   kPanelAlign = 1225,
 };
 
-class CompetitionPanelCore {
+// The panel's round and its shooter and gun lists. The lists hold shooters and guns of the frame's
+// users list, which the core watches from its first filling: a shooter or gun removed there fills
+// them again at once, so an entry never stands for a freed one.
+class CompetitionPanelCore : private UserListWatcher {
  public:
   CompetitionPanelCore(CompetitionPanelFrame& frame, CompetitionPanelWindow& window)
       : m_frame(frame), m_window(window) {}
+  ~CompetitionPanelCore() override { StopWatching(); }
+  CompetitionPanelCore(const CompetitionPanelCore&) = delete;
+  CompetitionPanelCore& operator=(const CompetitionPanelCore&) = delete;
 
   // Offers the round when ask is set; false when declined or the frame refused the start, and
   // then nothing changes.
@@ -171,9 +180,10 @@ class CompetitionPanelCore {
   void Cancel();
   void Close(bool abandoned);
   void RefreshShooter(CUserDetails* shooter, CGunDetails* gun);
-  // The combos' choice: the shooter made current with the gun (his first when he does not own
-  // it), then the combos shown again.
-  void ShooterChosen(CUserDetails* shooter, CGunDetails* gun);
+  // The combos' choice, by the entries' indexes (-1: none): the shooter made current with the gun
+  // (his first when he does not own it nor may share it), then the combos shown again. An
+  // index the lists no longer hold changes nothing but the combos, shown again.
+  void ShooterChosen(int shooterEntry, int gunEntry);
   // WM_USER+112: what a session notification does to the panel.
   enum class Notice { kNone, kRefreshShooter, kCountdown };
   static Notice Notification(std::uintptr_t code);
@@ -183,11 +193,17 @@ class CompetitionPanelCore {
 
  private:
   void EndRound(bool abandoned, bool finish);
+  // The users list hears of a removal: the lists filled again without the one leaving (the frame,
+  // which watched the list first, has let go of him already).
+  void OnUserLeaving(CUserDetails& user) override;
+  void OnGunLeaving(CUserDetails& owner, CGunDetails& gun) override;
+  void RefreshWithout(const CUserDetails* user, const CGunDetails* gun);
 
   CompetitionPanelFrame& m_frame;
   CompetitionPanelWindow& m_window;
   bool m_running = false;
   bool m_abandoned = false;
+  CompetitionPanelWindow::Combos m_shown;  // what the combos list
 };
 
 // The panel's groups and controls placed for a client width (WM_SIZE).

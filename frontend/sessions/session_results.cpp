@@ -1,6 +1,7 @@
 #include "sessions/session_results.h"
 
 #include "data/shot_log.h"
+#include "data/user_details.h"
 #include "foundation/units.h"
 #include "results/report_output.h"
 
@@ -175,4 +176,14 @@ StatisticsEntry* StatisticsEntries::Add(CUserDetails* shooter, const CString& na
 
 StatisticsEntry* StatisticsEntries::Get(int i) const {
   return i >= 0 && i < GetCount() ? m_entries[static_cast<size_t>(i)].get() : nullptr;
+}
+
+std::vector<ResultsMember> SquadResultsMembers(const std::vector<CUserDetails*>& members) {
+  std::vector<ResultsMember> out;
+  for (CUserDetails* member : members) {
+    if (member == nullptr) continue;
+    const CShotLog* log = member->FindShotLog();
+    out.push_back({member, member->name, log != nullptr && log->GetShotCount() > 0 ? log : nullptr});
+  }
+  return out;
 }

@@ -39,6 +39,17 @@ std::vector<std::pair<int, CString>> FillResults(const CShotLog* log, bool metri
 int WriteLogPages(ResultsReportPages& report, PageOutput& output, CUserDetails* shooter, const CShotLog* log,
                   const CWorldDefinition* layout, const CString* label, int firstOptions, int nextOptions);
 
+// A member of a squad in its results dialog: the tab's name and the shots of the session.
+struct ResultsMember {
+  CUserDetails* user = nullptr;
+  CString name;
+  const CShotLog* log = nullptr;  // null: the member shot nothing
+};
+
+// The squad's members in member order, each with the shots his log holds (the squad session
+// logs every target a member shoots, after emptying the logs at its start).
+std::vector<ResultsMember> SquadResultsMembers(const std::vector<CUserDetails*>& members);
+
 // One collection of shots of the statistics dialog: its own copy of the shots.
 struct StatisticsEntry {
   CUserDetails* shooter = nullptr;  // not owned

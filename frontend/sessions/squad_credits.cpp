@@ -1,7 +1,10 @@
 #include "sessions/squad_credits.h"
 
+#include "data/layout_text.h"
 #include "data/user_access_file.h"
 #include "data/user_details.h"
+#include "foundation/app_data.h"
+#include "sessions/active_squad.h"
 #include "foundation/number_text.h"
 #include "foundation/text_list.h"
 #include "results/page_items.h"
@@ -198,4 +201,38 @@ int SquadCredits::Print(PageOutput& output, const std::vector<int>& rows, int fr
     if (!output.WritePage(page)) return -1;
   }
   return output.Finish() ? printed : -1;
+}
+
+CString UnchargedCreditsText(AppPlatform& platform, const SquadCharge& charge) {
+  CString lines;
+  CString file;
+  for (const OwedCharge& owed : charge.unwritten) {
+    const SaveResult& why = owed.why;
+    if (file.IsEmpty()) file = why.path;
+    const CString step =
+        SubstituteItems(platform.SectionText(L"FileErrors", SaveFailureStepMessage(why.step)), {why.stepPath});
+    CString targets;
+    targets.Format(L"%d", owed.targets);
+    CString error;
+    error.Format(L"%d", why.error);
+    const int line = why.error != 0 ? kUnchargedLine : kUnchargedLineNoError;
+    lines += SubstituteItems(platform.SectionText(L"SquadCredits", line), {owed.shooter.name, targets, step, error});
+    lines += L"\n";
+  }
+  return SubstituteItems(platform.SectionText(L"SquadCredits", kUnchargedMessage), {file, lines});
+}
+
+SquadCharge SettleSquadCredits(CActiveSquad& squad, const CAppData& app, void* owner) {
+  SquadCharge charge = squad.ChargeCredits(app);
+  AppPlatform& platform = app.Platform();
+  while (!charge.Settled()) {
+    const int answer =
+        platform.ShowMessageBox(owner, UnchargedCreditsText(platform, charge), platform.SectionText(L"SquadCredits", 1),
+                                msgbox::kRetryCancel | msgbox::kIconWarning);
+    if (answer != msgbox::kIdRetry) break;
+    const int charged = charge.charged;
+    charge = squad.ChargeCredits(app);
+    charge.charged += charged;
+  }
+  return charge;
 }

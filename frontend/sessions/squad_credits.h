@@ -12,9 +12,12 @@
 #include "platform/core/cstring.h"
 #include "sessions/squad.h"
 
+class AppPlatform;
+class CActiveSquad;
 class CAppData;
 class PageItemList;
 class PageOutput;
+struct SquadCharge;
 
 // Columns of the list.
 enum SquadCreditsColumn : int {
@@ -100,3 +103,27 @@ class SquadCredits {
   const Row* RowAt(int i) const;
   void ReadCounters(Row& row);
 };
+
+// ---- the squad's end ----------------------------------------------------------------------
+
+// Messages of a squad's end: the notice when every target is charged (root message 691), and
+// when some stay owed (694); the box naming them (section "SquadCredits" 122, one line of 123
+// or 124 per shooter).
+enum SquadEndMessages : int {
+  kSquadEndedMessage = 691,
+  kSquadEndedOwingMessage = 694,
+  kUnchargedMessage = 122,
+  kUnchargedLine = 123,
+  kUnchargedLineNoError = 124,
+};
+
+// The root message of the side panel's notice at the squad's end.
+inline int SquadEndNotice(bool settled) { return settled ? kSquadEndedMessage : kSquadEndedOwingMessage; }
+
+// The box's text: which shooters' targets could not be charged, how many, and why.
+CString UnchargedCreditsText(AppPlatform& platform, const SquadCharge& charge);
+
+// Charges what the squad owes (CActiveSquad::ChargeCredits). While a record could not be
+// written, a warning box over owner names the shooters and why: Retry charges what they still
+// owe, Cancel leaves it owed in the squad for a later try. The last charge's answer.
+SquadCharge SettleSquadCredits(CActiveSquad& squad, const CAppData& app, void* owner);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/utf.h"
+
 namespace vk::testing {
 
 void PumpMessages() {
@@ -54,6 +56,20 @@ int Click(HWND dialog, int id) {
 void SelectComboIndex(HWND dialog, int id, int index) {
   SendDlgItemMessageW(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   Notify(dialog, id, CBN_SELCHANGE);
+}
+
+std::string ComboEntries(HWND dialog, int id) {
+  std::string out;
+  const int count = static_cast<int>(SendDlgItemMessageW(dialog, id, CB_GETCOUNT, 0, 0));
+  const int selected = static_cast<int>(SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    std::wstring text(
+        static_cast<size_t>(SendDlgItemMessageW(dialog, id, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0)) + 1, L'\0');
+    SendDlgItemMessageW(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(wcslen(text.c_str()));
+    out += (i == selected ? "*" : "") + vk::Utf8(text) + "|";
+  }
+  return out;
 }
 
 void SelectListIndex(HWND dialog, int id, int index) {

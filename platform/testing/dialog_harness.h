@@ -32,6 +32,8 @@ LRESULT NotifyHeader(HWND dialog, int id, int code);
 int Click(HWND dialog, int id);
 // Selects an entry of a combo box or list box and sends the selection-change notification.
 void SelectComboIndex(HWND dialog, int id, int index);
+// A combo box's entries (UTF-8), each followed by "|", the selected one marked with a "*" before.
+std::string ComboEntries(HWND dialog, int id);
 void SelectListIndex(HWND dialog, int id, int index);
 bool IsEnabled(HWND dialog, int id);
 bool IsVisible(HWND dialog, int id);

@@ -630,29 +630,114 @@ TEST(Shooters, ALentEyeHeightIsReadButNeverSavedAndComesBack) {
   EXPECT_EQ(ann->eyeHeight, 1.65);
 }
 
-// The list's watcher hears of a removal with the user out of the list and still alive; a user the
-// list does not hold tells it nothing.
-TEST(Shooters, TheWatcherHearsOfARemovalBeforeTheUserIsFreed) {
-  struct Watcher : UserListWatcher {
-    CUserDetailsArray* users = nullptr;
-    std::vector<std::string> heard;
-    void OnUserLeaving(CUserDetails& user) override {
-      heard.push_back(user.name.ToUtf8() + (users->Contains(&user) ? " listed" : " out") + " " +
-                      std::to_string(user.guns.GetCount()));
-    }
-  } watcher;
+// What a watcher heard, with what the list and the owner held at that moment.
+struct HeardWatcher : UserListWatcher {
+  explicit HeardWatcher(std::vector<std::string>& heard, const char* name = "") : heard(heard), name(name) {}
+  std::vector<std::string>& heard;
+  std::string name;
+  UserListWatcher* ends = nullptr;  // stops this other one when it hears (a panel closed with its session)
+  void OnUserLeaving(CUserDetails& user) override {
+    const CUserDetailsArray* users = WatchedList();
+    heard.push_back(name + "user " + user.name.ToUtf8() + (users->Contains(&user) ? " listed" : " out") + " " +
+                    std::to_string(user.guns.GetCount()));
+    if (ends != nullptr) ends->StopWatching();
+  }
+  void OnGunLeaving(CUserDetails& owner, CGunDetails& gun) override {
+    heard.push_back(name + "gun " + gun.name.ToUtf8() + " of " + owner.name.ToUtf8() +
+                    (owner.HasGun(&gun) ? " held" : " out") + (WatchedList()->Contains(&owner) ? " listed" : ""));
+    if (ends != nullptr) ends->StopWatching();
+  }
+};
+
+// Every watcher hears of a removal with the user out of the list and still alive, in the order
+// they began to watch; a user or gun the list does not hold tells nobody; one that stopped
+// watching, or went, hears nothing more.
+TEST(Shooters, EveryWatcherHearsOfARemovalBeforeTheUserIsFreed) {
   UsersFixture f;
-  watcher.users = &f.users;
-  f.users.SetWatcher(&watcher);
+  std::vector<std::string> heard;
+  HeardWatcher first(heard, "1 ");
+  auto second = std::make_unique<HeardWatcher>(heard, "2 ");
+  first.Watch(f.users);
+  second->Watch(f.users);
+  second->Watch(f.users);  // watching again changes nothing
+  EXPECT_EQ(f.users.GetWatcherCount(), 2);
   CUserDetails* ann = f.users.Add(std::make_unique<CUserDetails>(*f.app.app, L"Ann"));
   ann->AddGunCopy(CGunDetails(*f.app.app, gun::kShotgun));
   CUserDetails bob(*f.app.app, L"Bob");
   EXPECT_EQ(f.users.RemoveUser(&bob), nullptr);
-  EXPECT_TRUE(watcher.heard.empty());
+  EXPECT_TRUE(heard.empty());
   std::unique_ptr<CUserDetails> gone = f.users.RemoveUser(ann);
   EXPECT_EQ(gone.get(), ann);
-  EXPECT_EQ(watcher.heard, std::vector<std::string>{"Ann out 1"});
-  f.users.SetWatcher(nullptr);
+  EXPECT_EQ(heard, (std::vector<std::string>{"1 user Ann out 1", "2 user Ann out 1"}));
+  // Out of the list, his guns go unheard.
+  heard.clear();
+  gone->RemoveGun(gone->guns.Get(0));
+  EXPECT_TRUE(heard.empty());
+
+  // The second goes: the first alone hears.
+  second.reset();
+  EXPECT_EQ(f.users.GetWatcherCount(), 1);
+  CUserDetails* cy = f.users.Add(std::make_unique<CUserDetails>(*f.app.app, L"Cy"));
+  f.users.RemoveUser(cy);
+  EXPECT_EQ(heard, std::vector<std::string>{"1 user Cy out 0"});
+  first.StopWatching();
+  EXPECT_EQ(first.WatchedList(), nullptr);
+  EXPECT_EQ(f.users.GetWatcherCount(), 0);
+}
+
+// A gun taken from a listed shooter is heard while it is alive and out of his guns: his own and a
+// shared one alike. A shooter not in a list (a new one being edited) tells nobody.
+TEST(Shooters, WatchersHearOfAGunTakenFromAListedShooter) {
+  UsersFixture f;
+  std::vector<std::string> heard;
+  HeardWatcher watcher(heard);
+  watcher.Watch(f.users);
+  CUserDetails* ann = f.users.Add(std::make_unique<CUserDetails>(*f.app.app, L"Ann"));
+  CGunDetails* own = ann->AddGunCopy(CGunDetails(*f.app.app, gun::kShotgun));
+  own->name = L"Own";
+  CGunDetails* shared = ann->AddGunCopy(CGunDetails(*f.app.app, gun::kShotgun));
+  shared->name = L"Shared";
+  shared->Sharing = 1;
+  EXPECT_EQ(ann->RemoveGun(nullptr), nullptr);
+  CGunDetails stranger(*f.app.app, gun::kShotgun);
+  EXPECT_EQ(ann->RemoveGun(&stranger), nullptr);
+  EXPECT_TRUE(heard.empty());
+  std::unique_ptr<CGunDetails> gone = ann->RemoveGun(shared);
+  EXPECT_EQ(gone.get(), shared);
+  EXPECT_EQ(f.users.FindSharedGun(L"Shared"), nullptr);
+  ann->RemoveGun(own);  // freed at once, as the shooter dialog's delete does
+  EXPECT_EQ(heard, (std::vector<std::string>{"gun Shared of Ann out listed", "gun Own of Ann out listed"}));
+
+  heard.clear();
+  CUserDetails fresh(*f.app.app, L"New");
+  fresh.AddGunCopy(CGunDetails(*f.app.app, gun::kShotgun));
+  fresh.RemoveGun(fresh.guns.Get(0));
+  EXPECT_TRUE(heard.empty());
+}
+
+// A watcher whose answer ends another (the frame closing a session with its panel) and the list
+// going before its watchers: nobody is called after he stopped, nobody reaches a list that went.
+TEST(Shooters, AWatcherEndedMeanwhileOrAListGoneFirst) {
+  std::vector<std::string> heard;
+  HeardWatcher first(heard, "1 ");
+  HeardWatcher third(heard, "3 ");
+  {
+    UsersFixture f;
+    auto second = std::make_unique<HeardWatcher>(heard, "2 ");
+    first.Watch(f.users);
+    second->Watch(f.users);
+    third.Watch(f.users);
+    first.ends = second.get();
+    CUserDetails* ann = f.users.Add(std::make_unique<CUserDetails>(*f.app.app, L"Ann"));
+    f.users.RemoveUser(ann);
+    EXPECT_EQ(heard, (std::vector<std::string>{"1 user Ann out 0", "3 user Ann out 0"}));
+    EXPECT_EQ(second->WatchedList(), nullptr);
+    first.ends = nullptr;
+  }
+  // The list went: its watchers watch nothing, and stop (or go) without reaching it.
+  EXPECT_EQ(first.WatchedList(), nullptr);
+  EXPECT_EQ(third.WatchedList(), nullptr);
+  first.StopWatching();
 }
 
 TEST(Shooters, GunCopiesAndGuns) {

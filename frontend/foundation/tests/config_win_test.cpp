@@ -211,6 +211,33 @@ TEST(ConfigWin, SafeSaveOnDisk) {
   EXPECT_TRUE(SaveFileSafely(fs, file, "fourth").ok());
 }
 
+// A file the user made read-only is never replaced (Windows refuses, and the file system refuses
+// likewise where Wine would replace it); the backup made of it is a plain file, so that once the
+// file is writable again the next save goes through.
+TEST(ConfigWin, AReadOnlyFileIsNotReplacedAndItsBackupIsNotReadOnly) {
+  TestFolder dir;
+  WinFileSystem fs;
+  const CString file = dir.path + L"velkora.dua";
+  ASSERT_TRUE(SaveFileSafely(fs, file, "first").ok());
+  ASSERT_TRUE(SetFileAttributesW(file, FILE_ATTRIBUTE_READONLY));
+  for (const char* bytes : {"second", "third"}) {
+    const SaveResult r = SaveFileSafely(fs, file, bytes);
+    EXPECT_EQ(r.step, SaveResult::PutInPlace) << bytes;
+    EXPECT_EQ(r.error, ERROR_ACCESS_DENIED) << bytes;
+    std::string held;
+    ASSERT_TRUE(fs.ReadAll(file, held));
+    EXPECT_EQ(held, "first");
+    EXPECT_FALSE(fs.Exists(file + L".tmp"));
+    EXPECT_EQ(GetFileAttributesW(file + L".bak") & FILE_ATTRIBUTE_READONLY, 0u) << bytes;
+  }
+  EXPECT_EQ(fs.MoveOver(file, file + L".bak"), ERROR_ACCESS_DENIED);
+  ASSERT_TRUE(SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL));
+  EXPECT_TRUE(SaveFileSafely(fs, file, "fourth").ok());
+  std::string bytes;
+  ASSERT_TRUE(fs.ReadAll(file, bytes));
+  EXPECT_EQ(bytes, "fourth");
+}
+
 TEST(ConfigWin, StartUpOnAFreshDataFolder) {
   TestFolder dir;
   TestFolderPlatform platform(dir.path);

@@ -50,7 +50,22 @@ class MemoryFileSystem : public FileSystem {
   }
   void SetWriteTime(const CString& path, std::uint64_t time) { m_times[KeyOf(path)] = time; }
   // The file exists but cannot be read (locked by another program, no permission), as on Windows.
-  void MakeUnreadable(const CString& path) { m_unreadable.insert(KeyOf(path)); }
+  void MakeUnreadable(const CString& path, bool unreadable = true) {
+    if (unreadable)
+      m_unreadable.insert(KeyOf(path));
+    else
+      m_unreadable.erase(KeyOf(path));
+  }
+  // The file is read-only, as on Windows: it is read and copied, but never written, replaced,
+  // copied over or removed (access denied). A copy of it is a plain file, as the Windows file
+  // system's Copy makes it.
+  void MakeReadOnly(const CString& path, bool readOnly = true) {
+    if (readOnly)
+      m_readOnly.insert(KeyOf(path));
+    else
+      m_readOnly.erase(KeyOf(path));
+  }
+  bool IsReadOnly(const CString& path) const { return m_readOnly.count(KeyOf(path)) > 0; }
   bool HasFile(const CString& path) const { return m_files.count(KeyOf(path)) > 0; }
   std::string Bytes(const CString& path) const {
     auto it = m_files.find(KeyOf(path));
@@ -76,6 +91,7 @@ class MemoryFileSystem : public FileSystem {
   int WriteAll(const CString& path, std::string_view bytes) override {
     if (int e = Change(Op::Write, path)) return e;
     if (!m_folders.count(FolderOf(path))) return kPathNotFound;
+    if (IsReadOnly(path)) return kAccessDenied;
     m_files[KeyOf(path)] = {path, std::string(bytes)};
     m_hidden.erase(KeyOf(path));
     m_times[KeyOf(path)] = ++m_clock;
@@ -87,6 +103,7 @@ class MemoryFileSystem : public FileSystem {
     if (it == m_files.end()) return kFileNotFound;
     if (!overwrite && m_files.count(KeyOf(to))) return kFileExists;
     if (!m_folders.count(FolderOf(to))) return kPathNotFound;
+    if (m_files.count(KeyOf(to)) && IsReadOnly(to)) return kAccessDenied;
     m_files[KeyOf(to)] = {to, it->second.second};
     m_times[KeyOf(to)] = ++m_clock;
     return 0;
@@ -95,14 +112,18 @@ class MemoryFileSystem : public FileSystem {
     if (int e = Change(Op::Replace, target)) return e;
     auto it = m_files.find(KeyOf(replacement));
     if (it == m_files.end()) return kFileNotFound;
+    if (m_files.count(KeyOf(target)) && IsReadOnly(target)) return kAccessDenied;
     std::string bytes = std::move(it->second.second);
     m_files.erase(it);
     m_files[KeyOf(target)] = {target, std::move(bytes)};
     m_hidden.erase(KeyOf(target));
+    MakeReadOnly(target, IsReadOnly(replacement));
+    MakeReadOnly(replacement, false);
     return 0;
   }
   int Remove(const CString& path) override {
     if (int e = Change(Op::Remove, path)) return e;
+    if (m_files.count(KeyOf(path)) && IsReadOnly(path)) return kAccessDenied;
     m_hidden.erase(KeyOf(path));
     return m_files.erase(KeyOf(path)) ? 0 : kFileNotFound;
   }
@@ -144,6 +165,7 @@ class MemoryFileSystem : public FileSystem {
     if (offset != nullptr) *offset = -1;
     if (int e = Change(Op::Append, path)) return e;
     if (!m_folders.count(FolderOf(path))) return kPathNotFound;
+    if (IsReadOnly(path)) return kAccessDenied;
     auto it = m_files.find(KeyOf(path));
     if (it == m_files.end()) it = m_files.emplace(KeyOf(path), std::make_pair(path, std::string())).first;
     if (offset != nullptr) *offset = static_cast<std::int64_t>(it->second.second.size());
@@ -158,6 +180,7 @@ class MemoryFileSystem : public FileSystem {
   }
   int Truncate(const CString& path, std::int64_t length) override {
     if (int e = Change(Op::Truncate, path)) return e;
+    if (IsReadOnly(path)) return kAccessDenied;
     auto it = m_files.find(KeyOf(path));
     if (it == m_files.end()) return kFileNotFound;
     if (length < 0 || static_cast<size_t>(length) > it->second.second.size()) return kInvalidParameter;
@@ -176,6 +199,7 @@ class MemoryFileSystem : public FileSystem {
 
   static constexpr int kFileNotFound = 2;
   static constexpr int kPathNotFound = 3;
+  static constexpr int kAccessDenied = 5;
   static constexpr int kFileExists = 80;
   static constexpr int kInvalidParameter = 87;
   static constexpr int kDiskFull = 112;
@@ -188,6 +212,7 @@ class MemoryFileSystem : public FileSystem {
   std::uint64_t m_clock = 0x01DB000000000000ull;  // every change one tick later
   std::set<std::wstring> m_hidden;
   std::set<std::wstring> m_unreadable;
+  std::set<std::wstring> m_readOnly;
 
   int Change(Op op, const CString& path) {
     log.emplace_back(op, path);

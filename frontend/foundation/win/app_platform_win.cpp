@@ -119,12 +119,7 @@ int WindowsAppPlatform::ShowMessageBox(void* owner, const CString& text, const C
 CString WindowsAppPlatform::SaveFailureText(const SaveResult& r) {
   CString error;
   error.Format(L"%d", r.error);
-  const UINT stepMessage = r.step == SaveResult::NoPath           ? 2
-                           : r.step == SaveResult::WriteTemporary ? 3
-                           : r.step == SaveResult::KeepPrevious   ? 4
-                           : r.step == SaveResult::ReadPrevious   ? 6
-                                                                  : 5;
-  CString step = FileErrorText(stepMessage, {r.stepPath});
+  CString step = FileErrorText(SaveFailureStepMessage(r.step), {r.stepPath});
   CString text = FileErrorText(1, {r.path.IsEmpty() ? CString(L"?") : r.path, step, error});
   if (!step.IsEmpty() && !text.IsEmpty()) return text;
   text.Format(L"%ls could not be saved (step %d, error %d). The file still holds what it held before.",

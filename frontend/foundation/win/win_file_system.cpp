@@ -105,10 +105,20 @@ int WinFileSystem::Copy(const CString& from, const CString& to, bool overwrite) 
   const DWORD target = GetFileAttributesW(to);
   if (overwrite && target != INVALID_FILE_ATTRIBUTES && (target & FILE_ATTRIBUTE_HIDDEN))
     SetFileAttributesW(to, target & ~static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN));
-  return ::CopyFileW(from, to, overwrite ? FALSE : TRUE) ? 0 : LastError();
+  if (!::CopyFileW(from, to, overwrite ? FALSE : TRUE)) return LastError();
+  // The copy is the program's own (a backup it replaces at the next save): it does not keep the
+  // source's read-only attribute.
+  const DWORD copied = GetFileAttributesW(to);
+  if (copied != INVALID_FILE_ATTRIBUTES && (copied & FILE_ATTRIBUTE_READONLY))
+    SetFileAttributesW(to, copied & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
+  return 0;
 }
 
 int WinFileSystem::MoveOver(const CString& target, const CString& replacement) {
+  // Windows refuses to replace a read-only file; Wine would replace it. The user's read-only
+  // file stays as it is on both.
+  const DWORD existing = GetFileAttributesW(target);
+  if (existing != INVALID_FILE_ATTRIBUTES && (existing & FILE_ATTRIBUTE_READONLY)) return ERROR_ACCESS_DENIED;
   return MoveFileExW(replacement, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : LastError();
 }
 

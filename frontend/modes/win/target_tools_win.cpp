@@ -362,6 +362,7 @@ CGunDetails* CTestPlateFormView::ChosenGun() {
 void CTestPlateFormView::FillLists() {
   CUserDetailsArray* users = m_host.Users();
   if (!m_hWnd || users == nullptr) return;
+  Watch(*users);
   CUserDetails* current = m_host.CurrentUser();
   SendDlgItemMessage(kPlateUser, CB_RESETCONTENT, 0, 0);
   for (int i = 0; i < users->GetCount(); ++i) {
@@ -370,6 +371,17 @@ void CTestPlateFormView::FillLists() {
     if (u == current) SendDlgItemMessage(kPlateUser, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   }
   FillGunCombo(m_helper, kPlateGun, *users, current, m_host.CurrentGun());
+}
+
+void CTestPlateFormView::OnUserLeaving(CUserDetails&) { RefillLists(); }
+
+void CTestPlateFormView::OnGunLeaving(CUserDetails&, CGunDetails&) { RefillLists(); }
+
+void CTestPlateFormView::RefillLists() {
+  if (!m_hWnd) return;
+  FillLists();
+  m_form.ShowGunDistance();
+  m_form.ShowBarrelTexts();
 }
 
 void CTestPlateFormView::OnShooterChanged() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "data/user_details.h"
 #include "foundation/panels/win/panel_view_helper.h"
 #include "foundation/win/message_section.h"
 #include "modes/target_tools.h"
@@ -83,9 +84,12 @@ class TestPlateHost : public TestPlateFrame {
   virtual CString InstallFilePath(const wchar_t* name) = 0;
 };
 
+// Its shooter and gun lists hold shooters and guns of the users list, which it watches from its
+// first filling: a removal there fills them again at once, so the plate never reads a freed gun.
 class CTestPlateFormView : public CDialogImpl<CTestPlateFormView>,
                            public CToolTipDialog<CTestPlateFormView>,
-                           public TestPlateWindow {
+                           public TestPlateWindow,
+                           private UserListWatcher {
  public:
   enum { IDD = 203 };
   static constexpr UINT kShotMessage = WM_USER + 22;
@@ -123,6 +127,10 @@ class CTestPlateFormView : public CDialogImpl<CTestPlateFormView>,
   LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
   CUserDetails* ChosenUser();
   void OnShooterChanged();
+  // The users list's removals (the frame, which watched it first, has let go of them already).
+  void OnUserLeaving(CUserDetails& user) override;
+  void OnGunLeaving(CUserDetails& owner, CGunDetails& gun) override;
+  void RefillLists();
 
   TestPlateHost& m_host;
   DialogControls m_controls;

@@ -247,7 +247,7 @@ TEST(ActiveSquad, AnEleventhMemberIsNotLoaded) {
 TEST(ActiveSquad, StatisticsScoresAndMemberStates) {
   SquadFixture f;
   f.Layout({1, 2}, 0, 2, 1, 1);
-  EXPECT_TRUE(f.active.IsChargePending());
+  EXPECT_FALSE(f.active.IsChargePending()) << "nothing shot, nothing owed";
   f.Members({1, 1});
   EXPECT_EQ(f.active.GetName(), L"");
   f.active.AddTargetResult(2, 1);  // A
@@ -286,39 +286,132 @@ TEST(ActiveSquad, StatisticsScoresAndMemberStates) {
   EXPECT_EQ(empty.Advance(nullptr), kSquadAllRoundsDone);
 }
 
-TEST(ActiveSquad, CreditsAreChargedOnceToMembersWithARecord) {
+// The squad of three used below: A shoots 1 target, B 2, C 1 (C has no access record).
+void ShootThreeMembers(SquadFixture& f) {
+  f.active.AddTargetResult(1, 1);  // A
+  f.active.Advance(nullptr);
+  f.active.AddTargetResult(1, 0);  // B
+  f.active.AddTargetResult(1, 0);
+  f.active.Advance(nullptr);
+  f.active.AddTargetResult(1, 1);  // C
+}
+
+std::string Owed(const CActiveSquad& squad) {
+  std::string out;
+  for (const OwedCharge& owed : squad.GetOwed())
+    out += (out.empty() ? "" : " ") + owed.shooter.name.ToUtf8() + ":" + std::to_string(owed.targets);
+  return out;
+}
+
+TEST(ActiveSquad, CreditsAreChargedToMembersWithARecordAndNeverTwice) {
   SquadFixture f;
   f.Layout({1, 2}, 0, 2, 1, 1);
   f.Members({1, 1, 1});
   ASSERT_TRUE(f.app.MakeAccessFile({1, 2}));  // C has no record
-  f.active.AddTargetResult(1, 1);
-  f.active.Advance(nullptr);
-  f.active.AddTargetResult(1, 0);
-  f.active.AddTargetResult(1, 0);
-  f.active.Advance(nullptr);
-  f.active.AddTargetResult(1, 1);
+  ShootThreeMembers(f);
+  EXPECT_TRUE(f.active.IsChargePending());
+  EXPECT_EQ(Owed(f.active), "A:1 B:2 C:1");
 
-  std::vector<CString> unwritten;
-  EXPECT_EQ(f.active.ChargeCreditsOnce(*f.app.app, &unwritten), 2);
-  EXPECT_TRUE(unwritten.empty());
+  const SquadCharge charge = f.active.ChargeCredits(*f.app.app);
+  EXPECT_EQ(charge.charged, 2);
+  EXPECT_TRUE(charge.Settled());
   EXPECT_FALSE(f.active.IsChargePending());
-  EXPECT_EQ(f.active.ChargeCreditsOnce(*f.app.app, &unwritten), 0);
-
   EXPECT_EQ(f.app.Counters(1), "1/1");
   EXPECT_EQ(f.app.Counters(2), "2/2");
+  EXPECT_EQ(f.app.Counters(3), "-");
+  // Charged again: nothing is owed, nothing changes.
+  EXPECT_EQ(f.active.ChargeCredits(*f.app.app).charged, 0);
+  EXPECT_EQ(f.app.Counters(1), "1/1");
 
-  // A record that cannot be written is named; LoadMembers makes the charge pending again.
-  f.active.LoadMembers(&f.squad, f.users);
+  // The squad shoots again: only the new targets are owed.
+  f.active.Reload(f.users);
   f.active.Start(&f.layout);
   f.active.AddTargetResult(1, 1);
-  f.app.platform.files.fault = [](MemoryFileSystem::Op op, const CString&) {
-    return op == MemoryFileSystem::Op::Write ? 5 : 0;
+  std::vector<CString> unwritten;
+  EXPECT_EQ(f.active.ChargeCreditsOnce(*f.app.app, &unwritten), 1);
+  EXPECT_TRUE(unwritten.empty());
+  EXPECT_EQ(f.app.Counters(1), "2/2");
+}
+
+// A user-access file that cannot take the charge, as the real one can fail: read-only (each
+// record's save stops at putting the new file in place), a disk that fills after the first
+// shooter's record, a file another program holds. The shooters whose records were not written are named with the step
+// and the system's error; their targets stay owed, and the next charge, once the file takes it, adds them once (nothing
+// twice for those already charged).
+TEST(ActiveSquad, ARecordThatCannotBeWrittenKeepsItsTargetsOwed) {
+  enum Fault { kReadOnly, kDiskFullAfterOne, kHeldByAnother };
+  struct Case {
+    Fault fault;
+    const char* failed;  // name, targets, step, error of each shooter not charged
+    const char* counters;
+    int charged;  // by the next charge
   };
-  EXPECT_EQ(f.active.ChargeCreditsOnce(*f.app.app, &unwritten), 0);
-  EXPECT_EQ(unwritten, (std::vector<CString>{L"A", L"B"}));
-  f.app.platform.files.fault = nullptr;
-  EXPECT_EQ(f.app.Counters(1), "1/1");
-  EXPECT_EQ(f.app.Counters(3), "-");
+  // The file another program holds cannot say whether C has a record: his target stays owed
+  // until it can (he has none: it is not charged then).
+  const Case cases[] = {
+      {kReadOnly, "A 1 put-in-place 5, B 2 put-in-place 5", "0/0 0/0", 2},
+      {kDiskFullAfterOne, "B 2 write-temporary 112", "1/1 0/0", 1},
+      {kHeldByAnother, "A 1 read 0, B 2 read 0, C 1 read 0", "- -", 2},
+  };
+  const auto stepName = [](SaveResult::Step step) {
+    switch (step) {
+      case SaveResult::WriteTemporary:
+        return "write-temporary";
+      case SaveResult::KeepPrevious:
+        return "keep-previous";
+      case SaveResult::PutInPlace:
+        return "put-in-place";
+      case SaveResult::ReadPrevious:
+        return "read";
+      default:
+        return "other";
+    }
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    SquadFixture f;
+    f.Layout({1, 2}, 0, 2, 1, 1);
+    f.Members({1, 1, 1});
+    ASSERT_TRUE(f.app.MakeAccessFile({1, 2}));
+    ShootThreeMembers(f);
+    MemoryFileSystem& files = f.app.platform.files;
+    const CString access = f.app.app->DataFilePath(L"velkora.dua");
+    int writes = 0;
+    switch (c.fault) {
+      case kReadOnly:
+        files.MakeReadOnly(access);
+        break;
+      case kDiskFullAfterOne:
+        files.fault = [&writes](MemoryFileSystem::Op op, const CString&) {
+          return op == MemoryFileSystem::Op::Write && ++writes > 1 ? MemoryFileSystem::kDiskFull : 0;
+        };
+        break;
+      case kHeldByAnother:
+        files.MakeUnreadable(access);
+        break;
+    }
+    const SquadCharge charge = f.active.ChargeCredits(*f.app.app);
+    EXPECT_FALSE(charge.Settled());
+    std::string failed;
+    for (const OwedCharge& u : charge.unwritten) {
+      failed += std::string(failed.empty() ? "" : ", ") + u.shooter.name.ToUtf8() + " " + std::to_string(u.targets) +
+                " " + stepName(u.why.step) + " " + std::to_string(u.why.error);
+      EXPECT_EQ(u.why.path, access);
+    }
+    EXPECT_EQ(failed, c.failed);
+    EXPECT_TRUE(f.active.IsChargePending());
+    EXPECT_EQ(f.app.Counters(1) + " " + f.app.Counters(2), c.counters);
+
+    // The file takes writes again.
+    files.fault = nullptr;
+    files.MakeReadOnly(access, false);
+    files.MakeUnreadable(access, false);
+    const SquadCharge retry = f.active.ChargeCredits(*f.app.app);
+    EXPECT_TRUE(retry.Settled()) << (retry.unwritten.empty() ? 0 : retry.unwritten[0].why.step);
+    EXPECT_EQ(retry.charged, c.charged);
+    EXPECT_FALSE(f.active.IsChargePending());
+    EXPECT_EQ(f.app.Counters(1) + " " + f.app.Counters(2), "1/1 2/2");
+  }
 }
 
 }  // namespace

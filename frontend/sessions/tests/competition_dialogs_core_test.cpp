@@ -13,6 +13,7 @@
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
+#include "current_shooter_watch.h"
 #include "memory_platform.h"
 
 namespace {
@@ -161,9 +162,8 @@ TEST(CompetitionIntro, ItemsOfTheRound) {
   }
 }
 
-class CompetitionUsersTest : public ::testing::Test {
- protected:
-  CompetitionUsersTest() {
+struct CompetitionShooters {
+  CompetitionShooters() {
     // Ann has no gun; Bob two; Cleo one.
     for (const wchar_t* name : {L"Ann", L"Bob", L"Cleo"}) users.Add(std::make_unique<CUserDetails>(app, name));
     for (int i = 0; i < 2; ++i) Gun(1, 10 + i);
@@ -179,6 +179,8 @@ class CompetitionUsersTest : public ::testing::Test {
   CAppData app{platform};
   CUserDetailsArray users{app};
 };
+
+class CompetitionUsersTest : public ::testing::Test, public CompetitionShooters {};
 
 TEST_F(CompetitionUsersTest, IntroCombosListShootersWithGuns) {
   struct Case {
@@ -258,34 +260,50 @@ TEST(CompetitionEndRound, TextsAndTheNoRoundLeftLine) {
   EXPECT_EQ(CompetitionExportMessage(r), 239);
 }
 
-// The panel's core over a recording frame and window.
-class PanelRecorder : public CompetitionPanelFrame, public CompetitionPanelWindow {
+// The panel's core over a recording frame and window. Like the main frame, it watches the users
+// list from its start (before any panel) and lets go of a removed current shooter or gun there.
+class PanelRecorder : public CompetitionPanelFrame,
+                      public CompetitionPanelWindow,
+                      public vk::testing::CurrentShooterWatch {
  public:
-  explicit PanelRecorder(CUserDetailsArray& users) : m_users(users) {}
+  explicit PanelRecorder(CUserDetailsArray& users) : CurrentShooterWatch(users), m_users(users) {}
   bool StartSession() override { return true; }
   void FinishSession() override {}          // nothing to do: the session's end is not part of these cases
   void EndSessionMode() override {}         // nothing to do: the session mode is not part of these cases
   void OnAlignMuzzle() override {}          // nothing to do: the muzzle alignment is not part of these cases
   void OnAutoReleaseSettings() override {}  // nothing to do: the auto-release settings are not part of these cases
-  void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) override {
-    shooter = user;
-    // The frame's rule: a gun the shooter does not own gives his first gun.
-    this->gun = user->HasGun(gun) ? gun : user->guns.Get(0);
+  void SetShooter(CUserDetails* chosenUser, CGunDetails* chosenGun, int flags) override {
+    user = chosenUser;
+    // The frame's rule: a gun the shooter does not own, nor may share, gives his first gun.
+    gun = chosenGun != nullptr && (user->HasGun(chosenGun) || chosenGun->Sharing != 0) ? chosenGun : user->guns.Get(0);
     setFlags = flags;
+    chosen.push_back(user->name.ToUtf8() + " " + (gun != nullptr ? std::to_string(gun->GunID) : "-"));
   }
   const CUserDetailsArray* Users() override { return &m_users; }
-  CUserDetails* CurrentShooter() override { return shooter; }
+  CUserDetails* CurrentShooter() override { return user; }
   CGunDetails* CurrentGun() override { return gun; }
   int TargetsScored() override { return 0; }
   bool Ask(int, int, bool) override { return true; }
   void EnableItem(int, bool) override {}  // nothing to do: the buttons are not part of these cases
   void HideAndDisable() override {}       // nothing to do: the window is not part of these cases
-  void ShowCombos(const Combos& c) override { combos = c; }
+  void ShowCombos(const Combos& c) override {
+    combos = c;
+    ++shown;
+  }
 
-  CUserDetails* shooter = nullptr;
-  CGunDetails* gun = nullptr;
+  // The names and gun ids the combos list.
+  std::string Listed() const {
+    std::string text;
+    for (const CUserDetails* u : combos.shooters) text += u->name.ToUtf8() + " ";
+    text += "|";
+    for (const CGunDetails* g : combos.guns) text += " " + std::to_string(g->GunID);
+    return text;
+  }
+
   int setFlags = 0;
   Combos combos;
+  int shown = 0;                    // ShowCombos calls
+  std::vector<std::string> chosen;  // each SetShooter: the shooter's name and the gun's id
 
  private:
   CUserDetailsArray& m_users;
@@ -303,7 +321,7 @@ TEST_F(CompetitionUsersTest, RefreshShooterRunningAndNotRunning) {
   EXPECT_EQ(recorder.combos.gun, 0);
   EXPECT_TRUE(recorder.combos.alignEnabled);
 
-  recorder.shooter = User(1);
+  recorder.user = User(1);
   recorder.gun = User(1)->guns.Get(1);
   ASSERT_TRUE(core.StartRound(false));
   EXPECT_TRUE(recorder.combos.running);
@@ -322,12 +340,100 @@ TEST_F(CompetitionUsersTest, RefreshShooterRunningAndNotRunning) {
 TEST_F(CompetitionUsersTest, ChoosingAShooterMakesHimCurrentWithHisGun) {
   PanelRecorder recorder(users);
   CompetitionPanelCore core(recorder, recorder);
-  core.ShooterChosen(User(2), User(1)->guns.Get(0));  // Bob's gun with Cleo
+  recorder.user = User(1);
+  recorder.gun = User(1)->guns.Get(1);
+  core.RefreshShooter(recorder.user, recorder.gun);
+  ASSERT_EQ(recorder.Listed(), "Bob Cleo | 10 11");
+  core.ShooterChosen(1, 0);  // Cleo with Bob's first gun, as the gun list still shows Bob's
   EXPECT_EQ(recorder.setFlags, 5);
-  EXPECT_EQ(recorder.shooter, User(2));
+  EXPECT_EQ(recorder.user, User(2));
   EXPECT_EQ(recorder.gun, User(2)->guns.Get(0));
   EXPECT_EQ(recorder.combos.shooter, 1);
   EXPECT_EQ(recorder.combos.gun, 0);
+  EXPECT_EQ(recorder.Listed(), "Bob Cleo | 20");
+  // No choice in either list: nothing is chosen, the lists are shown again.
+  core.ShooterChosen(-1, 0);
+  core.ShooterChosen(2, 0);
+  EXPECT_EQ(recorder.chosen, std::vector<std::string>{"Cleo 20"});
+}
+
+// A panel between rounds whose frame's shooter is Bob with his gun of the given place; Cleo's gun
+// shared or not.
+struct ListingPanel : CompetitionShooters {
+  ListingPanel(int gunPlace, bool cleoShares) {
+    User(2)->guns.Get(0)->Sharing = cleoShares ? 1 : 0;
+    recorder.user = User(1);
+    recorder.gun = User(1)->guns.Get(gunPlace);
+    core.RefreshShooter(recorder.user, recorder.gun);
+  }
+  PanelRecorder recorder{users};
+  CompetitionPanelCore core{recorder, recorder};
+};
+
+// A shooter deleted while the panel lists him (the shooters command, no round running), then his
+// former entry chosen: the lists were filled again at the removal, and what the entry holds now is
+// a listed shooter or nothing; no freed shooter or gun is read (the native tests run under
+// AddressSanitizer).
+TEST(CompetitionPanel, AShooterDeletedWhileListedIsNeverChosen) {
+  struct Case {
+    int deleted;  // user index
+    int chosen;   // the entry chosen afterwards, where he was listed
+    const char* listed;
+    std::vector<std::string> chosenShooters;
+  };
+  const Case cases[] = {
+      // Cleo, the last entry: the entry is gone, nothing is chosen.
+      {2, 1, "Bob | 10 11", {}},
+      // Bob, the current shooter, the first entry: the frame went to Ann (no gun), and the entry
+      // now holds Cleo, who is chosen with her own first gun.
+      {1, 0, "Cleo |", {"Cleo 20"}},
+  };
+  for (const Case& c : cases) {
+    ListingPanel panel(0, false);
+    ASSERT_EQ(panel.recorder.Listed(), "Bob Cleo | 10 11");
+    panel.users.RemoveUser(panel.User(c.deleted));  // freed at once, as the shooters dialog does
+    EXPECT_EQ(panel.recorder.Listed(), c.listed) << c.deleted;
+    panel.core.ShooterChosen(c.chosen, 0);
+    EXPECT_EQ(panel.recorder.chosen, c.chosenShooters) << c.deleted;
+    for (const CUserDetails* u : panel.recorder.combos.shooters) EXPECT_TRUE(panel.users.Contains(u));
+  }
+}
+
+// A gun deleted while the panel lists it, the shooter's own or another's shared one: the gun list
+// is filled again at once; its former entry chosen gives a listed gun or the shooter's first.
+TEST(CompetitionPanel, AGunDeletedWhileListedIsNeverChosen) {
+  struct Case {
+    int owner, gun;  // the deleted gun: its owner's index and the gun's place among his guns
+    int chosen;      // the gun entry chosen afterwards, where it was listed
+    const char* listed;
+    const char* chosenGun;
+  };
+  const Case cases[] = {
+      {2, 0, 2, "Bob | 10 11", "Bob 10"},       // the shared one, the last entry: his first
+      {1, 1, 1, "Bob Cleo | 10 20", "Bob 20"},  // his own, the current one: now the shared gun
+  };
+  for (const Case& c : cases) {
+    ListingPanel panel(1, true);
+    ASSERT_EQ(panel.recorder.Listed(), "Bob Cleo | 10 11 20");
+    panel.User(c.owner)->RemoveGun(panel.User(c.owner)->guns.Get(c.gun));  // freed at once
+    EXPECT_EQ(panel.recorder.Listed(), c.listed) << c.owner;
+    panel.core.ShooterChosen(0, c.chosen);
+    EXPECT_EQ(panel.recorder.chosen, std::vector<std::string>{c.chosenGun}) << c.owner;
+  }
+}
+
+// The core stops watching when it goes: a removal afterwards reaches nobody gone.
+TEST_F(CompetitionUsersTest, APanelGoneHearsNoMore) {
+  PanelRecorder recorder(users);
+  {
+    CompetitionPanelCore core(recorder, recorder);
+    core.RefreshShooter(User(1), nullptr);
+    EXPECT_EQ(users.GetWatcherCount(), 2);
+  }
+  EXPECT_EQ(users.GetWatcherCount(), 1);
+  const int shown = recorder.shown;
+  users.RemoveUser(User(2));
+  EXPECT_EQ(recorder.shown, shown);
 }
 
 TEST(CompetitionPanel, NotificationsRefreshOrCount) {

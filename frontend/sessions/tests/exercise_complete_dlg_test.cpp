@@ -19,6 +19,7 @@
 #include "data/shot_log.h"
 #include "data/user_details.h"
 #include "fake_session_frame.h"
+#include "logged_results_outputs.h"
 #include "foundation/win/message_section.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
@@ -31,8 +32,6 @@
 namespace {
 
 namespace t = vk::testing;
-using CompleteLog = std::vector<std::string>;
-
 class CompleteRandom : public RandomSource {
  public:
   int Next() override { return 16384; }
@@ -41,70 +40,6 @@ class CompleteRandom : public RandomSource {
 struct CompleteIds : EngineIdSource {
   std::int32_t last = 0;
   std::int32_t NewId() override { return ++last; }
-};
-
-// Pages as the printer or file receives them: the first text of each.
-class CompletePages : public PageOutput {
- public:
-  CompletePages(CompleteLog& log, FILE* file) : m_log(log), m_file(file) {}
-  bool Begin(int pages) override {
-    m_log.push_back("Begin " + std::to_string(pages));
-    return true;
-  }
-  bool WritePage(const PageItemList& page) override {
-    m_log.push_back(page.Items().empty() ? std::string("-") : t::Utf8(page.Items()[0].text.GetString()));
-    if (m_file != nullptr) std::fputs("%page\n", m_file);
-    return true;
-  }
-  bool Finish() override {
-    m_log.push_back("Finish");
-    return true;
-  }
-
- private:
-  CompleteLog& m_log;
-  FILE* m_file;
-};
-
-// One page per log, named after the shooter and his shot count as filtered.
-class CompleteReport : public ResultsReportPages {
- public:
-  void SetStatistics(const LayoutTargetNameList*) override {}
-  int CountPages(CUserDetails*, const CShotLog*, const CWorldDefinition*, int) override { return 1; }
-  int BuildPages(PageItemList& page, CUserDetails* shooter, const CShotLog* log, const CWorldDefinition*,
-                 const CString*, int) override {
-    CString text;
-    text.Format(L"%ls %d", shooter != nullptr ? shooter->name.GetString() : L"?", log->GetShotCount());
-    page.AddText(text, 0, 0, 1, 1);
-    return log->GetShotCount();
-  }
-  int BuildSessionPage(PageItemList&, CUserDetails*, const CShotLog* log, const CString&, int, int, int) override {
-    return log->GetShotCount();
-  }
-};
-
-class CompleteOutputs : public ResultsOutputs {
- public:
-  CompleteLog log;
-  int from = 0, to = 0;
-  CString savePath;
-  bool Available() override { return true; }
-  std::unique_ptr<PageOutput> ChoosePrinter(HWND, const CString& name, int maxPage) override {
-    log.push_back("ChoosePrinter " + t::Utf8(name.GetString()) + " " + std::to_string(maxPage));
-    return std::make_unique<CompletePages>(log, nullptr);
-  }
-  std::unique_ptr<PageOutput> ChoosePrinterRange(HWND owner, const CString& name, int maxPage, int& first, int& last,
-                                                 bool*) override {
-    first = from;
-    last = to;
-    return ChoosePrinter(owner, name, maxPage);
-  }
-  bool ChooseSavePath(HWND, const CString&, const CString&, CString& path) override {
-    path = savePath;
-    return true;
-  }
-  std::unique_ptr<PageOutput> MakePdf(FILE* file) override { return std::make_unique<CompletePages>(log, file); }
-  std::unique_ptr<ResultsReportPages> MakeReport() override { return std::make_unique<CompleteReport>(); }
 };
 
 ShotRecord CompleteShot(bool kill) {
@@ -140,26 +75,13 @@ class ExerciseCompleteDlgTest : public ::testing::Test {
       log->AddShotResult(1, 1, 1, &record, shot.first, false, 1);
     }
   }
-  std::wstring TabName(HWND w, int i) {
-    wchar_t text[64] = {};
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = text;
-    item.cchTextMax = 64;
-    ::SendDlgItemMessageW(w, kResultsTabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-    return text;
-  }
-  void SelectTab(HWND w, int i) {
-    ::SendDlgItemMessageW(w, kResultsTabs, TCM_SETCURSEL, static_cast<WPARAM>(i), 0);
-    t::NotifyHeader(w, kResultsTabs, TCN_SELCHANGE);
-  }
 
   t::FakeSessionFrame frame;
   CompleteRandom random;
   CompleteIds ids;
   std::vector<std::unique_ptr<CUserDetails>> users;
   std::unique_ptr<MultiShooterTraining> training;
-  CompleteOutputs outputs;
+  LoggedOutputs outputs;
 };
 
 TEST_F(ExerciseCompleteDlgTest, TabsAreTheShootersAndAnExerciseFilterSurvivesSwitchingTabs) {
@@ -173,15 +95,15 @@ TEST_F(ExerciseCompleteDlgTest, TabsAreTheShootersAndAnExerciseFilterSurvivesSwi
     wchar_t caption[80] = {};
     ::GetWindowTextW(w, caption, 80);
     title = caption;
-    for (int i = 0; i < 3; ++i) tabs += TabName(w, i) + L"|";
+    for (int i = 0; i < 3; ++i) tabs += ResultsTabName(w, i) + L"|";
     comboCount = static_cast<int>(::SendDlgItemMessageW(w, kResultsFilterCombo, CB_GETCOUNT, 0, 0));
     comboFirst = t::GetText(w, kResultsFilterCombo);
     shotsAll = t::GetText(w, 1378);
     t::SelectComboIndex(w, kResultsFilterCombo, 2);  // Rights
     shotsFiltered = t::GetText(w, 1378);
-    SelectTab(w, 1);
+    SelectResultsTab(w, 1);
     bobShots = t::GetText(w, 1378);
-    SelectTab(w, 0);
+    SelectResultsTab(w, 0);
     comboAfterReturn = t::GetText(w, kResultsFilterCombo);
     t::SavePrintedScreenshot(w, "training_complete.png");
     return t::Click(w, IDOK);
@@ -223,7 +145,7 @@ TEST_F(ExerciseCompleteDlgTest, PrintingTakesTheRangeAsShootersAndThePdfIsTheCur
   const CString folder = t::OwnDataFolder(L"vk_training_complete");
   outputs.savePath = folder + L"ann";
   t::UiRecorder ui;
-  CompleteLog printedRange, printedAll, saved;
+  PageLog printedRange, printedAll, saved;
   ui.Drive([&](HWND w) {
     outputs.from = outputs.to = 2;
     t::Click(w, kResultsPrintAll);
@@ -238,10 +160,9 @@ TEST_F(ExerciseCompleteDlgTest, PrintingTakesTheRangeAsShootersAndThePdfIsTheCur
     return t::Click(w, IDOK);
   });
   dlg.DoModal(nullptr);
-  EXPECT_EQ(printedRange, (CompleteLog{"ChoosePrinter Velkora training results 3", "Begin 1", "Bob 4", "Finish"}));
-  EXPECT_EQ(printedAll,
-            (CompleteLog{"ChoosePrinter Velkora training results 3", "Begin 2", "Ann 5", "Bob 4", "Finish"}));
-  EXPECT_EQ(saved, (CompleteLog{"Begin 1", "Ann 5", "Finish"}));
+  EXPECT_EQ(printedRange, (PageLog{"ChoosePrinter Velkora training results 3", "Begin 1", "Bob 4", "Finish"}));
+  EXPECT_EQ(printedAll, (PageLog{"ChoosePrinter Velkora training results 3", "Begin 2", "Ann 5", "Bob 4", "Finish"}));
+  EXPECT_EQ(saved, (PageLog{"Begin 1", "Ann 5", "Finish"}));
   EXPECT_TRUE(ui.boxes().empty());
   EXPECT_NE(GetFileAttributesW((folder + L"ann.pdf").GetString()), INVALID_FILE_ATTRIBUTES);
   t::RemoveOwnDataFolder(folder);
@@ -250,39 +171,19 @@ TEST_F(ExerciseCompleteDlgTest, PrintingTakesTheRangeAsShootersAndThePdfIsTheCur
 // The real report and PDF writer: the runner checks the file (qpdf --check, and pdftotext finds
 // the shooter and his shots, as listed beside it).
 TEST_F(ExerciseCompleteDlgTest, SavePdfWritesTheCurrentShootersResultsWithTheRealWriter) {
-  wchar_t output[MAX_PATH] = L"";
-  GetEnvironmentVariableW(L"VELKORA_OUTPUT_DIR", output, MAX_PATH);
-  const CString folder = output[0] != 0 ? CString(output) : t::OwnDataFolder(L"vk_training_pdf");
-  const CString language = L"eng";
-  const CString install = t::ProgramFolder();
-  ReportOutputs printer(install, language);
-  PagesReportOutputs real(printer, WindowsAppPlatform::Instance());
-  CExerciseCompleteDlg dlg(real);
+  RealPdfOutputs real(L"vk_training_pdf");
+  CExerciseCompleteDlg dlg(real.outputs);
   dlg.SetTraining(training.get());
   t::UiRecorder ui;
-  ui.AnswerSaveFile((folder + L"bob-training").GetString());
+  ui.AnswerSaveFile((real.folder + L"bob-training").GetString());
   ui.Drive([&](HWND w) {
-    SelectTab(w, 1);
+    SelectResultsTab(w, 1);
     t::Click(w, kResultsSavePdf);
     return t::Click(w, IDOK);
   });
   dlg.DoModal(nullptr);
   for (const auto& box : ui.boxes()) ADD_FAILURE() << t::Utf8(box.text);
-  const CString pdf = folder + L"bob-training.pdf";
-  FILE* file = _wfopen(pdf, L"rb");
-  ASSERT_NE(file, nullptr);
-  char head[5] = {};
-  EXPECT_EQ(std::fread(head, 1, 4, file), 4u);
-  std::fclose(file);
-  EXPECT_EQ(std::string(head), "%PDF");
-  if (output[0] == 0) {
-    t::RemoveOwnDataFolder(folder);
-    return;
-  }
-  FILE* expected = _wfopen(pdf + L".txt", L"wb");
-  ASSERT_NE(expected, nullptr);
-  std::fputs("Bob\nShots\nKill\nMiss\n", expected);
-  std::fclose(expected);
+  real.Check(L"bob-training.pdf", "Bob\nShots\nKill\nMiss\n");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "data/user_details.h"
+#include "foundation/app_data.h"
 #include "foundation/units.h"
 #include "results/report_output.h"
 #include "sessions/stats_graph.h"
@@ -247,6 +249,34 @@ TEST(StatsGraph, Painting) {
   steps.clear();
   backwards.AddPaintSteps(steps, 0, 0, 220, 120);
   EXPECT_EQ(steps.size(), 2u);
+}
+
+// A squad's results dialog lists its members in member order, each with the targets his log holds
+// from the session; a member who shot nothing has no log to show.
+TEST(SessionResults, TheSquadsMembersWithTheirShots) {
+  vk::testing::FakePlatform platform;
+  CAppData app(platform);
+  CUserDetails ann(app, L"Ann"), bob(app, L"Bob"), cy(app, L"Cy");
+  ShotInfo first;
+  first.target = 1;
+  first.shotNumber = 1;
+  first.record = Shot(1, 1, 0, 0.2f, 0, 1);
+  ShotInfo second = first;
+  second.shotNumber = 2;
+  ann.AddTargetToLog(&first, &second, 0);
+  ann.AddTargetToLog(&first, nullptr, 0);
+  cy.AddTargetToLog(&first, nullptr, 0);
+  cy.FreeShotLog();  // the session's start empties the logs
+  const std::vector<ResultsMember> members = SquadResultsMembers({&cy, &ann, nullptr, &bob});
+  ASSERT_EQ(members.size(), 3u);
+  EXPECT_EQ(members[0].name, L"Cy");
+  EXPECT_EQ(members[0].user, &cy);
+  EXPECT_EQ(members[0].log, nullptr);
+  EXPECT_EQ(members[1].name, L"Ann");
+  ASSERT_EQ(members[1].log, ann.FindShotLog());
+  EXPECT_EQ(members[1].log->GetShotCount(), 3);
+  EXPECT_EQ(members[2].name, L"Bob");
+  EXPECT_EQ(members[2].log, nullptr);
 }
 
 TEST(SessionResults, StatisticsEntries) {

@@ -12,6 +12,7 @@
 #include "data/world_definition.h"
 #include "results/page_items.h"
 #include "results/report_output.h"
+#include "layout_test_support.h"
 #include "sessions/active_squad.h"
 #include "squad_test_support.h"
 
@@ -102,6 +103,79 @@ TEST_F(SquadCreditsTest, PaidShotAndCreditLeftBeforeAndAfterASquad) {
   active.ChargeCreditsOnce(*app.app, nullptr);
   SquadCredits credits(*app.app, shooters);
   EXPECT_EQ(credits.RowTexts(0), (Texts{L"Ann", L"50", L"52", L"-2"}));
+}
+
+// The squad's end on a read-only user-access file: the box names each shooter whose targets could
+// not be charged, how many, and why; Retry while the file is still read-only asks again, Retry
+// once it is writable charges what is owed (nothing twice), and the end then reads as settled.
+// Cancel leaves the targets owed in the squad.
+TEST_F(SquadCreditsTest, TheSquadsEndNamesTheShootersNotChargedUntilRetryCharges) {
+  vk::testing::LoadShippedMessages(app.platform, {L"SquadCredits", L"FileErrors"});
+  Shooters({L"Ann", L"Bob", L"Cleo"}, {1, 2});  // Cleo has no record
+  SetCounters(1, 40, -10);
+  CSquad squad;
+  for (const wchar_t* name : {L"Ann", L"Bob", L"Cleo"}) squad.AddMember(name)->target = 1;
+  // Two targets on two stands, one shot each before the next shooter.
+  CWorldDefinition layout(*app.app);
+  for (int stand = 1; stand <= 2; ++stand) {
+    layout.AddStand();
+    layout.AddTarget()->stand = stand;
+  }
+  layout.SetSquadding(0, 1, 1);
+  CActiveSquad active;
+  active.LoadMembers(&squad, users);
+  active.Start(&layout);
+  for (int i = 0; i < 3; ++i) active.AddTargetResult(1, 1);  // Ann, three targets
+  MemoryFileSystem& files = app.platform.files;
+  const CString access = app.app->DataFilePath(L"velkora.dua");
+  files.MakeReadOnly(access);
+
+  // Cancel: still owed, and the notice says so.
+  app.platform.boxAnswers = {msgbox::kIdCancel};
+  SquadCharge charge = SettleSquadCredits(active, *app.app, &files);
+  ASSERT_EQ(app.platform.boxes.size(), 1u);
+  const auto& box = app.platform.boxes[0];
+  EXPECT_EQ(box.owner, &files);
+  EXPECT_EQ(box.caption, L"Squad credits");
+  EXPECT_EQ(box.style, static_cast<unsigned>(msgbox::kRetryCancel | msgbox::kIconWarning));
+  EXPECT_EQ(box.text.ToUtf8(),
+            CString(L"The targets of these shooters could not be charged in " + access +
+                    L":\n\nAnn, 3 targets: the new contents could not be put in its place (error 5)\n\n"
+                    L"The file may be read-only or in use. Their accounts are as they were and the targets "
+                    L"are still owed: Retry charges them (and nothing twice), Cancel keeps them owed.")
+                .ToUtf8());
+  EXPECT_FALSE(charge.Settled());
+  EXPECT_EQ(SquadEndNotice(charge.Settled()), 694);
+  EXPECT_TRUE(active.IsChargePending());
+
+  // Bob shoots two more; Retry while read-only asks again, then the file is made writable.
+  ASSERT_EQ(active.Advance(nullptr), kSquadNextShooter);
+  ASSERT_EQ(active.GetCurrentShooter(), users.Get(1));
+  active.AddTargetResult(1, 0);
+  active.AddTargetResult(1, 0);
+  app.platform.boxes.clear();
+  int asked = 0;
+  app.platform.boxAnswers = {msgbox::kIdRetry, msgbox::kIdRetry};
+  files.fault = [&](MemoryFileSystem::Op, const CString&) {
+    if (app.platform.boxes.size() == 2 && asked++ == 0) files.MakeReadOnly(access, false);
+    return 0;
+  };
+  charge = SettleSquadCredits(active, *app.app, nullptr);
+  files.fault = nullptr;
+  ASSERT_EQ(app.platform.boxes.size(), 2u);
+  EXPECT_NE(app.platform.boxes[0].text.Find(L"Ann, 3 targets"), -1) << app.platform.boxes[0].text.ToUtf8();
+  EXPECT_NE(app.platform.boxes[0].text.Find(L"Bob, 2 targets"), -1);
+  EXPECT_TRUE(charge.Settled());
+  EXPECT_EQ(charge.charged, 2);
+  EXPECT_EQ(SquadEndNotice(charge.Settled()), 691);
+  EXPECT_FALSE(active.IsChargePending());
+  SquadCredits credits(*app.app, shooters);
+  EXPECT_EQ(credits.RowTexts(0), (Texts{L"Ann", L"50", L"43", L"7"}));
+  EXPECT_EQ(credits.RowTexts(1), (Texts{L"Bob", L"0", L"2", L"-2"}));
+  // A settled squad asks nothing more.
+  app.platform.boxes.clear();
+  EXPECT_TRUE(SettleSquadCredits(active, *app.app, nullptr).Settled());
+  EXPECT_TRUE(app.platform.boxes.empty());
 }
 
 TEST_F(SquadCreditsTest, EditsArePendingUntilOkAndCancelWritesNothing) {

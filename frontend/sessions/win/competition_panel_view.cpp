@@ -152,8 +152,13 @@ LRESULT CCompetitionPanelView::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& hand
     case IDC_PANEL_SHOOTERS:
     case IDC_PANEL_GUNS:
       if (code == CBN_SELCHANGE) {
-        m_core.ShooterChosen(reinterpret_cast<CUserDetails*>(m_panel.GetComboSelData(IDC_PANEL_SHOOTERS)),
-                             reinterpret_cast<CGunDetails*>(m_panel.GetComboSelData(IDC_PANEL_GUNS)));
+        // The entries' indexes into the core's lists, which it keeps filled with shooters and
+        // guns alive; -1 without a choice.
+        const auto entry = [this](int combo) {
+          const int selected = static_cast<int>(SendDlgItemMessage(combo, CB_GETCURSEL, 0, 0));
+          return static_cast<int>(m_panel.GetComboItemData(combo, selected, -1));
+        };
+        m_core.ShooterChosen(entry(IDC_PANEL_SHOOTERS), entry(IDC_PANEL_GUNS));
       }
       break;
     case kPanelAlign:
@@ -190,15 +195,16 @@ void CCompetitionPanelView::HideAndDisable() {
 void CCompetitionPanelView::ShowCombos(const Combos& combos) {
   if (m_hWnd == nullptr) return;
   SendDlgItemMessage(IDC_PANEL_SHOOTERS, CB_RESETCONTENT, 0, 0);
-  for (CUserDetails* u : combos.shooters)
-    m_panel.AddComboItem(IDC_PANEL_SHOOTERS, u->name, reinterpret_cast<LPARAM>(u));
+  for (std::size_t i = 0; i < combos.shooters.size(); ++i)
+    m_panel.AddComboItem(IDC_PANEL_SHOOTERS, combos.shooters[i]->name, static_cast<LPARAM>(i));
   SendDlgItemMessage(IDC_PANEL_SHOOTERS, CB_SETCURSEL, static_cast<WPARAM>(combos.shooter), 0);
   SendDlgItemMessage(IDC_PANEL_GUNS, CB_RESETCONTENT, 0, 0);
   const CUserDetails* owner = combos.shooter >= 0 ? combos.shooters[static_cast<std::size_t>(combos.shooter)] : nullptr;
-  for (CGunDetails* g : combos.guns) {
+  for (std::size_t i = 0; i < combos.guns.size(); ++i) {
+    const CGunDetails* g = combos.guns[i];
     RootMessageSection.SetStringItem(1, g->name);
     const UINT message = owner == nullptr || owner->HasGun(g) ? kCompetitionOwnGun : kCompetitionSharedGun;
-    m_panel.AddComboItem(IDC_PANEL_GUNS, RootMessageSection.GetTextWithItems(message), reinterpret_cast<LPARAM>(g));
+    m_panel.AddComboItem(IDC_PANEL_GUNS, RootMessageSection.GetTextWithItems(message), static_cast<LPARAM>(i));
   }
   SendDlgItemMessage(IDC_PANEL_GUNS, CB_SETCURSEL, static_cast<WPARAM>(combos.gun), 0);
   m_panel.EnableItem(IDC_PANEL_SHOOTERS, !combos.running);

@@ -254,3 +254,11 @@ void CSquaddingSessionResultsDlg::OnAnnounce() {}
 void CSquaddingSessionResultsDlg::OnComboSelect(LPARAM) {}
 
 void CSquaddingSessionResultsDlg::OnExtraButton() {}
+
+INT_PTR ShowSquadSessionResults(HWND owner, ResultsOutputs& outputs, SessionFrame* frame,
+                                const std::vector<CUserDetails*>& members) {
+  CSquaddingSessionResultsDlg dialog(outputs);
+  dialog.SetMembers(SquadResultsMembers(members));
+  dialog.SetFrame(frame);
+  return dialog.DoModal(owner);
+}

@@ -4,9 +4,9 @@
 // some of its virtual operations.
 //
 //   CSquaddingSessionResultsDlg dlg(outputs);
-//   dlg.SetMembers(members);
+//   dlg.SetMembers(SquadResultsMembers(squad.GetMembers()));
 //   dlg.SetFrame(frame);
-//   dlg.DoModal(mainWindow);
+//   dlg.DoModal(mainWindow);          // or ShowSquadSessionResults (below) for all of it
 #pragma once
 #include <windows.h>
 
@@ -44,13 +44,6 @@ class ResultsOutputs {
   virtual std::unique_ptr<PageOutput> MakePdf(FILE* file) = 0;
   // The results report for one output.
   virtual std::unique_ptr<ResultsReportPages> MakeReport() = 0;
-};
-
-// A member of the squad: the tab's name and the shots of the session.
-struct ResultsMember {
-  CUserDetails* user = nullptr;
-  CString name;
-  const CShotLog* log = nullptr;  // null: the member shot nothing
 };
 
 class CSquaddingSessionResultsDlg : public CDialogImpl<CSquaddingSessionResultsDlg> {
@@ -141,3 +134,8 @@ class CSquaddingSessionResultsDlg : public CDialogImpl<CSquaddingSessionResultsD
   bool PrintMembers(PageOutput& printer, int only);
   void ReportPrinted(bool printed);
 };
+
+// The results of a squad's members (each member's shots of the session), modal over owner; the
+// frame gives the report pages' layout and the settings. The dialog's end code.
+INT_PTR ShowSquadSessionResults(HWND owner, ResultsOutputs& outputs, SessionFrame* frame,
+                                const std::vector<CUserDetails*>& members);
