@@ -223,23 +223,63 @@ bool CGameTarget::HasMotion() const {
   return m_flight != nullptr && (m_start[2] > 2.0F || m_angleA > 0 || m_angleB > 0 || m_flight->HighestHeight() > 0);
 }
 
-bool CGameTarget::HasStarted() const { return m_startDelay > 0 && m_elapsed > m_startDelay; }
+bool CGameTarget::HasStarted() const {
+  const std::lock_guard<std::mutex> hold(m_flightLock);
+  return m_startDelay > 0 && m_elapsed > m_startDelay;
+}
 
 void CGameTarget::ResetFlightTime() {
+  const std::lock_guard<std::mutex> hold(m_flightLock);
   m_elapsed = 0;
   m_fallStart = m_landing = m_fallEnd = -1;
 }
 
 void CGameTarget::SetFlightTime(double t) {
+  const std::lock_guard<std::mutex> hold(m_flightLock);
   m_elapsed = t;
   if (m_fallEnd > 0 && m_landing < 0 && t > m_fallEnd && t > 0) m_landing = m_fallEnd = t;
 }
 
 void CGameTarget::SetFlightEndTime(double t) {
+  const std::lock_guard<std::mutex> hold(m_flightLock);
   if (t > 0) m_landing = m_fallEnd = t;
 }
 
-double CGameTarget::GetFallTime() const { return m_fallStart > 0 ? m_elapsed - m_fallStart : m_elapsed; }
+void CGameTarget::Fall(double start, double end) {
+  const std::lock_guard<std::mutex> hold(m_flightLock);
+  m_fallStart = start;
+  m_fallEnd = end;
+}
+
+bool CGameTarget::IsFalling() const {
+  const std::lock_guard<std::mutex> hold(m_flightLock);
+  return m_fallStart > 0 && !(m_landing > 0);
+}
+
+double CGameTarget::GetFallTime() const {
+  const std::lock_guard<std::mutex> hold(m_flightLock);
+  return m_fallStart > 0 ? m_elapsed - m_fallStart : m_elapsed;
+}
+
+double CGameTarget::GetElapsedTime() const {
+  const std::lock_guard<std::mutex> hold(m_flightLock);
+  return m_elapsed;
+}
+
+double CGameTarget::GetFallStart() const {
+  const std::lock_guard<std::mutex> hold(m_flightLock);
+  return m_fallStart;
+}
+
+double CGameTarget::GetLandingTime() const {
+  const std::lock_guard<std::mutex> hold(m_flightLock);
+  return m_landing;
+}
+
+double CGameTarget::GetFallEndTime() const {
+  const std::lock_guard<std::mutex> hold(m_flightLock);
+  return m_fallEnd;
+}
 
 double CGameTarget::GetImageHeight() {
   if (m_height < 0 && !m_images.empty() && m_images[0] && m_images[0]->Width() > 0)
@@ -260,7 +300,8 @@ std::shared_ptr<const GamePicture> CGameTarget::GetImageAt(double t, unsigned fl
   const auto& set = highlight ? m_highlights : m_images;
   std::shared_ptr<GamePicture> frame;
   if (index >= 0 && static_cast<size_t>(index) < set.size()) frame = set[static_cast<size_t>(index)];
-  if (!(m_fallStart > 0 && (flags & 1) == 0 && HasMotion())) return frame;
+  const double fallStart = GetFallStart();
+  if (!(fallStart > 0 && (flags & 1) == 0 && HasMotion())) return frame;
 
   const std::shared_ptr<GamePicture> source = m_fallPicture ? m_fallPicture : frame;
   if (!source || source->Width() == 0) {
@@ -273,7 +314,7 @@ std::shared_ptr<const GamePicture> CGameTarget::GetImageAt(double t, unsigned fl
   }
   const int width = 3 * source->Width() / 2, height = 3 * source->Height() / 2;
   if (width == 0 || height == 0) return nullptr;
-  std::shared_ptr<GamePicture> turned = source->TurnedCopy(width, height, (t - m_fallStart) * kTumbleDegreesPerSecond);
+  std::shared_ptr<GamePicture> turned = source->TurnedCopy(width, height, (t - fallStart) * kTumbleDegreesPerSecond);
   const std::lock_guard<std::mutex> guard(RotatedPictureLock());
   m_rotated = turned;
   return turned;

@@ -224,7 +224,9 @@ void FrameProjectorWindow::StartTarget() {
 }
 
 void FrameProjectorWindow::MarkShotTime() {
-  if (Exists()) m_window->Core().MarkShotTime();
+  // The engine's thread: the window may be made or gone meanwhile, so only the frame's note is
+  // reached, on the clock the window's loop reads.
+  m_frame.projectorFrame.ShotHeard(ProjectorClockNowMs());
 }
 
 void FrameProjectorWindow::ShowMessage(const CString& text, unsigned flags) {

@@ -266,7 +266,7 @@ TEST(ProjectorGameTargets, AnimationStepsAskTheEngineAndEndAStartedTarget) {
   EXPECT_EQ(failed.Count(), 0);
 
   // A falling target without motion (no flight) is not drawn and not asked for.
-  bird->SetFallStart(0.45);
+  bird->Fall(0.45, -1);
   const int asked = f.frame.positionRequests;
   CDrawList falling(f.view->Client());
   f.view->DrawGameTargetStep(&falling, 1, 0, bird.get(), given, nullptr, 0, 0);
