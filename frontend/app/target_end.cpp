@@ -75,12 +75,8 @@ int FrameTargetEnd::OnFlightEnded(unsigned) {
   if (cycle.flightsLaunched == 1 && cycle.targetKind != layout::kSingle && cycle.targetKind != 1000 && oneHead &&
       app.ShowSecond == 1) {
     if (cycle.targetKind != layout::kFollowingPair) {
-      double ms = app.OnReportDelay * 1000.0;
-      if (m_frame.ExerciseStep() != nullptr)
-        ms += m_frame.ExerciseStep()->RandomReleaseDelayMs();
-      else if (app.RandomLaunchDelay > 0)
-        ms += m_ports.system.Random() * app.RandomLaunchDelay * 1000.0 / 32767.0;
-      if (ms >= 1.0) m_ports.system.Sleep(static_cast<int>(ms));
+      const int ms = ReportDelayMs(app, m_frame.ExerciseStep(), m_ports.system);
+      if (ms >= 1) m_ports.system.Sleep(ms);
     }
     if (m_ports.engine.SimLaunch() == 0) m_frame.NoteSecondClayLaunched();
     ++cycle.flightsLaunched;
