@@ -84,7 +84,7 @@ class MotionFixture : public link::testing::LinkFixture {
   std::vector<Recorded> kept;
   // What the callback does first (on the link's reader thread), as a program's callback does
   // more than keep the event; set under keptMutex.
-  std::function<void(int32_t event)> duringEvent;
+  std::function<void(int32_t event, void* data)> duringEvent;
   std::thread ticker;
   std::atomic<bool> tickerStop{false};
   static inline MotionFixture* active = nullptr;

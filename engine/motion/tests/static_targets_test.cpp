@@ -415,7 +415,7 @@ TEST_F(TrapTimeTest, AskedOnTheReaderThreadTheTrapTimeIsRefusedAtOnce) {
   std::atomic<int> answer{-1};
   {
     std::lock_guard<std::mutex> lock(keptMutex);
-    duringEvent = [&](int32_t event) {
+    duringEvent = [&](int32_t event, void*) {
       if (event != 4 || waitedMs.load() >= 0) return;
       SimTrapTimeRecord r{static_cast<int32_t>(sizeof r), 0, 0, 0, 0};
       const auto start = std::chrono::steady_clock::now();
