@@ -161,10 +161,10 @@ void CProjectorView::DrawGameTargetFrame(CDrawList* list, int trap, int slotNumb
   GameTargetFrameLocked(*frame, list, trap, slotNumber, target, position, aim, flags, dx, dy);
 }
 
-void CProjectorView::GameTargetFrameLocked(ProjectorConversions& frame, CDrawList* list, int trap, int slotNumber,
+bool CProjectorView::GameTargetFrameLocked(ProjectorConversions& frame, CDrawList* list, int trap, int slotNumber,
                                            CGameTarget* target, const float position[3], const ProjectorAimRecord* aim,
                                            unsigned flags, int dx, int dy) {
-  if (target == nullptr || position == nullptr) return;
+  if (target == nullptr || position == nullptr) return false;
   ClaySlot& slot = m_slots[Slot(slotNumber)];
   const unsigned bit = slotNumber == 1 ? 2u : 1u;
   if (list == nullptr && m_idleFlags.load() != 0) {
@@ -175,7 +175,7 @@ void CProjectorView::GameTargetFrameLocked(ProjectorConversions& frame, CDrawLis
   slot.gameTarget = target;
   PixelRect placed;
   int offset = slot.aimOffset;
-  if (!PlaceGameTarget(frame, trap, *target, position, placed, offset)) return;
+  if (!PlaceGameTarget(frame, trap, *target, position, placed, offset)) return false;
   slot.aimOffset = offset;
   std::unique_ptr<CDrawList> own;
   if (list == nullptr) {
@@ -196,7 +196,8 @@ void CProjectorView::GameTargetFrameLocked(ProjectorConversions& frame, CDrawLis
     list->AddErase(slot.lastAim, 21, 21);
     slot.lastAim = PixelPoint{-100, -100};
   }
-  if ((m_hitMask & bit) == 0 && !(target->GetLandingTime() > 0)) {
+  const bool drawn = (m_hitMask & bit) == 0 && !(target->GetLandingTime() > 0);
+  if (drawn) {
     DrawGameTarget(nullptr, list, slotNumber, target, &slot.targetRect, -1.0, flags);
     if (aim != nullptr) {
       PixelPoint p;
@@ -207,6 +208,7 @@ void CProjectorView::GameTargetFrameLocked(ProjectorConversions& frame, CDrawLis
     }
   }
   if (own) m_host.RenderDrawList(*own, ColorRefToArgb(m_app.ProjectClayColour));
+  return drawn;
 }
 
 void CProjectorView::DrawGameTargetStep(CDrawList* list, int trap, int slotNumber, CGameTarget* target,
@@ -232,5 +234,6 @@ void CProjectorView::DrawGameTargetStep(CDrawList* list, int trap, int slotNumbe
   } else {
     for (int i = 0; i < 3; ++i) at[i] = position[i];
   }
-  GameTargetFrameLocked(*frame, list, trap, slotNumber, target, at, aim, 0, dx, dy);
+  if (GameTargetFrameLocked(*frame, list, trap, slotNumber, target, at, aim, 0, dx, dy) && !falling)
+    ++m_flyingGameSteps;
 }

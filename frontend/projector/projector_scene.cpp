@@ -485,6 +485,7 @@ void CProjectorView::FreezeScene(bool on) {
 
 void CProjectorView::ClearAnimation() {
   m_finished = true;
+  m_flyingGameSteps = 0;
   for (auto& slot : m_slots) slot.drawn = false;
   Reset();
   m_host.DropFrozenBitmap();

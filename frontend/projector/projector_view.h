@@ -348,6 +348,9 @@ class CProjectorView {
                       PixelRect* rect, double time, unsigned flags);
   unsigned PlacedMask() const { return m_placedMask; }
   int GameTargetCount() const { return static_cast<int>(m_gameRects.size()); }
+  // The animation steps that drew a game target in flight (neither falling nor down) since the
+  // flight began (ClearAnimation).
+  int FlyingGameSteps() const { return m_flyingGameSteps.load(); }
 
   // Renders the list over the background cache (0 without one); takes the draw lock.
   int FlushDrawList(CDrawList& list);
@@ -406,7 +409,8 @@ class CProjectorView {
   bool PlaceGameTarget(ProjectorConversions& frame, int trap, CGameTarget& target, const float position[3],
                        PixelRect& rect, int& aimOffset);
   // DrawGameTargetFrame with the draw lock held, placed through the frame.
-  void GameTargetFrameLocked(ProjectorConversions& frame, CDrawList* list, int trap, int slot, CGameTarget* target,
+  // True when the target was drawn (not hit, not down).
+  bool GameTargetFrameLocked(ProjectorConversions& frame, CDrawList* list, int trap, int slot, CGameTarget* target,
                              const float position[3], const ProjectorAimRecord* aim, unsigned flags, int dx, int dy);
   void PlanGameTargets(std::vector<ProjectorStep>& steps);
 
@@ -466,6 +470,7 @@ class CProjectorView {
   std::atomic<unsigned> m_outsideBits{0};
   unsigned m_placedMask = 0;
   unsigned m_hitMask = 0;
+  std::atomic<int> m_flyingGameSteps{0};  // counted by the steps, read by the window thread
 
   // The shots and their filter: under the draw lock.
   std::vector<Shot> m_shots;

@@ -1278,6 +1278,138 @@ TEST_F(Vk2TargetCycle, TheGameBirdsZonesMarkAShotOnItAHitAndOneWellBesideItAMiss
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
+// The projector window's report (its first line's values read with vk2drive::ReportValue).
+std::string ProjectorReport(const Vk2Process& vk2) {
+  return vk2.Serve("projector\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+}
+
+// Whether the unit's events since the call ("unit"'s events=) hold a shot heard (B) and its
+// evaluation (H, N or M).
+bool ShotEvaluated(const std::string& unitReport) {
+  const size_t events = unitReport.find("events=");
+  if (events == std::string::npos) return false;
+  const size_t heard = unitReport.find("B_", events);
+  return heard != std::string::npos && unitReport.find_first_of("HNM", heard) != std::string::npos;
+}
+
+// A skeet field's shots blink on the projector ("BlinkTime" 5 s) and its window is open: the
+// engine's reader thread asks the frame whether to take a heard shot, and the frame only notes when
+// it was heard (the projector's loop turns that into the blink on the unit's trap clock). So the
+// shot is evaluated within 200 ms of the unit's report, not after the unit's time-out of a question
+// (the trap time) only that same thread could have answered.
+TEST_F(Vk2TargetCycle, AShotHeardOnASkeetFieldWithTheProjectorOpenIsJudgedAtOnce) {
+  // The demonstration layout as a skeet field: its name makes it one.
+  const std::wstring install = vk2drive::MakeUnitInstall(L"cycle");
+  ASSERT_TRUE(vk2drive::WriteFileBytes(install + L"Layouts4\\skeet-demonstration.wdf",
+                                       vk2drive::ReadFileBytes(install + L"Layouts4\\demonstration.wdf")));
+  Start(
+      "WDFName=skeet-demonstration.wdf\r\nBlinkTime=5\r\nProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\n"
+      "ProjViewWidth=640\r\nProjViewHeight=480\r\nProjectionViewStyle=1\r\n");
+  std::string report;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        report = ProjectorReport(vk2);
+        return report.rfind("state=", 0) == 0;
+      },
+      60000, 200))
+      << report;
+  ASSERT_EQ(vk2drive::ReportValue(report, "shown"), 1) << report;
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  ASSERT_TRUE(vk2.WaitForArmedOnHeldClock()) << Log();
+  ASSERT_EQ(vk2.Unit("spot 1 xy 356 292 at 30"), "ok\n.\n");
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  // The unit reports the shot once its flight clock reaches tick 30.
+  ASSERT_TRUE(WaitFor([&] { return vk2.UnitState("tick") >= 30; }, 60000, 1)) << Log();
+  const DWORD reported = GetTickCount();
+  std::string unit;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        unit = vk2.Serve("unit\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+        return ShotEvaluated(unit);
+      },
+      30000, 2))
+      << unit;
+  const DWORD judged = GetTickCount() - reported;
+  std::printf("the shot judged %lu ms after the unit reported it: %s", static_cast<unsigned long>(judged),
+              unit.c_str());
+  EXPECT_LT(judged, 200u) << unit;
+  // The projector's loop marked the shot's time of flight (it blinks for 5 s: to the flight's end).
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        report = ProjectorReport(vk2);
+        return vk2drive::ReportValue(report, "blink") > 0;
+      },
+      20000, 100))
+      << report;
+  EXPECT_EQ(vk2.Boxes(), "");
+}
+
+// The woodland pheasant hit with the projector window open, and its target shot again: on its
+// next flight it flies on the projector from the start, drawn in flight by the animation's steps,
+// instead of lying down from the flight before (which would end the target at the first frame,
+// the bird never drawn).
+TEST_F(Vk2TargetCycle, AHitPheasantFliesAndIsDrawnAgainOnTheProjectorOnItsNextFlight) {
+  std::string ini =
+      kIni +
+      "ProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\nProjViewHeight=480\r\n"
+      "ProjectionViewStyle=1\r\n";
+  ini.replace(ini.find("demonstration.wdf"), 17, "woodland-game.wdf");
+  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", ini}, {L"velkora.usf", kUsers}}));
+  ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"game")));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  ASSERT_NE(vk2.Status().find("L:Woodland game"), std::string::npos) << vk2.Status();
+  std::string report;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        report = ProjectorReport(vk2);
+        return report.rfind("state=", 0) == 0;
+      },
+      60000, 200))
+      << report;
+  ASSERT_EQ(vk2drive::ReportValue(report, "shown"), 1) << report;
+  std::string card;
+  const auto judged = [&](size_t birds) {
+    return WaitFor(
+        [&] {
+          card = vk2.Card();
+          card.erase(card.find_last_not_of(' ') + 1);
+          return card.size() >= birds;
+        },
+        120000, 100);
+  };
+  // Its first flight: drawn in flight, and hit (the spot of the zones' case above).
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  ASSERT_TRUE(vk2.WaitForArmedOnHeldClock()) << Log() << vk2.Boxes();
+  ASSERT_EQ(vk2.Unit("spot 1 xy 384 320 at 30"), "ok\n.\n");
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  ASSERT_TRUE(judged(1)) << card << "\n" << Log();
+  ASSERT_EQ(card, "/");
+  report = ProjectorReport(vk2);
+  EXPECT_GT(vk2drive::ReportValue(report, "birds"), 0) << report;
+  // Its second shot goes well beside it; the target ends.
+  ASSERT_TRUE(WaitForLine(IsPlay)) << Log() << vk2.Boxes();
+  ASSERT_EQ(vk2.Unit("spot 1 xy 384 200 at 30"), "ok\n.\n");
+  ASSERT_TRUE(judged(2)) << card << "\n" << Log();
+  ASSERT_TRUE(WaitFor([&] { return vk2drive::ReportValue(ProjectorReport(vk2), "flying") == 0; }, 60000, 200));
+  // The target shot again: the pheasant's next flight, called.
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  ASSERT_TRUE(vk2.WaitForArmedOnHeldClock()) << Log() << vk2.Boxes();
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  ASSERT_TRUE(WaitForLine(IsLaunch)) << Log();
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        report = ProjectorReport(vk2);
+        return vk2drive::ReportValue(report, "birds") > 0;
+      },
+      30000, 100))
+      << report;
+  std::printf("the pheasant's next flight on the projector: %s\n", report.c_str());
+  EXPECT_EQ(vk2.Boxes(), "");
+}
+
 // With "Replay" 1 every shot the main view shows is kept in the data folder's "replayv4.csv":
 // the woodland pheasant shot once (the hit of the case above) leaves the header and one record
 // naming the layout, Ann (UserID 1) and her gun, the station's place and the barrel that fired;
