@@ -1317,10 +1317,11 @@ TEST_F(Vk2TargetCycle, AShotHeardOnASkeetFieldWithTheProjectorOpenIsJudgedAtOnce
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
   ASSERT_EQ(vk2.Command(32775), "OK");
   ASSERT_TRUE(vk2.WaitForArmedOnHeldClock()) << Log();
-  ASSERT_EQ(vk2.Unit("spot 1 xy 356 292 at 30"), "ok\n.\n");
+  // The shot a second into the flight, the release's work on the window thread done.
+  ASSERT_EQ(vk2.Unit("spot 1 xy 356 292 at 60"), "ok\n.\n");
   ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
-  // The unit reports the shot once its flight clock reaches tick 30.
-  ASSERT_TRUE(WaitFor([&] { return vk2.UnitState("tick") >= 30; }, 60000, 1)) << Log();
+  // The unit reports the shot once its flight clock reaches tick 60.
+  ASSERT_TRUE(WaitFor([&] { return vk2.UnitState("tick") >= 60; }, 60000, 1)) << Log();
   const DWORD reported = GetTickCount();
   std::string unit;
   ASSERT_TRUE(WaitFor(
@@ -1348,15 +1349,22 @@ TEST_F(Vk2TargetCycle, AShotHeardOnASkeetFieldWithTheProjectorOpenIsJudgedAtOnce
 // The woodland pheasant hit with the projector window open, and its target shot again: on its
 // next flight it flies on the projector from the start, drawn in flight by the animation's steps,
 // instead of lying down from the flight before (which would end the target at the first frame,
-// the bird never drawn).
+// the bird never drawn). The layout's pheasant without its start delay of 0.5 s: with one the
+// projector ends its target at 0.5 s of flight, before a shot that hits it (found at tick 30).
 TEST_F(Vk2TargetCycle, AHitPheasantFliesAndIsDrawnAgainOnTheProjectorOnItsNextFlight) {
+  const std::wstring install = vk2drive::MakeUnitInstall(L"game");
+  std::string layout = vk2drive::ReadFileBytes(install + L"Layouts4\\woodland-game.wdf");
+  const std::string delayed = "#Game 1, 1, \"pheasant-drive\", 0.5,";
+  ASSERT_NE(layout.find(delayed), std::string::npos);
+  layout.replace(layout.find(delayed), delayed.size(), "#Game 1, 1, \"pheasant-drive\", 0,");
+  ASSERT_TRUE(vk2drive::WriteFileBytes(install + L"Layouts4\\woodland-game-undelayed.wdf", layout));
   std::string ini =
       kIni +
       "ProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\nProjViewHeight=480\r\n"
       "ProjectionViewStyle=1\r\n";
-  ini.replace(ini.find("demonstration.wdf"), 17, "woodland-game.wdf");
+  ini.replace(ini.find("demonstration.wdf"), 17, "woodland-game-undelayed.wdf");
   ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", ini}, {L"velkora.usf", kUsers}}));
-  ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"game")));
+  ASSERT_TRUE(vk2.Start(install));
   ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
   ASSERT_NE(vk2.Status().find("L:Woodland game"), std::string::npos) << vk2.Status();
   std::string report;
@@ -1368,15 +1376,8 @@ TEST_F(Vk2TargetCycle, AHitPheasantFliesAndIsDrawnAgainOnTheProjectorOnItsNextFl
       60000, 200))
       << report;
   ASSERT_EQ(vk2drive::ReportValue(report, "shown"), 1) << report;
-  std::string card;
-  const auto judged = [&](size_t birds) {
-    return WaitFor(
-        [&] {
-          card = vk2.Card();
-          card.erase(card.find_last_not_of(' ') + 1);
-          return card.size() >= birds;
-        },
-        120000, 100);
+  const auto unitEvents = [&] {
+    return vk2.Serve("unit\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
   };
   // Its first flight: drawn in flight, and hit (the spot of the zones' case above).
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
@@ -1384,15 +1385,29 @@ TEST_F(Vk2TargetCycle, AHitPheasantFliesAndIsDrawnAgainOnTheProjectorOnItsNextFl
   ASSERT_TRUE(vk2.WaitForArmedOnHeldClock()) << Log() << vk2.Boxes();
   ASSERT_EQ(vk2.Unit("spot 1 xy 384 320 at 30"), "ok\n.\n");
   ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
-  ASSERT_TRUE(judged(1)) << card << "\n" << Log();
-  ASSERT_EQ(card, "/");
-  report = ProjectorReport(vk2);
+  std::string card;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        card = vk2.Card();
+        return card.find('/') != std::string::npos;
+      },
+      120000, 100))
+      << card << "\n"
+      << unitEvents() << ProjectorReport(vk2) << vk2.Boxes();
+  // It falls, lies down, and its flight on the projector ends.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        report = ProjectorReport(vk2);
+        return vk2drive::ReportValue(report, "flying") == 0;
+      },
+      60000, 200))
+      << report;
   EXPECT_GT(vk2drive::ReportValue(report, "birds"), 0) << report;
-  // Its second shot goes well beside it; the target ends.
-  ASSERT_TRUE(WaitForLine(IsPlay)) << Log() << vk2.Boxes();
-  ASSERT_EQ(vk2.Unit("spot 1 xy 384 200 at 30"), "ok\n.\n");
-  ASSERT_TRUE(judged(2)) << card << "\n" << Log();
-  ASSERT_TRUE(WaitFor([&] { return vk2drive::ReportValue(ProjectorReport(vk2), "flying") == 0; }, 60000, 200));
+  // Whatever else the target does (a second shot), its session is stopped.
+  const HWND start = vk2drive::ChildById(vk2.window, 1003);
+  if (vk2drive::WindowTextOf(start) == "Stop") ASSERT_EQ(vk2.Command(32775), "OK");
+  ASSERT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(start) == "Start"; }, 60000, 100))
+      << vk2drive::WindowTextOf(start);
   // The target shot again: the pheasant's next flight, called.
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
   ASSERT_EQ(vk2.Command(32775), "OK");

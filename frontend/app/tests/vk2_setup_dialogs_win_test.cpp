@@ -184,17 +184,20 @@ TEST_F(Vk2SetupDialogs, LaserAdjustmentOpensTheFullDialogWhoseOkSavesThePosition
 // to take the firmware (it would refuse it after the controller and imager 1 took theirs).
 TEST_F(Vk2SetupDialogs, TheRequestedUpgradeOfAOneHeadUnitProgramsItsOneImagerAndCloses) {
   namespace img = vk::link::testing;
-  ASSERT_TRUE(vk2drive::FillDataFolder(
-      {{L"velkora.ini", SetupIni("demonstration.wdf")}, {L"velkora.usf", kSetupUsers}}));
+  ASSERT_TRUE(
+      vk2drive::FillDataFolder({{L"velkora.ini", SetupIni("demonstration.wdf")}, {L"velkora.usf", kSetupUsers}}));
   const std::wstring install = vk2drive::MakeUnitInstall(L"upgradeonehead");
   // Firmware files made here (no firmware is shipped), as the install folder holds them.
   const std::string folder(install.begin(), install.end());
-  ASSERT_TRUE(img::WriteText(folder + "QentraV3.hex",
-                             img::HexFile(128, 39, "controller", img::ControllerCode(39, 38, 3600))));
-  ASSERT_TRUE(img::WriteText(folder + "newimager.hex", img::HexFile(2, 48, "imager", img::ImagerCode(2, 48, 1040, 128))));
+  ASSERT_TRUE(
+      img::WriteText(folder + "QentraV3.hex", img::HexFile(128, 39, "controller", img::ControllerCode(39, 38, 3600))));
+  ASSERT_TRUE(
+      img::WriteText(folder + "newimager.hex", img::HexFile(2, 48, "imager", img::ImagerCode(2, 48, 1040, 128))));
   vk2.answers = install + L"answers.txt";
   ASSERT_TRUE(vk2drive::WriteFileBytes(vk2.answers, "239\t1\r\n"));
-  SetEnvironmentVariableW(L"SIMUNIT_COMMANDS", L"set imager1 2;set imager2 0;set imager-fw1 40");
+  // A unit of the previous generation (firmware 3.5), its one head.
+  SetEnvironmentVariableW(L"SIMUNIT_COMMANDS",
+                          L"set firmware 35;set bootloader 35;set imager1 2;set imager2 0;set imager-fw1 40");
   const bool started = vk2.Start(install);
   SetEnvironmentVariableW(L"SIMUNIT_COMMANDS", nullptr);
   ASSERT_TRUE(started);

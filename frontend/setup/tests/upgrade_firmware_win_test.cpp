@@ -209,7 +209,7 @@ TEST_F(UpgradeOnTheUnit, OnRequestAnImagerFailingAfterTheControllerShowsHowToRec
   Open({"set firmware 35", "set bootloader 35", "set imager1 2", "set imager2 2", "set imager-fw1 40",
         "set imager-fw2 40"});
   WriteFirmwareFiles();
-  ASSERT_EQ(UpgradeUnit("fault nofirmware 1"), "ok");
+  ASSERT_EQ(UpgradeUnit("fault error 14 1"), "ok");  // the first selection of an imager to program
   EXPECT_EQ(Run(3), 2);
   ASSERT_EQ(ui.boxes().size(), 2u);
   EXPECT_TRUE(AnyBoxHas(ui, L"OnUpgrade - SimProgramImager")) << ui.boxes()[0].text;
