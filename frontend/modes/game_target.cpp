@@ -223,63 +223,49 @@ bool CGameTarget::HasMotion() const {
   return m_flight != nullptr && (m_start[2] > 2.0F || m_angleA > 0 || m_angleB > 0 || m_flight->HighestHeight() > 0);
 }
 
-bool CGameTarget::HasStarted() const {
+CGameTarget::FlightState CGameTarget::FlightNow() const {
   const std::lock_guard<std::mutex> hold(m_flightLock);
-  return m_startDelay > 0 && m_elapsed > m_startDelay;
+  return m_state;
 }
+
+bool CGameTarget::HasStarted() const { return m_startDelay > 0 && FlightNow().elapsed > m_startDelay; }
 
 void CGameTarget::ResetFlightTime() {
   const std::lock_guard<std::mutex> hold(m_flightLock);
-  m_elapsed = 0;
-  m_fallStart = m_landing = m_fallEnd = -1;
+  m_state = FlightState();
 }
 
 void CGameTarget::SetFlightTime(double t) {
   const std::lock_guard<std::mutex> hold(m_flightLock);
-  m_elapsed = t;
-  if (m_fallEnd > 0 && m_landing < 0 && t > m_fallEnd && t > 0) m_landing = m_fallEnd = t;
+  m_state.elapsed = t;
+  if (m_state.fallEnd > 0 && m_state.landing < 0 && t > m_state.fallEnd && t > 0) m_state.landing = m_state.fallEnd = t;
 }
 
 void CGameTarget::SetFlightEndTime(double t) {
   const std::lock_guard<std::mutex> hold(m_flightLock);
-  if (t > 0) m_landing = m_fallEnd = t;
+  if (t > 0) m_state.landing = m_state.fallEnd = t;
 }
 
 void CGameTarget::Fall(double start, double end) {
   const std::lock_guard<std::mutex> hold(m_flightLock);
-  m_fallStart = start;
-  m_fallEnd = end;
+  m_state.fallStart = start;
+  m_state.fallEnd = end;
 }
 
 bool CGameTarget::IsFalling() const {
-  const std::lock_guard<std::mutex> hold(m_flightLock);
-  return m_fallStart > 0 && !(m_landing > 0);
+  const FlightState s = FlightNow();
+  return s.fallStart > 0 && !(s.landing > 0);
 }
 
 double CGameTarget::GetFallTime() const {
-  const std::lock_guard<std::mutex> hold(m_flightLock);
-  return m_fallStart > 0 ? m_elapsed - m_fallStart : m_elapsed;
+  const FlightState s = FlightNow();
+  return s.fallStart > 0 ? s.elapsed - s.fallStart : s.elapsed;
 }
 
-double CGameTarget::GetElapsedTime() const {
-  const std::lock_guard<std::mutex> hold(m_flightLock);
-  return m_elapsed;
-}
-
-double CGameTarget::GetFallStart() const {
-  const std::lock_guard<std::mutex> hold(m_flightLock);
-  return m_fallStart;
-}
-
-double CGameTarget::GetLandingTime() const {
-  const std::lock_guard<std::mutex> hold(m_flightLock);
-  return m_landing;
-}
-
-double CGameTarget::GetFallEndTime() const {
-  const std::lock_guard<std::mutex> hold(m_flightLock);
-  return m_fallEnd;
-}
+double CGameTarget::GetElapsedTime() const { return FlightNow().elapsed; }
+double CGameTarget::GetFallStart() const { return FlightNow().fallStart; }
+double CGameTarget::GetLandingTime() const { return FlightNow().landing; }
+double CGameTarget::GetFallEndTime() const { return FlightNow().fallEnd; }
 
 double CGameTarget::GetImageHeight() {
   if (m_height < 0 && !m_images.empty() && m_images[0] && m_images[0]->Width() > 0)

@@ -181,9 +181,13 @@ class CGameTarget : public GameRule, public GameLaunchServices {
   std::vector<std::shared_ptr<GamePicture>> m_highlights;
   CTargetShapeSet m_ownSet;
   // The flight: written and read under m_flightLock only.
+  struct FlightState {
+    double elapsed = 0;
+    double fallStart = -1, landing = -1, fallEnd = -1;
+  };
+  FlightState FlightNow() const;
   mutable std::mutex m_flightLock;
-  double m_elapsed = 0;
-  double m_fallStart = -1, m_landing = -1, m_fallEnd = -1;
+  FlightState m_state;
   CGameFlight* m_flight = nullptr;
   std::unique_ptr<CGameFlight> m_ownFlight;
   std::shared_ptr<GamePicture> m_rotated;

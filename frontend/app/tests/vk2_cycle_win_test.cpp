@@ -124,6 +124,20 @@ class Vk2TargetCycle : public ::testing::Test {
     return WaitFor([&] { return Find(vk2.UnitLog(), match) >= 0; }, timeoutMs, 50);
   }
 
+  // The woodland pheasant presented, a spot where its zones are hit at tick 30 of its flight (found
+  // in the zones' case below) and the call: whether the card marks the hit (the card's marks in
+  // card).
+  bool ShootThePheasantHit(std::string& card) {
+    if (vk2.Command(32775) != "OK" || !vk2.WaitForArmedOnHeldClock()) return false;
+    if (vk2.Unit("spot 1 xy 384 320 at 30") != "ok\n.\n" || vk2.Unit("call") != "ok\n.\n") return false;
+    return WaitFor(
+        [&] {
+          card = vk2.Card();
+          return card.find('/') != std::string::npos;
+        },
+        120000, 100);
+  }
+
   // The unit's log without the frame batches, for failure messages.
   std::string Log() const {
     std::string text;
@@ -1283,6 +1297,23 @@ std::string ProjectorReport(const Vk2Process& vk2) {
   return vk2.Serve("projector\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
 }
 
+// The projector window as the user left it shown (state 1) at the screen's corner.
+const char kProjectorShownIni[] =
+    "ProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\nProjViewHeight=480\r\n"
+    "ProjectionViewStyle=1\r\n";
+
+// Waits until the projector window reports itself shown; its report.
+std::string WaitForProjectorShown(const Vk2Process& vk2) {
+  std::string report;
+  WaitFor(
+      [&] {
+        report = ProjectorReport(vk2);
+        return report.rfind("state=", 0) == 0 && vk2drive::ReportValue(report, "shown") == 1;
+      },
+      60000, 200);
+  return report;
+}
+
 // Whether the unit's events since the call ("unit"'s events=) hold a shot heard (B) and its
 // evaluation (H, N or M).
 bool ShotEvaluated(const std::string& unitReport) {
@@ -1302,17 +1333,8 @@ TEST_F(Vk2TargetCycle, AShotHeardOnASkeetFieldWithTheProjectorOpenIsJudgedAtOnce
   const std::wstring install = vk2drive::MakeUnitInstall(L"cycle");
   ASSERT_TRUE(vk2drive::WriteFileBytes(install + L"Layouts4\\skeet-demonstration.wdf",
                                        vk2drive::ReadFileBytes(install + L"Layouts4\\demonstration.wdf")));
-  Start(
-      "WDFName=skeet-demonstration.wdf\r\nBlinkTime=5\r\nProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\n"
-      "ProjViewWidth=640\r\nProjViewHeight=480\r\nProjectionViewStyle=1\r\n");
-  std::string report;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        report = ProjectorReport(vk2);
-        return report.rfind("state=", 0) == 0;
-      },
-      60000, 200))
-      << report;
+  Start(std::string("WDFName=skeet-demonstration.wdf\r\nBlinkTime=5\r\n") + kProjectorShownIni);
+  std::string report = WaitForProjectorShown(vk2);
   ASSERT_EQ(vk2drive::ReportValue(report, "shown"), 1) << report;
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
   ASSERT_EQ(vk2.Command(32775), "OK");
@@ -1358,42 +1380,22 @@ TEST_F(Vk2TargetCycle, AHitPheasantFliesAndIsDrawnAgainOnTheProjectorOnItsNextFl
   ASSERT_NE(layout.find(delayed), std::string::npos);
   layout.replace(layout.find(delayed), delayed.size(), "#Game 1, 1, \"pheasant-drive\", 0,");
   ASSERT_TRUE(vk2drive::WriteFileBytes(install + L"Layouts4\\woodland-game-undelayed.wdf", layout));
-  std::string ini =
-      kIni +
-      "ProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\nProjViewHeight=480\r\n"
-      "ProjectionViewStyle=1\r\n";
+  std::string ini = kIni + kProjectorShownIni;
   ini.replace(ini.find("demonstration.wdf"), 17, "woodland-game-undelayed.wdf");
   ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", ini}, {L"velkora.usf", kUsers}}));
   ASSERT_TRUE(vk2.Start(install));
   ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
   ASSERT_NE(vk2.Status().find("L:Woodland game"), std::string::npos) << vk2.Status();
-  std::string report;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        report = ProjectorReport(vk2);
-        return report.rfind("state=", 0) == 0;
-      },
-      60000, 200))
-      << report;
+  std::string report = WaitForProjectorShown(vk2);
   ASSERT_EQ(vk2drive::ReportValue(report, "shown"), 1) << report;
   const auto unitEvents = [&] {
     return vk2.Serve("unit\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
   };
-  // Its first flight: drawn in flight, and hit (the spot of the zones' case above).
+  // Its first flight: drawn in flight, and hit.
   ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
-  ASSERT_EQ(vk2.Command(32775), "OK");
-  ASSERT_TRUE(vk2.WaitForArmedOnHeldClock()) << Log() << vk2.Boxes();
-  ASSERT_EQ(vk2.Unit("spot 1 xy 384 320 at 30"), "ok\n.\n");
-  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
   std::string card;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        card = vk2.Card();
-        return card.find('/') != std::string::npos;
-      },
-      120000, 100))
-      << card << "\n"
-      << unitEvents() << ProjectorReport(vk2) << vk2.Boxes();
+  ASSERT_TRUE(ShootThePheasantHit(card)) << card << "\n"
+                                         << Log() << unitEvents() << ProjectorReport(vk2) << vk2.Boxes();
   // It falls, lies down, and its flight on the projector ends.
   ASSERT_TRUE(WaitFor(
       [&] {
@@ -1436,19 +1438,8 @@ TEST_F(Vk2TargetCycle, AShotShownIsKeptInTheReplayLog) {
       vk2drive::FillDataFolder({{L"velkora.ini", ini}, {L"velkora.usf", std::string(kUsers) + "GunID: 4\r\n"}}));
   ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"game")));
   ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
-  ASSERT_EQ(vk2.Command(32775), "OK");
-  ASSERT_TRUE(vk2.WaitForArmedOnHeldClock()) << Log() << vk2.Boxes();
-  ASSERT_EQ(vk2.Unit("spot 1 xy 384 320 at 30"), "ok\n.\n");
-  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
   std::string card;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        card = vk2.Card();
-        return card.find('/') != std::string::npos;
-      },
-      120000, 100))
-      << card << "\n"
-      << Log();
+  EXPECT_TRUE(ShootThePheasantHit(card)) << card << "\n" << Log() << vk2.Boxes();
   const std::string log = vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"replayv4.csv");
   std::printf("the replay log:\n%s\n", log.c_str());
   const std::string header =
