@@ -21,7 +21,8 @@ programs=(
   "sessions_core_tsan_tests --gtest_filter=TooFar*"               # the too-far timer's worker thread
   "triggerapp_tests"  # the trigger unit against the emulated unit on its own thread
   "engine_sound_tests"  # sound streams' feeding threads and the whistle's output thread
-  "app_core_tsan_tests --gtest_filter=TestServer*:ShotGate*:ProjectorFlightCopy*"  # the test server's commands, registered and looked up; shots asked on the engine's thread; the projector's loop beside the frame's changes
+  "app_core_tsan_tests --gtest_filter=TestServer*:ShotGate*:ProjectorFlightCopy*"  # the test server's commands, registered and looked up; shots asked on the engine's thread; the projector's loop beside the frame's changes (a bird stepped while its shot is scored and its fall counted, a ceiling point beside a shooter chosen, the skeet options changed in a flight)
+  "app_unit_link_tests"  # a shot heard on the unit's reader thread by the frame, the projector's loop on the emulated unit's trap clock
   "scriptplugin_tests --gtest_filter=PrinterSearch.*"  # the printer search stopped from another thread
   "ballistics_tsan_tests --gtest_filter=ViewList.*"  # cartridge views: frames on a render thread, calls beside
   "engine_motion_tests --gtest_filter=*Concurrent*"  # trap rows read by the whistle's check and copied beside the caller

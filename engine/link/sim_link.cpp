@@ -121,6 +121,9 @@ uint16_t SimLink::SendCommand(Command& command, ReplySlots* slots) {
 
 uint16_t SimLink::SendCommand(uint8_t* packet, uint32_t length, uint8_t expected, ReplySlots* slots) {
   if (!open_) return kSimulatorIsNotOpen;
+  // Asked from an event callback on the reader thread, the answer would wait for this very
+  // thread: refused at once, before the unit is sent anything, not after the command's time-out.
+  if (readerId_.load() == std::this_thread::get_id()) return kNoResponseFromSimulator;
   std::lock_guard<std::recursive_mutex> command(commandLock);
   if (!transport_) return kSimulatorIsNotOpen;
   hub_->Reset(Signal::kReplyReceived);
@@ -322,6 +325,9 @@ uint16_t SimLink::StartThreads() {
   const uint32_t generation = ++generation_;
   try {
     reader_ = std::thread([this, generation, running = vk::LibraryThread()] { ReaderLoop(generation); });
+    // Known as the reader from now on: a callback that opened the link again from the old
+    // reader's thread asks its commands of this one.
+    readerId_ = reader_.get_id();
     motion_ = std::thread([this, generation, running = vk::LibraryThread()] { MotionLoop(generation); });
   } catch (...) {
     return kInsufficientMemory;
@@ -331,6 +337,9 @@ uint16_t SimLink::StartThreads() {
 
 void SimLink::StopThreads() {
   stop_ = true;
+  // No thread reads the answers any more (a callback closing the link from the reader's own
+  // thread asks nothing of a closed link).
+  readerId_ = std::thread::id();
   hub_->Set(Signal::kLinkStop);
   if (transport_) transport_->Wake();
   bool detaching = engine_ != nullptr && engine_->detaching;

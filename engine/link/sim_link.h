@@ -234,6 +234,9 @@ class SimLink {
   std::thread retired_;
   std::atomic<bool> stop_{false};
   std::atomic<uint32_t> generation_{0};  // of the threads now started
+  // The thread that reads the unit's answers now (set by that thread while it runs): a command
+  // asked on it, from an event callback, could never be answered.
+  std::atomic<std::thread::id> readerId_{};
 
   std::atomic<bool> open_{false};
   bool bootloader_ = false;

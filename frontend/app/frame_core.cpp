@@ -556,7 +556,7 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_sessionAnswers(SessionAnswersLinks(), app, sessionPort),
       // Only the addresses are kept: the window build's ports are its members, made after this base.
       projectorFrame(ProjectorLinks(), app),
-      projectorLaunch(ProjectorLinks(), app, ports.projectorWindow, ports.projectorLaunch, projectorFrame),
+      projectorLaunch(ProjectorLinks(), app, ports.projectorWindow, ports.projectorLaunch),
       projectorCycle(ProjectorLinks(), app, projectorLaunch,
                      {ports.projectorWindow, ports.projectorCycle, ports.gameTargets, ports.shotViews, ports.arcade}),
       m_windowOps(WindowOpsLinks(), app, ports.panes, ports.projectorWindow, ports.gameTargets),

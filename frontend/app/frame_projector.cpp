@@ -11,49 +11,121 @@
 #include "modes/game_target.h"
 #include "projector/projector_panel.h"
 
-void FrameProjectorPort::BeginFlight() {
-  FlightCopy copy;
-  copy.target = CurrentTarget();
-  copy.trapA = TrapA();
-  copy.trapB = TrapB();
-  copy.kind = TargetKind();
-  copy.clayType[0] = LiveClayType(copy.trapA);
-  copy.clayType[1] = LiveClayType(copy.trapB);
-  copy.displayFlags = DisplayFlags();
-  copy.eyeHeight = EyeHeight();
-  copy.hasStation = CurrentStation(copy.station);
-  copy.heading = StationHeading();
-  DisplayOffsets(copy.horizontal, copy.wall);
-  copy.plinking = (m_frame.Layout().DisciplineFlags() & kPlinkingLayoutFlags) != 0;
-  copy.games[0] = GameTargetOf(0);
-  copy.games[1] = GameTargetOf(1);
-  copy.gun = FlightGun::Of(m_frame.CurrentGun());
-  m_copy = copy;
-  m_flying = true;
+namespace {
+
+// What a flight's animation reads of the frame, copied when the flight begins.
+struct FlightCopy {
+  int trapA = 0, trapB = 0;
+  int clayType[2] = {};
+  double eyeHeight = 0;
+  bool hasStation = false;
+  double station[3] = {};
+  float horizontal = 0, wall = 0;
+  double ceiling = 0;
+  bool plinking = false;
+  CGameTarget* games[2] = {};
+  FlightGun gun;
+  CProjectorView* view = nullptr;  // the projector window's, which the game targets' steps draw into
+};
+
+// A rabbit trap rolls a round clay.
+int ClayTypeOf(const LayoutTrap* record) { return record != nullptr && record->kind == layout::kRabbitTrap ? 2 : 1; }
+
+// On a plinking layout the targets stand together, seen by one shooter, but only the current
+// target's trap is launched: the others' places are projected through its view (the engine
+// answers nothing for a trap that has not been launched).
+std::uint16_t ProjectThroughLaunched(FrameForProjector& frame, int trap, int launched, bool plinking,
+                                     ProjectRecord& record) {
+  const std::uint16_t error = frame.Project(trap, record);
+  if (error == vk::kUnlaunchedTrap && plinking && launched > 0 && launched != trap)
+    return frame.Project(launched, record);
+  return error;
 }
 
-void FrameProjectorPort::EndFlight() { m_flying = false; }
+// The flight as its loop reads it: the copy alone, and the engine.
+class FrameFlight final : public ProjectorFlight {
+ public:
+  FrameFlight(const FlightCopy& copy, FrameForProjector& frame) : m_copy(copy), m_frame(frame) {}
+
+  double EyeHeight() override { return m_copy.eyeHeight; }
+  int ClayType(int trap) override {
+    if (trap > 0 && trap == m_copy.trapA) return m_copy.clayType[0];
+    if (trap > 0 && trap == m_copy.trapB) return m_copy.clayType[1];
+    return 1;  // the flight flies no other trap
+  }
+  bool CurrentStation(double position[3]) override {
+    for (int i = 0; i < 3; ++i) position[i] = m_copy.station[i];
+    return m_copy.hasStation;
+  }
+  std::uint16_t Project(int trap, ProjectRecord& record) override {
+    return ProjectThroughLaunched(m_frame, trap, m_copy.trapA, m_copy.plinking, record);
+  }
+  void DisplayOffsets(float& horizontal, float& wall) override {
+    horizontal = m_copy.horizontal;
+    wall = m_copy.wall;
+  }
+  double CeilingAboveShooter() override { return m_copy.ceiling; }
+  std::uint16_t ClayPositionEx(int trap, ClayPositionRecordEx& record) override {
+    return m_frame.ClayPositionEx(trap, record);
+  }
+  bool AimPoint(int trap, int barrel, double seconds, const float* position, ProjectorAimRecord& aim) override {
+    return m_frame.ProjectorLaunch().AimPoint(m_copy.gun, *this, trap, barrel, seconds, position, aim);
+  }
+  bool GameTargetFalling(int index) override {
+    const CGameTarget* target = Bird(index);
+    return target != nullptr && target->IsFalling();
+  }
+  bool StepGameTarget(int index, double seconds, const ProjectorAimRecord* aim, int dx, int dy, bool& falling,
+                      bool& finished) override {
+    CGameTarget* target = Bird(index);
+    if (target == nullptr) return false;
+    target->SetFlightTime(seconds);
+    if (m_copy.view != nullptr)
+      m_copy.view->DrawGameTargetStep(nullptr, index == 1 ? m_copy.trapB : m_copy.trapA, index, target, nullptr, aim,
+                                      dx, dy);
+    falling = target->IsFalling();
+    finished = !falling && (target->HasStarted() || target->GetLandingTime() > 0);
+    return true;
+  }
+
+ private:
+  CGameTarget* Bird(int index) const { return m_copy.games[index == 1 ? 1 : 0]; }
+  const FlightCopy m_copy;
+  FrameForProjector& m_frame;
+};
+
+}  // namespace
+
+std::unique_ptr<ProjectorFlight> FrameProjectorPort::BeginFlight() {
+  FlightCopy copy;
+  copy.trapA = TrapA();
+  copy.trapB = TrapB();
+  copy.clayType[0] = ClayType(copy.trapA);
+  copy.clayType[1] = ClayType(copy.trapB);
+  copy.eyeHeight = EyeHeight();
+  copy.hasStation = CurrentStation(copy.station);
+  DisplayOffsets(copy.horizontal, copy.wall);
+  copy.ceiling = CeilingAboveShooter();
+  copy.plinking = (m_frame.Layout().DisciplineFlags() & kPlinkingLayoutFlags) != 0;
+  for (int i = 0; i < 2; ++i) {
+    copy.games[i] = GameTargetOf(i);
+    // A bird hit on its last flight flies this one afresh.
+    if (copy.games[i] != nullptr) copy.games[i]->ResetFlightTime();
+  }
+  copy.gun = FlightGun::Of(m_frame.CurrentGun());
+  copy.view = m_animatedView.load();
+  return std::make_unique<FrameFlight>(copy, m_frame);
+}
 
 double FrameProjectorPort::EyeHeight() {
-  if (m_flying) return m_copy.eyeHeight;
   return m_frame.CurrentUser() != nullptr ? m_frame.CurrentUser()->GetEyeHeight(false) : m_app.ShooterHeight;
 }
 
-int FrameProjectorPort::CurrentTarget() { return m_flying ? m_copy.target : m_frame.Cycle().currentTarget; }
-int FrameProjectorPort::TrapA() { return m_flying ? m_copy.trapA : m_frame.Cycle().trapA; }
-int FrameProjectorPort::TrapB() { return m_flying ? m_copy.trapB : m_frame.Cycle().trapB; }
+int FrameProjectorPort::CurrentTarget() { return m_frame.Cycle().currentTarget; }
+int FrameProjectorPort::TrapA() { return m_frame.Cycle().trapA; }
+int FrameProjectorPort::TrapB() { return m_frame.Cycle().trapB; }
 
-int FrameProjectorPort::LiveClayType(int trap) {
-  const LayoutTrap* record = m_frame.Layout().GetTrap(trap);
-  // A rabbit trap rolls a round clay.
-  return record != nullptr && record->kind == layout::kRabbitTrap ? 2 : 1;
-}
-
-int FrameProjectorPort::ClayType(int trap) {
-  if (m_flying && trap > 0 && trap == m_copy.trapA) return m_copy.clayType[0];
-  if (m_flying && trap > 0 && trap == m_copy.trapB) return m_copy.clayType[1];
-  return LiveClayType(trap);
-}
+int FrameProjectorPort::ClayType(int trap) { return ClayTypeOf(m_frame.Layout().GetTrap(trap)); }
 
 const LayoutStand* FrameProjectorPort::Stand() {
   const LayoutStand* stand = m_frame.Layout().GetTargetStand(m_frame.Cycle().currentTarget);
@@ -61,10 +133,6 @@ const LayoutStand* FrameProjectorPort::Stand() {
 }
 
 bool FrameProjectorPort::CurrentStation(double position[3]) {
-  if (m_flying) {
-    for (int i = 0; i < 3; ++i) position[i] = m_copy.station[i];
-    return m_copy.hasStation;
-  }
   const LayoutStand* stand = Stand();
   if (stand == nullptr) return false;
   position[0] = stand->x;
@@ -74,30 +142,19 @@ bool FrameProjectorPort::CurrentStation(double position[3]) {
 }
 
 double FrameProjectorPort::StationHeading() {
-  if (m_flying) return m_copy.heading;
   const LayoutStand* stand = Stand();
   return stand != nullptr ? stand->direction : 0.0;
 }
 
 std::uint16_t FrameProjectorPort::Project(int trap, ProjectRecord& record) {
-  const std::uint16_t error = m_frame.Project(trap, record);
-  // On a plinking layout the targets stand together, seen by one shooter, but only the current
-  // target's trap is launched: the others' places are projected through its view (the engine
-  // answers nothing for a trap that has not been launched).
-  const int launched = TrapA();
-  const bool plinking = m_flying ? m_copy.plinking : (m_frame.Layout().DisciplineFlags() & kPlinkingLayoutFlags) != 0;
-  if (error == vk::kUnlaunchedTrap && plinking && launched > 0 && launched != trap)
-    return m_frame.Project(launched, record);
-  return error;
+  const bool plinking = (m_frame.Layout().DisciplineFlags() & kPlinkingLayoutFlags) != 0;
+  return ProjectThroughLaunched(m_frame, trap, TrapA(), plinking, record);
 }
 
-void FrameProjectorPort::DisplayOffsets(float& horizontal, float& wall) {
-  if (m_flying) {
-    horizontal = m_copy.horizontal;
-    wall = m_copy.wall;
-    return;
-  }
-  m_frame.DisplayOffsets(horizontal, wall);
+void FrameProjectorPort::DisplayOffsets(float& horizontal, float& wall) { m_frame.DisplayOffsets(horizontal, wall); }
+
+double FrameProjectorPort::CeilingAboveShooter() {
+  return static_cast<double>(m_app.CeilingHeight) - static_cast<double>(m_app.ShooterHeight);
 }
 
 float FrameProjectorPort::SlotDuration(int slot) { return m_frame.FlightTime(slot); }
@@ -123,10 +180,6 @@ const ProjectorPanel* FrameProjectorPort::Panel(int index) {
   return dynamic_cast<const ProjectorPanel*>(m_frame.Layout().GetDrawItem(index));
 }
 
-int FrameProjectorPort::HitZoneMode() { return gameHitZoneMode; }
-int FrameProjectorPort::PracticeTarget() { return practiceTarget; }
-int FrameProjectorPort::SizeMode() { return gameSizeMode; }
-
 std::vector<TargetStateRow>* FrameProjectorPort::GameTargetStates() {
   // Only targets that stand on the wall (popup, static or light layouts) keep states here.
   constexpr int kTargetsOnWall = layout::kPopup | layout::kStatic | layout::kLight;
@@ -140,31 +193,11 @@ std::uint16_t FrameProjectorPort::ClayPositionEx(int trap, ClayPositionRecordEx&
 }
 
 CGameTarget* FrameProjectorPort::GameTargetOf(int index) {
-  if (m_flying) return m_copy.games[index == 1 ? 1 : 0];
   GameRule* rule = index == 1 ? m_frame.Cycle().gameTargetB : m_frame.Cycle().gameTargetA;
   return rule != nullptr ? rule->AsGameTarget() : nullptr;
 }
 
 bool FrameProjectorPort::HasGameTargets() { return GameTargetOf(0) != nullptr || GameTargetOf(1) != nullptr; }
-
-bool FrameProjectorPort::GameTargetFalling(int index) {
-  const CGameTarget* target = GameTargetOf(index);
-  return target != nullptr && target->GetFallStart() > 0 && !(target->GetLandingTime() > 0);
-}
-
-bool FrameProjectorPort::StepGameTarget(int index, double seconds, const ProjectorAimRecord* aim, int dx, int dy,
-                                        bool& falling, bool& finished) {
-  CGameTarget* target = GameTargetOf(index);
-  if (target == nullptr) return false;
-  target->SetFlightTime(seconds);
-  if (CProjectorView* view = m_animatedView.load()) {
-    const int trap = index == 1 ? TrapB() : TrapA();
-    view->DrawGameTargetStep(nullptr, trap, index, target, nullptr, aim, dx, dy);
-  }
-  falling = target->GetFallStart() > 0 && !(target->GetLandingTime() > 0);
-  finished = !falling && (target->HasStarted() || target->GetLandingTime() > 0);
-  return true;
-}
 
 bool FrameProjectorPort::HitGameTarget(int index, int trap, float hitSeconds, const ShotRecord* shot,
                                        std::uint16_t& error) {
@@ -175,20 +208,11 @@ void FrameProjectorPort::EndGameTargets(unsigned finishedMask) {
   m_frame.ProjectorLaunch().EndGameTargets(finishedMask);
 }
 
-bool FrameProjectorPort::AimPoint(int trap, int barrel, double seconds, const float* position,
-                                  ProjectorAimRecord& aim) {
-  const FlightGun live = m_flying ? FlightGun() : FlightGun::Of(m_frame.CurrentGun());
-  return m_frame.ProjectorLaunch().AimPoint(m_flying ? m_copy.gun : live, trap, barrel, seconds, position, aim);
-}
-
-int FrameProjectorPort::TargetKind() { return m_flying ? m_copy.kind : m_frame.Cycle().targetKind; }
+int FrameProjectorPort::TargetKind() { return m_frame.Cycle().targetKind; }
 
 // The layout's discipline flags: a skeet layout's shots blink (0x1000), the targets of a popup,
 // static or light layout stand still (0x7000000: no animation).
-unsigned FrameProjectorPort::DisplayFlags() {
-  if (m_flying) return m_copy.displayFlags;
-  return static_cast<unsigned>(m_frame.Layout().DisciplineFlags());
-}
+unsigned FrameProjectorPort::DisplayFlags() { return static_cast<unsigned>(m_frame.Layout().DisciplineFlags()); }
 
 void FrameProjectorPort::EndTarget() { m_frame.EndTarget(-1); }
 

@@ -2,6 +2,7 @@
 // target's station and traps, the layout's traps and panels, and the main 3D view's projection.
 #pragma once
 #include <atomic>
+#include <memory>
 
 #include "app/frame_projector_launch.h"
 #include "projector/projector_frame.h"
@@ -32,6 +33,8 @@ class ProjectorWindowPort {
   // or the engine's error.
   virtual int HitTarget(int trap, int index, const ShotRecord& shot) = 0;
   virtual void StartTarget() = 0;
+  // A shot heard: called on the engine's thread, which may wait on nothing here nor read the
+  // window thread's state; it only notes the time (the window's loop marks the shot from it).
   virtual void MarkShotTime() = 0;
   virtual int FramesPerSecond() = 0;
   virtual int FlightTimeMs() = 0;
@@ -49,12 +52,7 @@ class FrameProjectorPort final : public ProjectorWindowFrame, public TrapHouseLa
   FrameProjectorPort(const FrameProjectorPort&) = delete;
   FrameProjectorPort& operator=(const FrameProjectorPort&) = delete;
 
-  // How the projector shows game targets: the hit-zone display mode (0: the clay's disc, else the
-  // radius set whose zones show), the practice target's number and the size mode.
-  int gameHitZoneMode = 0;
-  int practiceTarget = 0;
-  int gameSizeMode = 0;
-
+  // What the window thread reads of the frame now (a flight's loop reads its own copy instead).
   double EyeHeight() override;
   int CurrentTarget() override;
   int TrapA() override;
@@ -64,11 +62,8 @@ class FrameProjectorPort final : public ProjectorWindowFrame, public TrapHouseLa
   double StationHeading() override;
   std::uint16_t Project(int trap, ProjectRecord& record) override;
   void DisplayOffsets(float& horizontal, float& wall) override;
+  double CeilingAboveShooter() override;
   float SlotDuration(int slot) override;
-  // The game targets' display modes as the frame holds them.
-  int HitZoneMode() override;
-  int PracticeTarget() override;
-  int SizeMode() override;
   int ProjectionMode() override;
   bool SimulatorOpen() override;
   int CountTraps() override;
@@ -79,18 +74,17 @@ class FrameProjectorPort final : public ProjectorWindowFrame, public TrapHouseLa
   std::uint16_t ClayPositionEx(int trap, ClayPositionRecordEx& record) override;
 
   // ---- ProjectorWindowFrame ----
-  void BeginFlight() override;
-  void EndFlight() override;
-  bool Flying() const { return m_flying; }
+  // The frame's game targets reset for the flight, and the flight's copy: the traps, the game
+  // targets and the gun, the eye height, the station, the room's ceiling and the 3D view's
+  // offsets; its game targets draw through the projector window's view (SetAnimatedView).
+  std::unique_ptr<ProjectorFlight> BeginFlight() override;
   int TargetKind() override;
   unsigned DisplayFlags() override;
-  // The perfect shot of the current gun (ProjectorLaunchSteps::AimPoint).
-  bool AimPoint(int trap, int barrel, double seconds, const float* position, ProjectorAimRecord& aim) override;
   bool HasGameTargets() override;
-  bool GameTargetFalling(int index) override;
-  // Draws through the projector window's view (SetAnimatedView).
-  bool StepGameTarget(int index, double seconds, const ProjectorAimRecord* aim, int dx, int dy, bool& falling,
-                      bool& finished) override;
+  // A shot heard, at the projector clock's nowMs: called on the engine's thread, which only
+  // notes the time (the window's loop takes it).
+  void ShotHeard(int nowMs) { m_shotsHeard.Heard(nowMs); }
+  bool TakeShotHeard(int& heardAtMs) override { return m_shotsHeard.Take(heardAtMs); }
   // The fall through the engine (ProjectorLaunchSteps).
   bool HitGameTarget(int index, int trap, float hitSeconds, const ShotRecord* shot, std::uint16_t& error) override;
   void EndGameTargets(unsigned finishedMask) override;
@@ -119,29 +113,10 @@ class FrameProjectorPort final : public ProjectorWindowFrame, public TrapHouseLa
   const LayoutStand* Stand();
   // The game target of clay index 0/1, or null.
   CGameTarget* GameTargetOf(int index);
-  // What a flight's animation reads of the frame, copied when it begins: the loop runs on its own
-  // thread while the window thread may change the frame's shooter, gun, target or station, so
-  // from BeginFlight to EndFlight (the loop joined) every answer comes from the copy. Written
-  // before the loop starts and after it was joined, read on both threads between.
-  struct FlightCopy {
-    int target = 0, trapA = 0, trapB = 0, kind = 0;
-    int clayType[2] = {};
-    unsigned displayFlags = 0;
-    double eyeHeight = 0;
-    bool hasStation = false;
-    double station[3] = {};
-    double heading = 0;
-    float horizontal = 0, wall = 0;
-    bool plinking = false;
-    CGameTarget* games[2] = {};
-    FlightGun gun;
-  };
-  int LiveClayType(int trap);
   FrameForProjector& m_frame;
   CAppData& m_app;
   std::atomic<CProjectorView*> m_animatedView{nullptr};
-  bool m_flying = false;
-  FlightCopy m_copy;
+  ShotHeardTimes m_shotsHeard;
 };
 
 // A gun-motion recording as the projector views draw it: its frames from the steady start, the

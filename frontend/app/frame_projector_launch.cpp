@@ -228,7 +228,7 @@ int ProjectorLaunchSteps::CountFallingTargets() {
   int falling = 0;
   for (int index = 0; index < 2; ++index) {
     const CGameTarget* target = GameTarget(index);
-    if (target != nullptr && target->GetFallStart() > 0 && !(target->GetLandingTime() > 0)) ++falling;
+    if (target != nullptr && target->IsFalling()) ++falling;
   }
   return falling;
 }
@@ -247,8 +247,7 @@ bool ProjectorLaunchSteps::HitGameTarget(int index, int trap, float hitSeconds, 
     if (error != 0) return true;
     fallSeconds = fall.landingTime;
   }
-  target->SetFallStart(hitSeconds);
-  target->SetFallEndTime(hitSeconds + fallSeconds);
+  target->Fall(hitSeconds, hitSeconds + fallSeconds);
   return true;
 }
 
@@ -271,10 +270,10 @@ FlightGun FlightGun::Of(const CGunDetails* gun) {
   return copy;
 }
 
-bool ProjectorLaunchSteps::AimPoint(const FlightGun& gun, int trap, int barrel, double seconds, const float* position,
-                                    ProjectorAimRecord& aim) {
+bool ProjectorLaunchSteps::AimPoint(const FlightGun& gun, ProjectorConversions& wall, int trap, int barrel,
+                                    double seconds, const float* position, ProjectorAimRecord& aim) {
   if (!gun.present || trap <= 0) return false;
-  if (gun.type != gun::kShotgun) return RifleAimPoint(trap, seconds, position, aim);
+  if (gun.type != gun::kShotgun) return RifleAimPoint(wall, trap, seconds, position, aim);
   ShotRecord shot = gun.barrels[barrel == 1 ? 0 : 1];
   shot.shotTime = static_cast<float>(seconds);
   PerfectShotPoint point{};
@@ -282,7 +281,8 @@ bool ProjectorLaunchSteps::AimPoint(const FlightGun& gun, int trap, int barrel, 
   return AimRecordOfPerfectShot(result, point, aim);
 }
 
-bool ProjectorLaunchSteps::RifleAimPoint(int trap, double seconds, const float* position, ProjectorAimRecord& aim) {
+bool ProjectorLaunchSteps::RifleAimPoint(ProjectorConversions& wall, int trap, double seconds, const float* position,
+                                         ProjectorAimRecord& aim) {
   aim = ProjectorAimRecord();
   if (position == nullptr) return false;  // no sample of the clay: nothing to aim at
   float at[3] = {position[0], position[1], position[2]};
@@ -295,7 +295,7 @@ bool ProjectorLaunchSteps::RifleAimPoint(int trap, double seconds, const float* 
   }
   ProjectRecord record{};
   for (int i = 0; i < 3; ++i) record.point[i] = at[i];
-  if (m_wall.Project(trap, record) != 0) return false;
+  if (wall.Project(trap, record) != 0) return false;
   aim.u = record.u;
   aim.v = record.v;
   return true;

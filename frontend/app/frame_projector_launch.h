@@ -170,10 +170,8 @@ struct FlightGun {
 
 class ProjectorLaunchSteps {
  public:
-  // wall: what the projector views read of the frame, whose projection places a rifle's aim.
-  ProjectorLaunchSteps(FrameForProjector& frame, CAppData& app, ProjectorWindowPort& window, ProjectorLaunchPort& port,
-                       FrameProjectorPort& wall)
-      : m_frame(frame), m_app(app), m_window(window), m_port(port), m_wall(wall) {}
+  ProjectorLaunchSteps(FrameForProjector& frame, CAppData& app, ProjectorWindowPort& window, ProjectorLaunchPort& port)
+      : m_frame(frame), m_app(app), m_window(window), m_port(port) {}
   ProjectorLaunchSteps(const ProjectorLaunchSteps&) = delete;
   ProjectorLaunchSteps& operator=(const ProjectorLaunchSteps&) = delete;
   ProjectorLaunchPort& Port() const { return m_port; }
@@ -212,17 +210,18 @@ class ProjectorLaunchSteps {
   void EndGameTargets(unsigned finishedMask);
   // The perfect shot of the gun's barrel (1 or 2) after seconds of flight; for a rifle the clay's
   // sample (position, null: none) moved by the rifle simulation's miss and projected onto the
-  // wall. Called on the projector's animation thread with the flight's copy of the gun.
-  bool AimPoint(const FlightGun& gun, int trap, int barrel, double seconds, const float* position,
-                ProjectorAimRecord& aim);
+  // wall through `wall`. Called on the projector's animation thread with the flight's copy of the
+  // gun and the flight's own projection.
+  bool AimPoint(const FlightGun& gun, ProjectorConversions& wall, int trap, int barrel, double seconds,
+                const float* position, ProjectorAimRecord& aim);
 
  private:
   CGameTarget* GameTarget(int index);
-  bool RifleAimPoint(int trap, double seconds, const float* position, ProjectorAimRecord& aim);
+  bool RifleAimPoint(ProjectorConversions& wall, int trap, double seconds, const float* position,
+                     ProjectorAimRecord& aim);
   FrameForProjector& m_frame;
   CAppData& m_app;
   ProjectorWindowPort& m_window;
   ProjectorLaunchPort& m_port;
-  FrameProjectorPort& m_wall;
   ShooterScoreSource m_scores;
 };

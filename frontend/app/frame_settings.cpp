@@ -269,8 +269,10 @@ void FrameSettings::OnProjectorOptions(int page) {
   else
     m_frame.ShowProjectorWindow(true, false);
   m_app.ArcadeOptions = 0;  // no arcade target flies while the dialog is up
-  const ProjectorOptionsAnswer answer = m_port.RunProjectorOptions(page);
+  // The dialog shows and keeps the arcade options as they were.
+  const ProjectorOptionsAnswer answer = m_port.RunProjectorOptions(page, keptArcade);
   if (answer.result == 1) {
+    m_app.ArcadeOptions = answer.arcadeOptions;
     const bool check = UsesProjectorTargets() && (m_app.ProjDisplayOptions & kProjectorTargetsOption) != 0;
     m_port.SetProjectorTargetsBox(check);
   } else {

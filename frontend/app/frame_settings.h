@@ -113,7 +113,8 @@ struct SkeetOptionsAnswer {
   double blinkTime = 0;
 };
 struct ProjectorOptionsAnswer {
-  int result = 2;  // 1 OK: the projector keys below were written by the dialog into the settings
+  int result = 2;              // 1 OK: the projector keys below were written by the dialog into the settings
+  unsigned arcadeOptions = 0;  // with OK: the arcade options as the dialog left them
 };
 
 // The window side of the commands. A dialog cancelled leaves every setting as it was.
@@ -172,8 +173,9 @@ class FrameSettingsPort {
   virtual RemoteDisplayAnswer RunRemoteDisplay(int mode, unsigned channel) = 0;
   virtual SkeetOptionsAnswer RunSkeetOptions(double blinkTime) = 0;
   virtual void WriteSettings() = 0;
-  // The projector options dialog (the page value given).
-  virtual ProjectorOptionsAnswer RunProjectorOptions(int page) = 0;
+  // The projector options dialog (the page value given), showing and editing the arcade options
+  // given (the settings' own are off while it is up).
+  virtual ProjectorOptionsAnswer RunProjectorOptions(int page, unsigned arcadeOptions) = 0;
   // The projector options dialog has closed and the frame has taken its answer: what waited for
   // it is applied now (the configuration confirmed from its calibration's room check).
   virtual void ProjectorOptionsClosed() = 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -75,7 +76,20 @@ int ReleaseDelayMs(const ReleaseDelayInput& in) {
     else if (in.randomLaunchDelay > 0)
       ms += in.random * in.randomLaunchDelay * 1000.0 / 32767.0;
   }
+  // Converting a value beyond an int's range would be undefined.
+  if (!(ms > 0)) return 0;
+  if (ms >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
   return static_cast<int>(ms);
+}
+
+int ReportDelayMs(const CAppData& app, CycleExercise* step, CycleSystemPort& system) {
+  ReleaseDelayInput delay;
+  delay.trapDelay = app.OnReportDelay;
+  delay.randomLaunchDelay = app.RandomLaunchDelay;
+  delay.exerciseStep = step != nullptr;
+  delay.exerciseRandomDelayMs = step != nullptr ? step->RandomReleaseDelayMs() : 0;
+  delay.random = step == nullptr && app.RandomLaunchDelay > 0 ? system.Random() : 0;
+  return ReleaseDelayMs(delay);
 }
 
 unsigned SimPlayFlags(const PlayFlagsInput& in) {

@@ -391,7 +391,12 @@ struct ReleaseDelayInput {
   int exerciseRandomDelayMs = 0;
   int random = 0;  // 0..32767
 };
+// No number or less than nothing: 0; beyond an int's milliseconds: the most an int holds.
 int ReleaseDelayMs(const ReleaseDelayInput& in);
+// The report delay before a pair's second clay: "OnReportDelay" with the exercise step's random
+// delay, else "RandomLaunchDelay"'s share of a random draw (drawn only when needed), in
+// milliseconds as ReleaseDelayMs counts them.
+int ReportDelayMs(const CAppData& app, CycleExercise* step, CycleSystemPort& system);
 
 // The flags VKSimPlay gets from RunTarget.
 struct PlayFlagsInput {

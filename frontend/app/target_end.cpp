@@ -75,12 +75,8 @@ int FrameTargetEnd::OnFlightEnded(unsigned) {
   if (cycle.flightsLaunched == 1 && cycle.targetKind != layout::kSingle && cycle.targetKind != 1000 && oneHead &&
       app.ShowSecond == 1) {
     if (cycle.targetKind != layout::kFollowingPair) {
-      double ms = app.OnReportDelay * 1000.0;
-      if (m_frame.ExerciseStep() != nullptr)
-        ms += m_frame.ExerciseStep()->RandomReleaseDelayMs();
-      else if (app.RandomLaunchDelay > 0)
-        ms += m_ports.system.Random() * app.RandomLaunchDelay * 1000.0 / 32767.0;
-      if (ms >= 1.0) m_ports.system.Sleep(static_cast<int>(ms));
+      const int ms = ReportDelayMs(app, m_frame.ExerciseStep(), m_ports.system);
+      if (ms >= 1) m_ports.system.Sleep(ms);
     }
     if (m_ports.engine.SimLaunch() == 0) m_frame.NoteSecondClayLaunched();
     ++cycle.flightsLaunched;
@@ -308,9 +304,11 @@ int FrameTargetEnd::AcceptShot(int type, const void* record) {
       static_cast<SimShotRecord*>(const_cast<void*>(record));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
   // The shot sound is played after the lock is let go: the window thread never waits on a sound.
   int soundView = -1;
+  bool stopMotion = false;
   const int refused = [&] {
     std::lock_guard<std::mutex> lock(run.shotLock);
     const TargetRunState::Gate& g = run.gate;
+    stopMotion = g.stopMotionActive;
     if (!ShotIntervalOK(1)) return 1;
     // Sessions are replaced and deleted under this lock; one installed but not (or no longer)
     // active is not asked.
@@ -339,6 +337,8 @@ int FrameTargetEnd::AcceptShot(int type, const void* record) {
   if (soundView >= 0) m_ports.shotSound.PlayShotSound(soundView);
   // The gun's attitude at the shot; the client keeps its own lock.
   if (refused == 0 && m_ports.gunMotion.Exists()) m_ports.gunMotion.MarkShotSample();
-  if (refused == 0 && !run.stopMotionActive && m_ports.projectorWindow.Exists()) m_ports.projectorWindow.MarkShotTime();
+  // Only the time the shot was heard: the projector window, its clock and the unit's trap time
+  // are the window thread's (the unit answers through this very thread).
+  if (refused == 0 && !stopMotion) m_ports.projectorWindow.MarkShotTime();
   return refused;
 }

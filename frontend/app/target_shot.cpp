@@ -366,12 +366,8 @@ void FrameTargetShots::LaunchSecondClay(bool switchSound, bool countFirstEnded) 
   TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
   if (switchSound) m_ports.system.PlaySoundFile(L"switch.wav", kSoundFile);
-  double ms = app.OnReportDelay * 1000.0;
-  if (m_frame.ExerciseStep() != nullptr)
-    ms += m_frame.ExerciseStep()->RandomReleaseDelayMs();
-  else if (app.RandomLaunchDelay > 0)
-    ms += m_ports.system.Random() * app.RandomLaunchDelay * 1000.0 / 32767.0;
-  if (ms >= 1.0) m_ports.system.Sleep(static_cast<int>(ms));
+  const int ms = ReportDelayMs(app, m_frame.ExerciseStep(), m_ports.system);
+  if (ms >= 1) m_ports.system.Sleep(ms);
   // A launch the unit refused adds no flight: the target then ends with the flights it has.
   const int error = m_ports.engine.SimLaunch();
   if (error != 0) {

@@ -14,8 +14,6 @@ enum ReleaseLabels {
   kAutoReleaseDistanceLabel = 132,
 };
 
-constexpr double kLongestDelay = 10;
-
 int FirstRefused(const std::vector<ReleaseFieldCheck>& checks, const std::vector<double>& values) {
   for (size_t i = 0; i < checks.size() && i < values.size(); ++i)
     if (values[i] < checks[i].minimum || values[i] > checks[i].maximum || std::isnan(values[i])) return checks[i].label;
@@ -50,9 +48,9 @@ CString DelayText(double seconds) {
 }
 
 std::vector<ReleaseFieldCheck> DelayChecks(double typedMinimum) {
-  return {{kDelayMinimumControl, kDelayMinimumLabel, 0, kLongestDelay},
-          {kDelayInterShotControl, kDelayInterShotLabel, 0, kLongestDelay},
-          {kDelayMaximumControl, kDelayMaximumLabel, typedMinimum, kLongestDelay}};
+  return {{kDelayMinimumControl, kDelayMinimumLabel, 0, kLongestReleaseDelay},
+          {kDelayInterShotControl, kDelayInterShotLabel, 0, kLongestReleaseDelay},
+          {kDelayMaximumControl, kDelayMaximumLabel, typedMinimum, kLongestReleaseDelay}};
 }
 
 int RefusedDelayField(const DelayEntry& entry) {

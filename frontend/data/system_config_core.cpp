@@ -422,7 +422,9 @@ bool SystemConfigCore::Ok(ConfigurationForm& form) {
     return false;
   }
   if (!CheckInt(form, kCfgClaySpeed, 102, 10, 500)) return false;
-  if (!CheckReal(form, kCfgTrapDelay, 103, 0, 10) || !CheckReal(form, kCfgInterShotDelay, 104, 0, 10)) return false;
+  if (!CheckReal(form, kCfgTrapDelay, 103, 0, kLongestReleaseDelay) ||
+      !CheckReal(form, kCfgInterShotDelay, 104, 0, kLongestReleaseDelay))
+    return false;
   if (!CheckInt(form, kCfgArThreshold, 105, 1, 255)) return false;
   if (!CheckInt(form, kCfgZoom, 107, imperial ? 36 : 1, imperial ? 500 : 20)) return false;
   if (!ValidateRoomValues(form)) return false;

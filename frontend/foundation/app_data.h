@@ -54,6 +54,11 @@ class SquadList;
 inline constexpr wchar_t kCompetitionSealDefault[] = L"VkCmpStore1";
 inline constexpr wchar_t kCompetitionExportKeyDefault[] = L"5b1e7a3c9d024f86a7c3e1d2";
 
+// The longest release delay the configuration dialog takes (seconds): "TrapDelay",
+// "InterShotDelay", "VoiceReleaseDelay", "OnReportDelay" and "RandomLaunchDelay" are held to 0 up
+// to it when "velkora.ini" is read.
+inline constexpr double kLongestReleaseDelay = 10;
+
 class CAppData {
  public:
   // Finds the folders and the user's language (the platform must outlive the object).

@@ -1,6 +1,7 @@
 // "velkora.ini": the settings of CAppData, one "Key=value" line each, grouped under comment
 // banners. One table gives every key with its member, its type and when it is written, so
 // reading and writing cannot drift apart.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -823,6 +824,10 @@ bool CAppData::ReadIniFile() {
     if (!taken && !IsOwnComment(line)) keptIniLines.push_back(line);
   }
 
+  // The release delays as the configuration dialog takes them: a file edited by hand or damaged
+  // must not keep the frame asleep for hours before a launch, nor count past an int's milliseconds.
+  for (double* delay : {&TrapDelay, &InterShotDelay, &VoiceReleaseDelay, &OnReportDelay, &RandomLaunchDelay})
+    *delay = !(*delay > 0) ? 0 : std::min(*delay, kLongestReleaseDelay);
   SimulatorCentrePos = SimulatorToRight;
   SimulatorCentreHeight = SimulatorHeight;
   if (ImagerTypes != 65535 && CameraExposure2 < 0) CameraExposure2 = CameraExposure;

@@ -223,23 +223,49 @@ bool CGameTarget::HasMotion() const {
   return m_flight != nullptr && (m_start[2] > 2.0F || m_angleA > 0 || m_angleB > 0 || m_flight->HighestHeight() > 0);
 }
 
-bool CGameTarget::HasStarted() const { return m_startDelay > 0 && m_elapsed > m_startDelay; }
+CGameTarget::FlightState CGameTarget::FlightNow() const {
+  const std::lock_guard<std::mutex> hold(m_flightLock);
+  return m_state;
+}
+
+bool CGameTarget::HasStarted() const { return m_startDelay > 0 && FlightNow().elapsed > m_startDelay; }
 
 void CGameTarget::ResetFlightTime() {
-  m_elapsed = 0;
-  m_fallStart = m_landing = m_fallEnd = -1;
+  const std::lock_guard<std::mutex> hold(m_flightLock);
+  m_state = FlightState();
 }
 
 void CGameTarget::SetFlightTime(double t) {
-  m_elapsed = t;
-  if (m_fallEnd > 0 && m_landing < 0 && t > m_fallEnd && t > 0) m_landing = m_fallEnd = t;
+  const std::lock_guard<std::mutex> hold(m_flightLock);
+  m_state.elapsed = t;
+  if (m_state.fallEnd > 0 && m_state.landing < 0 && t > m_state.fallEnd && t > 0) m_state.landing = m_state.fallEnd = t;
 }
 
 void CGameTarget::SetFlightEndTime(double t) {
-  if (t > 0) m_landing = m_fallEnd = t;
+  const std::lock_guard<std::mutex> hold(m_flightLock);
+  if (t > 0) m_state.landing = m_state.fallEnd = t;
 }
 
-double CGameTarget::GetFallTime() const { return m_fallStart > 0 ? m_elapsed - m_fallStart : m_elapsed; }
+void CGameTarget::Fall(double start, double end) {
+  const std::lock_guard<std::mutex> hold(m_flightLock);
+  m_state.fallStart = start;
+  m_state.fallEnd = end;
+}
+
+bool CGameTarget::IsFalling() const {
+  const FlightState s = FlightNow();
+  return s.fallStart > 0 && !(s.landing > 0);
+}
+
+double CGameTarget::GetFallTime() const {
+  const FlightState s = FlightNow();
+  return s.fallStart > 0 ? s.elapsed - s.fallStart : s.elapsed;
+}
+
+double CGameTarget::GetElapsedTime() const { return FlightNow().elapsed; }
+double CGameTarget::GetFallStart() const { return FlightNow().fallStart; }
+double CGameTarget::GetLandingTime() const { return FlightNow().landing; }
+double CGameTarget::GetFallEndTime() const { return FlightNow().fallEnd; }
 
 double CGameTarget::GetImageHeight() {
   if (m_height < 0 && !m_images.empty() && m_images[0] && m_images[0]->Width() > 0)
@@ -260,7 +286,8 @@ std::shared_ptr<const GamePicture> CGameTarget::GetImageAt(double t, unsigned fl
   const auto& set = highlight ? m_highlights : m_images;
   std::shared_ptr<GamePicture> frame;
   if (index >= 0 && static_cast<size_t>(index) < set.size()) frame = set[static_cast<size_t>(index)];
-  if (!(m_fallStart > 0 && (flags & 1) == 0 && HasMotion())) return frame;
+  const double fallStart = GetFallStart();
+  if (!(fallStart > 0 && (flags & 1) == 0 && HasMotion())) return frame;
 
   const std::shared_ptr<GamePicture> source = m_fallPicture ? m_fallPicture : frame;
   if (!source || source->Width() == 0) {
@@ -273,7 +300,7 @@ std::shared_ptr<const GamePicture> CGameTarget::GetImageAt(double t, unsigned fl
   }
   const int width = 3 * source->Width() / 2, height = 3 * source->Height() / 2;
   if (width == 0 || height == 0) return nullptr;
-  std::shared_ptr<GamePicture> turned = source->TurnedCopy(width, height, (t - m_fallStart) * kTumbleDegreesPerSecond);
+  std::shared_ptr<GamePicture> turned = source->TurnedCopy(width, height, (t - fallStart) * kTumbleDegreesPerSecond);
   const std::lock_guard<std::mutex> guard(RotatedPictureLock());
   m_rotated = turned;
   return turned;

@@ -11,7 +11,9 @@
 // flight, has the engine launch it (GameLaunchServices), shows the highlight pictures and
 // scores shots against its hit zones; the projector draws and tumbles its picture.
 #pragma once
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "data/game_launch.h"
@@ -71,17 +73,25 @@ class CGameTarget : public GameRule, public GameLaunchServices {
   CGameFlight* GetFlight() const { return m_flight; }
 
   bool HasMotion() const;
+  // ---- its flight ----
+  // The projector's animation loop moves the bird's time on its thread while the window thread
+  // hits it, counts the birds that fall and draws it: each call below takes the bird's flight lock
+  // and sees the flight whole.
   bool HasStarted() const;
+  // A new flight: at time 0, not hit, not down.
   void ResetFlightTime();
   void SetFlightTime(double t);
   void SetFlightEndTime(double t);
-  void SetFallStart(double t) { m_fallStart = t; }
+  // Hit at start (seconds of its flight): it falls, and is down once its time passes end (an end
+  // of 0 or less: it falls until its flight ends).
+  void Fall(double start, double end);
+  // Hit and not yet down.
+  bool IsFalling() const;
   double GetFallTime() const;
-  double GetElapsedTime() const { return m_elapsed; }
-  double GetFallStart() const { return m_fallStart; }
-  double GetLandingTime() const { return m_landing; }
-  double GetFallEndTime() const { return m_fallEnd; }
-  void SetFallEndTime(double t) { m_fallEnd = t; }
+  double GetElapsedTime() const;
+  double GetFallStart() const;
+  double GetLandingTime() const;
+  double GetFallEndTime() const;
 
   double GetImageWidth() const { return m_width; }
   double GetImageHeight();
@@ -91,12 +101,14 @@ class CGameTarget : public GameRule, public GameLaunchServices {
   // clear). Shared, so the picture lives while its drawing ends even when the next call
   // replaces it.
   std::shared_ptr<const GamePicture> GetImageAt(double t, unsigned flags);
-  std::shared_ptr<const GamePicture> GetCurrentImage(unsigned flags) { return GetImageAt(m_elapsed, flags); }
+  std::shared_ptr<const GamePicture> GetCurrentImage(unsigned flags) { return GetImageAt(GetElapsedTime(), flags); }
   // False when the index names no frame of a many-frame target (path unchanged).
   bool GetImageFileName(int index, CString& path) const;
   void ShowHighlightImages();
+  // The window thread switches the sets at a target's presentation and its shots while the
+  // projector's loop draws the bird: the choice is atomic.
   void ShowNormalImages() { m_normalSelected = true; }
-  bool NormalImagesSelected() const { return m_normalSelected; }
+  bool NormalImagesSelected() const { return m_normalSelected.load(); }
   void LoadImages();
   void FreeImages();
 
@@ -167,13 +179,19 @@ class CGameTarget : public GameRule, public GameLaunchServices {
   double m_direction = 0;
   std::vector<std::shared_ptr<GamePicture>> m_images;
   std::vector<std::shared_ptr<GamePicture>> m_highlights;
-  double m_elapsed = 0;
   CTargetShapeSet m_ownSet;
-  double m_fallStart = -1, m_landing = -1, m_fallEnd = -1;
+  // The flight: written and read under m_flightLock only.
+  struct FlightState {
+    double elapsed = 0;
+    double fallStart = -1, landing = -1, fallEnd = -1;
+  };
+  FlightState FlightNow() const;
+  mutable std::mutex m_flightLock;
+  FlightState m_state;
   CGameFlight* m_flight = nullptr;
   std::unique_ptr<CGameFlight> m_ownFlight;
   std::shared_ptr<GamePicture> m_rotated;
   CString m_fallImageName;
   std::shared_ptr<GamePicture> m_fallPicture;
-  bool m_normalSelected = true;
+  std::atomic<bool> m_normalSelected{true};
 };

@@ -24,21 +24,22 @@ std::uint32_t GameStateFlags(int state) {
 
 }  // namespace
 
-bool CProjectorView::PlaceGameTarget(int trap, CGameTarget& target, const float position[3], PixelRect& rect,
-                                     int& aimOffset) {
+bool CProjectorView::PlaceGameTarget(ProjectorConversions& frame, int trap, CGameTarget& target,
+                                     const float position[3], PixelRect& rect, int& aimOffset) {
   double ax = 0, ay = 0;
   if (const CTargetShapeSet* zones = target.GetHitModel()) zones->GetAimPoint(ax, ay);
   const double w = target.GetImageWidth();
   const double h = target.GetImageHeight();
   const float cornerA[3] = {static_cast<float>(position[0] - ax), position[1], static_cast<float>(position[2] + ay)};
   PixelPoint a, b, c, d;
-  if (ProjectPoint(trap, cornerA, a, true) != 0) return false;
+  if (ProjectPointWith(frame, trap, cornerA, a, true) != 0) return false;
   // The target's width in pixels where it is (the start mark's radius in the clay marks).
   const float across[3] = {static_cast<float>(position[0] + w), position[1], position[2]};
-  if (ProjectPoint(trap, position, b, true) == 0 && ProjectPoint(trap, across, c, true) == 0) aimOffset = b.x - c.x;
+  if (ProjectPointWith(frame, trap, position, b, true) == 0 && ProjectPointWith(frame, trap, across, c, true) == 0)
+    aimOffset = b.x - c.x;
   const float cornerD[3] = {static_cast<float>(position[0] - ax + w), position[1],
                             static_cast<float>(position[2] + ay - h)};
-  if (ProjectPoint(trap, cornerD, d, true) != 0) return false;
+  if (ProjectPointWith(frame, trap, cornerD, d, true) != 0) return false;
   rect = PixelRect{a.x, a.y, d.x, d.y};
   return true;
 }
@@ -58,7 +59,7 @@ void CProjectorView::PrepareGameTargets(bool keep) {
       target->ShowHighlightImages();
       if (normal) target->ShowNormalImages();
       int offset = 0;
-      PlaceGameTarget(target->GetTrapNumber(), *target, target->GetStartPosition(), rects[i], offset);
+      PlaceGameTarget(*m_frame, target->GetTrapNumber(), *target, target->GetStartPosition(), rects[i], offset);
     }
   }
   std::lock_guard<std::mutex> lock(m_drawLock);
@@ -135,14 +136,14 @@ bool CProjectorView::DrawGameTarget(std::vector<ProjectorStep>* steps, CDrawList
       zones->Draw(shapes,
                   ShapeRect{static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.Width()),
                             static_cast<float>(r.Height())},
-                  w, m_hitZoneMode, flags);
+                  w, 0, flags);
       AppendShapeSteps(shapes, 0, 0, *steps);
     }
   }
   if (list != nullptr) {
     list->AddPicture(r, picture);
     if (withZones) {
-      list->AddHitZones(r, target, m_hitZoneMode);
+      list->AddHitZones(r, target, 0);
     } else if ((flags & 0x40000) != 0) {
       list->AddErase(aim, 30, 30);
       list->AddAimMark(aim, true);
@@ -154,14 +155,16 @@ bool CProjectorView::DrawGameTarget(std::vector<ProjectorStep>* steps, CDrawList
 void CProjectorView::DrawGameTargetFrame(CDrawList* list, int trap, int slotNumber, CGameTarget* target,
                                          const float position[3], const ProjectorAimRecord* aim, unsigned flags, int dx,
                                          int dy) {
+  ProjectorConversions* frame = StepFrame();
+  if (frame == nullptr) return;
   std::lock_guard<std::mutex> lock(m_drawLock);
-  GameTargetFrameLocked(list, trap, slotNumber, target, position, aim, flags, dx, dy);
+  GameTargetFrameLocked(*frame, list, trap, slotNumber, target, position, aim, flags, dx, dy);
 }
 
-void CProjectorView::GameTargetFrameLocked(CDrawList* list, int trap, int slotNumber, CGameTarget* target,
-                                           const float position[3], const ProjectorAimRecord* aim, unsigned flags,
-                                           int dx, int dy) {
-  if (target == nullptr || position == nullptr) return;
+bool CProjectorView::GameTargetFrameLocked(ProjectorConversions& frame, CDrawList* list, int trap, int slotNumber,
+                                           CGameTarget* target, const float position[3], const ProjectorAimRecord* aim,
+                                           unsigned flags, int dx, int dy) {
+  if (target == nullptr || position == nullptr) return false;
   ClaySlot& slot = m_slots[Slot(slotNumber)];
   const unsigned bit = slotNumber == 1 ? 2u : 1u;
   if (list == nullptr && m_idleFlags.load() != 0) {
@@ -172,7 +175,7 @@ void CProjectorView::GameTargetFrameLocked(CDrawList* list, int trap, int slotNu
   slot.gameTarget = target;
   PixelRect placed;
   int offset = slot.aimOffset;
-  if (!PlaceGameTarget(trap, *target, position, placed, offset)) return;
+  if (!PlaceGameTarget(frame, trap, *target, position, placed, offset)) return false;
   slot.aimOffset = offset;
   std::unique_ptr<CDrawList> own;
   if (list == nullptr) {
@@ -193,17 +196,19 @@ void CProjectorView::GameTargetFrameLocked(CDrawList* list, int trap, int slotNu
     list->AddErase(slot.lastAim, 21, 21);
     slot.lastAim = PixelPoint{-100, -100};
   }
-  if ((m_hitMask & bit) == 0 && !(target->GetLandingTime() > 0)) {
+  const bool drawn = (m_hitMask & bit) == 0 && !(target->GetLandingTime() > 0);
+  if (drawn) {
     DrawGameTarget(nullptr, list, slotNumber, target, &slot.targetRect, -1.0, flags);
     if (aim != nullptr) {
       PixelPoint p;
-      AngleToScreen(p, aim->u, aim->v);
+      AngleToScreenWith(&frame, p, aim->u, aim->v);
       p = PixelPoint{p.x + dx, p.y + dy};
       list->AddAimMark(p, (aim->grade & 0x40) == 0);
       slot.lastAim = p;
     }
   }
   if (own) m_host.RenderDrawList(*own, ColorRefToArgb(m_app.ProjectClayColour));
+  return drawn;
 }
 
 void CProjectorView::DrawGameTargetStep(CDrawList* list, int trap, int slotNumber, CGameTarget* target,
@@ -213,20 +218,22 @@ void CProjectorView::DrawGameTargetStep(CDrawList* list, int trap, int slotNumbe
     SetTargetHit(slotNumber, target, false);
     return;
   }
-  const bool falling = target->GetFallStart() > 0 && !(target->GetLandingTime() > 0);
+  const bool falling = target->IsFalling();
   if (falling && !target->HasMotion()) return;
+  ProjectorConversions* frame = StepFrame();
+  if (frame == nullptr) return;
   std::lock_guard<std::mutex> lock(m_drawLock);
   float at[3] = {};
   if (position == nullptr || falling) {
-    if (m_frame == nullptr) return;
     ClayPositionRecordEx record{};
     record.size = sizeof(ClayPositionRecordEx);
     record.position.time = static_cast<float>(target->GetFallTime());
     record.position.mode = falling ? kGameTargetRequest : 0;
-    if (m_frame->ClayPositionEx(trap, record) != 0) return;
+    if (frame->ClayPositionEx(trap, record) != 0) return;
     for (int i = 0; i < 3; ++i) at[i] = record.position.position[i];
   } else {
     for (int i = 0; i < 3; ++i) at[i] = position[i];
   }
-  GameTargetFrameLocked(list, trap, slotNumber, target, at, aim, 0, dx, dy);
+  if (GameTargetFrameLocked(*frame, list, trap, slotNumber, target, at, aim, 0, dx, dy) && !falling)
+    ++m_flyingGameSteps;
 }

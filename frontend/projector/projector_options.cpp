@@ -30,11 +30,13 @@ CString OptionsRectText(const PixelRect& rect) {
 
 }  // namespace
 
-ProjectorOptionsForm LoadProjectorOptions(const CAppData& app, const CWorldDefinition* layout, bool resultsShown) {
+ProjectorOptionsForm LoadProjectorOptions(const CAppData& app, const CWorldDefinition* layout, bool resultsShown,
+                                          unsigned arcadeOptions) {
   ProjectorOptionsForm form;
   for (int i = 0; i < 4; ++i) form.display[i] = (app.ProjDisplayOptions & kOptionsDisplayBits[i]) != 0;
-  form.arcade = (app.ArcadeOptions & 1u) != 0;
-  const unsigned arcade = app.ArcadeOptions;
+  form.arcadeOptions = arcadeOptions;
+  form.arcade = (arcadeOptions & 1u) != 0;
+  const unsigned arcade = arcadeOptions;
   if ((arcade & 0xCu) == 0xCu)
     form.arcadeEntry = 1;
   else if ((arcade & 0x10u) != 0)
@@ -109,9 +111,6 @@ bool StoreProjectorOptions(const ProjectorOptionsForm& form, CAppData& app, CWor
   for (int i = 0; i < 4; ++i)
     if (form.display[i]) display |= kOptionsDisplayBits[i];
   app.ProjDisplayOptions = display;
-  static constexpr unsigned kArcadeEntryBits[4] = {0, 0xC, 0x10, 8};
-  const int entry = form.arcadeEntry >= 0 && form.arcadeEntry <= 3 ? form.arcadeEntry : 0;
-  app.ArcadeOptions = (app.ArcadeOptions & ~0x1Du) | (form.arcade ? 1u : 0u) | kArcadeEntryBits[entry];
   app.ProjectorTrapOption = form.trapOption;
   app.ClaySizeMultiplier = OptionsSliderFactor(form.claySlider);
   app.TrapSizeMultiplier = OptionsSliderFactor(form.trapSlider);
@@ -119,6 +118,12 @@ bool StoreProjectorOptions(const ProjectorOptionsForm& form, CAppData& app, CWor
   app.ProjectionResultsTimeout = form.resultsNegative ? -seconds : seconds;
   app.ProjectClayColour = form.clayColour;
   return written;
+}
+
+unsigned ProjectorOptionsArcade(const ProjectorOptionsForm& form) {
+  static constexpr unsigned kArcadeEntryBits[4] = {0, 0xC, 0x10, 8};
+  const int entry = form.arcadeEntry >= 0 && form.arcadeEntry <= 3 ? form.arcadeEntry : 0;
+  return (form.arcadeOptions & ~0x1Du) | (form.arcade ? 1u : 0u) | kArcadeEntryBits[entry];
 }
 
 int OptionsSliderPosition(double factor) {

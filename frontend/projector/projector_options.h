@@ -1,12 +1,15 @@
 // The projector options dialog's values and the projector test's aiming, without windows.
 //
-//   ProjectorOptionsForm form = LoadProjectorOptions(app, &layout, resultsShown);
+//   ProjectorOptionsForm form = LoadProjectorOptions(app, &layout, resultsShown, arcadeOptions);
 //   ... the dialog's controls show and edit form ...
 //   StoreProjectorOptions(form, app, &layout);   // on OK
+//   app.ArcadeOptions = ProjectorOptionsArcade(form);   // by the frame, once the dialog is down
 //
 // The form holds what the controls hold; the settings are read at opening and written only by
-// StoreProjectorOptions. A layout's own background ("Background", "BackgroundRect") lives in its
-// ".custom" file, the global one in the settings.
+// StoreProjectorOptions. The arcade options are the frame's: it keeps them off while the dialog
+// is up (no arcade target flies meanwhile) and gives the dialog the ones it holds. A layout's own
+// background ("Background", "BackgroundRect") lives in its ".custom" file, the global one in the
+// settings.
 #pragma once
 #include <cstdint>
 
@@ -55,6 +58,7 @@ enum ProjectorOptionsControl : int {
 struct ProjectorOptionsForm {
   // Check boxes 1444, 1445, 1671, 1673: display bits 2, 4, 8, 32.
   bool display[4] = {};
+  unsigned arcadeOptions = 0;         // "ArcadeOptions" as given at opening
   bool arcade = false;                // 1670: arcade bit 1
   int arcadeEntry = 0;                // 1139: 0 none, 1 0xC, 2 0x10, 3 8
   int background = kOptionsStandard;  // 1589, 1590 or 1596
@@ -74,10 +78,15 @@ inline constexpr int kOptionsDisplayBoxes[4] = {kOptionsShowClays, kOptionsColou
                                                 kOptionsDisplay32};
 inline constexpr unsigned kOptionsDisplayBits[4] = {2, 4, 8, 32};
 
-// resultsShown: static 1696 has a text (else the results controls are hidden and read as 0).
-ProjectorOptionsForm LoadProjectorOptions(const CAppData& app, const CWorldDefinition* layout, bool resultsShown);
+// resultsShown: static 1696 has a text (else the results controls are hidden and read as 0);
+// arcadeOptions: the arcade options the dialog shows.
+ProjectorOptionsForm LoadProjectorOptions(const CAppData& app, const CWorldDefinition* layout, bool resultsShown,
+                                          unsigned arcadeOptions);
 // False when the layout's ".custom" file could not be written (the settings are set all the same).
+// The arcade options are not written (ProjectorOptionsArcade).
 bool StoreProjectorOptions(const ProjectorOptionsForm& form, CAppData& app, CWorldDefinition* layout);
+// The arcade options as the form leaves them: its box and list, the bits it does not show kept.
+unsigned ProjectorOptionsArcade(const ProjectorOptionsForm& form);
 
 // Sliders run 20 to 100 for the factors 1.0 to 5.0; their labels show percent of position x 5.
 int OptionsSliderPosition(double factor);

@@ -20,7 +20,6 @@ constexpr std::uint32_t kFirstShotArgb = 0xFF00FF50;
 constexpr std::uint32_t kSecondShotArgb = 0xFFFF0050;
 constexpr std::uint32_t kClayDiscArgb = 0x80282828;
 constexpr std::uint32_t kClayOutlineArgb = 0xE0ABD4DE;
-constexpr std::uint32_t kHalfWhite = 0x80FFFFFF;
 constexpr std::uint32_t kPathArgb = 0x80FFFFFF;
 constexpr std::uint32_t kGameStartArgb = 0xE0A0A0A0;
 
@@ -198,25 +197,16 @@ void CProjectorView::PlanClayMarks(std::vector<ProjectorStep>& steps) {
       slot.targetRect = PixelRect{t.left + dx, t.top + dy, t.right + dx, t.bottom + dy};
     }
     if (game) DrawGameTarget(&steps, nullptr, i, slot.gameTarget, &slot.targetRect, slot.breakSeconds, 1);
-    if (m_hitZoneMode == 0) {
-      steps.push_back(CentredStep(ProjectorOp::kFillEllipse, slot.end, 2 * s, kClayDiscArgb));
-      if ((m_displayOptions & kColourByTrap) != 0)
-        steps.push_back(CentredStep(ProjectorOp::kFrameEllipse, slot.end, 2 * s, trapColour, 3.0f));
-      steps.push_back(CentredStep(ProjectorOp::kFrameEllipse, slot.end, 2 * s, kClayOutlineArgb, 1.0f));
-    } else {
-      steps.push_back(CentredStep(ProjectorOp::kFillEllipse, slot.end, 6, kHalfWhite));
-      const std::uint32_t cross = (m_displayOptions & kColourByTrap) != 0 ? trapColour : kHalfWhite;
-      steps.push_back(SceneStep(ProjectorOp::kLine, static_cast<float>(slot.end.x - 30), static_cast<float>(slot.end.y),
-                                60, 0, cross));
-      steps.push_back(SceneStep(ProjectorOp::kLine, static_cast<float>(slot.end.x), static_cast<float>(slot.end.y - 30),
-                                0, 60, cross));
-    }
+    steps.push_back(CentredStep(ProjectorOp::kFillEllipse, slot.end, 2 * s, kClayDiscArgb));
+    if ((m_displayOptions & kColourByTrap) != 0)
+      steps.push_back(CentredStep(ProjectorOp::kFrameEllipse, slot.end, 2 * s, trapColour, 3.0f));
+    steps.push_back(CentredStep(ProjectorOp::kFrameEllipse, slot.end, 2 * s, kClayOutlineArgb, 1.0f));
     const CTargetShapeSet* zones = game ? slot.gameTarget->GetHitModel() : nullptr;
     if (zones != nullptr) {
       std::vector<DrawStep> shapes;
       const PixelRect& t = slot.targetRect;
       zones->DrawInRect(shapes, static_cast<float>(t.left), static_cast<float>(t.top), static_cast<float>(t.right),
-                        static_cast<float>(t.bottom), slot.gameTarget->GetImageWidth(), m_hitZoneMode, 0);
+                        static_cast<float>(t.bottom), slot.gameTarget->GetImageWidth(), 0, 0);
       AppendShapeSteps(shapes, 0, 0, steps);
     } else {
       steps.push_back(CentredStep(ProjectorOp::kFillEllipse, slot.start, 2 * r, startArgb));
@@ -495,6 +485,7 @@ void CProjectorView::FreezeScene(bool on) {
 
 void CProjectorView::ClearAnimation() {
   m_finished = true;
+  m_flyingGameSteps = 0;
   for (auto& slot : m_slots) slot.drawn = false;
   Reset();
   m_host.DropFrozenBitmap();
@@ -509,11 +500,12 @@ int CProjectorView::FlushDrawList(CDrawList& list) {
 
 void CProjectorView::DrawClayFrame(CDrawList* list, int trap, int slotNumber, int nowMs, const float* position,
                                    const float* shotComponents, const ProjectorAimRecord* aim) {
-  if (!m_incremental || m_frame == nullptr) return;
+  ProjectorConversions* frame = StepFrame();
+  if (!m_incremental || frame == nullptr) return;
   ClaySlot& slot = m_slots[Slot(slotNumber)];
   int size = 4;
   PixelPoint pixel;
-  if (position != nullptr && ProjectPoint(trap, position, pixel, true) != 0) return;
+  if (position != nullptr && ProjectPointWith(*frame, trap, position, pixel, true) != 0) return;
   std::unique_ptr<CDrawList> own;
   if (list == nullptr) {
     own = std::make_unique<CDrawList>(Client());
@@ -528,14 +520,14 @@ void CProjectorView::DrawClayFrame(CDrawList* list, int trap, int slotNumber, in
     }
     if (position != nullptr) {
       double station[3] = {};
-      m_frame->CurrentStation(station);
+      frame->CurrentStation(station);
       const double d[3] = {position[0] - station[0], position[1] - station[1], position[2] - station[2]};
       size = std::max(static_cast<int>(ClaySizeAtDistance(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]))), 3);
     }
     bool hasAim = false, bright = false;
     PixelPoint aimPixel;
     if (aim != nullptr && aim->flag == 0 && aim->grade < 255 && (m_idleFlags & kShotAimPoints) != 0) {
-      AngleToScreen(aimPixel, aim->u, aim->v);
+      AngleToScreenWith(frame, aimPixel, aim->u, aim->v);
       hasAim = true;
       bright = (aim->grade & 0x40) == 0;
     }
@@ -560,7 +552,7 @@ void CProjectorView::DrawClayFrame(CDrawList* list, int trap, int slotNumber, in
         }
       }
     } else {
-      const int clayType = m_frame->ClayType(trap);
+      const int clayType = frame->ClayType(trap);
       list->AddClay(pixel, size, clayType, slotNumber == 1 ? 1 : 0);
       if (hasAim) list->AddAimMark(aimPixel, bright);
       slot.lastAim = hasAim ? aimPixel : PixelPoint{-100, -100};

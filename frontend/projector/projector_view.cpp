@@ -55,7 +55,17 @@ std::array<double, 4> CProjectorView::CurrentProjectionRect() const {
 
 std::array<double, 4> CProjectorView::ProjectionRect() const { return CurrentProjectionRect(); }
 
+ProjectorConversions* CProjectorView::StepFrame() const {
+  ProjectorConversions* flight = m_stepFrame.load();
+  return flight != nullptr ? flight : m_frame;
+}
+
 int CProjectorView::AngleToScreen(PixelPoint& out, double u, double v, const double* rect, unsigned flags) {
+  return AngleToScreenWith(m_frame, out, u, v, rect, flags);
+}
+
+int CProjectorView::AngleToScreenWith(ProjectorConversions* frame, PixelPoint& out, double u, double v,
+                                      const double* rect, unsigned flags) {
   // Reloaded for every conversion, into a copy of its own: both threads convert.
   const std::array<double, 4> current = CurrentProjectionRect();
   const double width = m_width.load();
@@ -63,9 +73,9 @@ int CProjectorView::AngleToScreen(PixelPoint& out, double u, double v, const dou
   double offset = 0;
   if ((flags & 1) != 0) {
     offset = -static_cast<double>(m_app.SimulatorToRight);
-  } else if (m_frame != nullptr) {
+  } else if (frame != nullptr) {
     float horizontal = 0, wall = 0;
-    m_frame->DisplayOffsets(horizontal, wall);
+    frame->DisplayOffsets(horizontal, wall);
     offset = horizontal;
   }
   double r[4] = {current[0], current[1], current[2], current[3]};
@@ -73,16 +83,19 @@ int CProjectorView::AngleToScreen(PixelPoint& out, double u, double v, const dou
       std::fabs(rect[1] - rect[3]) >= kSmallestProjection) {
     for (int i = 0; i < 4; ++i) r[i] = rect[i];
   }
-  const double eye = m_frame != nullptr ? m_frame->EyeHeight() : 0.0;
+  const double eye = frame != nullptr ? frame->EyeHeight() : 0.0;
   out.x = Truncate(width * (u + offset - r[0]) / (r[2] - r[0]));
   out.y = Truncate(height * (r[1] - (eye + v)) / (r[1] - r[3]));
   return 0;
 }
 
-void CProjectorView::UnfoldCeiling(float& u, float& v) {
+void CProjectorView::UnfoldCeiling(float& u, float& v) { UnfoldCeilingWith(m_frame, u, v); }
+
+void CProjectorView::UnfoldCeilingWith(ProjectorConversions* frame, float& u, float& v) {
+  if (frame == nullptr) return;
   float horizontal = 0, wall = 0;
-  if (m_frame != nullptr) m_frame->DisplayOffsets(horizontal, wall);
-  const double c = static_cast<double>(m_app.CeilingHeight) - static_cast<double>(m_app.ShooterHeight);
+  frame->DisplayOffsets(horizontal, wall);
+  const double c = frame->CeilingAboveShooter();
   if (v == 0.0f || c == 0.0) return;  // on the wall's top edge, or no ceiling above the eye
   const double k = (wall + v) * c / -static_cast<double>(v);
   u = static_cast<float>(u + u * k / c);
@@ -92,20 +105,25 @@ void CProjectorView::UnfoldCeiling(float& u, float& v) {
 int CProjectorView::ProjectPoint(int trap, const float position[3], PixelPoint& out, bool unfold, unsigned flags,
                                  ProjectRecord* answered) {
   if (m_frame == nullptr) return kNoDirectProjection;
+  return ProjectPointWith(*m_frame, trap, position, out, unfold, flags, answered);
+}
+
+int CProjectorView::ProjectPointWith(ProjectorConversions& frame, int trap, const float position[3], PixelPoint& out,
+                                     bool unfold, unsigned flags, ProjectRecord* answered) {
   std::lock_guard<std::mutex> lock(m_projectionLock);
   ProjectRecord record{};
   for (int i = 0; i < 3; ++i) record.point[i] = position[i];
-  int answer = m_frame->Project(trap, record);
+  int answer = frame.Project(trap, record);
   if (answer == kNoDirectProjection && (flags & 1) != 0) {
     double station[3] = {};
-    m_frame->CurrentStation(station);
+    frame.CurrentStation(station);
     const double dx = position[0] - station[0];
     const double dy = position[1] - station[1];
     const double r = std::sqrt(dx * dx + dy * dy);
     // A point straight above or below the station has no direction on the wall.
     if (r <= 0.0) return kNoDirectProjection;
     const double d = m_app.ShooterToWall;
-    const double eye = m_frame->EyeHeight();
+    const double eye = frame.EyeHeight();
     record.u = static_cast<float>(d * dx / r);
     record.v = static_cast<float>(d * (position[2] - station[2] - eye) / r);
     record.surface = 0;
@@ -116,9 +134,9 @@ int CProjectorView::ProjectPoint(int trap, const float position[3], PixelPoint& 
   float u = record.u, v = record.v;
   if (record.surface != 0) {
     if (!unfold) return -1;
-    UnfoldCeiling(u, v);
+    UnfoldCeilingWith(&frame, u, v);
   }
-  return AngleToScreen(out, u, v);
+  return AngleToScreenWith(&frame, out, u, v);
 }
 
 double CProjectorView::ClaySizeAtDistance(double distance) const {
@@ -134,8 +152,6 @@ void CProjectorView::AttachWindow() {
   for (auto& slot : m_slots) slot.drawn = false;
   m_pathBits = 0;
   if (m_frame == nullptr) return;
-  m_hitZoneMode = m_frame->HitZoneMode();
-  m_practiceTarget = m_frame->PracticeTarget();
   const unsigned arcade = m_app.ArcadeOptions;
   const bool was = m_incremental.load();
   m_incremental =
@@ -394,7 +410,7 @@ int CProjectorView::PrepareFlight(int slotNumber, const ProjectorLaunch& launch,
   if (ProjectPoint(launch.trap, launch.second, slot.second, true) != 0) slot.second = slot.start;
   if (gameTarget != nullptr) {
     // The target stands at its start in the slot; its flight's time is the slot's break time.
-    GameTargetFrameLocked(nullptr, launch.trap, slotNumber, gameTarget, launch.start, nullptr, 0, 0, 0);
+    GameTargetFrameLocked(*m_frame, nullptr, launch.trap, slotNumber, gameTarget, launch.start, nullptr, 0, 0, 0);
     slot.breakSeconds = launch.time;
   }
   for (int i = 0; i < 3; ++i) slot.endPosition[i] = launch.end[i];

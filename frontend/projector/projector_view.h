@@ -16,9 +16,11 @@
 // DrawGameTargetFrame, DrawGameTargetStep, FlushDrawList) and the conversions (AngleToScreen,
 // ProjectPoint), which the projector window's loop makes too. The rule for every field: what an
 // animation step or a conversion reads is written under the draw lock, or is atomic, or is set
-// before the window's loop starts (the frame and the owner at Attach, the flight's copy of the
-// main window at BeginSession, projector_window.h) and not changed while it runs. A conversion
-// writes no field: it reads the projection rectangle from the settings into its own copy.
+// before the window's loop starts (the frame and the owner at Attach) and not changed while it
+// runs. What the animation steps read of the main window comes from the flight's own copy
+// (SetStepFrame, given before the loop starts and taken back once it was joined,
+// projector_window.h); every other call reads the main window's frame. A conversion writes no
+// field: it reads the projection rectangle from the settings into its own copy.
 #pragma once
 #include <array>
 #include <atomic>
@@ -163,6 +165,9 @@ class CProjectorView {
     m_frame = frame;
     m_owner = owner;
   }
+  // What the animation steps read of the main window while a flight's loop runs (null: the
+  // frame's, as every other call).
+  void SetStepFrame(ProjectorConversions* flight) { m_stepFrame = flight; }
   // The window's client size (WM_SIZE).
   void SetClientSize(int width, int height);
   PixelRect Client() const;
@@ -343,6 +348,9 @@ class CProjectorView {
                       PixelRect* rect, double time, unsigned flags);
   unsigned PlacedMask() const { return m_placedMask; }
   int GameTargetCount() const { return static_cast<int>(m_gameRects.size()); }
+  // The animation steps that drew a game target in flight (neither falling nor down) since the
+  // flight began (ClearAnimation).
+  int FlyingGameSteps() const { return m_flyingGameSteps.load(); }
 
   // Renders the list over the background cache (0 without one); takes the draw lock.
   int FlushDrawList(CDrawList& list);
@@ -378,6 +386,14 @@ class CProjectorView {
 
  private:
   static std::size_t Slot(int slot) { return slot == 1 ? 1 : 0; }
+  // The animation steps' frame: the flight's copy while one runs, else the main window's.
+  ProjectorConversions* StepFrame() const;
+  // The conversions with the frame they read.
+  int AngleToScreenWith(ProjectorConversions* frame, PixelPoint& out, double u, double v, const double* rect = nullptr,
+                        unsigned flags = 0);
+  int ProjectPointWith(ProjectorConversions& frame, int trap, const float position[3], PixelPoint& out, bool unfold,
+                       unsigned flags = 0, ProjectRecord* answer = nullptr);
+  void UnfoldCeilingWith(ProjectorConversions* frame, float& u, float& v);
   // The rectangle of the settings (display option bit 0) or the default one.
   std::array<double, 4> CurrentProjectionRect() const;
   void Repaint() { m_host.Invalidate(nullptr, true); }
@@ -390,15 +406,18 @@ class CProjectorView {
   PixelRect TextBlockDefaultRect(int block) const;
   // The game target's rectangle at a room position and its width in pixels there; false when a
   // corner cannot be projected.
-  bool PlaceGameTarget(int trap, CGameTarget& target, const float position[3], PixelRect& rect, int& aimOffset);
-  // DrawGameTargetFrame with the draw lock held.
-  void GameTargetFrameLocked(CDrawList* list, int trap, int slot, CGameTarget* target, const float position[3],
-                             const ProjectorAimRecord* aim, unsigned flags, int dx, int dy);
+  bool PlaceGameTarget(ProjectorConversions& frame, int trap, CGameTarget& target, const float position[3],
+                       PixelRect& rect, int& aimOffset);
+  // DrawGameTargetFrame with the draw lock held, placed through the frame.
+  // True when the target was drawn (not hit, not down).
+  bool GameTargetFrameLocked(ProjectorConversions& frame, CDrawList* list, int trap, int slot, CGameTarget* target,
+                             const float position[3], const ProjectorAimRecord* aim, unsigned flags, int dx, int dy);
   void PlanGameTargets(std::vector<ProjectorStep>& steps);
 
   CAppData& m_app;
   ProjectorViewHost& m_host;
   ProjectorFrame* m_frame = nullptr;
+  std::atomic<ProjectorConversions*> m_stepFrame{nullptr};  // the flight's copy while its loop runs
   mutable std::mutex m_wallLock;  // the wall picture's path and source, read by the cache's builder
   CString m_wallPicture;
   PixelRect m_wallSource;
@@ -443,8 +462,6 @@ class CProjectorView {
   CString m_countdown;
   void* m_countdownFont = nullptr;
   int m_statusMode = 0;
-  std::atomic<int> m_hitZoneMode{0};  // a game target's zones are drawn by the steps too
-  int m_practiceTarget = 0;
 
   // Written and read under the draw lock (the slots' fields, the masks).
   ClaySlot m_slots[kSlots];
@@ -453,6 +470,7 @@ class CProjectorView {
   std::atomic<unsigned> m_outsideBits{0};
   unsigned m_placedMask = 0;
   unsigned m_hitMask = 0;
+  std::atomic<int> m_flyingGameSteps{0};  // counted by the steps, read by the window thread
 
   // The shots and their filter: under the draw lock.
   std::vector<Shot> m_shots;

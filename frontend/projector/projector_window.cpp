@@ -177,17 +177,24 @@ void ProjectorWindowCore::BeginSession(ProjectorWindowFrame* frame) {
   m_endPosted = false;
   m_framesToRun = -1;
   if (frame == nullptr) return;
-  // The loop gets its own copy of what it reads of the main window.
+  // A shot heard before this flight blinks in none.
+  int heard = 0;
+  frame->TakeShotHeard(heard);
+  // The loop gets its own copy of what it reads of the main window and the settings.
   m_target.trap[0] = frame->TrapA();
   m_target.trap[1] = frame->TrapB();
   for (int i = 0; i < 2; ++i) m_target.clayType[i] = m_target.trap[i] > 0 ? frame->ClayType(m_target.trap[i]) : 0;
   m_target.gameTargets = frame->HasGameTargets();
+  m_target.aimMarks = (m_app.ProjDisplayOptions & kProjectorAimOption) != 0;
+  m_target.blinkTime = m_app.BlinkTime;
+  const unsigned flags = frame->DisplayFlags();
+  m_target.shotsBlink = (flags & kBlinkShotFlag) != 0 && m_target.blinkTime > 0;
   m_target.valid = true;
+  m_flight = frame->BeginFlight();
+  m_view.SetStepFrame(m_flight.get());
   m_stop = false;
-  if (!m_host.IsVisible() || (frame->DisplayFlags() & kNoAnimationFlags) != 0) return;
+  if (!m_host.IsVisible() || (flags & kNoAnimationFlags) != 0) return;
   m_loopEnded = false;
-  frame->BeginFlight();
-  m_flightFrame = frame;
   m_thread = std::thread([this] { RunAnimationLoop(); });
 }
 
@@ -229,12 +236,6 @@ void ProjectorWindowCore::OnResultsTimer() {
   if (m_view.Recording() == nullptr) m_view.SetMarkerFlags(0, 0);
 }
 
-void ProjectorWindowCore::MarkShotTime() {
-  ProjectorWindowFrame* frame = m_frame;
-  if (frame == nullptr || (frame->DisplayFlags() & kBlinkShotFlag) == 0 || m_app.BlinkTime <= 0) return;
-  m_lastShotTime = m_timeScale * GetFlightTimeMs() / 1000.0;
-}
-
 void ProjectorWindowCore::StopAnimation(bool wait) {
   m_stop = true;
   if (!wait) return;
@@ -252,9 +253,8 @@ void ProjectorWindowCore::JoinAnimation() {
 }
 
 void ProjectorWindowCore::EndFlight() {
-  if (m_flightFrame == nullptr) return;
-  m_flightFrame->EndFlight();
-  m_flightFrame = nullptr;
+  m_view.SetStepFrame(nullptr);
+  m_flight.reset();
 }
 
 // ---- the target clock --------------------------------------------------------------------------
@@ -292,12 +292,13 @@ std::uint16_t ProjectorWindowCore::GetClayState(int index, int t, const ClayPosi
   const int trap = m_target.trap[slot];
   if (trap <= 0) return 0;
   *aim = ProjectorAimRecord();
-  // No gun, no sample or no answer from the engine: no aim point.
-  ProjectorWindowFrame* frame = m_frame;
+  // No flight (the aim is the loop's), no gun, no sample or no answer from the engine: no aim
+  // point.
+  ProjectorFlight* flight = m_flight.get();
   float at[3] = {};
   if (found != nullptr) CopySamplePosition(*found, at);
-  if (frame == nullptr || found == nullptr ||
-      !frame->AimPoint(trap, slot + 1, (t - track.start.load()) / 1000.0, at, *aim)) {
+  if (flight == nullptr || found == nullptr ||
+      !flight->AimPoint(trap, slot + 1, (t - track.start.load()) / 1000.0, at, *aim)) {
     aim->flag = 0xFF;
     aim->grade = 255;
   }
@@ -350,11 +351,19 @@ void ProjectorWindowCore::RunAnimationLoop() {
   m_loopEnded = true;
 }
 
+void ProjectorWindowCore::TakeShotHeard(ProjectorWindowFrame& frame, int t) {
+  int heardAt = 0;
+  if (!frame.TakeShotHeard(heardAt) || !m_target.shotsBlink) return;
+  const int since = std::max(m_clock.NowMs() - heardAt, 0);
+  m_lastShotTime = m_timeScale * (t - since) / 1000.0;
+}
+
 void ProjectorWindowCore::UpdateFrame(int t) {
   ProjectorWindowFrame* frame = m_frame;
-  if (frame == nullptr || !m_target.valid) return;
+  ProjectorFlight* flight = m_flight.get();
+  if (frame == nullptr || flight == nullptr || !m_target.valid) return;
   const int ts = static_cast<int>(t * m_timeScale);
-  const bool aimWanted = (m_app.ProjDisplayOptions & kProjectorAimOption) != 0;
+  const bool aimWanted = m_target.aimMarks;
   if (m_target.gameTargets) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     unsigned falling = 0, present = 0, finished = m_finishedMask.load();
@@ -363,11 +372,11 @@ void ProjectorWindowCore::UpdateFrame(int t) {
       ProjectorAimRecord aim;
       aim.flag = 0xFF;
       aim.grade = 255;
-      if (aimWanted && !frame->GameTargetFalling(i)) GetClayState(i, ts, nullptr, &aim, 0);
+      if (aimWanted && !flight->GameTargetFalling(i)) GetClayState(i, ts, nullptr, &aim, 0);
       const bool hasAim = aim.flag == 0 && aim.grade != 255;
       bool isFalling = false, isFinished = false;
-      if (!frame->StepGameTarget(i, ts / 1000.0, hasAim ? &aim : nullptr, m_precision[0], m_precision[1], isFalling,
-                                 isFinished))
+      if (!flight->StepGameTarget(i, ts / 1000.0, hasAim ? &aim : nullptr, m_precision[0], m_precision[1], isFalling,
+                                  isFinished))
         continue;
       const unsigned bit = 1u << i;
       present |= bit;
@@ -383,8 +392,9 @@ void ProjectorWindowCore::UpdateFrame(int t) {
     return;
   }
   if (!m_view.IncrementalDrawing()) return;
+  TakeShotHeard(*frame, t);
   const double last = m_lastShotTime.load();
-  if (last > 0 && ts / 1000.0 - last > m_app.BlinkTime) m_lastShotTime = 0;
+  if (last > 0 && ts / 1000.0 - last > m_target.blinkTime) m_lastShotTime = 0;
   std::lock_guard<std::recursive_mutex> lock(m_lock);
   CDrawList list(m_view.Client());
   const ClayPositionRecordEx* samples[2] = {};

@@ -12,12 +12,15 @@
 //   core.StartTarget(&frame);                                       // end: the loop stops
 //
 // Threads: the window thread calls every operation; the animation loop reads the tracks and the
-// copy of the target taken at BeginSession, and the main window only through the frame's copy of
-// what a flight reads (ProjectorWindowFrame::BeginFlight, ended once the loop was joined). Tracks
-// are only freed after the loop was joined.
+// copy of the target taken at BeginSession, and the main window only through the flight the frame
+// hands it then (ProjectorWindowFrame::BeginFlight: a copy of what the animation reads, dropped
+// once the loop was joined), besides the shots heard (ShotHeardTimes). Tracks are only freed
+// after the loop was joined.
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -89,25 +92,34 @@ class ProjectorWindowHost {
   virtual void KillResultsTimer() = 0;
 };
 
-// What the window reads of the main window besides the view's frame.
-class ProjectorWindowFrame : public ProjectorFrame {
+// The shots heard on the engine's thread while a target flies: that thread only notes when it
+// heard the last one (the projector clock's milliseconds); the window's loop takes it and turns it
+// into the time of flight the shot blinks from. Lock-free: the engine's thread never waits here.
+class ShotHeardTimes {
  public:
-  // A flight's animation loop starts on its own thread: what it reads of the main window through
-  // this frame and the views' (the traps, the targets and their game targets, the gun, the eye
-  // height, the station and the 3D view's offsets) is copied now, and answered from the copy on
-  // either thread until EndFlight, which the window calls once the loop was joined. The window
-  // thread may meanwhile change the main window's shooter, gun or target.
-  virtual void BeginFlight() = 0;
-  virtual void EndFlight() = 0;
-  // The current target's kind (0 single, 1 simultaneous pair, 2 report pair, 3 following pair).
-  virtual int TargetKind() = 0;
-  // The frame's display flags.
-  virtual unsigned DisplayFlags() = 0;
-  // The aim point of a perfect shot of the current gun at a trap (barrel 1 or 2) after seconds
-  // of flight, as a plane point; false (no aim point) without a current gun or on an engine error.
+  void Heard(int nowMs) { m_heardAt.store(nowMs); }
+  // The time the last shot was heard, once: false when none was heard since the last take.
+  bool Take(int& heardAtMs) {
+    const std::int64_t at = m_heardAt.exchange(kNone);
+    if (at == kNone) return false;
+    heardAtMs = static_cast<int>(at);
+    return true;
+  }
+
+ private:
+  static constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min();
+  std::atomic<std::int64_t> m_heardAt{kNone};
+};
+
+// A flight as its animation loop sees the main window: taken when the flight begins (the traps,
+// the game targets, the gun, the eye height, the station, the room's ceiling and the 3D view's
+// offsets), never changed while the loop runs, read by the loop alone and dropped once it was
+// joined. The window thread meanwhile reads and changes the main window itself.
+class ProjectorFlight : public ProjectorConversions {
+ public:
+  // The aim point of a perfect shot of the flight's gun at a trap (barrel 1 or 2) after seconds
+  // of flight, as a plane point; false (no aim point) without a gun or on an engine error.
   virtual bool AimPoint(int trap, int barrel, double seconds, const float position[3], ProjectorAimRecord& aim) = 0;
-  // Whether either of the frame's game targets exists.
-  virtual bool HasGameTargets() = 0;
   // Whether the game target of clay index 0/1 falls (hit, not yet down); false without one.
   virtual bool GameTargetFalling(int index) = 0;
   // One animation step of the game target of clay index 0/1: false when there is none; else its
@@ -116,6 +128,22 @@ class ProjectorWindowFrame : public ProjectorFrame {
   // started, or down).
   virtual bool StepGameTarget(int index, double seconds, const ProjectorAimRecord* aim, int dx, int dy, bool& falling,
                               bool& finished) = 0;
+};
+
+// What the window reads of the main window besides the view's frame.
+class ProjectorWindowFrame : public ProjectorFrame {
+ public:
+  // A flight begins (BeginSession): the frame's game targets start it fresh (not hit, not down,
+  // at time 0), and what its animation loop reads of the main window is copied for the loop.
+  virtual std::unique_ptr<ProjectorFlight> BeginFlight() = 0;
+  // The current target's kind (0 single, 1 simultaneous pair, 2 report pair, 3 following pair).
+  virtual int TargetKind() = 0;
+  // The frame's display flags.
+  virtual unsigned DisplayFlags() = 0;
+  // Whether either of the frame's game targets exists.
+  virtual bool HasGameTargets() = 0;
+  // The last shot heard since the last take (ShotHeardTimes::Take); any thread.
+  virtual bool TakeShotHeard(int& heardAtMs) = 0;
   // A hit by the shot on the game target of clay index 0/1: false when the clay has none; else
   // the engine's answer of its fall in error, 0 when it falls.
   virtual bool HitGameTarget(int index, int trap, float hitSeconds, const ShotRecord* shot, std::uint16_t& error) = 0;
@@ -163,7 +191,6 @@ class ProjectorWindowCore : public ClayStateSource {
                           const ShotRecord* shot = nullptr);
   void StartTarget(ProjectorWindowFrame* frame);
   void OnResultsTimer();
-  void MarkShotTime();
   void StopAnimation(bool wait);
   int GetFlightTimeMs();
   // Sample and aim point of clay i at target time t (ms); flags bit 0 ignores the hold.
@@ -196,17 +223,22 @@ class ProjectorWindowCore : public ClayStateSource {
   int PrecisionB() const { return m_precision[1]; }
 
  private:
-  // What the loop reads of the main window, copied at BeginSession.
+  // What the loop reads of the main window and the settings, copied at BeginSession.
   struct TargetCopy {
     int trap[2] = {};
     int clayType[2] = {};
     bool gameTargets = false;
+    bool aimMarks = false;    // "ProjDisplayOptions" bit 5
+    bool shotsBlink = false;  // the layout's shots blink (display flag 0x1000) for blinkTime > 0
+    double blinkTime = 0;     // "BlinkTime", seconds
     bool valid = false;
   };
   void SampleTrap(ProjectorWindowFrame& frame, int index, int trap);
   void JoinAnimation();
-  // The loop joined: the frame answers live again.
+  // The loop joined: its flight is dropped.
   void EndFlight();
+  // A shot heard since the last frame marks the flight time t (ms, unscaled) less the time since.
+  void TakeShotHeard(ProjectorWindowFrame& frame, int t);
 
   CAppData& m_app;
   CProjectorView& m_view;
@@ -214,7 +246,9 @@ class ProjectorWindowCore : public ClayStateSource {
   ProjectorClock& m_clock;
   ProjectorWindowHost& m_host;
   std::atomic<ProjectorWindowFrame*> m_frame{nullptr};  // set on the window thread, read by the loop
-  ProjectorWindowFrame* m_flightFrame = nullptr;        // the frame answering from its copy
+  // The flight's copy of the main window: made at BeginSession before the loop starts, dropped
+  // once it was joined; the loop's alone meanwhile.
+  std::unique_ptr<ProjectorFlight> m_flight;
 
   PixelRect m_projectorRect, m_mainRect;
   void* m_projectorMonitor = nullptr;

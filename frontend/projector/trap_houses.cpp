@@ -281,7 +281,8 @@ void CTrapHouses::DrawTrapHousePictures(std::vector<ProjectorStep>& steps) {
 CString CTrapHouses::LoadGameImage(const CString& name) {
   const CString path = GameImagePath(m_app.installFolder, name);
   int w = 0, h = 0;
-  return PictureSize(path, w, h) ? path : CString();
+  // A device's name gives no path: nothing is opened.
+  return !path.IsEmpty() && PictureSize(path, w, h) ? path : CString();
 }
 
 unsigned CTrapHouses::DrawTrapHouses(std::vector<ProjectorStep>& steps) {

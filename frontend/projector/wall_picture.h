@@ -1,28 +1,11 @@
-// Where the wall picture and the game-trap pictures are found, and the trap houses' choices that
-// depend on the layout alone. A name from the user's own settings may be any path; a name read
-// from a layout file (shared or imported) is looked up in the program's and data folders only.
+// The trap houses' choices that depend on the layout alone, and the wall picture's place; where
+// the wall picture and the game-trap pictures are found is data/layout_pictures.h.
 #pragma once
 #include <functional>
 
+#include "data/layout_pictures.h"
 #include "foundation/controls/picture_geometry.h"
 #include "platform/core/cstring.h"
-
-enum class PictureNameSource { kUserSettings, kLayoutFile };
-
-struct WallPictureFolders {
-  CString installFolder;  // with its '\'
-  CString dataFolder;     // with its '\'
-  bool wideScreen = false;
-};
-
-// The wall picture's path for a name (empty: the canvas). exists answers for a path.
-CString ResolveWallPicture(const CString& name, const WallPictureFolders& folders, PictureNameSource source,
-                           const std::function<bool(const CString&)>& exists);
-// A game trap's picture: install folder + "Images\Game\" + name + ".png" (the name's last part).
-CString GameImagePath(const CString& installFolder, const CString& name);
-// Whether a name could reach outside the folders it is looked up in: a drive letter, a rooted or
-// network path, or a ".." part.
-bool PictureNameLeavesFolder(const CString& name);
 
 // The trap-house picture of style 1 for the station's heading (degrees).
 const wchar_t* TrapHousePicture(double heading);

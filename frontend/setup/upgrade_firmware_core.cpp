@@ -147,8 +147,14 @@ std::uint16_t UpgradeFirmwareCore::CheckImagerFile(const std::string& path) {
 bool UpgradeFirmwareCore::BackToNormalUse() {
   m_engine.SimClose();
   if (m_engine.ReopenSimulator(1) == 0) return true;
-  m_window.Ask(kUpgradeNotRestarted, msgbox::kOk | msgbox::kIconWarning);
+  m_window.Ask(kUpgradeRecovery, msgbox::kOk | msgbox::kIconWarning);
   return false;
+}
+
+int UpgradeFirmwareCore::FailAfterController(int error, const wchar_t* operation) {
+  if (error > 0) Fail(error, operation);
+  m_window.Ask(kUpgradeRecovery, msgbox::kOk | msgbox::kIconWarning);
+  return 2;
 }
 
 int UpgradeFirmwareCore::RunOnRequest() {
@@ -177,21 +183,21 @@ int UpgradeFirmwareCore::RunOnRequest() {
   // The controller takes its firmware through the boot loader, the imagers through the running
   // controller: the link is opened again in mode 1 before them.
   engine.SimClose();
-  if (const std::uint16_t error = m_engine.ReopenSimulator(1)) {
-    Fail(error, L"OnUpgrade - ReopenSimulator");
-    m_window.Ask(kUpgradeNotRestarted, msgbox::kOk | msgbox::kIconWarning);
-    return 2;
-  }
-  for (std::uint16_t head : {std::uint16_t{1}, std::uint16_t{2}}) {
+  if (const std::uint16_t error = m_engine.ReopenSimulator(1))
+    return FailAfterController(error, L"OnUpgrade - ReopenSimulator");
+  // Only the imagers the unit has, as the maintenance dialog programs them: a one-head unit has
+  // no imager 2 to take the firmware.
+  const std::uint16_t heads = engine.OpenRecord().imagerCount >= 2 ? 2 : 1;
+  for (std::uint16_t head = 1; head <= heads; ++head) {
     if (const std::uint16_t error = engine.SimProgramImager(head, imager.c_str(), &ProgressThunk, m_userValue))
-      return Fail(error, L"OnUpgrade - SimProgramImager");
+      return FailAfterController(error, L"OnUpgrade - SimProgramImager");
   }
   engine.ApplyImagerResolution();
   app.calibration.deviceType = 1;
   const int reset = app.ResetSimulatorCalibration(engine);
   engine.SimClose();
-  if (reset > 0) return Fail(reset, L"OnUpgrade - ResetCalibration");
-  if (reset != 0) return 2;  // the values could not be stored: a box has said why
+  // Below 0 the values could not be stored, and a box has said why.
+  if (reset != 0) return FailAfterController(reset, L"OnUpgrade - ResetCalibration");
   Finished();
   m_window.Ask(kUpgradeDone, msgbox::kOk | msgbox::kIconInformation);
   return 1;

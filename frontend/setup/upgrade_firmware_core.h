@@ -5,9 +5,10 @@
 //   mode 1  the unit asked for it at start-up: read the unit's calibration into the engine;
 //   mode 3  bring a unit of the previous generation to the current firmware: both files read
 //           and checked first, then the controller from "QentraV3.hex" through the boot loader,
-//           then, in mode 1, both imagers from "newimager.hex"; then reset its calibration. A
-//           failure once the unit was opened for programming opens it in normal use again (or
-//           says plainly that it could not);
+//           then, in mode 1, the imagers the unit has (one or two heads) from "newimager.hex";
+//           then reset its calibration. A failure once the unit was opened for programming
+//           opens it in normal use again (or says plainly that it could not), and one after the
+//           controller was programmed ends with the recovery text (box 143);
 //   mode 0  (any other) move the stored values and the calibration into the unit after a
 //           firmware change, saving the unit's memory first below firmware 4.0.
 //
@@ -57,7 +58,7 @@ enum UpgradeFirmwareMessages : unsigned {
   kUpgradeDone = 140,
   kUpgradeValuesRetry = 141,
   kUpgradeDumpFailed = 142,
-  kUpgradeNotRestarted = 143,  // the unit could not be opened in normal use again
+  kUpgradeRecovery = 143,  // how to recover a unit the upgrade left unfinished
   kUpgradeStatusFinished = 199,
   kUpgradeStepBase = 200,  // status text of progress step n: 200 + n
 };
@@ -114,4 +115,7 @@ class UpgradeFirmwareCore {
   std::uint16_t CheckImagerFile(const std::string& path);
   // The link closed and opened in normal use; false (and box 143) when that failed.
   bool BackToNormalUse();
+  // A failure once the unit holds its new controller firmware: reported (error above 0) and box
+  // 143 says how to recover the unit; 2.
+  int FailAfterController(int error, const wchar_t* operation);
 };

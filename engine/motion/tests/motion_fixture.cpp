@@ -69,6 +69,12 @@ void MotionFixture::TearDown() {
 uint16_t VKAPI MotionFixture::Keep(int32_t event, int32_t value, void* data) {
   MotionFixture* f = active;
   if (f == nullptr) return 0;
+  std::function<void(int32_t, void*)> during;
+  {
+    std::lock_guard<std::mutex> lock(f->keptMutex);
+    during = f->duringEvent;
+  }
+  if (during) during(event, data);
   Recorded r{event, value, {}};
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   const uint32_t size = event == 6 ? f->eventDataSize : 540;

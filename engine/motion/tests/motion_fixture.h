@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -81,6 +82,9 @@ class MotionFixture : public link::testing::LinkFixture {
   std::atomic<uint16_t> answers[18] = {};  // what the callback answers, by event
   std::mutex keptMutex;
   std::vector<Recorded> kept;
+  // What the callback does first (on the link's reader thread), as a program's callback does
+  // more than keep the event; set under keptMutex.
+  std::function<void(int32_t event, void* data)> duringEvent;
   std::thread ticker;
   std::atomic<bool> tickerStop{false};
   static inline MotionFixture* active = nullptr;

@@ -406,6 +406,37 @@ struct TrapTimeTest : StaticTargetTest {
   }
 };
 
+// A program's callback asking the trap time when a shot is heard (event 4, on the link's reader
+// thread): the unit's answer could only come through that very thread, so the question is refused
+// at once (before anything is sent to the unit), not after the command's time-out, and the shot
+// is taken on; asked from any other thread the trap time is the unit's.
+TEST_F(TrapTimeTest, AskedOnTheReaderThreadTheTrapTimeIsRefusedAtOnce) {
+  std::atomic<long long> waitedMs{-1};
+  std::atomic<int> answer{-1};
+  {
+    std::lock_guard<std::mutex> lock(keptMutex);
+    duringEvent = [&](int32_t event, void*) {
+      if (event != 4 || waitedMs.load() >= 0) return;
+      SimTrapTimeRecord r{static_cast<int32_t>(sizeof r), 0, 0, 0, 0};
+      const auto start = std::chrono::steady_clock::now();
+      answer = motion.GetTrapTime(kLeftToRight, &r);
+      waitedMs =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    };
+  }
+  ASSERT_EQ(Play(kLeftToRight, 0), 0);
+  ASSERT_EQ(Do("spot 1 xy 356 292 at 20"), "ok");
+  ASSERT_EQ(motion.Launch(), 0);
+  ASSERT_TRUE(Await(6));
+  EXPECT_EQ(answer.load(), vk::kNoResponseFromSimulator);
+  EXPECT_GE(waitedMs.load(), 0);
+  EXPECT_LT(waitedMs.load(), 1000);
+  {
+    std::lock_guard<std::mutex> lock(keptMutex);
+    duringEvent = nullptr;
+  }
+}
+
 TEST_F(TrapTimeTest, Refusals) {
   SimTrapTimeRecord r{15, 0, 0, 0, 0};
   EXPECT_EQ(motion.GetTrapTime(kLeftToRight, &r), vk::kStructureIsIncorrectLength);

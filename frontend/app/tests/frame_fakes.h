@@ -559,7 +559,7 @@ class QuietFrameSettings : public FrameSettingsPort {
   RemoteDisplayAnswer RunRemoteDisplay(int, unsigned) override { return {}; }
   SkeetOptionsAnswer RunSkeetOptions(double) override { return {}; }
   void WriteSettings() override {}
-  ProjectorOptionsAnswer RunProjectorOptions(int) override { return {}; }
+  ProjectorOptionsAnswer RunProjectorOptions(int, unsigned) override { return {}; }
   void ProjectorOptionsClosed() override {}
   int RunProjectionProperties() override { return 0; }
   void RunLaserAnchor() override {}

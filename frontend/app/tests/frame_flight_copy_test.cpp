@@ -1,200 +1,125 @@
 // The projector window's animation loop reads the main frame on a thread of its own: through the
-// frame's copy of the flight (its traps, game targets, gun and eye height, taken when the flight
-// begins), so the shooter and gun the window thread changes meanwhile are not read by the loop.
-// The cases run the real loop and are run under ThreadSanitizer by scripts/tsan.sh.
+// flight the frame hands it when a flight begins (its traps, game targets, gun, eye height,
+// station, the room's ceiling), so what the window thread changes meanwhile (the shooter and gun,
+// the settings, a bird's pictures, its fall) is never read unguarded by the loop. The cases drive
+// the frame the program's way (a layout file read, a shooter chosen, a session started and its
+// target released) with the real loop on its thread, and are run under ThreadSanitizer by
+// scripts/tsan.sh.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <functional>
-#include <memory>
-#include <thread>
+#include <algorithm>
 
-#include "app/current_objects.h"
-#include "app/frame_core.h"
-#include "cycle_fakes.h"
-#include "data/gun_details.h"
-#include "data/user_details.h"
-#include "modes/game_target.h"
-#include "modes_test_support.h"
-#include "projector_window_fakes.h"
+#include "app/game_targets.h"
+#include "projector_flight_fixture.h"
 
 namespace vk::testing {
 namespace {
 
-using cycle_test::Cycle;
-using cycle_test::RecordingCyclePort;
-
-// The perfect shots the loop asks on its thread: how many, and the barrel's impact elevation of
-// the last one (which gun's record it was).
-class LoopAimPort : public ProjectorLaunchPort {
- public:
-  std::atomic<int> asked{0};
-  std::atomic<float> elevation{0};
-  void PrepareGameTargets(bool) override {}                                  // nothing to do: no views here
-  void ClearGameTargets() override {}                                        // nothing to do: no views here
-  void ComputeShotSpread() override {}                                       // nothing to do: no views here
-  void ResetForLayout() override {}                                          // nothing to do: no views here
-  void ResetForLaunch(bool) override {}                                      // nothing to do: no views here
-  void PrepareFlight(int, const ProjectorLaunch&, CGameTarget*) override {}  // nothing to do: no views here
-  void SetScoreCounts(int, bool) override {}                                 // nothing to do: no views here
-  void SetDisplayModes(unsigned, unsigned) override {}                       // nothing to do: no views here
-  void SetScoreSource(ProjectorScoreSource*, const wchar_t*) override {}     // nothing to do: no views here
-  void SetPracticeTarget(CGameTarget*) override {}                           // nothing to do: no views here
-  void MarkTargetHit(int, CGameTarget*) override {}                          // nothing to do: no views here
-  void RedrawUnblanked() override {}                                         // nothing to do: no views here
-  void SetWind(bool, double, int) override {}                                // nothing to do: no views here
-  void CurrentWind(double& speed, double& direction) override { speed = direction = 0; }
-  std::uint16_t FallingBird(int, const ShotRecord&, FallingBirdRecord&) override { return 0; }  // nothing falls
-  std::uint16_t SimHitTarget(int) override { return 0; }  // nothing to do: no unit here
-  std::uint16_t PerfectShot(int, ShotRecord& shot, PerfectShotPoint& point) override {
-    elevation = shot.impactElevation;
-    point = PerfectShotPoint{0.5f, 0.25f, 0, 0};
-    ++asked;
-    return 0;
-  }
-};
-
-// The projector window as the frame's stop of a target reaches it: the core's end of the target
-// (the window's core is made with the frame, after this port).
-class CoreWindowPort : public cycle_test::JournalledWindow {
- public:
-  CoreWindowPort(cycle_test::Journal& journal, std::function<void()> startTarget)
-      : JournalledWindow(journal), m_startTarget(std::move(startTarget)) {}
-  void StartTarget() override { m_startTarget(); }
-
- private:
-  std::function<void()> m_startTarget;
-};
-
-// The select-user dialog choosing Bob with his gun.
-struct ChoosingDialogs : UserCommandsPort {
-  SelectedShooter chosen;
-  int AskPassword(Password) override { return 1; }
-  bool MayManageAllUsers() override { return true; }
-  UserAnswer RunUserDialog(CUserDetails&, bool) override { return UserAnswer{}; }
-  int AskOwnPasswordOrSet(const CUserDetails&) override { return 1; }
-  void WriteUserRecord(const CUserDetails&, const CString&, int) override {}  // nothing to do: no access file
-  bool HasUserRecord(const CUserDetails&) override { return true; }
-  int RunGunDialog(CGunDetails&, bool) override { return 2; }
-  void RunManageUsers() override {}  // nothing to do: no management here
-  SelectedShooter RunSelectUser() override { return chosen; }
-  int RunEditSquads() override { return 2; }
-  int RunEditChokes(int) override { return 2; }
-  int RunEditClays(int) override { return 2; }
-  void RefreshShooterLines() override {}  // nothing to do: no form here
-};
-
-// The loop's count of perfect shots, read without taking the loop's side of it (a relaxed load):
-// what the loop read before stays unordered with what this thread writes next, as it is with the
-// window thread's own commands, so ThreadSanitizer sees any read of the frame's live state.
-int Asked(const LoopAimPort& aim) { return aim.asked.load(std::memory_order_relaxed); }
-
-bool WaitUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
-// Ann shoots target 1 (trap 1) with her gun, a bird flying from the trap; the projector window's
-// loop asks each step's aim point (the clays' aim marks), so it reads the gun.
-// The ports the frame is given, made with their journal before it.
-struct FlightPorts : cycle_test::FakesJournal {
-  explicit FlightPorts(std::function<void()> startTarget)
-      : FakesJournal(nullptr), windowPort(journal, std::move(startTarget)) {}
-  LoopAimPort aim;
-  RecordingCyclePort cyclePort{journal};
-  CoreWindowPort windowPort;
-};
-
-struct Flight : FlightPorts, Cycle {
-  RecordingReporter reporter;
-  FakePictures pictures;
-  GameModeContext context{app, reporter, pictures};
-  std::unique_ptr<CGameTarget> bird;
-  FakeViewHost viewHost;
-  CProjectorView view{app, viewHost};
-  FakeWindowEngine engine;
-  SteadyClock clock;
-  FakeWindowHost host;
-  ProjectorWindowCore window{app, view, engine, clock, host};
-  CUserDetails ann{app, L"Ann"}, bob{app, L"Bob"};
-  CGunDetails first{app, 0}, second{app, 0};
-  explicit Flight(UserCommandsPort* userCommands = nullptr)
-      : FlightPorts([this] { window.StartTarget(&core.projectorFrame); }), Cycle(journal, Given(*this, userCommands)) {
-    app.ProjDisplayOptions = 0x20;  // the aim marks
-    views.flight = 1.0f;
-    ann.eyeHeight = 1.6;
-    bob.eyeHeight = 1.2;
-    first.barrels[0].poiAngle = 1.0;
-    second.barrels[0].poiAngle = 2.0;
-    core.currentUser = &ann;
-    core.currentGun = &first;
-    std::vector<CString> fields = {L"#GAME",    L"1", L"1",   L"bird", L"5",  L"0.05",
-                                   L"pheasant", L"1", L"0.8", L"0.4",  L"0.2"};
-    bird = std::make_unique<CGameTarget>(context, nullptr, &fields);
-    EXPECT_TRUE(core.SelectTarget(1, 0));
-    core.cycle.gameTargetA = bird.get();
-    view.SetClientSize(800, 600);
-    view.Attach(&core.projectorFrame, &window);
-    host.visible = true;
-  }
-  ~Flight() {
-    window.StartTarget(&core.projectorFrame);
-    core.cycle.gameTargetA = nullptr;
-  }
-  static WindowlessPorts Given(FlightPorts& ports, UserCommandsPort* userCommands) {
-    WindowlessPorts given;
-    given.userCommands = userCommands;
-    given.projectorLaunch = &ports.aim;
-    given.projectorCycle = &ports.cyclePort;
-    given.projectorWindow = &ports.windowPort;
-    return given;
-  }
-  // The target launched on the window and its flight begun: the loop runs.
-  void Fly() {
-    window.LaunchTarget(&core.projectorFrame, core.cycle.trapA, core.cycle.trapB, core.cycle.targetKind, 1.0, 0, 0);
-    window.BeginSession(&core.projectorFrame);
-    ASSERT_TRUE(window.AnimationRunning());
-    ASSERT_TRUE(WaitUntil([&] { return Asked(aim) >= 3; }));
-  }
-};
-
-// Another shooter chosen while a bird flies: the frame replaces its shooter and gun, then stops
-// the target (which joins the loop); the loop never read them.
-TEST(ProjectorFlightCopy, AShooterChosenWhileABirdFliesIsNotReadByTheLoop) {
-  ChoosingDialogs dialogs;
-  Flight f(&dialogs);
-  dialogs.chosen = UserCommandsPort::SelectedShooter{1, &f.bob, &f.second};
-  f.Fly();
-  f.core.ShooterCommands().OnSelectUser();
-  EXPECT_FALSE(f.window.AnimationRunning());
+// Another shooter chosen while a bird flies on the ceiling: the frame replaces its shooter, gun
+// and the shooter's height, then stops the target (which joins the loop); the loop read none of
+// them, only the flight's copy (the aim of Ann's gun, the ceiling above her height).
+TEST(ProjectorFlightCopy, AShooterChosenWhileABirdFliesOnTheCeilingIsNotReadByTheLoop) {
+  Flight f;
+  f.Fly(1);
+  ASSERT_NE(f.Bird(), nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return Asked(f.aim) >= 3; }));  // the bird stepped, unfolded on the ceiling
+  f.Choose(f.bob, f.second);
+  EXPECT_FALSE(f.projector.AnimationRunning());
   EXPECT_EQ(f.core.currentGun, &f.second);
+  EXPECT_FLOAT_EQ(f.app.ShooterHeight, 1.2f);
   EXPECT_FLOAT_EQ(f.aim.elevation.load(), 1.0f);  // every aim point of the flight was Ann's gun's
 }
 
-// The frame's gun and shooter changed on the window thread during a flight (an edited gun, a
-// shooter set by another command): the loop goes on with the flight's copy, and once it was
-// joined the frame answers live again.
-TEST(ProjectorFlightCopy, TheLoopGoesOnWithTheGunAndEyeHeightTheFlightBeganWith) {
+// The window thread reads the frame live while the loop goes on with the flight's copy: once
+// the loop was joined the next flight copies the frame as it is then.
+TEST(ProjectorFlightCopy, TheNextFlightTakesTheShooterAndGunChosenMeanwhile) {
   Flight f;
-  f.Fly();
-  f.core.currentGun = &f.second;
-  f.core.currentUser = &f.bob;
-  const int before = Asked(f.aim);
-  ASSERT_TRUE(WaitUntil([&] { return Asked(f.aim) >= before + 3; }));
+  f.Fly(1);
+  ASSERT_TRUE(WaitUntil([&] { return Asked(f.aim) >= 3; }));
   EXPECT_FLOAT_EQ(f.aim.elevation.load(), 1.0f);
   EXPECT_DOUBLE_EQ(f.core.projectorFrame.EyeHeight(), f.ann.GetEyeHeight(false));
-  f.window.StartTarget(&f.core.projectorFrame);
-  ASSERT_FALSE(f.window.AnimationRunning());
+  f.Choose(f.bob, f.second);
+  EXPECT_FALSE(f.projector.AnimationRunning());
   EXPECT_DOUBLE_EQ(f.core.projectorFrame.EyeHeight(), f.bob.GetEyeHeight(false));
-  ProjectorAimRecord record;
-  const float at[3] = {};
-  EXPECT_TRUE(f.core.projectorFrame.AimPoint(f.core.cycle.trapA, 1, 0.5, at, record));
+  f.Fly(1);
+  const int before = Asked(f.aim);
+  ASSERT_TRUE(WaitUntil([&] { return Asked(f.aim) >= before + 3; }));
   EXPECT_FLOAT_EQ(f.aim.elevation.load(), 2.0f);
+}
+
+// The loop steps the pheasant while the window thread does what a shot's scoring does with it:
+// its normal pictures back (a shot at it), its highlight pictures (the next presentation), its
+// hit (it falls) and the count of the birds that fall.
+TEST(ProjectorFlightCopy, TheLoopStepsABirdWhileItsShotIsScoredAndItsFallCounted) {
+  Flight f;
+  f.Fly(1);
+  CGameTarget* bird = f.Bird();
+  ASSERT_NE(bird, nullptr);
+  LayoutGameTargets games(f.core.layout);
+  const auto scoring = [&] {
+    games.ShowNormalImages(bird);
+    games.ShowHighlightImages(bird);
+    const int falling = f.core.projectorLaunch.CountFallingTargets();
+    std::this_thread::yield();
+    return falling;
+  };
+  // Beside the loop's steps of the flying bird (each asks its aim point)...
+  const int before = Asked(f.aim);
+  ASSERT_TRUE(WaitUntil([&] { return scoring() == 0 && Asked(f.aim) >= before + 3; }));
+  // ...then hit at 0.2 s for a fall of 0.3 s: it falls, and the loop lays it down at 0.5 s of
+  // its flight while the count goes on.
+  ShotRecord shot{};
+  shot.shotTime = 0.2f;
+  EXPECT_EQ(f.windowPort.HitTarget(1, 0, shot), 0);
+  EXPECT_NEAR(bird->GetFallStart(), 0.2, 1e-6);
+  EXPECT_NEAR(bird->GetFallEndTime(), 0.5, 1e-6);
+  ASSERT_TRUE(WaitUntil([&] { return scoring() == 0 && bird->GetLandingTime() > 0; }));
+  EXPECT_FALSE(bird->IsFalling());
+  f.core.StopTarget();
+  EXPECT_FALSE(f.projector.AnimationRunning());
+}
+
+// The skeet options (33009) changed while a clay flies: the blink time the loop reads each frame
+// is the flight's own; the next flight takes the new one.
+TEST(ProjectorFlightCopy, TheSkeetOptionsChangedDuringAFlightAreNotReadByItsLoop) {
+  Flight f;
+  f.Fly(2);
+  ASSERT_TRUE(f.view.IncrementalDrawing());  // the clay steps run each frame
+  const int before = f.windowEngine.trapTimeCalls.load();
+  for (int i = 0; i < 100; ++i) {
+    f.core.SettingsPart().OnSkeetOptions();
+    std::this_thread::yield();
+  }
+  // Some frames beside them (the loop asks the unit's trap time about every millisecond).
+  ASSERT_TRUE(WaitUntil([&] { return f.windowEngine.trapTimeCalls.load() >= before + 50; }));
+  EXPECT_EQ(f.settings.shown.load(), 100);
+  EXPECT_GT(f.app.BlinkTime, 0);
+  f.core.StopTarget();
+  EXPECT_FALSE(f.projector.AnimationRunning());
+}
+
+// A pheasant hit on one flight flies its next one from the start: the flight that begins resets
+// its fall, so its loop neither finds it down nor ends the target at the first frame.
+TEST(ProjectorFlightCopy, AHitBirdFliesItsNextFlightAfresh) {
+  Flight f;
+  f.Fly(1);
+  CGameTarget* bird = f.Bird();
+  ASSERT_NE(bird, nullptr);
+  ShotRecord shot{};
+  shot.shotTime = 0.05f;
+  ASSERT_EQ(f.windowPort.HitTarget(1, 0, shot), 0);
+  // The loop moves its time past the fall's end: down.
+  ASSERT_TRUE(WaitUntil([&] { return bird->GetLandingTime() > 0; }));
+  f.core.StopTarget();
+  ASSERT_FALSE(f.projector.AnimationRunning());
+  const int ended = f.host.endPosts.load();
+  f.Fly(1);
+  EXPECT_LT(bird->GetFallStart(), 0);
+  EXPECT_LT(bird->GetLandingTime(), 0);
+  const int before = Asked(f.aim);
+  ASSERT_TRUE(WaitUntil([&] { return Asked(f.aim) >= before + 5; }));  // stepped, not falling, as it flies
+  EXPECT_FALSE(bird->IsFalling());
+  EXPECT_EQ(f.host.endPosts.load(), ended);  // its delay of 5 s is far off: nothing ends
 }
 
 }  // namespace

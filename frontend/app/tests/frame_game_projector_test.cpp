@@ -75,12 +75,12 @@ TEST(FrameGameProjector, StepsSetTheFlightTimeDrawAndReportTheTargetsState) {
   c.core.cycle.gameTargetB = nullptr;
   EXPECT_FALSE(port.HasGameTargets());
   bool falling = true, finished = true;
-  EXPECT_FALSE(port.StepGameTarget(0, 0.1, nullptr, 0, 0, falling, finished));
+  EXPECT_FALSE(port.BeginFlight()->StepGameTarget(0, 0.1, nullptr, 0, 0, falling, finished));
 
   auto bird = c.Bird(L"0.5");
   c.core.cycle.gameTargetB = bird.get();
   EXPECT_TRUE(port.HasGameTargets());
-  EXPECT_FALSE(port.StepGameTarget(0, 0.1, nullptr, 0, 0, falling, finished));
+  EXPECT_FALSE(port.BeginFlight()->StepGameTarget(0, 0.1, nullptr, 0, 0, falling, finished));
 
   struct Case {
     const char* name;
@@ -93,10 +93,11 @@ TEST(FrameGameProjector, StepsSetTheFlightTimeDrawAndReportTheTargetsState) {
       {"hit and down", 0.2, 0.35, 0.4, false, true},
   };
   for (const Case& k : cases) {
-    bird->ResetFlightTime();
-    bird->SetFallStart(k.fallStart);
-    bird->SetFallEndTime(k.fallEnd);
-    ASSERT_TRUE(port.StepGameTarget(1, k.seconds, nullptr, 0, 0, falling, finished)) << k.name;
+    // Each flight begins with the bird fresh; a hit makes it fall.
+    const std::unique_ptr<ProjectorFlight> flight = port.BeginFlight();
+    EXPECT_LT(bird->GetFallStart(), 0) << k.name;
+    if (k.fallStart > 0) bird->Fall(k.fallStart, k.fallEnd);
+    ASSERT_TRUE(flight->StepGameTarget(1, k.seconds, nullptr, 0, 0, falling, finished)) << k.name;
     EXPECT_DOUBLE_EQ(bird->GetElapsedTime(), k.seconds) << k.name;
     EXPECT_EQ(falling, k.falling) << k.name;
     EXPECT_EQ(finished, k.finished) << k.name;
@@ -109,8 +110,7 @@ TEST(FrameGameProjector, StepsSetTheFlightTimeDrawAndReportTheTargetsState) {
   view.SetClientSize(800, 600);
   view.Attach(&port, nullptr);
   port.SetAnimatedView(&view);
-  bird->ResetFlightTime();
-  ASSERT_TRUE(port.StepGameTarget(1, 0.6, nullptr, 0, 0, falling, finished));
+  ASSERT_TRUE(port.BeginFlight()->StepGameTarget(1, 0.6, nullptr, 0, 0, falling, finished));
   EXPECT_EQ(view.HitMask(), 2u);
   port.SetAnimatedView(nullptr);
 }
@@ -200,12 +200,6 @@ TEST(FrameGameProjector, TheRoundsStatesOnlyForTargetsOnTheWallAndTheDisplayMode
   c.core.cycle.roundOrder = nullptr;
   EXPECT_EQ(port.GameTargetStates(), nullptr);
 
-  c.core.projectorFrame.gameHitZoneMode = 1;
-  c.core.projectorFrame.practiceTarget = 4;
-  c.core.projectorFrame.gameSizeMode = 2;
-  EXPECT_EQ(port.HitZoneMode(), 1);
-  EXPECT_EQ(port.PracticeTarget(), 4);
-  EXPECT_EQ(port.SizeMode(), 2);
   // Without a main 3D view the engine has no position for a game target.
   ClayPositionRecordEx record{};
   EXPECT_EQ(port.ClayPositionEx(1, record), 4);

@@ -444,15 +444,16 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   c.core.currentGun = &rifle;
   ProjectorAimRecord aim;
   const float at[3] = {2, 30, 1.5f};
-  EXPECT_FALSE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));  // trap 4 not launched yet: no place on the wall
+  EXPECT_FALSE(c.core.projectorFrame.BeginFlight()->AimPoint(4, 1, 0.5, at,
+                                                             aim));  // trap 4 not launched yet: no place on the wall
   c.views.launched = {4};
-  ASSERT_TRUE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));
+  ASSERT_TRUE(c.core.projectorFrame.BeginFlight()->AimPoint(4, 1, 0.5, at, aim));
   EXPECT_EQ(launch.perfect, 0);  // a rifle has no perfect shot of a shotgun
   EXPECT_FLOAT_EQ(aim.u, 402.0f);
   EXPECT_FLOAT_EQ(aim.v, 1.5f);
   EXPECT_EQ(aim.flag, 0);
-  EXPECT_FALSE(c.core.projectorFrame.AimPoint(4, 1, 0.5, nullptr, aim));  // no sample
-  EXPECT_FALSE(c.core.projectorFrame.AimPoint(5, 2, 0.5, at, aim));       // trap 5 not launched
+  EXPECT_FALSE(c.core.projectorFrame.BeginFlight()->AimPoint(4, 1, 0.5, nullptr, aim));  // no sample
+  EXPECT_FALSE(c.core.projectorFrame.BeginFlight()->AimPoint(5, 2, 0.5, at, aim));       // trap 5 not launched
   EXPECT_EQ(aim.flag, 0);
 
   // With the rifle simulation the point is where its bullet meets the clay.
@@ -464,7 +465,7 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   simulation.SetTarget(100.0, 0.2, 1.5);
   shots.gun = &rifle;
   c.core.rifleSimulation = &simulation;
-  ASSERT_TRUE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));
+  ASSERT_TRUE(c.core.projectorFrame.BeginFlight()->AimPoint(4, 1, 0.5, at, aim));
   // The same computation asked alone hands its shot over; the window's last shot is left alone.
   RifleShotGroup shot;
   float impact[3];

@@ -289,10 +289,10 @@ TEST(ProjectorLaunch, TheAimRecordOfAPerfectShot) {
   ProjectorAimRecord aim;
   const float at[3] = {};
   c.core.currentGun = nullptr;
-  EXPECT_FALSE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));  // no gun, no aim
+  EXPECT_FALSE(c.core.projectorFrame.BeginFlight()->AimPoint(4, 1, 0.5, at, aim));  // no gun, no aim
   CGunDetails gun(c.app, 0);
   c.core.currentGun = &gun;
-  EXPECT_TRUE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));
+  EXPECT_TRUE(c.core.projectorFrame.BeginFlight()->AimPoint(4, 1, 0.5, at, aim));
   EXPECT_FLOAT_EQ(c.port.perfectSeconds, 0.5f);
   EXPECT_EQ(aim.grade, 0x40);
   c.core.currentGun = nullptr;
@@ -310,7 +310,7 @@ TEST(ProjectorLaunch, AHitGameTargetFallsByTheEnginesAnswer) {
 
   auto bird = c.Bird(L"2.0");
   c.core.cycle.gameTargetA = bird.get();
-  bird->ResetFlightTime();
+  const std::unique_ptr<ProjectorFlight> flight = frame.BeginFlight();
   // The engine cannot compute the fall: its error, the target flies on.
   c.port.fallError = 229;
   EXPECT_TRUE(frame.HitGameTarget(0, 4, 0.4f, &shot, error));
@@ -324,10 +324,10 @@ TEST(ProjectorLaunch, AHitGameTargetFallsByTheEnginesAnswer) {
   EXPECT_EQ(error, 0);
   EXPECT_NEAR(bird->GetFallStart(), 0.4, 1e-6);
   EXPECT_NEAR(bird->GetFallEndTime(), 1.2, 1e-6);
-  EXPECT_TRUE(frame.GameTargetFalling(0));
+  EXPECT_TRUE(flight->GameTargetFalling(0));
   EXPECT_EQ(c.core.projectorLaunch.CountFallingTargets(), 1);
   bird->SetFlightTime(1.3);
-  EXPECT_FALSE(frame.GameTargetFalling(0));
+  EXPECT_FALSE(flight->GameTargetFalling(0));
   EXPECT_EQ(c.core.projectorLaunch.CountFallingTargets(), 0);
 
   // Without a fall picture the engine is not asked: it drops where it was hit.

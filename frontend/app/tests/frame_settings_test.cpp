@@ -95,8 +95,8 @@ struct FakeSettings : FrameSettingsPort {
     j.Add("pair");
     return pairResult;
   }
-  ProjectorOptionsAnswer RunProjectorOptions(int) override { return ProjectorOptionsAnswer{}; }  // Cancel
-  int RunProjectionProperties() override { return 2; }                                           // Cancel
+  ProjectorOptionsAnswer RunProjectorOptions(int, unsigned) override { return ProjectorOptionsAnswer{}; }  // Cancel
+  int RunProjectionProperties() override { return 2; }                                                     // Cancel
   void ResetProjectorForOptions() override { j.Add("projectorReset"); }
   void PrepareProjectorLaunch(int trapA, int trapB, int kind, bool projector) override {
     j.Add("projector prepare " + N(trapA) + " " + N(trapB) + " kind " + N(kind) + (projector ? " on it" : ""));
@@ -124,14 +124,12 @@ struct ProjectorSettings : FakeSettings {
   CAppData* app = nullptr;
   int propertiesResult = 2;
   std::function<void()> whileOpen;  // what the user does from the dialog
-  ProjectorOptionsAnswer RunProjectorOptions(int page) override {
-    j.Add("options " + N(page) + " arcade " + N(static_cast<int>(app->ArcadeOptions)));
+  ProjectorOptionsAnswer RunProjectorOptions(int page, unsigned arcadeShown) override {
+    j.Add("options " + N(page) + " arcade " + N(static_cast<int>(app->ArcadeOptions)) + " shows " +
+          N(static_cast<int>(arcadeShown)));
     if (whileOpen) std::exchange(whileOpen, nullptr)();
-    if (optionsResult == 1) {
-      app->ArcadeOptions = arcadeAfterOk;
-      app->ProjDisplayOptions = displayAfterOk;
-    }
-    return ProjectorOptionsAnswer{optionsResult};
+    if (optionsResult == 1) app->ProjDisplayOptions = displayAfterOk;
+    return ProjectorOptionsAnswer{optionsResult, optionsResult == 1 ? arcadeAfterOk : 0u};
   }
   int RunProjectionProperties() override {
     j.Add("properties");
@@ -580,6 +578,7 @@ TEST(FrameSettings, ProjectorOptions) {
       {1, 0x00, 0x0C, 0x20, "box 1208 on", 0x0C},  // projector targets and bit 5
       {1, 0x00, 0x0C, 0x00, "box 1208 off", 0x0C},
       {1, 0x00, 0x00, 0x20, "box 1208 off", 0x00},  // the unit open, no projector targets
+      {1, 0x11, 0x11, 0x00, "box 1208 off", 0x11},  // OK with the arcade options as shown: kept
   };
   for (const Case& c : cases) {
     FakeProjector projector;
@@ -593,7 +592,8 @@ TEST(FrameSettings, ProjectorOptions) {
     f.settings.displayAfterOk = c.display;
     f.clock.timers[47] = 5000;
     const Calls calls = f.Run(32950);
-    EXPECT_TRUE(f.j.Has("options 1 arcade 0")) << c.result;  // no arcade while the dialog is up
+    // No arcade while the dialog is up; the dialog shows the options as they were.
+    EXPECT_TRUE(f.j.Has("options 1 arcade 0 shows " + std::to_string(c.arcadeBefore))) << c.result;
     EXPECT_TRUE(f.j.Has("projectorReset"));
     EXPECT_EQ(f.app.ArcadeOptions, c.arcadeKept);
     if (c.box) {
@@ -651,7 +651,7 @@ TEST(FrameSettings, ProjectorOptionsAskedForWhileOpenReturnToTheOpenOne) {
     const Calls plain = run(false, arcadePlain);
     const Calls askedAgain = run(true, arcadeAskedAgain);
     EXPECT_EQ(askedAgain, plain) << result;
-    EXPECT_EQ(std::count(plain.begin(), plain.end(), "options 1 arcade 0"), 1);
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), "options 1 arcade 0 shows 13"), 1);
     EXPECT_EQ(arcadeAskedAgain, result == 1 ? 0x11u : 0x0Du);
     EXPECT_EQ(arcadePlain, arcadeAskedAgain);
     ASSERT_FALSE(plain.empty());
@@ -665,15 +665,16 @@ TEST(FrameSettings, ProjectionPropertiesOpensTheOptionsOrResumes) {
   f.settings.propertiesResult = 1784;
   f.core.run.sessionRunning = true;
   f.j.calls.clear();
+  const std::string options = "options 0 arcade 0 shows " + std::to_string(f.app.ArcadeOptions);
   f.core.SettingsPart().OnProjectionProperties();
   EXPECT_TRUE(f.j.Has("kill 32"));
-  EXPECT_TRUE(f.j.Has("options 0 arcade 0"));
+  EXPECT_TRUE(f.j.Has(options));
   EXPECT_FALSE(f.j.Has("run 0"));
   f.settings.propertiesResult = 2;
   f.core.run.sessionRunning = true;
   f.j.calls.clear();
   f.core.SettingsPart().OnProjectionProperties();
-  EXPECT_FALSE(f.j.Has("options 0 arcade 0"));
+  EXPECT_FALSE(f.j.Has(options));
   EXPECT_TRUE(f.j.Has("run 0"));
   RefusingSession refusing;
   f.core.session = &refusing;

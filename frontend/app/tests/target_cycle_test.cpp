@@ -778,8 +778,40 @@ TEST(TargetRelease, DelayTable) {
       {{0, 0, 0, 1, 2, true, 700, 32767}, 1700},    // an exercise step replaces the random part
       {{1, 0, 0, 1, 2, true, 0, 32767}, 2000},
       {{0, 0, 0, 0, 0, false, 0, 32767}, 0},
+      // Beyond an int's milliseconds (a converted int would be undefined), or no delay at all.
+      {{0, 0, 0, 3e6, 0, false, 0, 0}, 2147483647},
+      {{1e300, 0, 0, 1, 0, false, 0, 0}, 2147483647},
+      {{-5, 0, 0, 1, 0, false, 0, 0}, 0},
+      {{std::nan(""), 0, 0, 1, 0, false, 0, 0}, 0},
   };
   for (const Case& k : cases) EXPECT_EQ(ReleaseDelayMs(k.in), k.ms) << k.ms;
+}
+
+// The report delay before a pair's second clay, in one place for the shot that launches it and
+// the flight end that does: "OnReportDelay", with the exercise step's random delay, else
+// "RandomLaunchDelay"'s share of a draw (none drawn without one).
+TEST(TargetRelease, TheReportDelayOfTheSecondClay) {
+  struct Case {
+    double onReport, randomLaunch;
+    bool exercise;
+    int draw;
+    int ms;
+    int draws;
+  } cases[] = {
+      {0.5, 0, false, 32767, 500, 0}, {0.5, 2, false, 32767, 2500, 1},
+      {0.5, 2, false, 0, 500, 1},     {0.5, 2, true, 32767, 1200, 0},  // the step's 700 ms instead of the draw
+      {0, 0, false, 32767, 0, 0},
+  };
+  for (const Case& k : cases) {
+    Cycle c;
+    c.app.OnReportDelay = k.onReport;
+    c.app.RandomLaunchDelay = k.randomLaunch;
+    c.clock.randoms = {k.draw};
+    cycle_test::FakeExercise step;
+    step.delay = 700;
+    EXPECT_EQ(ReportDelayMs(c.app, k.exercise ? &step : nullptr, c.clock), k.ms) << k.ms;
+    EXPECT_EQ(c.clock.randoms.empty(), k.draws == 1) << k.ms;
+  }
 }
 
 TEST(TargetRelease, SleepsTheDelayThenLaunchesInOrder) {

@@ -1796,7 +1796,8 @@ TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
   none.core.ReleaseTarget(true);
   none.Shoot(1, true, true);
   none.core.EndTarget(-1);
-  EXPECT_TRUE(hidden.calls.empty());
+  // Only the shot heard is noted, as the engine's thread notes it whether a window exists or not.
+  EXPECT_EQ(hidden.calls, std::vector<std::string>{"mark"});
   EXPECT_EQ(hidden.targetsShown, 0);
   // Choosing a target places its trap houses and clays on the projector.
   const int before = projector.targetsShown;
@@ -1822,7 +1823,7 @@ TEST(TargetCycleProjector, TheLastShotAtAGameTargetLetsItLandAndEndsTheTarget) {
     c.core.ReleaseTarget(true);
     c.core.cycle.shotsAllowed = 1;
     bird.ResetFlightTime();
-    if (falling) bird.SetFallStart(0.2);
+    if (falling) bird.Fall(0.2, -1);
     c.clock.sleeps.clear();
     c.j.calls.clear();
     c.Shoot(1, false, false);

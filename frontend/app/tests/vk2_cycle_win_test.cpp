@@ -124,6 +124,20 @@ class Vk2TargetCycle : public ::testing::Test {
     return WaitFor([&] { return Find(vk2.UnitLog(), match) >= 0; }, timeoutMs, 50);
   }
 
+  // The woodland pheasant presented, a spot where its zones are hit at tick 30 of its flight (found
+  // in the zones' case below) and the call: whether the card marks the hit (the card's marks in
+  // card).
+  bool ShootThePheasantHit(std::string& card) {
+    if (vk2.Command(32775) != "OK" || !vk2.WaitForArmedOnHeldClock()) return false;
+    if (vk2.Unit("spot 1 xy 384 320 at 30") != "ok\n.\n" || vk2.Unit("call") != "ok\n.\n") return false;
+    return WaitFor(
+        [&] {
+          card = vk2.Card();
+          return card.find('/') != std::string::npos;
+        },
+        120000, 100);
+  }
+
   // The unit's log without the frame batches, for failure messages.
   std::string Log() const {
     std::string text;
@@ -1278,6 +1292,141 @@ TEST_F(Vk2TargetCycle, TheGameBirdsZonesMarkAShotOnItAHitAndOneWellBesideItAMiss
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
+// The projector window's report (its first line's values read with vk2drive::ReportValue).
+std::string ProjectorReport(const Vk2Process& vk2) {
+  return vk2.Serve("projector\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+}
+
+// The projector window as the user left it shown (state 1) at the screen's corner.
+const char kProjectorShownIni[] =
+    "ProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\nProjViewHeight=480\r\n"
+    "ProjectionViewStyle=1\r\n";
+
+// Waits until the projector window reports itself shown; its report.
+std::string WaitForProjectorShown(const Vk2Process& vk2) {
+  std::string report;
+  WaitFor(
+      [&] {
+        report = ProjectorReport(vk2);
+        return report.rfind("state=", 0) == 0 && vk2drive::ReportValue(report, "shown") == 1;
+      },
+      60000, 200);
+  return report;
+}
+
+// Whether the unit's events since the call ("unit"'s events=) hold a shot heard (B) and its
+// evaluation (H, N or M).
+bool ShotEvaluated(const std::string& unitReport) {
+  const size_t events = unitReport.find("events=");
+  if (events == std::string::npos) return false;
+  const size_t heard = unitReport.find("B_", events);
+  return heard != std::string::npos && unitReport.find_first_of("HNM", heard) != std::string::npos;
+}
+
+// A skeet field's shots blink on the projector ("BlinkTime" 5 s) and its window is open: the
+// engine's reader thread asks the frame whether to take a heard shot, and the frame only notes when
+// it was heard (the projector's loop turns that into the blink on the unit's trap clock). So the
+// shot is evaluated within 200 ms of the unit's report, not after the unit's time-out of a question
+// (the trap time) only that same thread could have answered.
+TEST_F(Vk2TargetCycle, AShotHeardOnASkeetFieldWithTheProjectorOpenIsJudgedAtOnce) {
+  // The demonstration layout as a skeet field: its name makes it one.
+  const std::wstring install = vk2drive::MakeUnitInstall(L"cycle");
+  ASSERT_TRUE(vk2drive::WriteFileBytes(install + L"Layouts4\\skeet-demonstration.wdf",
+                                       vk2drive::ReadFileBytes(install + L"Layouts4\\demonstration.wdf")));
+  Start(std::string("WDFName=skeet-demonstration.wdf\r\nBlinkTime=5\r\n") + kProjectorShownIni);
+  std::string report = WaitForProjectorShown(vk2);
+  ASSERT_EQ(vk2drive::ReportValue(report, "shown"), 1) << report;
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  ASSERT_TRUE(vk2.WaitForArmedOnHeldClock()) << Log();
+  // The shot a second into the flight, the release's work on the window thread done.
+  ASSERT_EQ(vk2.Unit("spot 1 xy 356 292 at 60"), "ok\n.\n");
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  // The unit reports the shot once its flight clock reaches tick 60.
+  ASSERT_TRUE(WaitFor([&] { return vk2.UnitState("tick") >= 60; }, 60000, 1)) << Log();
+  const DWORD reported = GetTickCount();
+  std::string unit;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        unit = vk2.Serve("unit\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+        return ShotEvaluated(unit);
+      },
+      30000, 2))
+      << unit;
+  const DWORD judged = GetTickCount() - reported;
+  std::printf("the shot judged %lu ms after the unit reported it: %s", static_cast<unsigned long>(judged),
+              unit.c_str());
+  EXPECT_LT(judged, 200u) << unit;
+  // The projector's loop marked the shot's time of flight (it blinks for 5 s: to the flight's end).
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        report = ProjectorReport(vk2);
+        return vk2drive::ReportValue(report, "blink") > 0;
+      },
+      20000, 100))
+      << report;
+  EXPECT_EQ(vk2.Boxes(), "");
+}
+
+// The woodland pheasant hit with the projector window open, and its target shot again: on its
+// next flight it flies on the projector from the start, drawn in flight by the animation's steps,
+// instead of lying down from the flight before (which would end the target at the first frame,
+// the bird never drawn). The layout's pheasant without its start delay of 0.5 s: with one the
+// projector ends its target at 0.5 s of flight, before a shot that hits it (found at tick 30).
+TEST_F(Vk2TargetCycle, AHitPheasantFliesAndIsDrawnAgainOnTheProjectorOnItsNextFlight) {
+  const std::wstring install = vk2drive::MakeUnitInstall(L"game");
+  std::string layout = vk2drive::ReadFileBytes(install + L"Layouts4\\woodland-game.wdf");
+  const std::string delayed = "#Game 1, 1, \"pheasant-drive\", 0.5,";
+  ASSERT_NE(layout.find(delayed), std::string::npos);
+  layout.replace(layout.find(delayed), delayed.size(), "#Game 1, 1, \"pheasant-drive\", 0,");
+  ASSERT_TRUE(vk2drive::WriteFileBytes(install + L"Layouts4\\woodland-game-undelayed.wdf", layout));
+  std::string ini = kIni + kProjectorShownIni;
+  ini.replace(ini.find("demonstration.wdf"), 17, "woodland-game-undelayed.wdf");
+  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", ini}, {L"velkora.usf", kUsers}}));
+  ASSERT_TRUE(vk2.Start(install));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  ASSERT_NE(vk2.Status().find("L:Woodland game"), std::string::npos) << vk2.Status();
+  std::string report = WaitForProjectorShown(vk2);
+  ASSERT_EQ(vk2drive::ReportValue(report, "shown"), 1) << report;
+  const auto unitEvents = [&] {
+    return vk2.Serve("unit\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+  };
+  // Its first flight: drawn in flight, and hit.
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  std::string card;
+  ASSERT_TRUE(ShootThePheasantHit(card)) << card << "\n"
+                                         << Log() << unitEvents() << ProjectorReport(vk2) << vk2.Boxes();
+  // It falls, lies down, and its flight on the projector ends.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        report = ProjectorReport(vk2);
+        return vk2drive::ReportValue(report, "flying") == 0;
+      },
+      60000, 200))
+      << report;
+  EXPECT_GT(vk2drive::ReportValue(report, "birds"), 0) << report;
+  // Whatever else the target does (a second shot), its session is stopped.
+  const HWND start = vk2drive::ChildById(vk2.window, 1003);
+  if (vk2drive::WindowTextOf(start) == "Stop") ASSERT_EQ(vk2.Command(32775), "OK");
+  ASSERT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(start) == "Start"; }, 60000, 100))
+      << vk2drive::WindowTextOf(start);
+  // The target shot again: the pheasant's next flight, called.
+  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  ASSERT_TRUE(vk2.WaitForArmedOnHeldClock()) << Log() << vk2.Boxes();
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  ASSERT_TRUE(WaitForLine(IsLaunch)) << Log();
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        report = ProjectorReport(vk2);
+        return vk2drive::ReportValue(report, "birds") > 0;
+      },
+      30000, 100))
+      << report;
+  std::printf("the pheasant's next flight on the projector: %s\n", report.c_str());
+  EXPECT_EQ(vk2.Boxes(), "");
+}
+
 // With "Replay" 1 every shot the main view shows is kept in the data folder's "replayv4.csv":
 // the woodland pheasant shot once (the hit of the case above) leaves the header and one record
 // naming the layout, Ann (UserID 1) and her gun, the station's place and the barrel that fired;
@@ -1289,19 +1438,8 @@ TEST_F(Vk2TargetCycle, AShotShownIsKeptInTheReplayLog) {
       vk2drive::FillDataFolder({{L"velkora.ini", ini}, {L"velkora.usf", std::string(kUsers) + "GunID: 4\r\n"}}));
   ASSERT_TRUE(vk2.Start(vk2drive::MakeUnitInstall(L"game")));
   ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
-  ASSERT_EQ(vk2.Command(32775), "OK");
-  ASSERT_TRUE(vk2.WaitForArmedOnHeldClock()) << Log() << vk2.Boxes();
-  ASSERT_EQ(vk2.Unit("spot 1 xy 384 320 at 30"), "ok\n.\n");
-  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
   std::string card;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        card = vk2.Card();
-        return card.find('/') != std::string::npos;
-      },
-      120000, 100))
-      << card << "\n"
-      << Log();
+  EXPECT_TRUE(ShootThePheasantHit(card)) << card << "\n" << Log() << vk2.Boxes();
   const std::string log = vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"replayv4.csv");
   std::printf("the replay log:\n%s\n", log.c_str());
   const std::string header =

@@ -198,6 +198,42 @@ TEST_F(Vk2RoomLayout, TheProjectorOptionsRunTheSetUpWizardAndTheProjectorTest) {
   EXPECT_EQ(vk2.End(), 1u);
 }
 
+// Arcade mode on ("ArcadeOptions" 17: the arcade game, its list's entry 2), the projector options
+// opened and closed with OK, nothing changed: the settings file keeps arcade mode as it was (the
+// frame keeps its arcade options off only while the dialog is up, and the dialog shows them).
+TEST_F(Vk2RoomLayout, TheProjectorOptionsClosedWithOkKeepArcadeMode) {
+  ASSERT_TRUE(
+      vk2drive::FillDataFolder({{L"velkora.ini", std::string(kRoomIni) + "ProjectionSetup=1\r\nArcadeOptions=17\r\n"},
+                                {L"velkora.usf", kRoomUsers}}));
+  const std::wstring install = vk2drive::MakeUnitInstall(L"projectorarcade");
+  vk2.answers = install + L"answers.txt";
+  ASSERT_TRUE(vk2drive::WriteFileBytes(vk2.answers, "305\t1\n"));
+  ASSERT_TRUE(vk2.Start(install));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  const std::wstring ini = vk2drive::DataFolder() + L"velkora.ini";
+  const auto before = vk2drive::FileStamp(ini);
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, MAKEWPARAM(32950, 0), 0));
+  ASSERT_TRUE(WaitFor([&] { return vk2.Boxes().find("dialog\tProjector options\t\t305") != std::string::npos; }, 30000))
+      << vk2.Boxes();
+  // OK writes the settings file at once.
+  ASSERT_TRUE(WaitFor([&] { return vk2drive::FileStamp(ini) != before; }, 30000));
+  std::string stored;
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        stored = vk2drive::ReadFileBytes(ini);
+        return stored.find("ArcadeOptions=") != std::string::npos;
+      },
+      10000));
+  const size_t at = stored.find("ArcadeOptions=");
+  EXPECT_EQ(stored.substr(at, stored.find_first_of("\r\n", at) - at), "ArcadeOptions=17");
+  EXPECT_EQ(vk2.End(), 1u);
+  // VK2 keeps them to its end.
+  stored = vk2drive::ReadFileBytes(ini);
+  const size_t last = stored.find("ArcadeOptions=");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_EQ(stored.substr(last, stored.find_first_of("\r\n", last) - last), "ArcadeOptions=17");
+}
+
 // The projector options' calibration row in VK2: each of the three calibrations by shots (325)
 // and the alignment (324) opens over the options (cancelled here), the lasers pointed meanwhile.
 TEST_F(Vk2RoomLayout, TheProjectorOptionsOpenTheCalibrationsAndTheAlignment) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data_folder_aside.h"
+#include "firmware_images.h"
 #include "vk2_driving.h"
 
 namespace {
@@ -175,6 +176,42 @@ TEST_F(Vk2SetupDialogs, LaserAdjustmentOpensTheFullDialogWhoseOkSavesThePosition
   EXPECT_NE(vk2.Boxes().find("Laser adjustment"), std::string::npos) << vk2.Boxes();
   EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
   EXPECT_NE(vk2drive::ReadFileBytes(hpa).find(",Mark B\r\r\n"), std::string::npos) << vk2drive::ReadFileBytes(hpa);
+}
+
+// The firmware upgrade command (32872) on a one-head emulated unit (no imager 2): the dialog (239)
+// in mode 3, Start pressed; the controller and the one imager the unit has take their firmware,
+// the calibration is reset, box 140 says the program closes, and VK2 closes. No imager 2 is asked
+// to take the firmware (it would refuse it after the controller and imager 1 took theirs).
+TEST_F(Vk2SetupDialogs, TheRequestedUpgradeOfAOneHeadUnitProgramsItsOneImagerAndCloses) {
+  namespace img = vk::link::testing;
+  ASSERT_TRUE(
+      vk2drive::FillDataFolder({{L"velkora.ini", SetupIni("demonstration.wdf")}, {L"velkora.usf", kSetupUsers}}));
+  const std::wstring install = vk2drive::MakeUnitInstall(L"upgradeonehead");
+  // Firmware files made here (no firmware is shipped), as the install folder holds them.
+  const std::string folder(install.begin(), install.end());
+  ASSERT_TRUE(
+      img::WriteText(folder + "QentraV3.hex", img::HexFile(128, 39, "controller", img::ControllerCode(39, 38, 3600))));
+  ASSERT_TRUE(
+      img::WriteText(folder + "newimager.hex", img::HexFile(2, 48, "imager", img::ImagerCode(2, 48, 1040, 128))));
+  vk2.answers = install + L"answers.txt";
+  ASSERT_TRUE(vk2drive::WriteFileBytes(vk2.answers, "239\t1\r\n"));
+  // A unit of the previous generation (firmware 3.5), its one head.
+  SetEnvironmentVariableW(L"SIMUNIT_COMMANDS",
+                          L"set firmware 35;set bootloader 35;set imager1 2;set imager2 0;set imager-fw1 40");
+  const bool started = vk2.Start(install);
+  SetEnvironmentVariableW(L"SIMUNIT_COMMANDS", nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  const std::string before = vk2.Unit("programs");
+  ASSERT_EQ(before.rfind("ok controller=", 0), 0u) << before;
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, 32872, 0));
+  ASSERT_TRUE(WaitFor([&] { return vk2.Ended(); }, 180000)) << vk2.Boxes();
+  const std::string boxes = vk2.Boxes();
+  EXPECT_EQ(Dialogs(), std::vector<std::string>{"239"}) << boxes;
+  EXPECT_NE(boxes.find("program closes now"), std::string::npos) << boxes;
+  EXPECT_EQ(boxes.find("OnUpgrade"), std::string::npos) << boxes;  // no step failed
+  EXPECT_EQ(boxes.find("brought up to date completely"), std::string::npos) << boxes;
+  EXPECT_EQ(vk2.End(), 1u);
 }
 
 }  // namespace

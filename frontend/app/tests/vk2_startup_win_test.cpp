@@ -764,7 +764,7 @@ TEST(Vk2Startup, AVersion3UnitsCalibrationAnswer140LeadsToTheVersion3Environment
     const std::string report =
         vk2.Serve("unit\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
     std::printf("%s: %s", c.name, report.c_str());
-    EXPECT_EQ(report.rfind(std::string(c.report) + "\n", 0), 0u) << report;
+    EXPECT_EQ(report.rfind(std::string(c.report) + " events=", 0), 0u) << report;
     // The unit's calibration image was kept before the servos were exercised.
     EXPECT_NE(GetFileAttributesW((DataFolder() + L"simcal123.vkm").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(vk2.Boxes(), "");
@@ -782,7 +782,7 @@ TEST(Vk2Startup, AVersion3UnitsCalibrationAnswer140LeadsToTheVersion3Environment
   const std::string report =
       newer.Serve("unit\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
   std::printf("version-4 unit: %s", report.c_str());
-  EXPECT_EQ(report.rfind("open=1 firmware=45 calibration=0 v3=-1 exercised=1\n", 0), 0u) << report;
+  EXPECT_EQ(report.rfind("open=1 firmware=45 calibration=0 v3=-1 exercised=1 events=", 0), 0u) << report;
   newer.End();
   WSACleanup();
 }

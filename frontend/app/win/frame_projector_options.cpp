@@ -46,17 +46,22 @@ class FrameProjectorOptionsHost final : public ProjectorOptionsHost {
 
 }  // namespace
 
-ProjectorOptionsAnswer FrameSettingsPorts::RunProjectorOptions(int /*page*/) {
+ProjectorOptionsAnswer FrameSettingsPorts::RunProjectorOptions(int /*page*/, unsigned arcadeOptions) {
   CProjectorViewWindow* view = nullptr;
   if (CProjectorWindow* window = m_frame.m_projectorWindow.Window())
     view = &window->ViewWindow();
   else if (m_frame.projectorView && m_frame.projectorView->IsWindow())
     view = m_frame.projectorView.get();
   FrameProjectorOptionsHost host(m_frame, view, m_frame.UnitLayoutEngine());
-  CProjectorOptionsDlg dialog(m_frame.App(), host);
+  CProjectorOptionsDlg dialog(m_frame.App(), host, arcadeOptions);
   ProjectorOptionsAnswer answer;
   answer.result = static_cast<int>(dialog.DoModal(m_frame.m_hWnd));
-  if (answer.result == IDOK) m_frame.App().WriteIniFile();
+  if (answer.result == IDOK) {
+    // The file holds the options the dialog left, not the frame's while it was up.
+    answer.arcadeOptions = dialog.ArcadeOptions();
+    m_frame.App().ArcadeOptions = answer.arcadeOptions;
+    m_frame.App().WriteIniFile();
+  }
   // The view shows the stored background again (the dialog's preview may have changed it).
   m_frame.m_projectorWindow.SetProjectorBackground();
   return answer;

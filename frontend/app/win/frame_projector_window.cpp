@@ -224,7 +224,9 @@ void FrameProjectorWindow::StartTarget() {
 }
 
 void FrameProjectorWindow::MarkShotTime() {
-  if (Exists()) m_window->Core().MarkShotTime();
+  // The engine's thread: the window may be made or gone meanwhile, so only the frame's note is
+  // reached, on the clock the window's loop reads.
+  m_frame.projectorFrame.ShotHeard(ProjectorClockNowMs());
 }
 
 void FrameProjectorWindow::ShowMessage(const CString& text, unsigned flags) {
@@ -310,15 +312,16 @@ std::string FrameProjectorWindow::Report(const CString& folder, bool asShown, bo
   std::string wind;
   for (const wchar_t* c = shown.WindText().GetString(); *c != 0; ++c) wind += *c > 32 && *c < 127 ? char(*c) : '_';
   const float* extent = shown.TrapExtent();
-  char text[400];
+  char text[440];
   std::snprintf(text, sizeof text,
                 "state=%d shown=%d maximised=%d fps=%d width=%d height=%d wall=%d other=%d canvas=%d house=%d "
-                "prepared=%d wind=%s idle=%d mode=%u blink=%d extent=%.2f,%.2f,%.2f",
+                "prepared=%d wind=%s idle=%d mode=%u blink=%d extent=%.2f,%.2f,%.2f flying=%d birds=%d",
                 m_frame.App().ProjViewState, IsVisible() ? 1 : 0, m_window->IsZoomed() ? 1 : 0,
                 m_window->Core().FramesPerSecond(), w, h, wall, other, canvas, house, prepared,
                 wind.empty() ? "-" : wind.c_str(), (shown.IdleFlags() & CProjectorView::kIdleScreen) != 0 ? 1 : 0,
                 shown.DisplayMode(), static_cast<int>(m_window->Core().LastShotTime() * 1000.0),
-                static_cast<double>(extent[0]), static_cast<double>(extent[1]), static_cast<double>(extent[2]));
+                static_cast<double>(extent[0]), static_cast<double>(extent[1]), static_cast<double>(extent[2]),
+                m_window->Core().AnimationRunning() ? 1 : 0, shown.FlyingGameSteps());
   // The wall picture's file, so that a missing canvas can be told from one not drawn.
   std::string picture;
   for (const wchar_t* c = shown.WallPicture().GetString(); *c != 0; ++c)

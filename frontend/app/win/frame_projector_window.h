@@ -62,11 +62,12 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   void ShowCurrentTargets() override;
   // For the test server: the window's state and the pixels of a painted copy of its view (kept
   // as "projector.bmp" in the folder): "state= shown= maximised= fps= width= height= wall= other=
-  // canvas= house= prepared= wind= idle= mode= blink= extent=" (wall: the grey without a picture;
+  // canvas= house= prepared= wind= idle= mode= blink= extent= flying= birds=" (wall: the grey without a picture;
   // canvas: the canvas's sky; house: a trap house's face; prepared: bit i, slot i's flight
   // prepared at the release; wind: the wind dial's text, "-" none; idle: the idle screen may show;
   // mode: the view's display mode; blink: the last shot's time of flight in ms while it blinks, 0
-  // none; extent: the centre of the layout's traps, the shot spread's).
+  // none; extent: the centre of the layout's traps, the shot spread's; flying: the animation loop
+  // runs; birds: the animation steps that drew a game target in flight since the flight began).
   // With `asShown`, of the frame the window shows now (flights and bursts included), into
   // "projector-shown.bmp"; otherwise of a full paint, into "projector.bmp".
   // With `burst`, of the last frame shown with a broken clay's fragments since KeepBurstFrames

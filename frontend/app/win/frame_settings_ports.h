@@ -41,7 +41,7 @@ class FrameSettingsPorts : public FrameSettingsPort {
   // frame_projection.cpp
   int RunProjectionProperties() override;
   // frame_projector_options.cpp
-  ProjectorOptionsAnswer RunProjectorOptions(int page) override;
+  ProjectorOptionsAnswer RunProjectorOptions(int page, unsigned arcadeOptions) override;
   void ProjectorOptionsClosed() override;
   void WriteSettings() override;
   void MakeArcadeGame() override;

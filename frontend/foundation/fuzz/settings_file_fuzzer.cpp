@@ -1,6 +1,6 @@
-// libFuzzer target: the settings file "velkora.ini" as the configuration object reads it. What it
-// then writes must read back to the same settings: the written file, read and written again, is
-// the same file.
+// libFuzzer target: the settings file "velkora.ini" as the configuration object reads it. The
+// release delays are held to the configuration dialog's range, and what it then writes must read
+// back to the same settings: the written file, read and written again, is the same file.
 #include <string>
 
 #include "foundation/app_data.h"
@@ -14,6 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   VK_FUZZ_CHECK(!app.settingsFile.IsEmpty());
   platform.files.AddFile(app.settingsFile, std::string(reinterpret_cast<const char*>(data), size));
   app.ReadIniFile();
+  for (double delay :
+       {app.TrapDelay, app.InterShotDelay, app.VoiceReleaseDelay, app.OnReportDelay, app.RandomLaunchDelay})
+    VK_FUZZ_CHECK(delay >= 0 && delay <= kLongestReleaseDelay);
   const CString written = app.FormatIniFile();
 
   std::unique_ptr<CAppData> again = started.Restart();

@@ -140,6 +140,12 @@ TEST(SettingsFile, EveryKeyReadsBackWhatWasWritten) {
       v = "1";
     } else if (key == "ImagerTypes") {
       v = "3";
+    } else if (key == "TrapDelay" || key == "InterShotDelay" || key == "VoiceReleaseDelay" || key == "OnReportDelay" ||
+               key == "RandomLaunchDelay") {
+      // Within the release delays' range (held on read).
+      char b[32];
+      std::snprintf(b, sizeof b, "%0.4f", 0.05 * (serial % 100 + 1));
+      v = b;
     } else if (value.find('.') != std::string::npos && value.find_first_not_of("-0123456789.") == std::string::npos) {
       char b[32];
       std::snprintf(b, sizeof b, "%0.4f", std::strtod(value.c_str(), nullptr) + 0.25 * serial);
@@ -361,6 +367,29 @@ TEST(SettingsFile, AfterReadingRules) {
   t.app->ImagerTypes = 1;
   t.app->CameraExposure = 44;
   EXPECT_NE(t.app->FormatIniFile().Find(L"\nCameraExposure2=44\n"), -1);
+}
+
+// The release delays as the configuration dialog takes them (0 to 10 s), whatever a file edited
+// by hand or damaged holds: the frame sleeps them before a launch and counts them in an int's
+// milliseconds.
+TEST(SettingsFile, TheReleaseDelaysAreHeldToTheDialogsRange) {
+  struct Case {
+    const char* text;
+    double held;
+  } cases[] = {
+      {"2.5", 2.5}, {"0", 0}, {"10", 10}, {"10.01", 10}, {"3000000", 10}, {"1e300", 10}, {"-0.5", 0}, {"-1e300", 0},
+  };
+  for (const Case& c : cases) {
+    StartedApp s;
+    std::string text = "ShooterToWall=2\n";
+    for (const char* key : {"TrapDelay", "InterShotDelay", "VoiceReleaseDelay", "OnReportDelay", "RandomLaunchDelay"})
+      text += std::string(key) + "=" + c.text + "\n";
+    s.platform.files.AddFile(kIni, TextModeBytes(text));
+    CAppData& a = *s.app;
+    EXPECT_TRUE(a.ReadIniFile()) << c.text;
+    for (double delay : {a.TrapDelay, a.InterShotDelay, a.VoiceReleaseDelay, a.OnReportDelay, a.RandomLaunchDelay})
+      EXPECT_DOUBLE_EQ(delay, c.held) << c.text;
+  }
 }
 
 // A file edited by hand: unknown keys, duplicates, lines without '=', values that are not

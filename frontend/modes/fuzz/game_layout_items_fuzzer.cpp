@@ -2,10 +2,13 @@
 // rest), cut into fields at commas as the layout reader gives them. A hit-zone set answers a
 // zone index inside its list, its draw steps are finite for finite zones, and a game target
 // keeps at most 100 shooter-position codes and answers only codes it holds; its pictures and its
-// flight are never opened by a device's name.
+// flight are never opened by a device's name. The "#GAME" line's first line read by the layout
+// reader as a "#TRAPIMAGE" line (a game trap's picture) and as an "#IMAGE" line's picture name
+// (the wall picture) leads the projector to no device's name either.
 #include <string>
 #include <vector>
 
+#include "data/layout_pictures.h"
 #include "data/world_definition.h"
 #include "foundation/file_system.h"
 #include "fuzz_input.h"
@@ -82,5 +85,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<DrawStep> own;
   if (target.GetHitModel() != nullptr)
     target.GetHitModel()->Draw(own, ShapeRect{0, 0, 64, 64}, target.GetImageWidth(), 1, 0);
+
+  // The pictures a layout names for the projector: every path it would open names no device,
+  // whichever files exist.
+  const int end = game.FindOneOf(L"\r\n");
+  const CString line = end < 0 ? game : game.Left(end);
+  CWorldDefinition named(*f.app.app);
+  const CString text = L"#VERSION 4\r\n#TRAPIMAGE " + line + L"\r\n#IMAGE 1, " + line + L"\r\n";
+  if (named.Load(text.GetString(), CWorldDefinition::kLoadText) == CWorldDefinition::kLoadOk) {
+    for (int i = 0; i < named.GetTrapImageCount(); ++i) {
+      const LayoutTrapImage* image = named.GetTrapImage(i);
+      if (image == nullptr) continue;
+      const CString path = GameImagePath(f.app.app->installFolder, image->fileName);
+      VK_FUZZ_CHECK(path.IsEmpty() || !PictureNamesDevice(path));
+    }
+    if (const CString* wall = named.GetImage(1, nullptr)) {
+      const WallPictureFolders folders{f.app.app->installFolder, f.app.app->dataFolder, false};
+      for (const bool exists : {true, false}) {
+        const CString path = ResolveWallPicture(*wall, folders, PictureNameSource::kLayoutFile,
+                                                [exists](const CString&) { return exists; });
+        VK_FUZZ_CHECK(!PictureNamesDevice(path));
+      }
+    }
+  }
   return 0;
 }

@@ -302,13 +302,20 @@ TEST(GameTarget, TimesAndFrames) {
 
   // The projector's fall: landing follows the fall end once the time passes it.
   target->ResetFlightTime();
-  target->SetFallStart(0.5);
-  target->SetFallEndTime(1.5);
+  EXPECT_FALSE(target->IsFalling());
+  target->Fall(0.5, 1.5);
   target->SetFlightTime(1.0);
   EXPECT_DOUBLE_EQ(target->GetFallTime(), 0.5);
   EXPECT_LT(target->GetLandingTime(), 0);
+  EXPECT_TRUE(target->IsFalling());
   target->SetFlightTime(2.0);
   EXPECT_DOUBLE_EQ(target->GetLandingTime(), 2.0);
+  EXPECT_FALSE(target->IsFalling());  // down
+  // The next flight starts fresh: not hit, not down.
+  target->ResetFlightTime();
+  EXPECT_FALSE(target->IsFalling());
+  EXPECT_LT(target->GetLandingTime(), 0);
+  EXPECT_LT(target->GetFallStart(), 0);
   target->SetFlightEndTime(3.0);
   EXPECT_DOUBLE_EQ(target->GetFallEndTime(), 3.0);
 
@@ -360,7 +367,7 @@ TEST(GameTarget, HighlightAndTumble) {
   EXPECT_FALSE(static_cast<const FakePicture*>(target->GetImage(0, 0))->highlight);
   EXPECT_TRUE(static_cast<const FakePicture*>(target->GetImage(0, 2))->highlight);
 
-  target->SetFallStart(1.0);
+  target->Fall(1.0, -1);
   auto turned = target->GetImageAt(1.5, 0);
   ASSERT_NE(turned, nullptr);
   const auto& fake = static_cast<const FakePicture&>(*turned);

@@ -266,7 +266,7 @@ TEST(ProjectorGameTargets, AnimationStepsAskTheEngineAndEndAStartedTarget) {
   EXPECT_EQ(failed.Count(), 0);
 
   // A falling target without motion (no flight) is not drawn and not asked for.
-  bird->SetFallStart(0.45);
+  bird->Fall(0.45, -1);
   const int asked = f.frame.positionRequests;
   CDrawList falling(f.view->Client());
   f.view->DrawGameTargetStep(&falling, 1, 0, bird.get(), given, nullptr, 0, 0);
@@ -286,6 +286,36 @@ TEST(ProjectorGameTargets, AnimationStepsAskTheEngineAndEndAStartedTarget) {
   // Marked hit again: nothing more to repaint.
   f.view->DrawGameTargetStep(&gone, 1, 0, bird.get(), given, nullptr, 0, 0);
   EXPECT_EQ(f.host.invalidations.size(), 1u);
+}
+
+// The steps that drew the bird in flight are counted for the flight (the test server reports
+// them): a bird down, or hit on the view, is not drawn and not counted; a new flight counts
+// afresh.
+TEST(ProjectorGameTargets, TheStepsThatDrawTheBirdInFlightAreCounted) {
+  GameFixture f;
+  auto bird = f.Bird(L"0.5");
+  f.frame.positionAt = [](int, ClayPositionRecordEx& r) {
+    r.position.position[0] = r.position.time;
+    r.position.position[1] = 10;
+    r.position.position[2] = 0.3f;
+    return std::uint16_t{0};
+  };
+  const auto step = [&](double t) {
+    bird->SetFlightTime(t);
+    CDrawList list(f.view->Client());
+    f.view->DrawGameTargetStep(&list, 1, 0, bird.get(), nullptr, nullptr, 0, 0);
+  };
+  step(0.1);
+  step(0.2);
+  EXPECT_EQ(f.view->FlyingGameSteps(), 2);
+  bird->SetFlightEndTime(0.25);  // down
+  step(0.3);
+  EXPECT_EQ(f.view->FlyingGameSteps(), 2);
+  f.view->ClearAnimation();
+  EXPECT_EQ(f.view->FlyingGameSteps(), 0);
+  bird->ResetFlightTime();
+  step(0.1);
+  EXPECT_EQ(f.view->FlyingGameSteps(), 1);
 }
 
 TEST(ProjectorGameTargets, APreparedFlightPutsTheTargetInItsSlotWithItsZones) {

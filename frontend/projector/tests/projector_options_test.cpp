@@ -48,14 +48,16 @@ TEST(ProjectorOptions, DisplayAndArcadeBitsGoBothWays) {
   for (const Case& c : cases) {
     OptionsFixture f;
     f.app.ProjDisplayOptions = c.display;
-    f.app.ArcadeOptions = c.arcade;
-    const ProjectorOptionsForm form = LoadProjectorOptions(f.app, &f.layout, true);
+    // The frame's arcade options are off while the dialog is up: it shows those it is given.
+    f.app.ArcadeOptions = 0;
+    const ProjectorOptionsForm form = LoadProjectorOptions(f.app, &f.layout, true, c.arcade);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(form.display[i], c.boxes[i]) << c.display << " box " << i;
     EXPECT_EQ(form.arcade, c.arcadeBox) << c.arcade;
     EXPECT_EQ(form.arcadeEntry, c.entry) << c.arcade;
     ASSERT_TRUE(StoreProjectorOptions(form, f.app, &f.layout));
     EXPECT_EQ(f.app.ProjDisplayOptions, c.storedDisplay) << c.display;
-    EXPECT_EQ(f.app.ArcadeOptions, c.storedArcade) << c.arcade;
+    EXPECT_EQ(ProjectorOptionsArcade(form), c.storedArcade) << c.arcade;
+    EXPECT_EQ(f.app.ArcadeOptions, 0u) << "the frame's to set";
   }
 }
 
@@ -65,7 +67,7 @@ TEST(ProjectorOptions, SlidersStoreAFifthOfTheirPositionAndShowFiveTimesItInPerc
   EXPECT_EQ(OptionsSliderPosition(0.5), 20);
   EXPECT_EQ(OptionsSliderPosition(9.0), 100);
   OptionsFixture f;
-  ProjectorOptionsForm form = LoadProjectorOptions(f.app, &f.layout, true);
+  ProjectorOptionsForm form = LoadProjectorOptions(f.app, &f.layout, true, f.app.ArcadeOptions);
   form.claySlider = 37;
   form.trapSlider = 100;
   form.trapOption = -1;
@@ -105,7 +107,7 @@ TEST(ProjectorOptions, TheLayoutsBackgroundOpensAsItsChoice) {
     f.app.ProjectorWideScreen = c.globalWide;
     f.app.ProjectorImageFile = c.globalPicture;
     f.app.PreferLayoutImage = c.prefer;
-    const ProjectorOptionsForm form = LoadProjectorOptions(f.app, &f.layout, true);
+    const ProjectorOptionsForm form = LoadProjectorOptions(f.app, &f.layout, true, f.app.ArcadeOptions);
     const std::string name = vk::Utf8(std::wstring(c.background));
     EXPECT_EQ(form.background, c.choice) << name;
     EXPECT_EQ(form.scope, c.scope) << name;
@@ -144,7 +146,7 @@ TEST(ProjectorOptions, OkWritesTheLayoutsOrTheGlobalBackground) {
     f.app.ProjectorImageFile = L"C:\\old.jpg";
     f.app.ProjectorWideScreen = 0;
     f.app.PreferLayoutImage = 0;
-    ProjectorOptionsForm form = LoadProjectorOptions(f.app, &f.layout, true);
+    ProjectorOptionsForm form = LoadProjectorOptions(f.app, &f.layout, true, f.app.ArcadeOptions);
     form.scope = c.scope;
     form.background = c.choice;
     form.picture = c.picture;
@@ -181,7 +183,7 @@ TEST(ProjectorOptions, TheResultsTimeIsSignedByItsBoxAndZeroWhenHidden) {
   for (const Case& c : cases) {
     OptionsFixture f;
     f.app.ProjectionResultsTimeout = c.stored;
-    ProjectorOptionsForm form = LoadProjectorOptions(f.app, &f.layout, c.shown);
+    ProjectorOptionsForm form = LoadProjectorOptions(f.app, &f.layout, c.shown, f.app.ArcadeOptions);
     EXPECT_EQ(form.resultsText, CString(c.text)) << c.stored;
     EXPECT_EQ(form.resultsNegative, c.negative) << c.stored;
     form.resultsText = c.typed;

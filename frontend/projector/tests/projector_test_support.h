@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/target_round.h"
+#include "foundation/app_data.h"
 #include "memory_platform.h"
 #include "projector/projector_frame.h"
 #include "projector/projector_panel.h"
@@ -32,7 +33,9 @@ class FakeProjectorFrameOf : public Base {
   bool hasStation = true;
   float horizontal = 0, wall = 2.25f;
   float duration = 0;
-  int hitZoneMode = 0;
+  // The room's ceiling above the shooter: the settings', as the frame answers, once given.
+  const CAppData* app = nullptr;
+  double ceiling = 0;
   std::vector<std::unique_ptr<ProjectorPanel>> panels;
   std::vector<std::array<double, 3>> traps;
   std::function<std::uint16_t(int, ProjectRecord&)> project = [](int, ProjectRecord& r) -> std::uint16_t {
@@ -61,10 +64,10 @@ class FakeProjectorFrameOf : public Base {
     h = horizontal;
     w = wall;
   }
+  double CeilingAboveShooter() override {
+    return app != nullptr ? static_cast<double>(app->CeilingHeight) - app->ShooterHeight : ceiling;
+  }
   float SlotDuration(int) override { return duration; }
-  int HitZoneMode() override { return hitZoneMode; }
-  int PracticeTarget() override { return 0; }  // the game targets on the projector: no case uses it yet
-  int SizeMode() override { return 0; }        // the game targets on the projector: no case uses it yet
   int ProjectionMode() override { return 0; }
   bool SimulatorOpen() override { return false; }
   int CountTraps() override { return static_cast<int>(traps.size()); }
@@ -215,6 +218,7 @@ struct ProjectorFixture {
     started.app->ShooterHeight = 1.7f;
     started.app->CeilingHeight = 2.5f;
     started.app->ClaySizeMultiplier = 1.0;
+    frame.app = started.app.get();
     view = std::make_unique<CProjectorView>(*started.app, host);
     view->SetClientSize(width, height);
     view->Attach(&frame, &clays);

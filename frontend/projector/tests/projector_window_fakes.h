@@ -108,29 +108,16 @@ class FakeWindowFrame : public FakeProjectorFrameOf<ProjectorWindowFrame> {
   int stepDx = 0;
   const ShotRecord* hitShot = nullptr;
   unsigned endedMask = 0xFFFF;
-
+  // The shots heard, noted as the engine's thread notes them.
+  ShotHeardTimes shotsHeard;
+  // Flights begun, and their copies dropped.
   std::atomic<int> flights{0}, flightsEnded{0};
-  void BeginFlight() override { ++flights; }
-  void EndFlight() override { ++flightsEnded; }
+
+  std::unique_ptr<ProjectorFlight> BeginFlight() override;
   int TargetKind() override { return kind; }
   unsigned DisplayFlags() override { return displayFlags; }
-  bool AimPoint(int, int, double, const float position[3], ProjectorAimRecord& aim) override {
-    if (!gun) return false;
-    aim.u = position[0];
-    aim.v = position[2];
-    return true;
-  }
   bool HasGameTargets() override { return games[0].present || games[1].present; }
-  bool GameTargetFalling(int index) override { return games[index].present && games[index].falling; }
-  bool StepGameTarget(int index, double, const ProjectorAimRecord* aim, int dx, int, bool& falling,
-                      bool& finished) override {
-    const Game& g = games[index];
-    stepAims[index] = aim != nullptr ? *aim : ProjectorAimRecord{0, 0, 0xFF, 255};
-    stepDx = dx;
-    falling = g.falling;
-    finished = g.finished;
-    return g.present;
-  }
+  bool TakeShotHeard(int& heardAtMs) override { return shotsHeard.Take(heardAtMs); }
   bool HitGameTarget(int index, int, float, const ShotRecord* shot, std::uint16_t& error) override {
     if (!games[index].present) return false;
     hitShot = shot;
@@ -140,5 +127,73 @@ class FakeWindowFrame : public FakeProjectorFrameOf<ProjectorWindowFrame> {
   void EndGameTargets(unsigned finishedMask) override { endedMask = finishedMask; }
   void EndTarget() override { ++endTargets; }
 };
+
+// The flight's copy of the fake frame: its eye height, station, offsets, ceiling and gun as they
+// were when the flight began; the game targets' states as the frame holds them (a real bird's
+// are its own, under its lock); the engine's answers through the frame's.
+class FakeFlight : public ProjectorFlight {
+ public:
+  explicit FakeFlight(FakeWindowFrame& frame)
+      : m_frame(frame),
+        m_eye(frame.eye),
+        m_clayType(frame.clayType),
+        m_hasStation(frame.hasStation),
+        m_horizontal(frame.horizontal),
+        m_wall(frame.wall),
+        m_ceiling(frame.CeilingAboveShooter()),
+        m_gun(frame.gun) {
+    for (int i = 0; i < 3; ++i) m_station[i] = frame.station[i];
+  }
+  ~FakeFlight() override { ++m_frame.flightsEnded; }
+  FakeFlight(const FakeFlight&) = delete;
+  FakeFlight& operator=(const FakeFlight&) = delete;
+
+  double EyeHeight() override { return m_eye; }
+  int ClayType(int) override { return m_clayType; }
+  bool CurrentStation(double position[3]) override {
+    for (int i = 0; i < 3; ++i) position[i] = m_station[i];
+    return m_hasStation;
+  }
+  std::uint16_t Project(int trap, ProjectRecord& record) override { return m_frame.Project(trap, record); }
+  void DisplayOffsets(float& h, float& w) override {
+    h = m_horizontal;
+    w = m_wall;
+  }
+  double CeilingAboveShooter() override { return m_ceiling; }
+  std::uint16_t ClayPositionEx(int trap, ClayPositionRecordEx& record) override {
+    return m_frame.ClayPositionEx(trap, record);
+  }
+  bool AimPoint(int, int, double, const float position[3], ProjectorAimRecord& aim) override {
+    if (!m_gun) return false;
+    aim.u = position[0];
+    aim.v = position[2];
+    return true;
+  }
+  bool GameTargetFalling(int index) override { return m_frame.games[index].present && m_frame.games[index].falling; }
+  bool StepGameTarget(int index, double, const ProjectorAimRecord* aim, int dx, int, bool& falling,
+                      bool& finished) override {
+    const FakeWindowFrame::Game& g = m_frame.games[index];
+    m_frame.stepAims[index] = aim != nullptr ? *aim : ProjectorAimRecord{0, 0, 0xFF, 255};
+    m_frame.stepDx = dx;
+    falling = g.falling;
+    finished = g.finished;
+    return g.present;
+  }
+
+ private:
+  FakeWindowFrame& m_frame;
+  const double m_eye;
+  const int m_clayType;
+  const bool m_hasStation;
+  double m_station[3] = {};
+  const float m_horizontal, m_wall;
+  const double m_ceiling;
+  const bool m_gun;
+};
+
+inline std::unique_ptr<ProjectorFlight> FakeWindowFrame::BeginFlight() {
+  ++flights;
+  return std::make_unique<FakeFlight>(*this);
+}
 
 }  // namespace vk::testing

@@ -349,6 +349,7 @@ TEST(ProjectorWindow, TheResultsTimerHidesTextsAndClaysUnlessARecordingIsShown) 
   EXPECT_FALSE(f.view.view->ClaysAllowed());
 }
 
+// The aim point is the flight's: its gun as the flight began.
 TEST(ProjectorWindow, NoAimPointWithoutAGun) {
   WindowFixture f;
   f.core.LaunchTarget(&f.frame, 1, 2, 1, 1.0, 0, 0);
@@ -358,7 +359,10 @@ TEST(ProjectorWindow, NoAimPointWithoutAGun) {
   EXPECT_EQ(f.core.GetClayState(0, 500, &sample, &aim, 0), 0);
   ASSERT_NE(sample, nullptr);
   EXPECT_EQ(aim.flag, 0xFF);
-  f.frame.gun = true;
+  f.frame.gun = true;  // a gun chosen during the flight: not this flight's
+  f.core.GetClayState(0, 500, &sample, &aim, 0);
+  EXPECT_EQ(aim.flag, 0xFF);
+  f.core.BeginSession(&f.frame);
   f.core.GetClayState(0, 500, &sample, &aim, 0);
   EXPECT_EQ(aim.flag, 0);
   const float sampleX = sample->position.position[0];
@@ -368,24 +372,69 @@ TEST(ProjectorWindow, NoAimPointWithoutAGun) {
   EXPECT_TRUE(f.core.GetClayStateAtTime(1, 0.5, at));
   EXPECT_DOUBLE_EQ(at[0], sampleX);
   EXPECT_FALSE(f.core.GetClayStateAtTime(1, 0.05, at));  // before the show time
+  // Without a flight (the target ended) there is no aim to show.
+  f.core.StartTarget(&f.frame);
+  f.core.GetClayState(0, 500, &sample, &aim, 0);
+  EXPECT_EQ(aim.flag, 0xFF);
 }
 
-TEST(ProjectorWindow, MarksTheShotTimeOnlyWhenShotsBlink) {
+// A shot heard on the engine's thread is only noted (when it was heard); the loop's next frame
+// marks the time of flight it was heard at, when the layout's shots blink and "BlinkTime" is set
+// as the flight began, and clears it once the blink time has passed.
+TEST(ProjectorWindow, AShotHeardIsMarkedByTheLoopAtTheTimeOfFlightItWasHeard) {
+  struct Case {
+    const char* name;
+    unsigned flags;
+    double blinkTime;
+    double marked;  // seconds of scaled flight time
+  } cases[] = {
+      {"a skeet layout's shots blink", 0x1000, 0.5, 0.56},
+      {"no blink time", 0x1000, 0, 0},
+      {"a layout whose shots do not blink", 0, 0.5, 0},
+  };
+  for (const Case& c : cases) {
+    WindowFixture f;
+    f.view.view->SetIncrementalDrawing(true);
+    f.frame.displayFlags = c.flags;
+    f.view.App().BlinkTime = c.blinkTime;
+    f.core.LaunchTarget(&f.frame, 1, 0, 0, 2.0, 0, 0);
+    f.view.view->SetIncrementalDrawing(true);
+    const int base = f.clock.now;
+    f.core.BeginSession(&f.frame);
+    double seen = 0;
+    f.clock.onSleep = [&](int now) {
+      // Heard 20 ms before the loop's frame at 300 ms: 280 ms of flight, scaled by 2.
+      if (now == base + 300) f.frame.shotsHeard.Heard(now - 20);
+      if (now == base + 320) {
+        seen = f.core.LastShotTime();
+        f.view.App().BlinkTime = 5;  // the skeet options changed meanwhile: this flight keeps its own
+      }
+      if (now >= base + 900) f.core.StopAnimation(false);
+    };
+    f.core.RunAnimationLoop();
+    EXPECT_DOUBLE_EQ(seen, c.marked) << c.name;
+    // 0.5 s of blink passed (scaled flight time 1.8 s at the end): cleared.
+    EXPECT_EQ(f.core.LastShotTime(), 0) << c.name;
+  }
+}
+
+// A shot heard before a flight began blinks in none of it.
+TEST(ProjectorWindow, AShotHeardBeforeTheFlightIsNotMarked) {
   WindowFixture f;
-  f.core.LaunchTarget(&f.frame, 1, 0, 0, 2.0, 0, 0);
-  f.core.BeginSession(&f.frame);
-  f.clock.now += 300;
-  f.core.MarkShotTime();
-  EXPECT_EQ(f.core.LastShotTime(), 0);
+  f.view.view->SetIncrementalDrawing(true);
   f.frame.displayFlags = 0x1000;
-  f.view.App().BlinkTime = 0.5;
-  f.core.MarkShotTime();
-  EXPECT_DOUBLE_EQ(f.core.LastShotTime(), 0.6);
+  f.view.App().BlinkTime = 5;
+  f.core.LaunchTarget(&f.frame, 1, 0, 0, 1.0, 0, 0);
+  f.view.view->SetIncrementalDrawing(true);
+  f.frame.shotsHeard.Heard(f.clock.now);
+  f.core.BeginSession(&f.frame);
+  f.RunLoopUntil(f.clock.now + 100);
+  EXPECT_EQ(f.core.LastShotTime(), 0);
 }
 
-// The main window's copy for a flight: taken when the loop starts on its thread, given back once
-// the loop was joined (the target's end, a new launch, the window's end); no loop, no copy.
-TEST(ProjectorWindow, TheFrameAnswersFromItsFlightCopyWhileTheLoopRuns) {
+// The main window's copy for a flight: made at each flight's begin, handed to its loop, dropped
+// once the loop was joined (the target's end, a new flight or launch, the window's end).
+TEST(ProjectorWindow, EachFlightHasItsOwnCopyDroppedOnceItsLoopWasJoined) {
   ProjectorFixture view;
   FakeWindowFrame frame;
   frame.duration = 1.0f;
@@ -406,24 +455,26 @@ TEST(ProjectorWindow, TheFrameAnswersFromItsFlightCopyWhileTheLoopRuns) {
     for (const Case& c : cases) {
       host.visible = c.visible;
       frame.displayFlags = c.flags;
-      const int before = frame.flights.load();
       core.LaunchTarget(&frame, 1, 0, 0, 1.0, 0, 0);
+      // The launch dropped the last flight's copy.
+      EXPECT_EQ(frame.flightsEnded.load(), frame.flights.load()) << c.name;
+      const int before = frame.flights.load();
       core.BeginSession(&frame);
       EXPECT_EQ(core.AnimationRunning(), c.loop) << c.name;
-      EXPECT_EQ(frame.flights.load() - before, c.loop ? 1 : 0) << c.name;
+      EXPECT_EQ(frame.flights.load() - before, 1) << c.name;
     }
-    EXPECT_EQ(frame.flightsEnded.load(), 0);  // the loop runs
+    EXPECT_EQ(frame.flightsEnded.load(), 2);  // the loop runs on its copy
     core.StartTarget(&frame);
-    EXPECT_EQ(frame.flightsEnded.load(), 1);
-    core.StartTarget(&frame);  // joined already: nothing more to give back
-    EXPECT_EQ(frame.flightsEnded.load(), 1);
+    EXPECT_EQ(frame.flightsEnded.load(), 3);
+    core.StartTarget(&frame);  // joined already: nothing more to drop
+    EXPECT_EQ(frame.flightsEnded.load(), 3);
     // A second clay begins again while the first still flies: the old loop is joined first.
     core.BeginSession(&frame);
     core.BeginSession(&frame);
-    EXPECT_EQ(frame.flights.load(), 3);
-    EXPECT_EQ(frame.flightsEnded.load(), 2);
+    EXPECT_EQ(frame.flights.load(), 5);
+    EXPECT_EQ(frame.flightsEnded.load(), 4);
     core.LaunchTarget(&frame, 1, 0, 0, 1.0, 0, 0);
-    EXPECT_EQ(frame.flightsEnded.load(), 3);
+    EXPECT_EQ(frame.flightsEnded.load(), 5);
     core.BeginSession(&frame);
   }
   // The window went with the loop running.

@@ -164,20 +164,6 @@ TEST(ProjectorScene, TheClayDiscAndOutlineAndColourByTrap) {
   EXPECT_EQ(CountOf(Plan(*f.view), ProjectorOp::kFillEllipse, 0x80282828), 0);
 }
 
-TEST(ProjectorScene, TheHitZoneModeDrawsACrossInsteadOfTheDisc) {
-  ProjectorFixture f;
-  f.frame.hitZoneMode = 1;
-  f.view->AttachWindow();
-  Launch(f, 0, -0.5f, 0.2f, 0.2f, 0.8f);
-  auto steps = Plan(*f.view);
-  EXPECT_EQ(CountOf(steps, ProjectorOp::kFillEllipse, 0x80282828), 0);
-  EXPECT_EQ(CountOf(steps, ProjectorOp::kFillEllipse, 0x80FFFFFF), 1);
-  ASSERT_EQ(CountOf(steps, ProjectorOp::kLine, 0x80FFFFFF), 2);
-  const ProjectorStep* line = FindStep(steps, ProjectorOp::kLine);
-  EXPECT_EQ(line->w, 60.0f);
-  EXPECT_EQ(line->x, static_cast<float>(f.view->SlotAt(0).end.x - 30));
-}
-
 TEST(ProjectorScene, TheBannerMovesToTheTopOnlyWhenEveryClayStartsLow) {
   ProjectorFixture f(1150, 820);
   f.view->ShowMessage(L"Pull!", 5, 0);

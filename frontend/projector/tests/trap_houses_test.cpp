@@ -316,6 +316,34 @@ TEST(TrapHouses, GameTrapsDrawTheirOwnPictures) {
   EXPECT_EQ(files, 1);
 }
 
+// A shared layout's "#TRAPIMAGE" naming a device: Windows answers for the device whatever folder
+// the name stands in (as the host's picture below), so the name opens nothing.
+TEST(TrapHouses, GameTrapsNamedAfterADeviceAreNotOpened) {
+  struct Case {
+    const wchar_t* name;
+    const wchar_t* device;  // the path the name would open
+  } cases[] = {
+      {L"COM1", L"C:\\VK\\Images\\Game\\COM1.png"},     {L"nul", L"C:\\VK\\Images\\Game\\nul.png"},
+      {L"..\\Lpt2", L"C:\\VK\\Images\\Game\\Lpt2.png"}, {L"birds\\CON", L"C:\\VK\\Images\\Game\\birds\\CON.png"},
+      {L"aux ", L"C:\\VK\\Images\\Game\\aux .png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(CString(c.name).ToUtf8());
+    HouseFixture f;
+    f.host.pictures[L"C:\\VK\\Images\\Game\\duck.png"] = {80, 40};
+    f.host.pictures[c.device] = {80, 40};
+    f.layout.gameTraps[1] = {L"duck", 0.5};
+    f.layout.gameTraps[2] = {c.name, 0.5};
+    f.Houses().PlaceTrapHouses(1, 2, CTrapHouses::kSporting, true);
+    std::vector<ProjectorStep> steps;
+    EXPECT_EQ(f.Houses().DrawTrapHouses(steps), 1u);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].text, CString(L"C:\\VK\\Images\\Game\\duck.png"));
+    EXPECT_EQ(f.Houses().LoadGameImage(c.name), CString());
+    EXPECT_EQ(GameImagePath(L"C:\\VK\\", c.name), CString());
+  }
+}
+
 TEST(TrapHouses, MeasuringHelpers) {
   HouseFixture f;
   const float point[3] = {0, 10, 0.6f};

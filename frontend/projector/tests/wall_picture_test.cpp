@@ -60,6 +60,23 @@ TEST(WallPicture, LooksInTheFourFoldersInOrder) {
   }
 }
 
+// A device's name (a shared layout's "#IMAGE", or a user's own picture) opens nothing, though
+// Windows finds the device in every folder: the data folder's canvas stands instead.
+TEST(WallPicture, ADevicesNameIsNotOpened) {
+  const auto everywhere = [](const CString&) { return true; };
+  for (const PictureNameSource source : {PictureNameSource::kLayoutFile, PictureNameSource::kUserSettings}) {
+    for (const wchar_t* name :
+         {L"COM1", L"nul.jpg", L"Views\\Lpt1.png", L"..\\CON", L"D:\\Pictures\\aux .jpg", L"conin$"}) {
+      SCOPED_TRACE(CString(name).ToUtf8());
+      EXPECT_STREQ(ResolveWallPicture(name, kFolders, source, everywhere).GetString(),
+                   L"C:\\Data\\Velkora\\canvas.jpg");
+    }
+  }
+  EXPECT_TRUE(PictureNamesDevice(L"C:\\VK\\Images\\Game\\COM9.png"));
+  EXPECT_FALSE(PictureNamesDevice(L"C:\\COM9\\wall.jpg"));
+  EXPECT_FALSE(PictureNamesDevice(L"console.jpg"));
+}
+
 TEST(WallPicture, AnEmptyNameIsTheCanvas) {
   WallPictureFolders folders = kFolders;
   const auto none = [](const CString&) { return false; };

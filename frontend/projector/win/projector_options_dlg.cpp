@@ -50,8 +50,9 @@ CString OptionsPicturePath(const CAppData& app, const CString& name) {
 
 }  // namespace
 
-CProjectorOptionsDlg::CProjectorOptionsDlg(CAppData& app, ProjectorOptionsHost& host)
-    : m_app(app), m_host(host), m_model(app) {
+CProjectorOptionsDlg::CProjectorOptionsDlg(CAppData& app, ProjectorOptionsHost& host, unsigned arcadeOptions)
+    : m_app(app), m_host(host), m_arcadeOptions(arcadeOptions), m_model(app) {
+  m_form.arcadeOptions = arcadeOptions;
   m_model.SetEngine(host.UnitEngine());
   // The unit's saved laser adjustments: the projector test sends them, the set-up and the
   // calibrations replace them.
@@ -71,7 +72,7 @@ LRESULT CProjectorOptionsDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   m_helper.Attach(m_hWnd);
 
   const bool resultsShown = m_helper.GetItemTextLength(kOptionsResultsLabel) > 0;
-  m_form = LoadProjectorOptions(m_app, m_host.Layout(), resultsShown);
+  m_form = LoadProjectorOptions(m_app, m_host.Layout(), resultsShown, m_arcadeOptions);
   for (int i = 0; i < 4; ++i) CheckDlgButton(kOptionsDisplayBoxes[i], m_form.display[i] ? BST_CHECKED : 0);
   CheckDlgButton(kOptionsArcade, m_form.arcade ? BST_CHECKED : 0);
   for (int i = 0; i < 3; ++i) m_helper.AddComboItem(kOptionsArcadeList, m_section.GetText(kOptionsArcadeTexts + i), i);

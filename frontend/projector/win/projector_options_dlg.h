@@ -4,8 +4,9 @@
 // projector test over itself. The values are the
 // form's (projector/projector_options.h); OK stores them and applies the working projection model.
 //
-//   CProjectorOptionsDlg dialog(app, host);
-//   if (dialog.DoModal(frame) == IDOK) ... settings written, model applied ...
+//   CProjectorOptionsDlg dialog(app, host, arcadeOptions);
+//   if (dialog.DoModal(frame) == IDOK) ... settings written, model applied; the arcade options
+//                                       dialog.ArcadeOptions() the caller's to store ...
 #pragma once
 #include <windows.h>
 
@@ -55,10 +56,13 @@ class CProjectorOptionsDlg : public CDialogImpl<CProjectorOptionsDlg>, public Pr
  public:
   enum { IDD = IDD_PROJECTOR_OPTIONS };
 
-  CProjectorOptionsDlg(CAppData& app, ProjectorOptionsHost& host);
+  // arcadeOptions: those the dialog shows and edits (the settings' own are the caller's).
+  CProjectorOptionsDlg(CAppData& app, ProjectorOptionsHost& host, unsigned arcadeOptions);
   ~CProjectorOptionsDlg() override;
 
   const ProjectorOptionsForm& Form() const { return m_form; }
+  // The arcade options as the dialog leaves them (on OK: the edited ones).
+  unsigned ArcadeOptions() const { return ProjectorOptionsArcade(m_form); }
 
   // ---- the overlay services of the dialogs run over this one (each repaints the view) ----
   void SetMarker(int x, int y);
@@ -115,6 +119,7 @@ class CProjectorOptionsDlg : public CDialogImpl<CProjectorOptionsDlg>, public Pr
   ProjectorOptionsHost& m_host;
   CMessageSection m_section;
   CDialogHelper m_helper;
+  unsigned m_arcadeOptions;
   ProjectorOptionsForm m_form;
   ProjectionModel m_model;
   CProjectorViewWindow* m_view = nullptr;

@@ -43,16 +43,22 @@ std::vector<ProjectorMonitor> Win32ProjectorMonitors::Monitors() {
   return monitors;
 }
 
-PerformanceClock::PerformanceClock() {
-  QueryPerformanceFrequency(&m_frequency);
-  QueryPerformanceCounter(&m_start);
-  if (m_frequency.QuadPart == 0) m_frequency.QuadPart = 1000;
-}
+namespace {
+struct ProcessClockStart {
+  LARGE_INTEGER frequency{}, start{};
+  ProcessClockStart() {
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    if (frequency.QuadPart == 0) frequency.QuadPart = 1000;
+  }
+};
+}  // namespace
 
-int PerformanceClock::NowMs() {
+int ProjectorClockNowMs() {
+  static const ProcessClockStart clock;  // made once, on whichever thread asks first
   LARGE_INTEGER now{};
   QueryPerformanceCounter(&now);
-  return static_cast<int>((now.QuadPart - m_start.QuadPart) * 1000 / m_frequency.QuadPart);
+  return static_cast<int>((now.QuadPart - clock.start.QuadPart) * 1000 / clock.frequency.QuadPart);
 }
 
 // ---- the window --------------------------------------------------------------------------------

@@ -19,15 +19,14 @@ class Win32ProjectorMonitors final : public ProjectorMonitors {
   std::vector<ProjectorMonitor> Monitors() override;
 };
 
-// Milliseconds of the performance counter.
+// Milliseconds of the performance counter since the process's first reading: every projector
+// clock of the process agrees (a shot heard on the engine's thread is noted on it). Any thread.
+int ProjectorClockNowMs();
+
 class PerformanceClock final : public ProjectorClock {
  public:
-  PerformanceClock();
-  int NowMs() override;
+  int NowMs() override { return ProjectorClockNowMs(); }
   void Sleep(int ms) override { ::Sleep(static_cast<DWORD>(ms)); }
-
- private:
-  LARGE_INTEGER m_frequency{}, m_start{};
 };
 
 class CProjectorWindow : public CFrameWindowImpl<CProjectorWindow>, public ProjectorWindowHost {

@@ -245,7 +245,8 @@ TEST(UpgradeFirmwareCoreTest, OnRequestProgramsResetsAndShowsTheEndBox) {
 
 // The first failure of mode 3 is reported under its name and ends with 2, without box 140 and
 // without the steps after it; a controller refused in the boot loader is opened in normal use
-// again (mode 1 last), the imagers are programmed with the unit in normal use already.
+// again (mode 1 last), the imagers are programmed with the unit in normal use already. A failure
+// once the controller holds its new firmware ends with box 143, how to recover the unit.
 TEST(UpgradeFirmwareCoreTest, OnRequestStopsAtTheFirstFailure) {
   struct Row {
     const char* name;
@@ -253,10 +254,11 @@ TEST(UpgradeFirmwareCoreTest, OnRequestStopsAtTheFirstFailure) {
     const wchar_t* reported;
     size_t imagerCalls;
     std::vector<std::uint64_t> opens;
+    bool recovery;
   } rows[] = {
-      {"controller", 120, 0, 0, L"OnUpgrade - SimProgramAVR", 0, {3, 1}},
-      {"imager 1", 0, 1, 121, L"OnUpgrade - SimProgramImager", 1, {3, 1}},
-      {"imager 2", 0, 2, 121, L"OnUpgrade - SimProgramImager", 2, {3, 1}},
+      {"controller", 120, 0, 0, L"OnUpgrade - SimProgramAVR", 0, {3, 1}, false},
+      {"imager 1", 0, 1, 121, L"OnUpgrade - SimProgramImager", 1, {3, 1}, true},
+      {"imager 2", 0, 2, 121, L"OnUpgrade - SimProgramImager", 2, {3, 1}, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -271,7 +273,58 @@ TEST(UpgradeFirmwareCoreTest, OnRequestStopsAtTheFirstFailure) {
     EXPECT_EQ(b.Count(Entry::VKSimProgramImager), r.imagerCalls);
     EXPECT_EQ(b.OpenModes(), r.opens);
     EXPECT_TRUE(b.view->Engine().IsUnitOpen());
-    EXPECT_TRUE(b.window.asked.empty());  // no box 140
+    // No box 140; box 143 after the controller.
+    if (r.recovery) {
+      ASSERT_EQ(b.window.asked.size(), 1u);
+      EXPECT_EQ(b.window.asked[0], std::make_pair(143u, unsigned{msgbox::kOk | msgbox::kIconWarning}));
+    } else {
+      EXPECT_TRUE(b.window.asked.empty());
+    }
+  }
+}
+
+// A one-head unit: only the imager it has is programmed (its head 2 would refuse the firmware,
+// after the controller and imager 1 took theirs), then the calibration is reset and box 140 ends
+// the run; its imager failing ends with box 143.
+TEST(UpgradeFirmwareCoreTest, OnRequestOnAOneHeadUnitProgramsItsOneImager) {
+  for (const int imagerError : {0, 121}) {
+    SCOPED_TRACE(imagerError);
+    UpgradeBench b;
+    b.KeepUnitMemory();
+    b.engine.On<Entry::VKSimOpen>([](std::uint16_t, SimOpenRecord* r, SimEventCallback) {
+      r->imagerCount = 1;
+      r->imagerType[0] = 2;
+      r->imagerType[1] = 0;
+      r->firmwareVersion = 40;
+      std::memcpy(r->serialNumber, "VK42", 5);
+      return std::uint16_t{0};
+    });
+    b.view->Engine().ReopenSimulator(1);
+    b.engine.ClearCalls();
+    b.engine.On<Entry::VKSimProgramImager>(
+        [imagerError](std::uint16_t head, const char*, SimProgressCallback, std::int32_t) {
+          // The engine refuses a head the unit does not have.
+          return static_cast<std::uint16_t>(head == 1 ? imagerError : 121);
+        });
+    b.platform.files.AddFile(b.platform.programFolder + L"caldefaults.txt",
+                             vk::testing::ShippedFile("caldefaults.txt"));
+    b.platform.files.AddFile(b.platform.programFolder + L"caldefaultsnew.txt",
+                             vk::testing::ShippedFile("caldefaultsnew.txt"));
+    const int result = b.Run(3);
+    const auto programmed = b.engine.CallsOf(Entry::VKSimProgramImager);
+    ASSERT_EQ(programmed.size(), 1u);
+    EXPECT_EQ(programmed[0].args[0].value, 1u);
+    ASSERT_EQ(b.window.asked.size(), 1u);
+    if (imagerError == 0) {
+      EXPECT_EQ(result, 1);
+      EXPECT_TRUE(b.platform.boxes.empty());
+      EXPECT_EQ(b.window.asked[0].first, 140u);
+      EXPECT_EQ(b.app->calibration.deviceType, 1);
+    } else {
+      EXPECT_EQ(result, 2);
+      EXPECT_TRUE(b.Reported(L"OnUpgrade - SimProgramImager"));
+      EXPECT_EQ(b.window.asked[0].first, 143u);
+    }
   }
 }
 

@@ -178,6 +178,46 @@ TEST_F(UpgradeOnTheUnit, OnRequestProgramsTheUnitAndResetsItsCalibration) {
   EXPECT_EQ(TheAppData.calibration.general[0], 1500);  // the defaults' distance to the front wall
 }
 
+// The CRC-32 of a program memory as the unit's "programs" answer gives it ("imager1", ...).
+std::string ProgramOf(const std::string& programs, const std::string& memory) {
+  const size_t at = programs.find(memory + "=");
+  return at == std::string::npos ? "" : programs.substr(at + memory.size() + 1, 8);
+}
+
+// A one-head unit (no imager 2): mode 3 programs its controller and the one imager it has, resets
+// its calibration and says the program closes; no second imager is asked to take the firmware.
+TEST_F(UpgradeOnTheUnit, OnRequestOnAOneHeadUnitProgramsItsOneImager) {
+  Open({"set firmware 35", "set bootloader 35", "set imager1 2", "set imager2 0", "set imager-fw1 40"});
+  WriteFirmwareFiles();
+  const std::string before = UpgradeUnit("programs");
+  EXPECT_EQ(Run(3), 1);
+  ASSERT_EQ(ui.boxes().size(), 1u);
+  EXPECT_TRUE(AnyBoxHas(ui, L"program closes now")) << ui.boxes()[0].text;
+  EXPECT_EQ(statusAfter, L"Finished");
+  const std::string after = UpgradeUnit("programs");
+  EXPECT_NE(ProgramOf(after, "controller"), ProgramOf(before, "controller")) << after;
+  EXPECT_NE(ProgramOf(after, "imager1"), ProgramOf(before, "imager1")) << after;
+  EXPECT_EQ(ProgramOf(after, "imager2"), ProgramOf(before, "imager2")) << after;
+  ASSERT_EQ(engine->ReopenSimulator(1), 0);
+  EXPECT_EQ(engine->OpenRecord().firmwareVersion, 39);
+  EXPECT_EQ(engine->OpenRecord().imagerVersion[0], 48);
+}
+
+// An imager that does not take its firmware once the controller took its own: reported under its
+// step, and box 143 says how to recover the unit; the run ends 2, nothing claimed.
+TEST_F(UpgradeOnTheUnit, OnRequestAnImagerFailingAfterTheControllerShowsHowToRecover) {
+  Open({"set firmware 35", "set bootloader 35", "set imager1 2", "set imager2 2", "set imager-fw1 40",
+        "set imager-fw2 40"});
+  WriteFirmwareFiles();
+  ASSERT_EQ(UpgradeUnit("fault error 14 1"), "ok");  // the first selection of an imager to program
+  EXPECT_EQ(Run(3), 2);
+  ASSERT_EQ(ui.boxes().size(), 2u);
+  EXPECT_TRUE(AnyBoxHas(ui, L"OnUpgrade - SimProgramImager")) << ui.boxes()[0].text;
+  EXPECT_TRUE(AnyBoxHas(ui, L"could not be brought up to date completely")) << ui.boxes()[1].text;
+  EXPECT_FALSE(AnyBoxHas(ui, L"program closes now"));
+  EXPECT_NE(statusAfter, L"Finished");
+}
+
 // A programming whose pages read back changed is reported under its step and ends with 2: no
 // box 140, the unit not claimed to be upgraded, and out of its boot loader in normal use again.
 TEST_F(UpgradeOnTheUnit, OnRequestProgrammingFailureIsReportedAndEndsWithTwo) {
