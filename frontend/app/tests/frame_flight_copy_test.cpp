@@ -114,7 +114,7 @@ struct Flight : FlightPorts, Cycle {
   RecordingReporter reporter;
   FakePictures pictures;
   GameModeContext context{app, reporter, pictures};
-  std::unique_ptr<CGameTarget> bird;
+  CGameTarget* bird = nullptr;  // the layout's
   FakeViewHost viewHost;
   CProjectorView view{app, viewHost};
   FakeWindowEngine engine;
@@ -135,17 +135,16 @@ struct Flight : FlightPorts, Cycle {
     core.currentGun = &first;
     std::vector<CString> fields = {L"#GAME",    L"1", L"1",   L"bird", L"5",  L"0.05",
                                    L"pheasant", L"1", L"0.8", L"0.4",  L"0.2"};
-    bird = std::make_unique<CGameTarget>(context, nullptr, &fields);
+    auto made = std::make_unique<CGameTarget>(context, nullptr, &fields);
+    bird = made.get();
+    core.layout.AddGameRule(std::move(made));
     EXPECT_TRUE(core.SelectTarget(1, 0));
-    core.cycle.gameTargetA = bird.get();
+    EXPECT_EQ(core.CycleState().gameTargetA, bird);
     view.SetClientSize(800, 600);
     view.Attach(&core.projectorFrame, &window);
     host.visible = true;
   }
-  ~Flight() {
-    window.StartTarget(&core.projectorFrame);
-    core.cycle.gameTargetA = nullptr;
-  }
+  ~Flight() { window.StartTarget(&core.projectorFrame); }
   static WindowlessPorts Given(FlightPorts& ports, UserCommandsPort* userCommands) {
     WindowlessPorts given;
     given.userCommands = userCommands;
@@ -156,7 +155,8 @@ struct Flight : FlightPorts, Cycle {
   }
   // The target launched on the window and its flight begun: the loop runs.
   void Fly() {
-    window.LaunchTarget(&core.projectorFrame, core.cycle.trapA, core.cycle.trapB, core.cycle.targetKind, 1.0, 0, 0);
+    window.LaunchTarget(&core.projectorFrame, core.CycleState().trapA, core.CycleState().trapB,
+                        core.CycleState().targetKind, 1.0, 0, 0);
     window.BeginSession(&core.projectorFrame);
     ASSERT_TRUE(window.AnimationRunning());
     ASSERT_TRUE(WaitUntil([&] { return Asked(aim) >= 3; }));
@@ -193,7 +193,7 @@ TEST(ProjectorFlightCopy, TheLoopGoesOnWithTheGunAndEyeHeightTheFlightBeganWith)
   EXPECT_DOUBLE_EQ(f.core.projectorFrame.EyeHeight(), f.bob.GetEyeHeight(false));
   ProjectorAimRecord record;
   const float at[3] = {};
-  EXPECT_TRUE(f.core.projectorFrame.AimPoint(f.core.cycle.trapA, 1, 0.5, at, record));
+  EXPECT_TRUE(f.core.projectorFrame.AimPoint(f.core.CycleState().trapA, 1, 0.5, at, record));
   EXPECT_FLOAT_EQ(f.aim.elevation.load(), 2.0f);
 }
 
