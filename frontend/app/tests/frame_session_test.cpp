@@ -1774,6 +1774,47 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_EQ(f.frame.RifleFrame().savedGun, nullptr);
 }
 
+// While a rifle target's session runs, the layout section's title is the room layout's alone (no
+// layout kind), and the traps' anchoring is left as it stands.
+TEST(RifleTargetCommand, WhileItsSessionRunsTheLayoutTitleHasNoKindAndTheAnchorsStay) {
+  struct TitlePanes : QuietTargetPanes {
+    std::vector<std::string> titles;
+    void SetSectionTitle(int section, const CString& title) override {
+      titles.push_back(std::to_string(section) + " " + title.ToUtf8());
+    }
+  };
+  cycle_test::Journal journal;
+  cycle_test::FakeClock clock(journal);
+  cycle_test::FakeEngine engine(journal);
+  TitlePanes panes;
+  WindowlessPorts ports;
+  ports.targetPanes = &panes;
+  ports.cycleSystem = &clock;
+  ports.cycleEngine = &engine;
+  RifleFixture f(ports);
+  ASSERT_EQ(f.frame.layout.Load(L"#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
+                                L"#Anchor \"Left\", L, -2.5, 4, -0.8, 1.6, 2.2, 1\r\n"
+                                L"TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
+                                L"#Target \"Single\", 1, 1, 0, 0, S, 0, L\r\n",
+                                CWorldDefinition::kLoadText),
+            CWorldDefinition::kLoadOk);
+  ASSERT_GT(f.frame.layout.GetAnchorPointCount(), 0);
+  f.frame.layout.SetGunType(1);
+  f.frame.PanesPart().UpdateLayoutSectionTitle();
+  f.AddRifle(2);
+  f.frame.SessionControl().RunSessionCommand(32999);
+  ASSERT_TRUE(f.frame.TargetRun().sessionRunning);
+  ASSERT_EQ(f.frame.CycleState().targetKind, 1000);
+  f.frame.PanesPart().UpdateLayoutSectionTitle();
+  EXPECT_EQ(panes.titles, (std::vector<std::string>{"0 m43 m61", "0 m43"}));
+  const size_t errors = f.frame.anchorErrors.size();
+  engine.anchorErrors = {{1, 5, CString()}};
+  journal.calls.clear();
+  f.frame.UpdateAnchorErrors();
+  EXPECT_EQ(journal.Count("anchor"), 0);
+  EXPECT_EQ(f.frame.anchorErrors.size(), errors);
+}
+
 // The rifle target lends the shooter the eye height of its shooting position: the views and the
 // shots use it while the session runs, a save of the users file meanwhile (the rifle panel's
 // muzzle alignment saves it) keeps his own, and he has his own back when the session ends,
