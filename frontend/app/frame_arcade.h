@@ -29,6 +29,8 @@ class FrameArcadePort {
   virtual CArcadeGame* MakeArcadeGame(bool secondView) = 0;
   // The game once made, else null.
   virtual CArcadeGame* ArcadeGameMade() = 0;
+  // The game's share of the frame's timers and release once it is made, else null.
+  virtual ArcadeTimerHook* GameTimers() = 0;
   // The arcade view's blank screen off.
   virtual void UnblankArcadeView() = 0;
   // The unit stopped with the simulator event window cleared meanwhile, so that the stop posts

@@ -89,7 +89,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- TargetCycleFrame, which every part's interface extends ----
   TargetCycleState& Cycle() override { return m_frame.cycle; }
-  TargetRunState& RunState() override { return m_frame.m_targetCycle.run; }
+  TargetRunState& RunState() override { return m_frame.RunState(); }
   CycleEnginePort& CycleEngine() override { return m_frame.m_engine; }
   CyclePanelsPort& CyclePanels() override { return m_frame.m_panels; }
   CycleSystemPort& CycleSystem() override { return m_frame.m_system; }
@@ -139,7 +139,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- FrameForCoaching ----
   const LayoutTarget* GetStationName() override { return m_frame.GetStationName(); }
-  void SetStopMotionTrap(int trap) override { m_frame.StopMotionPart().stopMotionTrap = trap; }
+  void SetStopMotionTrap(int trap) override { m_frame.StopMotionPart().ShowPatternOfTrap(trap); }
   bool GetStopMotionPosition(float position[3], int i) override {
     return m_frame.StopMotionPart().GetStopMotionPosition(position, i);
   }
@@ -162,8 +162,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
     return m_frame.ShowMessageBox(text, caption, style);
   }
   bool Replaying() override { return m_frame.m_replay.Replaying(); }
-  bool ShotTestMode() override { return m_frame.shotTestMode; }
-  bool StopMotionShown() override { return m_frame.stopMotionShown; }
+  bool ShotTestMode() override { return m_frame.testPlateOn; }
+  bool StopMotionShown() override { return m_frame.RunState().stopMotionActive; }
   bool SessionPanelShown() override { return m_frame.m_sessionControl.sessionPanel != nullptr; }
   bool MultiShooterTraining() override { return m_frame.m_training.multiShooterTraining; }
   bool SimulatorIsOpen() override { return m_frame.m_views.IsSimulatorOpen(); }
@@ -180,8 +180,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
     return m_frame.m_targetCycle.PrepareTargets(trapA, trapB, loadUnit, flags);
   }
   void RelaunchCurrentTarget() override { m_frame.RelaunchCurrentTarget(); }
-  void SetResumeCycle(bool resume) override { m_frame.m_sessionControl.resumeCycle = resume; }
-  void ResumeTargetCycle() override { m_frame.m_sessionControl.ResumeTargetCycle(); }
+  void PauseTargetCycle() override { m_frame.m_targetCycle.PauseForDialog(); }
+  void ResumeTargetCycle() override { m_frame.m_targetCycle.ResumeAfterDialog(); }
   void ShowProjectorWindow(bool show, bool blank) override { m_frame.m_windowOps.ShowProjectorWindow(show, blank); }
   GunMotionSettingsAnswer RunGunMotionSettings(int current) override { return m_frame.RunGunMotionSettings(current); }
   FrameGunMotion& GunMotion() override { return m_frame.m_gunMotionPart; }
@@ -205,7 +205,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool ProjectorInPane() override { return m_frame.m_targetPanes.projectorInPane; }
   bool KeepsShotGroups() override { return m_frame.m_shotGroup.KeepsShotGroups(); }
   bool CoachingHolds() override { return m_frame.m_coaching.Holds(); }
-  const ClayPositionRecordEx& FrozenClay(int i) override { return m_frame.m_stopMotionPart.stopMotionClays[i]; }
+  const ClayPositionRecordEx& FrozenClay(int i) override { return m_frame.m_stopMotionPart.FrozenClay(i); }
   CRifleSimulation* RifleSimulation() override { return m_frame.rifleSimulation; }
   RifleShotSource& RifleShots() override { return m_frame.m_rifleSession.Shots(); }
   ProjectorLaunchSteps& ProjectorLaunch() override { return m_frame.projectorLaunch; }
@@ -309,13 +309,13 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void SetMainViewEnvironment(CGunDetails* gun, double eyeHeight) override {
     m_frame.m_views.SetEnvironment(FrameViewsPort::kMainView, gun, eyeHeight);
   }
-  bool SessionRunning() override { return m_frame.m_targetCycle.run.sessionRunning; }
+  bool SessionRunning() override { return m_frame.RunState().sessionRunning; }
   int SessionMode() override { return m_frame.cycle.sessionMode; }
   int CurrentTarget() override { return m_frame.cycle.currentTarget; }
 
   // ---- FrameForTargetShots (and what the parts above share) ----
   CycleExercise* ExerciseStep() override { return m_frame.m_training.exerciseStep; }
-  ArcadeTimerHook* ArcadeTimers() override { return m_frame.arcadeTimers; }
+  ArcadeTimerHook* ArcadeTimers() override { return m_frame.m_arcade.Port().GameTimers(); }
   RifleWindowPort& RifleWindow() override { return m_frame.m_rifleSession.Window(); }
   int ShowShotResultsMode() override { return m_frame.showShotResultsMode; }
   FrameSessionState::ViewShot& ViewShotOf(int view) override { return m_frame.viewShots[view]; }
@@ -324,9 +324,10 @@ class FrameCore::PartLinks final : public FrameForReplay,
   FrameStopMotion& StopMotionPart() override { return m_frame.m_stopMotionPart; }
   FrameShotGroup& ShotGroup() override { return m_frame.m_shotGroup; }
   FrameWindowOps& WindowOps() override { return m_frame.m_windowOps; }
-  void RedrawMainView() override { m_frame.m_targetCycle.RedrawMainView(); }
   void NoteSecondClayLaunched() override { m_frame.m_targetCycle.NoteSecondClayLaunched(); }
   void StopWalk() override { m_frame.m_walk.Stop(); }
+  void BeginSessionTargets() override { m_frame.m_targetCycle.BeginSessionTargets(); }
+  void EndSessionTargets() override { m_frame.m_targetCycle.EndSessionTargets(); }
 
   // ---- FrameForTargetEnd (and what the parts above share) ----
   void ShowCoachedTrapState() override { m_frame.m_coaching.ShowCoachedTrapState(); }
@@ -423,7 +424,7 @@ FrameForSessionControl& FrameCore::SessionControlLinks() { return *m_links; }
 void FrameCore::PartLinks::InstallSession(CShootingSession* session) {
   CShootingSession* old = nullptr;
   {
-    std::lock_guard<std::mutex> lock(m_frame.run.shotLock);
+    std::lock_guard<std::mutex> lock(m_frame.RunState().shotLock);
     if (m_frame.session != session) old = m_frame.session;
     m_frame.session = session;
   }
@@ -571,7 +572,7 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
 }
 
 int FrameCore::TargetShotsFired() {
-  std::lock_guard<std::mutex> lock(run.shotLock);
+  std::lock_guard<std::mutex> lock(RunState().shotLock);
   return cycle.shotsFired;
 }
 
@@ -796,7 +797,7 @@ void FrameCore::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
     m_views.SetEnvironment(FrameViewsPort::kSimulatorView, gun, user != nullptr ? user->eyeHeight : 0.0);
     if (!(flags & 8) && cycle.targetKind != 1000) {
       // A finished session stays installed: only one that runs has a target to launch again.
-      if (!run.sessionRunning && cycle.sessionMode != 5)
+      if (!RunState().sessionRunning && cycle.sessionMode != 5)
         SelectTarget(cycle.currentTarget, -1);
       else
         RelaunchCurrentTarget();
@@ -1073,7 +1074,7 @@ void FrameCore::OnTestPlate() {
     DeleteSceneObjects();
     m_views.Render(FrameViewsPort::kMainView, 0);
     testPlateOn = false;
-    m_shotTestPart.state.shown = ShotTestState::Shown::kNone;  // the plate's shots went with it
+    m_shotTestPart.ForgetShownShot();
     // The user's layout and target back; the commands enabled and the session-layout flag cleared.
     RestorePreviousLayout();
     m_sessionControl.ShowMainFormPanel(false);
@@ -1311,7 +1312,7 @@ void FrameCore::OnViewButton(std::uintptr_t wParam) {
   }
 }
 
-void FrameCore::OnViewHelp() { m_window.ShowHelpPage(ResultHelpPage(shotTestMode, stopMotionShown)); }
+void FrameCore::OnViewHelp() { m_window.ShowHelpPage(ResultHelpPage(testPlateOn, RunState().stopMotionActive)); }
 
 void FrameCore::OnTooFarWarning() {
   if (tooFarTimer) tooFarTimer->PlayWarning();

@@ -140,7 +140,9 @@ class FrameCore : public MainWindowServices,
   CString currentLayoutPath;
   CUserDetails* currentUser = nullptr;
   CGunDetails* currentGun = nullptr;
-  TargetCycleState cycle;
+  // The target cycle's state (the current target, its traps and shot counts, the session mode):
+  // the sessions change it through SessionFrame::Cycle, the frame's parts through their links.
+  const TargetCycleState& CycleState() const { return cycle; }
   CString savedLayoutPath;  // set while a mode borrows a layout
   int savedTarget = 0;
   bool simulatorOpen = false;
@@ -172,8 +174,6 @@ class FrameCore : public MainWindowServices,
   // before it goes.
   std::unique_ptr<CTooFarTimer> tooFarTimer;
   bool servoExerciseRunning = false;
-  bool shotTestMode = false;
-  bool stopMotionShown = false;
 
   // ---- window creation and destruction ----
   // Creation steps 14 to 22: the unit opened and checked, its set-up read, the current user and
@@ -235,8 +235,6 @@ class FrameCore : public MainWindowServices,
   GameTargetPort& gameTargets;  // with the target modes
   // The projector's countdown indicator: the projector cycle steps in the window build.
   CountdownIndicator& countdownIndicator;
-  // The arcade game's hook while a game runs (the game sets and clears it; null: no game).
-  ArcadeTimerHook* arcadeTimers = nullptr;
   SoundMeterPort& soundMeter;
   void OnTargetSelected(int itemIndex) override { m_targetCycle.OnTargetSelected(itemIndex); }
   // Trap A and B made current and prepared (the sessions' and the window build's name).
@@ -284,7 +282,7 @@ class FrameCore : public MainWindowServices,
   // The frozen clays, their patterns and the raw shots meanwhile (target_stop_motion.h); entering
   // stops what runs and shows them at the flight's start.
   FrameStopMotion& StopMotionPart() { return m_stopMotionPart; }
-  // ---- spot test, pattern test, simulated, automatic and fixed-camera shots (shot_tests.h) ----
+  // ---- pattern test, simulated and automatic shots (shot_tests.h) ----
   ShotTests& ShotTestPart() { return m_shotTestPart; }
   // The shot-test part's automatic shot (a trigger unit's pull, timer 43).
   void FireAutoShot() override { m_shotTestPart.FireAutoShot(); }
@@ -330,6 +328,8 @@ class FrameCore : public MainWindowServices,
   // projector views drop its round's target states and game targets, the target cycle its round
   // and game targets (ReloadCurrentLayout fetches the new round after the read).
   void ForgetLayoutObjects();
+  // The window's destruction: the current target lets go of its game targets.
+  void ForgetGameTargets() { cycle.gameTargetA = cycle.gameTargetB = nullptr; }
   // The main form's mode buttons: mode 2 (the projected target positions) with a projector
   // window and scoring rules without a flight, else 1 (stop motion); the positions' button
   // usable only while the first game target stands still.
@@ -343,7 +343,8 @@ class FrameCore : public MainWindowServices,
   // The test plate on (its layout borrowed, the current one kept as the saved layout) or off
   // (the saved layout and target back through RestorePreviousLayout).
   void OnTestPlate();
-  bool testPlateOn = false;
+  // The test plate's shot test runs on its own layout (the shot-test mode).
+  bool TestPlateOn() const { return testPlateOn; }
   // The commands of the shooter, gun and layout; false for another command.
   bool RunCurrentObjectsCommand(unsigned id);
   // A running session's target prepared and run again after a dialog (the target cycle's
@@ -430,7 +431,6 @@ class FrameCore : public MainWindowServices,
   }
 
   // ---- the rest of SessionFrame (most answered by the session answers, frame_session_frame.h) ----
-  TargetCycleState& Cycle() override { return cycle; }
   CShootingSession* GetSession() override { return session; }
   bool ReadTargetRecord(const LayoutTarget* record, TargetRecordValues& values) override {
     return FrameSessionAnswers::ReadTargetRecord(record, values);
@@ -536,14 +536,18 @@ class FrameCore : public MainWindowServices,
   OnlineScorecardMaker& m_scorecards;
   std::unique_ptr<OnlineScorecard> m_onlineScorecard;  // deleted with the frame
   TargetPanesPort& TargetPanes() const override;
+  // The target cycle's state, changed by the sessions (SessionFrame) and the parts only.
+  TargetCycleState cycle;
+  TargetCycleState& Cycle() override { return cycle; }
+  bool testPlateOn = false;
   // ---- GunMotionFrame ----
-  bool SessionTargetsRun() override { return run.sessionRunning; }
+  bool SessionTargetsRun() override { return RunState().sessionRunning; }
   int TargetShotsFired() override;
   int CurrentTargetLabel(CString& name) override;
   void ShowProjectorInMainPane() override;
   void PostToFrame(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
   // ---- TargetCycleFrame (the stop-motion and shot-test parts) ----
-  TargetRunState& RunState() override { return m_targetCycle.run; }
+  TargetRunState& RunState() override { return m_targetCycle.m_run; }
   CycleEnginePort& CycleEngine() override { return m_engine; }
   CyclePanelsPort& CyclePanels() override { return m_panels; }
   CycleSystemPort& CycleSystem() override { return m_system; }
@@ -555,7 +559,7 @@ class FrameCore : public MainWindowServices,
   // ---- ShotTestFrame ----
   bool SimulatorIsOpen() override { return m_views.IsSimulatorOpen(); }
   bool StandWindowWasShown() override { return standWindowShown > 0; }
-  bool ShotTestDisplayShown() override { return testPlateOn || shotTestMode; }
+  bool ShotTestDisplayShown() override { return testPlateOn; }
   // The cycle's ports, given at construction and never null.
   CycleEnginePort& m_engine;
   CyclePanelsPort& m_panels;
@@ -623,8 +627,8 @@ class FrameCore : public MainWindowServices,
   FrameSessionControl m_sessionControl;  // its ports given at construction
 
  public:
-  // The target cycle's run state, the part's: the window build and the tests read it here.
-  TargetRunState& run = m_targetCycle.run;
+  // The target cycle's run state, the part's, as it stands.
+  const TargetRunState& TargetRun() const { return m_targetCycle.Run(); }
 };
 
 // Engine results the start-up tolerates or acts on.

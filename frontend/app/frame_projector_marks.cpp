@@ -1,9 +1,5 @@
 #include "app/frame_projector_marks.h"
 
-#include <cmath>
-
-#include "foundation/app_data.h"
-
 // ---- the muzzle alignment -------------------------------------------------------------------
 
 void ProjectorMuzzlePort::ShowMessage(const CString& text, int kind, int flags) {
@@ -99,22 +95,4 @@ void ProjectorCoachingMarks::ShowClaysAt(int trapA, int trapB, int ms) {
 
 void ProjectorCoachingMarks::Redraw(bool now) {
   if (CProjectorViewGroup* group = m_group()) group->Redraw(now);
-}
-
-// ---- the fixed camera -----------------------------------------------------------------------
-
-bool CameraAimOnWall(const double direction[3], double shooterToWall, double& u, double& v) {
-  const double r = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1]);
-  if (!(r > 0.0)) return false;
-  u = shooterToWall * direction[0] / r;
-  v = shooterToWall * direction[2] / r;
-  return true;
-}
-
-bool ShowCameraAim(CProjectorView& view, const CAppData& app, const double direction[3]) {
-  double u = 0, v = 0;
-  if (!CameraAimOnWall(direction, app.ShooterToWall, u, v)) return false;
-  // The view takes the point's height above the floor.
-  view.SetAimPoint(u, v + app.ShooterHeight, true);
-  return true;
 }

@@ -1,8 +1,7 @@
 // What dialogs and side bars other than the target cycle show on the projector: the muzzle
 // alignment's message, aim point and check rings on the projector window (ProjectorMuzzlePort),
-// the coaching script's hold and kill marks on every projector view (ProjectorCoachingMarks),
-// and the fixed camera's aim point (ShowCameraAim). The window side gives the views; the native
-// tests give real views over a fake window.
+// and the coaching script's hold and kill marks on every projector view (ProjectorCoachingMarks).
+// The window side gives the views; the native tests give real views over a fake window.
 //
 //   FrameMuzzleHost host(...);  ProjectorMuzzlePort port(host);
 //   CAlignMuzzleDlg dialog(app, view, frame, &port, user, gun);
@@ -73,10 +72,3 @@ class ProjectorCoachingMarks {
   std::function<CProjectorViewGroup*()> m_group;
   std::function<CProjectorView*()> m_windowView;
 };
-
-// The wall point (u across, v above the eye, metres) that a direction from the shooter's eye
-// meets at the wall's distance, as the view places a point the engine does not project; false
-// for a direction straight up or down.
-bool CameraAimOnWall(const double direction[3], double shooterToWall, double& u, double& v);
-// The fixed camera's aim point shown on the view (nothing for a direction with no wall point).
-bool ShowCameraAim(CProjectorView& view, const CAppData& app, const double direction[3]);

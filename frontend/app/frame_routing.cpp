@@ -29,7 +29,6 @@ const std::vector<FrameRoute>& FramePrivateMessages() {
       {kUser + 56, kUser + 56, "OnServoExerciseDone", O::kTable},
       {kUser + 58, kUser + 58, "OnAfterShow", O::kAfterShow},
       {kUser + 59, kUser + 59, "OnTooFarWarning", O::kTable},
-      {kUser + 60, kUser + 60, "ShotTestPart().OnFixedCameraSpot", O::kTargetCycle},
       {kUser + 70, kUser + 70, "OnLayoutStep", O::kTable},
       {kUser + 71, kUser + 71, "OnTestServerCommand", O::kTestServer},
       {kUser + 72, kUser + 72, "OnSessionState", O::kSessionControl},

@@ -158,7 +158,7 @@ bool FrameSessionControl::StartSession(int type, int option) {
   if (type == kSessionRestart ? m_frame.Session() == nullptr : !CanMakeSession(kind)) return run.sessionRunning;
 
   targetStarted = false;
-  run.sessionRunning = true;
+  m_frame.BeginSessionTargets();
   cycle.sessionMode = type;
   SetSessionActive(true);
   if (cycle.roundOrder == nullptr) cycle.roundOrder = layout.GetSquadOrder(m_frame.SquadOrderNumber());
@@ -184,12 +184,12 @@ bool FrameSessionControl::StartSession(int type, int option) {
   if (m_frame.Session()->Start(&m_frame.Sessions()) < 0) {
     // The session has said why; the frame is left stopped and out of session mode.
     m_frame.StopTarget();
-    run.sessionRunning = false;
+    m_frame.EndSessionTargets();
     targetStarted = false;
     SetSessionActive(false);
     return false;
   }
-  run.sessionRunning = true;
+  m_frame.BeginSessionTargets();
   m_sessionOwesStop = true;
   CShootingSession* session = m_frame.Session();
   sessionPanel = session->GetPanelWindow();
@@ -252,7 +252,7 @@ void FrameSessionControl::FinishSession(bool stoppedByUser) {
   m_ports.window.SetStartButtonText(kMessageStartButton);
   int flags = stoppedByUser ? kFinishedByUser : 0;
   if (cycle.targetsScored == 0) flags |= kFinishedNothingCounted;
-  run.sessionRunning = false;
+  m_frame.EndSessionTargets();
   cycle.targetKind = 0;
   if (CShootingSession* session = m_frame.Session()) session->OnFinished(cycle.score, cycle.roundScore, flags);
   if (m_ports.gunMotion.Exists()) m_ports.gunMotion.StopRecording();
@@ -471,18 +471,6 @@ void FrameSessionControl::UpdateAnchorErrors() {
   if (cycle.targetKind == kRifleTargetKind || m_frame.Layout().GetAnchorPointCount() == 0) return;
   m_frame.SetAnchorErrors(
       m_frame.CycleEngine().AnchorTraps(cycle.trapA, cycle.trapB, cycle.currentTarget > 0 ? cycle.currentTarget : 1));
-}
-
-void FrameSessionControl::ResumeTargetCycle() {
-  if (resumeCycle) {
-    const TargetCycleState& cycle = m_frame.Cycle();
-    resumeCycle = false;
-    m_frame.RunState().sessionRunning = true;
-    m_frame.PrepareTargets(cycle.trapA, cycle.trapB, 1, 0);
-    m_frame.RunTarget(0);
-  } else {
-    m_frame.ArmArcadeShooting(2);
-  }
 }
 
 void FrameSessionControl::RestartProjectorTimeout() {

@@ -336,6 +336,9 @@ class FrameForSessionControl : public TargetCycleFrame {
   virtual void RunTarget(int speedPercent) = 0;
   virtual void StopTarget() = 0;
   virtual void LeaveStopMotion(int resume) = 0;
+  // The session's targets run from now on, or no longer (the target cycle's running flag).
+  virtual void BeginSessionTargets() = 0;
+  virtual void EndSessionTargets() = 0;
   virtual void DeleteSceneObjects() = 0;
   virtual void ClearViewMessages() = 0;
   virtual void ShowScoreText() = 0;
@@ -385,7 +388,6 @@ class FrameSessionControl {
   WindowHandle sessionPanel = nullptr;
   int customSidebar = 0;
   int demoFlag = 0;
-  bool resumeCycle = false;  // the cycle resumes after a dialog (ResumeTargetCycle)
   bool squadInProgress = false;
   int rememberedSection = -1;  // expanded again by RestoreSidebarSections
   int scoreCardMode = 0;
@@ -415,7 +417,6 @@ class FrameSessionControl {
   void RestorePreviousLayout();
   void ArmArcadeShooting(int flags);
   void UpdateAnchorErrors();
-  void ResumeTargetCycle();
   void RestartProjectorTimeout();
   // The one place that deletes the active squad: its window lets go of it first.
   void DeleteActiveSquad();

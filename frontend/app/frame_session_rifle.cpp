@@ -220,7 +220,7 @@ void FrameRifleSession::OnRifleTarget() {
   // The projector shows the target, its shots and the ballistic data instead of the scene.
   m_window.ProjectorSession(&m_projector);
   cycle.targetKind = rifle::kRifleTargetKind;
-  run.sessionRunning = true;
+  m_frame.BeginSessionTargets();
   SetSessionActive(true);
   port.ShowRoomLayoutHint(false);
   port.EnableCommands(RifleDisabledCommands(), false);

@@ -85,6 +85,8 @@ class FrameForRifleSession : public TargetCycleFrame {
   virtual int PrepareTargets(int trapA, int trapB, int loadUnit, int flags) = 0;
   virtual void RunTarget(int speedPercent) = 0;
   virtual void ArmArcadeShooting(int flags) = 0;
+  // The rifle session's targets run from now on (the target cycle's running flag).
+  virtual void BeginSessionTargets() = 0;
 };
 
 class FrameRifleSession : public RifleSessionFrame, public RifleHistoryFiles, public RifleClock {

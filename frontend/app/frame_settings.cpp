@@ -75,18 +75,6 @@ int SideBarStateAfterExpand(int sideBarState, int sectionId) {
 
 // ---- FrameSettings ---------------------------------------------------------------------------
 
-bool FrameSettings::PauseTargetCycle() {
-  m_frame.CycleSystem().KillTimer(kCountdownTimer);
-  return m_frame.RunState().sessionRunning;
-}
-
-void FrameSettings::ResumeAfterPause(bool wasRunning) {
-  if (wasRunning)
-    m_frame.RelaunchCurrentTarget();
-  else
-    m_frame.ArmArcadeShooting(2);
-}
-
 void FrameSettings::ShowSimulatorClosed() {
   m_frame.ShowMessageBox(m_frame.RootMessage(kSimulatorClosedMessage, {}), m_frame.RootMessage(1, {}),
                          msgbox::kIconWarning);
@@ -209,13 +197,13 @@ void FrameSettings::OnGunMotionSettings() {
     return;
   }
   if (m_frame.SessionRefusesChange()) return;
-  const bool running = PauseTargetCycle();
+  m_frame.PauseTargetCycle();
   const GunMotionSettingsAnswer answer = m_frame.RunGunMotionSettings(m_app.RovAzovezSensorOrientation);
   if (answer.result == 1) {
     m_frame.GunMotion().ChangeSensorOrientation(answer.value);
     m_frame.GunMotion().LayoutOrientationButtons();
   }
-  ResumeAfterPause(running);
+  m_frame.ResumeTargetCycle();
 }
 
 void FrameSettings::OnRemoteDisplay() {
@@ -233,9 +221,9 @@ void FrameSettings::OnSkeetOptions() {
 
 void FrameSettings::OnToggleAutoRelease() {
   if (m_frame.SessionRefusesChange()) return;
-  const bool running = PauseTargetCycle();
+  m_frame.PauseTargetCycle();
   m_app.AutoReleaseInterval = -m_app.AutoReleaseInterval;
-  ResumeAfterPause(running);
+  m_frame.ResumeTargetCycle();
 }
 
 bool FrameSettings::UsesProjectorTargets() {
@@ -296,10 +284,7 @@ void FrameSettings::OnProjectorOptions(int page) {
 
 void FrameSettings::OnProjectionProperties() {
   if (m_frame.SessionRefusesChange()) return;
-  m_frame.CycleSystem().KillTimer(kCountdownTimer);
-  TargetRunState& run = m_frame.RunState();
-  m_frame.SetResumeCycle(run.sessionRunning);
-  run.sessionRunning = false;
+  m_frame.PauseTargetCycle();
   const int result = m_port.RunProjectionProperties();
   if (result == kSettingsProjectionOptionsButton)
     OnProjectorOptions(0);

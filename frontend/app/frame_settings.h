@@ -266,8 +266,9 @@ class FrameForSettings : public TargetCycleFrame {
   virtual void RunTarget(int speedPercent) = 0;
   // A running session's target prepared and run again after a dialog.
   virtual void RelaunchCurrentTarget() = 0;
-  // The cycle resumes after a dialog as set here (ResumeTargetCycle).
-  virtual void SetResumeCycle(bool resume) = 0;
+  // A dialog over the target cycle: the countdown stops and a running session's targets wait for
+  // ResumeTargetCycle, which runs them again (or arms the arcade lasers again).
+  virtual void PauseTargetCycle() = 0;
   virtual void ResumeTargetCycle() = 0;
   virtual void ArmArcadeShooting(int flags) = 0;
   // ---- the projector ----
@@ -294,8 +295,6 @@ class FrameSettings {
 
   // The commands of the View, Settings and Help menus and their keys; false for another command.
   bool RunCommand(unsigned id);
-  // The countdown stopped before a dialog; whether a target was running.
-  bool PauseTargetCycle();
   void OnViewCamera(FrameSettingsPort::Camera camera);
   void OnFlightPathView();
   void OnFlightView();
@@ -343,8 +342,6 @@ class FrameSettings {
   bool ArcadeGameMade() const { return m_arcadeGameMade; }
 
  private:
-  // After a dialog: the running target prepared and run again, else the arcade lasers re-armed.
-  void ResumeAfterPause(bool wasRunning);
   void ShowSimulatorClosed();
 
   FrameForSettings& m_frame;

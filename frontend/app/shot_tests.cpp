@@ -1,5 +1,4 @@
-// The frame's shot-test part: the spot test, the pattern test, simulated, automatic and fixed-camera
-// shots.
+// The frame's shot-test part: the pattern test, simulated and automatic shots.
 #include "app/shot_tests.h"
 
 #include <cmath>
@@ -15,10 +14,8 @@
 
 namespace {
 
-constexpr int kSpotTestMode = -1;
 constexpr int kPatternTestMode = -2;
 constexpr int kIdleMode = 1;
-constexpr int kSpotTestStop = 13;
 constexpr int kPatternTestRestart = 14;
 constexpr int kPatternTestStop = 15;
 constexpr int kPatternTimeoutStop = 2;
@@ -80,61 +77,6 @@ CycleSystemPort& ShotTests::System() { return m_frame.CycleSystem(); }
 CycleEnginePort& ShotTests::Engine() { return m_frame.CycleEngine(); }
 CyclePanelsPort& ShotTests::Panels() { return m_frame.CyclePanels(); }
 
-// ---- the spot test -------------------------------------------------------------------------
-
-void ShotTests::ShowSpotPosition(const SimShotSlot& record) {
-  TargetCycleState& cycle = m_frame.Cycle();
-  const int width = record.U16(8), height = record.U16(10);
-  if (width == 0 || height == 0) return;
-  const int limit = 2 * m_app.ShotDotSize;
-  if (width <= limit && height <= limit) {
-    MuzzleCalibrationEx& block = state.spotBlock;
-    block = MuzzleCalibrationEx{};
-    block.spotX = static_cast<std::int16_t>(record.U16(4));
-    block.spotY = static_cast<std::int16_t>(record.U16(6));
-    block.head = 1;
-    const int error = m_port.CalibrateMuzzle(block);
-    if (error != 0) {
-      System().ReportEngineError(error, L"VKCalibrateMuzzle");
-      return;
-    }
-    CString text;
-    text.Format(L"X=%f Y=%f", static_cast<double>(block.angle1), static_cast<double>(block.angle2));
-    m_port.SetItemText(kMuzzleOffsetsItem, text);
-    return;
-  }
-  const int answer = System().ShowMessageBox(System().RootMessage(kSpotTooLargeMessage, {}),
-                                             System().RootMessage(kMessageBoxCaption, {}),
-                                             msgbox::kRetryCancel | msgbox::kIconWarning);
-  if (answer == msgbox::kIdCancel && cycle.sessionMode == kSpotTestMode) {
-    m_port.StopUnit(kSpotTestStop);
-    ZeroTestShotCounts();
-  }
-}
-
-void ShotTests::EndSpotTest(bool save) {
-  TargetCycleState& cycle = m_frame.Cycle();
-  CGunDetails* const currentGun = m_frame.CurrentGun();
-  if (cycle.sessionMode != kSpotTestMode) return;
-  m_port.StopUnit(kSpotTestStop);
-  if (save) {
-    const MuzzleCalibrationEx& block = state.spotBlock;
-    m_app.environment.muzzleAngles[0] = block.angle1;
-    m_app.environment.muzzleAngles[1] = block.angle2;
-    m_app.ApplyCalibrationDefaults();
-    if (currentGun != nullptr) {
-      currentGun->muzzleAdjustment[0] = block.angle1;
-      currentGun->muzzleAdjustment[1] = block.angle2;
-      currentGun->muzzleAligned = true;
-    }
-    m_port.SaveUsersFile();
-  }
-  ZeroTestShotCounts();
-  // The spot test is over: shots are the target cycle's again.
-  cycle.sessionMode = kIdleMode;
-  m_frame.SyncShotGate();
-}
-
 void ShotTests::ZeroTestShotCounts() {
   TargetCycleState& cycle = m_frame.Cycle();
   TargetRunState& run = m_frame.RunState();
@@ -162,16 +104,15 @@ void ShotTests::StartPatternTest(int barrel) {
   if (!m_frame.SimulatorIsOpen()) return;
   ShotRecord request;
   if (!PatternRequest(barrel, request)) return;
-  EndSpotTest(true);
   Panels().SetStatusText(System().RootMessage(kShotTestStatusMessage, {}));
-  if (cycle.sessionMode != kPatternTestMode) state.savedSidePaneWidth = m_port.SidePaneWidth();
+  if (cycle.sessionMode != kPatternTestMode) m_state.savedSidePaneWidth = m_port.SidePaneWidth();
   cycle.sessionMode = kPatternTestMode;
   m_frame.SyncShotGate();
   m_port.StopUnit(kPatternTestRestart);
   m_port.SendSimValues();
   const int played = m_port.PlayWithShotRequest(cycle.trapA, cycle.trapB, request);
   ZeroTestShotCounts();
-  state.patternBarrel = barrel;
+  m_state.patternBarrel = barrel;
   if (played != 0) {
     System().ReportEngineError(played, L"StartPatternTest - SimPlay");
     return;
@@ -198,10 +139,10 @@ void ShotTests::ShowPatternTestShot(const SimShotSlot& record) {
     m_port.DrawShotObjects(block);
     m_port.ShowResult(cycle.trapA, block, kPatternResultMessage, kPatternResultFlags);
     m_port.RepaintMainView();
-    state.shown = ShotTestState::Shown::kPattern;
-    state.shownShot = block;
+    m_state.shown = ShotTestState::Shown::kPattern;
+    m_state.shownShot = block;
   }
-  System().PostFrameMessage(kPatternNextMessage, static_cast<std::uintptr_t>(state.patternBarrel), 0);
+  System().PostFrameMessage(kPatternNextMessage, static_cast<std::uintptr_t>(m_state.patternBarrel), 0);
 }
 
 void ShotTests::OnPatternTestTimeout() {
@@ -211,7 +152,7 @@ void ShotTests::OnPatternTestTimeout() {
   m_port.StopUnit(kPatternTimeoutStop);
   System().ShowMessageBox(System().RootMessage(kPatternTimeoutMessage, {}),
                           System().RootMessage(kMessageBoxCaption, {}), msgbox::kIconInformation);
-  StartPatternTest(state.patternBarrel);
+  StartPatternTest(m_state.patternBarrel);
 }
 
 void ShotTests::EndPatternTest() {
@@ -222,10 +163,10 @@ void ShotTests::EndPatternTest() {
   ZeroTestShotCounts();
   m_port.ShowMainFormInSidePanel();
   System().KillTimer(kPatternTestTimer);
-  if (state.savedSidePaneWidth >= 0 && m_port.SidePaneWidth() != state.savedSidePaneWidth)
-    m_port.SetSidePaneWidth(state.savedSidePaneWidth);
+  if (m_state.savedSidePaneWidth >= 0 && m_port.SidePaneWidth() != m_state.savedSidePaneWidth)
+    m_port.SetSidePaneWidth(m_state.savedSidePaneWidth);
   if (m_frame.StandWindowWasShown()) m_port.ShowStandWindow();
-  state.shown = ShotTestState::Shown::kNone;
+  m_state.shown = ShotTestState::Shown::kNone;
   // The pattern test is over: a late shot or timeout must not start it again.
   cycle.sessionMode = kIdleMode;
   m_frame.SyncShotGate();
@@ -260,8 +201,8 @@ void ShotTests::SimulateShot(CGunDetails* gun, int barrel, int trap, int flags) 
   }
   m_port.DrawShotObjects(request);
   m_port.RepaintMainView();
-  state.shown = ShotTestState::Shown::kSimulated;
-  state.shownShot = request;
+  m_state.shown = ShotTestState::Shown::kSimulated;
+  m_state.shownShot = request;
   ShowSimulatedShotText(request);
 }
 
@@ -280,13 +221,13 @@ void ShotTests::RedrawShotTestDisplay() {
   TargetCycleState& cycle = m_frame.Cycle();
   // Only while a shot test shows its result: the test plate, the pattern test.
   if (!(m_frame.ShotTestDisplayShown() || cycle.sessionMode == kPatternTestMode)) return;
-  switch (state.shown) {
+  switch (m_state.shown) {
     case ShotTestState::Shown::kPattern:
-      m_port.ShowResult(cycle.trapA, state.shownShot, kPatternResultMessage, kPatternResultFlags);
+      m_port.ShowResult(cycle.trapA, m_state.shownShot, kPatternResultMessage, kPatternResultFlags);
       m_port.RepaintMainView();
       break;
     case ShotTestState::Shown::kSimulated:
-      ShowSimulatedShotText(state.shownShot);
+      ShowSimulatedShotText(m_state.shownShot);
       break;
     case ShotTestState::Shown::kNone:
       break;
@@ -307,13 +248,13 @@ void ShotTests::SimulateShotsAtAllTargets(CGunDetails* gun, int barrel) {
 
 // ---- automatic shots -----------------------------------------------------------------------
 
-void ShotTests::NoteClayLaunched() { state.launchTick = System().TickCount(); }
+void ShotTests::NoteClayLaunched() { m_state.launchTick = System().TickCount(); }
 
 int ShotTests::ShotTimeMs() {
   int ms = 0;
   if (m_port.ProjectorFlightTime(&ms)) return ms;
   // Without a projector window: the time since the launch as the frame saw it.
-  return static_cast<int>(System().TickCount() - state.launchTick);
+  return static_cast<int>(System().TickCount() - m_state.launchTick);
 }
 
 void ShotTests::FireAutoShot() {
@@ -353,14 +294,14 @@ void ShotTests::FireAutoShot() {
   }
 
   const int slot = SlotOf(fired);
-  state.slots[slot] = MakeShotSlot(trap, 1, 0, shot);
+  m_state.slots[slot] = MakeShotSlot(trap, 1, 0, shot);
   // The announcement judges it as it judges the unit's shots: a refused shot goes no further.
   SimShotRecord announced{};
-  std::memcpy(static_cast<void*>(&announced), state.slots[slot].bytes, sizeof state.slots[slot].bytes);
+  std::memcpy(static_cast<void*>(&announced), m_state.slots[slot].bytes, sizeof m_state.slots[slot].bytes);
   if (m_frame.AcceptShot(0, &announced) != 0) return;
   // The after-shot display and its count of kills read the first-shot slots, as they do the unit's.
-  m_frame.TargetPanes().FillShotSlot(slot, state.slots[slot]);
-  m_frame.OnShotResult(nullptr, state.slots[slot].bytes + kSlotResultOffset);
+  m_frame.TargetPanes().FillShotSlot(slot, m_state.slots[slot]);
+  m_frame.OnShotResult(nullptr, m_state.slots[slot].bytes + kSlotResultOffset);
 
   int firedNow = 0;
   {
@@ -372,56 +313,4 @@ void ShotTests::FireAutoShot() {
     if (cycle.targetKind == layout::kReportPair && firedNow == 1) ms += static_cast<int>(m_app.OnReportDelay * 1000);
     System().SetTimer(kAutoShotTimer, static_cast<unsigned>(ms));
   }
-}
-
-// ---- the fixed camera ----------------------------------------------------------------------
-
-void ShotTests::OnFixedCameraSpot() {
-  TargetCycleState& cycle = m_frame.Cycle();
-  TargetRunState& run = m_frame.RunState();
-  CGunDetails* const currentGun = m_frame.CurrentGun();
-  FixedCamera* camera = state.fixedCamera.load();
-  if (camera == nullptr) return;
-  CAppData& app = m_app;
-  int t = kFixedCameraShotTimeMs;
-  const bool projector = m_port.ProjectorFlightTime(&t);
-  if (!projector) t = kFixedCameraShotTimeMs;
-
-  double direction[3] = {};
-  const bool found = camera->ComputeCameraRay(app.ShooterHeight, app.ShooterToWall, -app.SimulatorToRight,
-                                              m_frame.GetTargetViewAngle() - 90.0, direction);
-  if (found && projector && (app.FixedCameraFlags & 0x10000) != 0) m_port.ShowCameraAimOnProjector(direction);
-  int result = 0;
-  if (found && run.sessionRunning && cycle.flightsLaunched > 0 && currentGun != nullptr) {
-    ShotRecord shot;
-    std::memset(static_cast<void*>(&shot), 0, sizeof shot);
-    currentGun->FillShotParameters(shot, 1, t / 1000.0);
-    for (int i = 0; i < 3; ++i) shot.gunDirection[i] = static_cast<float>(direction[i]);
-    ShootAlongItsDirection(shot);
-    result = m_port.Shot(cycle.trapA, shot);
-    if (result == 0) {
-      m_port.PlayShotSound();
-      SimShotSlot& slot = state.slots[0];
-      slot = MakeShotSlot(cycle.trapA, 1, 0, shot);
-      PutU16(slot, 16, 1);  // the record's head
-      PutU16(slot, 18, 1);  // and a clear decision
-      m_frame.TargetPanes().FillShotSlot(0, slot);
-      m_frame.OnShotResult(&slot, slot.bytes + kSlotResultOffset);
-    }
-  }
-  int px = 0, py = 0;
-  double sx = 0, sy = 0;
-  camera->SpotPixel(&px, &py);
-  camera->SpotPosition(&sx, &sy);
-  CString text;
-  text.Format(
-      L"Spot pixel: %d, %d / Spot position: %0.2f, %0.2f / Bright spot direction - X:%0.3f Y:%0.3f Z:%0.3f "
-      L"Error=%d",
-      px, py, sx, sy, direction[0], direction[1], direction[2], result);
-  Panels().SetStatusText(text);
-}
-
-void ShotTests::PostFixedCameraSpot(FixedCamera* camera) {
-  if (camera == nullptr || camera != state.fixedCamera.load()) return;
-  m_port.PostToSimulatorEventWindow(kFixedCameraSpotMessage);
 }

@@ -1,16 +1,14 @@
-// The frame's shots that no shooter fires: the spot test (sessionMode -1: where the unit sees the
-// gun's laser spot, and the muzzle offsets it gives), the pattern test (sessionMode -2: patterns of
-// one barrel fired at the wall), simulated shots (a pattern computed for a gun at the current trap
-// or at every target), automatic shots (the frame shoots each launched clay itself) and the fixed
-// camera's shots. The frame's shot-test part (ShotTests) runs them through ShotTestPort, which
-// CMainFrame implements over its views and native tests fake, and reaches the rest of the frame
-// through ShotTestFrame; callers reach it through FrameCore::ShotTestPart().
+// The frame's shots that no shooter fires: the pattern test (sessionMode -2: patterns of one barrel
+// fired at the wall), simulated shots (a pattern computed for a gun at the current trap or at every
+// target) and automatic shots (the frame shoots each launched clay itself). The frame's shot-test
+// part (ShotTests) runs them through ShotTestPort, which CMainFrame implements over its views and
+// native tests fake, and reaches the rest of the frame through ShotTestFrame; callers reach it
+// through FrameCore::ShotTestPart().
 //
 //   part.StartPatternTest(1);                  // played and launched, timer 9 armed
 //   part.ShowPatternTestShot(record);          // drawn, WM_USER+50 asks for the next one
 //   part.EndPatternTest();                     // the unit stopped, the side pane given back
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -32,43 +30,21 @@ enum ShotTestMessage : int {
   kHighWordMessage = 444,
   kLowWordMessage = 445,
   kShotTestStatusMessage = 459,
-  kSpotTooLargeMessage = 518,
 };
 
 // Frame messages of the shot tests.
 enum ShotTestFrameMessage : unsigned {
   kPatternNextMessage = 0x400 + 50,
   kPatternTimeoutFrameMessage = 0x400 + 52,
-  kFixedCameraSpotMessage = 0x400 + 60,
 };
 
-// Where the muzzle offsets of the spot test are shown.
-inline constexpr int kMuzzleOffsetsItem = 1243;
 // The pattern test waits this long for a shot before it asks again.
 inline constexpr unsigned kPatternTestWaitMs = 16000;
-// Without a projector the fixed camera's shot is taken this long after the launch.
-inline constexpr int kFixedCameraShotTimeMs = 1150;
-
-// The room's fixed camera: the bright spot it found turned into a direction from the eye.
-class FixedCamera {
- public:
-  virtual ~FixedCamera() = default;
-  // False when the spot gives no direction. angle: the target's view angle - 90, degrees.
-  virtual bool ComputeCameraRay(double shooterHeight, double shooterToWall, double simulatorToLeft, double angle,
-                                double direction[3]) = 0;
-  // The spot's pixel and its position on the wall.
-  virtual void SpotPixel(int* x, int* y) = 0;
-  virtual void SpotPosition(double* x, double* y) = 0;
-};
 
 // The engine calls, views and windows the shot tests reach.
 class ShotTestPort {
  public:
   virtual ~ShotTestPort() = default;
-  // VKCalibrateMuzzleEx: 0 or the engine's error.
-  virtual int CalibrateMuzzle(MuzzleCalibrationEx& block) = 0;
-  // A control of the main form shows a text.
-  virtual void SetItemText(int item, const CString& text) = 0;
   // The unit's target stopped: 0 or the engine's error.
   virtual int StopUnit(int code) = 0;
   // The imager and sound settings sent to the unit again.
@@ -95,31 +71,20 @@ class ShotTestPort {
   // The main form put back into the side panel.
   virtual void ShowMainFormInSidePanel() = 0;
   virtual void ShowStandWindow() = 0;
-  // The users file written (a failure reports itself).
-  virtual void SaveUsersFile() = 0;
   // The gun-motion client's current aim (horizontal and vertical angle, radians); false when it
   // has none.
   virtual bool GunMotionAim(double* horizontal, double* vertical) = 0;
   // The projector window's elapsed flight time; false without a projector window.
   virtual bool ProjectorFlightTime(int* milliseconds) = 0;
-  // The projector shows the fixed camera's aim point.
-  virtual void ShowCameraAimOnProjector(const double direction[3]) = 0;
-  virtual void PlayShotSound() = 0;
-  // Posts a message to the simulator event window; false when there is none. Called on the
-  // fixed camera's thread.
-  virtual bool PostToSimulatorEventWindow(unsigned message) = 0;
 };
 
 // The frame's state of the shot tests.
 struct ShotTestState {
-  MuzzleCalibrationEx spotBlock{};  // the spot and the muzzle offsets the engine gave
   int patternBarrel = 1;
   int savedSidePaneWidth = -1;  // the side pane's width when the pattern test began
-  // The room's fixed camera (the running system has none); read by its polling thread.
-  std::atomic<FixedCamera*> fixedCamera{nullptr};
   // Tick count of the last clay launch: the automatic shot's time without a projector window.
   std::uint32_t launchTick = 0;
-  // The shot slots the automatic and fixed-camera shots fill (0 the first shot, 1 later ones).
+  // The shot slots the automatic shots fill (0 the first shot, 1 later ones).
   SimShotSlot slots[2] = {};
   // The last shot the main view's shot-test display shows (its result text is in the units of
   // the moment): none, a pattern test's shot, a simulated shot.
@@ -149,7 +114,6 @@ class ShotTestFrame : public TargetCycleFrame {
   // The first-shot slots the after-shot display reads.
   virtual TargetPanesPort& TargetPanes() const = 0;
   virtual bool SimulatorIsOpen() = 0;
-  virtual int GetTargetViewAngle() = 0;
   // The stand window was shown when the test began.
   virtual bool StandWindowWasShown() = 0;
   // A shot test shows its result in the main view: the test plate or the shot-test mode.
@@ -168,11 +132,9 @@ class ShotTests {
   ShotTests(const ShotTests&) = delete;
   ShotTests& operator=(const ShotTests&) = delete;
   ShotTestPort& Port() const { return m_port; }
+  // The tests' state as it stands: the pattern test's barrel, the slots of the automatic shots.
+  const ShotTestState& State() const { return m_state; }
 
-  ShotTestState state;
-
-  void ShowSpotPosition(const SimShotSlot& record);
-  void EndSpotTest(bool save);
   void StartPatternTest(int barrel);
   void ShowPatternTestShot(const SimShotSlot& record);
   void OnPatternTestTimeout();
@@ -182,10 +144,10 @@ class ShotTests {
   void ShowSimulatedShotText(const ShotRecord& shot);
   // The last pattern or simulated shot's result shown again (after the units changed).
   void RedrawShotTestDisplay();
+  // The display's shot went with its layout (the test plate left): nothing is shown again.
+  void ForgetShownShot() { m_state.shown = ShotTestState::Shown::kNone; }
   void SimulateShotsAtAllTargets(CGunDetails* gun, int barrel);
   void FireAutoShot();
-  void OnFixedCameraSpot();
-  void PostFixedCameraSpot(FixedCamera* camera);  // any thread
   // A clay launched: the automatic shot's time counts from here.
   void NoteClayLaunched();
 
@@ -201,4 +163,5 @@ class ShotTests {
   CAppData& m_app;
   ShotTestFrame& m_frame;
   ShotTestPort& m_port;
+  ShotTestState m_state;
 };

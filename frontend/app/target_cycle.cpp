@@ -102,9 +102,7 @@ unsigned SimPlayFlags(const PlayFlagsInput& in) {
   else if (in.firstTrap > 0)
     flags |= (in.trapB != 0 && in.firstTrap == in.trapB) ? 0x068u : 0x028u;
   const unsigned arcadeMode = (in.arcadeOptions >> 2) & 7u;
-  if (in.projectorVisible &&
-      (!in.simulatorOpen || arcadeMode == 3 || in.gameTarget || (arcadeMode == 4 && in.layoutArcadeValue != 1)))
-    flags |= 0x800;
+  if (in.projectorVisible && (!in.simulatorOpen || arcadeMode == 3 || in.gameTarget || arcadeMode == 4)) flags |= 0x800;
   if (in.rifleGun && in.gameTargetAWithoutFlight) flags &= ~0x800u;
   if (in.standingTargets) flags |= 0x1000u;
   return flags;
@@ -150,7 +148,7 @@ bool FrameTargetCycle::SelectTarget(int target, int refresh) {
   }
 
   // Stop motion is left by ClearShotObjects; its display's objects go as well.
-  const bool wasStopMotion = run.stopMotionActive;
+  const bool wasStopMotion = m_run.stopMotionActive;
   ClearShotObjects();
   if (refresh > 0 || wasStopMotion || (refresh < 0 && !IsSessionLayoutMode(cycle.sessionMode)))
     m_ports.engine.DeleteSceneObjects();
@@ -176,7 +174,7 @@ bool FrameTargetCycle::SelectTarget(int target, int refresh) {
   // The camera: the stand view follows a running session or a list exercise, else the main view.
   const int mode = cycle.sessionMode;
   int view = -1;
-  if (IsSessionLayoutMode(mode) || (mode == 1 && run.sessionRunning) ||
+  if (IsSessionLayoutMode(mode) || (mode == 1 && m_run.sessionRunning) ||
       (m_frame.ExerciseStep() && m_frame.ExerciseStep()->Type() == 0)) {
     const LayoutStand* stand = layout.GetStand(cycle.currentStation);
     m_ports.panels.SetStandWindowCaption(m_ports.system.RootMessage(22, {stand ? CString(stand->name) : CString()}));
@@ -185,7 +183,8 @@ bool FrameTargetCycle::SelectTarget(int target, int refresh) {
     view = FrameViewsPort::kMainView;
   }
   if (view >= 0) {
-    if (m_app.WalkBetweenStands != 0 && previousStation > 0 && !run.shotTestActive && !m_frame.Replaying()) {
+    // The test plate's shot test stays at its plate.
+    if (m_app.WalkBetweenStands != 0 && previousStation > 0 && !m_frame.ShotTestMode() && !m_frame.Replaying()) {
       m_ports.engine.WalkToStand(view, std::max(previousStation - 1, 0), standIndex, std::max(previousTarget - 1, 0),
                                  targetIndex);
     } else {
@@ -196,7 +195,7 @@ bool FrameTargetCycle::SelectTarget(int target, int refresh) {
   if (CCoachingScript* script = m_frame.Coaching().Script()) script->Restart();
   m_ports.engine.SetSimulatorShooter();
   m_frame.SyncShotGate();
-  if (!run.sessionRunning && mode != 5 && !m_frame.Replaying() && !run.walkRunning) m_frame.ArmArcadeShooting(2);
+  if (!m_run.sessionRunning && mode != 5 && !m_frame.Replaying() && !m_run.walkRunning) m_frame.ArmArcadeShooting(2);
   m_frame.UpdateModeButtons();  // the positions' button follows the target's first game target
   return true;
 }
@@ -207,7 +206,7 @@ int FrameTargetCycle::PrepareWithChecks() {
   TargetCycleState& cycle = m_frame.Cycle();
   const int result = PrepareTargets(false, 0);
   if (result == 0 && cycle.sessionMode != 2 && cycle.sessionMode != 5) m_frame.DrawFlightPaths();
-  if (result == kCannotReachTraps) run.gameTargetWarning |= 1;
+  if (result == kCannotReachTraps) m_run.gameTargetWarning |= 1;
   return result;
 }
 
@@ -226,7 +225,7 @@ void FrameTargetCycle::OnTargetSelected(int itemIndex) {
   m_ports.panels.ShowMainViewPane();
   m_ports.engine.ClearViewMessages();
   ClearShotObjects();
-  if (!run.sessionRunning && cycle.sessionMode != 5 && cycle.currentTarget > 0)
+  if (!m_run.sessionRunning && cycle.sessionMode != 5 && cycle.currentTarget > 0)
     m_ports.panels.MarkScoreCardTarget(cycle.currentTarget - 1);
   m_ports.panels.MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
   if (!m_frame.AnchorErrors().empty()) m_ports.panels.ShowAnchorErrors(m_frame.AnchorErrors());
@@ -260,11 +259,11 @@ int FrameTargetCycle::PrepareTargets(bool loadUnit, int flags) {
   m_ports.engine.ClearPendingShot();
   if (cycle.trapA != 0) {
     if (m_frame.PrepareTrap(cycle.trapA, flags) == 0) return 0;
-    run.flightTimes[0] = m_ports.engine.StoreFlightTime(0);
+    m_run.flightTimes[0] = m_ports.engine.StoreFlightTime(0);
   }
   if (cycle.trapB > 0) {
     m_frame.PrepareTrap(cycle.trapB, flags);
-    run.flightTimes[1] = m_ports.engine.StoreFlightTime(1);
+    m_run.flightTimes[1] = m_ports.engine.StoreFlightTime(1);
   }
   m_frame.UpdateAnchorErrors();
   int result = 0;
@@ -305,20 +304,20 @@ void FrameTargetCycle::SetTargetViewAngle(int station, int angle) {
 }
 
 void FrameTargetCycle::ClearShotObjects() {
-  if (run.stopMotionActive) {
-    run.stopMotionMode = -1;
+  if (m_run.stopMotionActive) {
+    m_run.stopMotionMode = -1;
     m_ports.panels.ResetStopMotionControls();
-    run.stopMotionActive = false;
-    run.stopMotionMode = 0;
+    m_run.stopMotionActive = false;
+    m_run.stopMotionMode = 0;
     m_frame.StopMotionPart().ForgetFrozenClays();
     if (m_ports.views.IsSimulatorOpen()) m_ports.engine.SimStop(0x13);
   }
-  for (int* id : {&run.shotObjectA, &run.shotObjectB}) {
+  for (int* id : {&m_run.shotObjectA, &m_run.shotObjectB}) {
     if (*id != 0) m_ports.engine.DeleteShotObject(*id);
     *id = 0;
   }
-  if (run.shotMarkerObject != 0) m_ports.engine.DeleteMarkerObject(run.shotMarkerObject);
-  run.shotMarkerObject = 0;
+  if (m_run.shotMarkerObject != 0) m_ports.engine.DeleteMarkerObject(m_run.shotMarkerObject);
+  m_run.shotMarkerObject = 0;
   m_frame.SyncShotGate();
 }
 
@@ -354,10 +353,10 @@ void FrameTargetCycle::RefreshProjectorTargets() {
 }
 
 int FrameTargetCycle::CheckFlightData() {
-  if (run.gameTargetWarning & 1)
+  if (m_run.gameTargetWarning & 1)
     m_ports.system.ShowMessageBox(m_ports.system.RootMessage(kFlightDataWarningMessage, {}),
                                   m_ports.system.RootMessage(1, {}), msgbox::kOk | msgbox::kIconWarning);
-  return run.gameTargetWarning;
+  return m_run.gameTargetWarning;
 }
 
 // ---- running a target ------------------------------------------------------------------------
@@ -366,18 +365,18 @@ void FrameTargetCycle::RunTarget(int speedPercent) {
   CWorldDefinition& layout = m_frame.Layout();
   TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
-  if (credits != nullptr && credits->ChargesTargets()) {
-    const int charge = credits->GetCharge(1, cycle.trapB != 0 ? 2 : 1);
+  if (m_accessCredits.ChargesTargets()) {
+    const int charge = m_accessCredits.GetCharge(1, cycle.trapB != 0 ? 2 : 1);
     if (charge != 0) {
-      ShowCreditWarning(m_frame.CurrentUser() ? m_frame.CurrentUser()->name : CString(), charge, credits->GetCredits(),
-                        charge <= 1 ? kCreditShortMessage : kCreditsShortMessage);
+      ShowCreditWarning(m_frame.CurrentUser() ? m_frame.CurrentUser()->name : CString(), charge,
+                        m_accessCredits.GetCredits(), charge <= 1 ? kCreditShortMessage : kCreditsShortMessage);
       m_frame.StopTarget();
       return;
     }
   }
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
   if (cycle.targetKind != 1000 && record) cycle.targetKind = record->kind;
-  run.killsA = run.killsB = run.countedA = 0;
+  m_run.killsA = m_run.killsB = m_run.countedA = 0;
   // The shot sound follows the gun and the layout (a file already loaded is kept).
   m_frame.TargetShots().LoadShotSound();
 
@@ -396,9 +395,9 @@ void FrameTargetCycle::RunTarget(int speedPercent) {
   if (CShootingSession* session = m_frame.Session()) session->BeginTarget(&status);
   m_frame.ProjectorCycle().PresentTarget();
   if (speedPercent >= 1)
-    run.speed = speedPercent / 100.0;
+    m_run.speed = speedPercent / 100.0;
   else
-    run.speed = m_frame.Session() ? m_frame.Session()->GetTargetSpeed() : 1.0;
+    m_run.speed = m_frame.Session() ? m_frame.Session()->GetTargetSpeed() : 1.0;
 
   const CString name = record ? CString(record->name) : CString();
   const bool autoRelease = app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0;
@@ -425,7 +424,7 @@ void FrameTargetCycle::RunTarget(int speedPercent) {
   const bool twoHeads = m_ports.engine.DeviceType() == 2;
   if (cycle.gameTargetA && !m_ports.gameTargets.HasFlight(cycle.gameTargetA) &&
       !m_ports.engine.TrapsStartInRoom(cycle.trapA, cycle.trapB)) {
-    run.gameTargetWarning = 1;
+    m_run.gameTargetWarning = 1;
     m_frame.CheckFlightData();
   }
 
@@ -485,8 +484,8 @@ void FrameTargetCycle::RunTarget(int speedPercent) {
 
   bool continuing = false;
   {
-    std::lock_guard<std::mutex> lock(run.shotLock);
-    continuing = run.continuing;
+    std::lock_guard<std::mutex> lock(m_run.shotLock);
+    continuing = m_run.continuing;
   }
   int mode = continuing ? 1 : 3;
   int acoustic = 1;
@@ -498,13 +497,13 @@ void FrameTargetCycle::RunTarget(int speedPercent) {
     acoustic = 0;
   }
   m_frame.ArmArcadeShooting(1);
-  run.targetPresented = true;
+  m_run.targetPresented = true;
 
   // The projector samples the target's flights before the unit plays them.
   if (m_ports.projectorWindow.Exists()) {
     int precision[2] = {};
     layout.GetPrecision(cycle.currentTarget - 1, precision);
-    m_ports.projectorWindow.LaunchTarget(cycle.trapA, cycle.trapB, cycle.targetKind, run.speed, precision[0],
+    m_ports.projectorWindow.LaunchTarget(cycle.trapA, cycle.trapB, cycle.targetKind, m_run.speed, precision[0],
                                          precision[1]);
     // The projector goes back to its idle screen after a while without a target.
     m_ports.system.KillTimer(kProjectorIdleTimer);
@@ -513,7 +512,7 @@ void FrameTargetCycle::RunTarget(int speedPercent) {
   }
   const int chosen = m_frame.Session() ? m_frame.Session()->SelectNextTarget() : -1;
   if (chosen < 0) {
-    const int error = m_ports.engine.SimPlay(cycle.trapA, cycle.trapB, flags, mode, 0x3F, run.speed, 20);
+    const int error = m_ports.engine.SimPlay(cycle.trapA, cycle.trapB, flags, mode, 0x3F, m_run.speed, 20);
     if (error != 0) {
       m_ports.system.ReportEngineError(error, L"RunTarget");
       m_frame.ArmArcadeShooting(3);
@@ -522,7 +521,7 @@ void FrameTargetCycle::RunTarget(int speedPercent) {
   } else {
     m_frame.Session()->OnFrameEvent(kFrameEventPresented, &acoustic);
   }
-  run.releasePending = true;
+  m_run.releasePending = true;
   m_frame.ArmArcadeShooting(0);
   if (twoHeads && cycle.targetKind == 0 && (app.ArcadeOptions & 1u)) m_ports.engine.PointLaser(flags & 2 ? 1 : 2, true);
   m_ports.engine.SimAcousticRelease(acoustic, continuing ? static_cast<int>(app.InterShotDelay * 1000) : 0);
@@ -550,7 +549,7 @@ void FrameTargetCycle::RunTarget(int speedPercent) {
     m_ports.panels.SendPanelDelay(delay);
     if (!(gameTarget && app.AutoReleaseInterval < 0 && (layout.PlayOptions() & layout::kPractical) != 0) &&
         !m_frame.Coaching().Holds()) {
-      run.countdownStart = m_ports.system.TickCount();
+      m_run.countdownStart = m_ports.system.TickCount();
       m_ports.system.SetTimer(kCountdownTimer, gameTarget ? static_cast<unsigned>(delay) : 100u);
     }
   }
@@ -572,8 +571,8 @@ int FrameTargetCycle::RunTrialTarget(int speedPercent) {
   if (record) cycle.targetKind = record->kind;
   cycle.flightsLaunched = cycle.targetKind == 1 && m_ports.engine.DeviceType() == 2 ? 2 : 1;
   {
-    std::lock_guard<std::mutex> lock(run.shotLock);
-    run.flightsEnded = 0;
+    std::lock_guard<std::mutex> lock(m_run.shotLock);
+    m_run.flightsEnded = 0;
   }
   m_ports.panels.MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
   RefreshProjectorTargets();
@@ -584,8 +583,8 @@ int FrameTargetCycle::RunTrialTarget(int speedPercent) {
     m_ports.system.ReportEngineError(error, L"RunTrialTarget");
     return error;
   }
-  run.releasePending = true;
-  run.targetPresented = false;
+  m_run.releasePending = true;
+  m_run.targetPresented = false;
   m_ports.engine.SimAcousticRelease(1, 0);
   return 0;
 }
@@ -605,7 +604,7 @@ void FrameTargetCycle::ContinueTarget() {
     m_frame.ArmArcadeShooting(3);
     return;
   }
-  run.releasePending = true;
+  m_run.releasePending = true;
   m_frame.ArmArcadeShooting(0);
   if (m_ports.engine.DeviceType() == 2 && cycle.targetKind == 0 && (app.ArcadeOptions & 1u))
     m_ports.engine.PointLaser(flags & 2 ? 1 : 2, true);
@@ -614,13 +613,13 @@ void FrameTargetCycle::ContinueTarget() {
 
 void FrameTargetCycle::RunArcadeTarget(int) {
   TargetCycleState& cycle = m_frame.Cycle();
-  if (!run.sessionRunning && cycle.sessionMode != 5) {
+  if (!m_run.sessionRunning && cycle.sessionMode != 5) {
     m_frame.ArmArcadeShooting(2);
     return;
   }
   m_frame.ArmArcadeShooting(0);
   m_frame.RunTarget(0);
-  run.countdownStart = m_ports.system.TickCount();
+  m_run.countdownStart = m_ports.system.TickCount();
 }
 
 void FrameTargetCycle::RunExerciseStep(int shooter, int exercise) {
@@ -633,10 +632,10 @@ void FrameTargetCycle::RunExerciseStep(int shooter, int exercise) {
 
 void FrameTargetCycle::ChargeTargetCredits() {
   TargetCycleState& cycle = m_frame.Cycle();
-  if (credits == nullptr || !credits->ChargesTargets()) return;
+  if (!m_accessCredits.ChargesTargets()) return;
   if (m_frame.Session() != nullptr && m_frame.Session()->ChargeTarget(cycle.flightsLaunched) != 0) return;
-  const int mode = credits->GetChargeMode(cycle.flightsLaunched);
-  credits->AddCredits(mode, mode);
+  const int mode = m_accessCredits.GetChargeMode(cycle.flightsLaunched);
+  m_accessCredits.AddCredits(mode, mode);
 }
 
 bool AccessFileCredits::ChargesTargets() { return UserAccessFile(m_app, &m_shooter).IsSecondFlagOn(); }
@@ -677,12 +676,12 @@ void FrameTargetCycle::ReleaseTarget(bool newTarget) {
   const bool countdown =
       app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 || cycle.gameTargetA != nullptr;
   if (countdown) m_ports.system.KillTimer(kCountdownTimer);
-  if (!run.releasePending) return;
-  if (!run.sessionRunning && !run.walkRunning) return;
-  run.releasePending = false;
+  if (!m_run.releasePending) return;
+  if (!m_run.sessionRunning && !m_run.walkRunning) return;
+  m_run.releasePending = false;
   {
-    std::lock_guard<std::mutex> lock(run.shotLock);
-    run.continuing = false;
+    std::lock_guard<std::mutex> lock(m_run.shotLock);
+    m_run.continuing = false;
   }
   m_ports.panels.SetFormLamps(kLampRed);
   m_ports.engine.ClearViewMessages();
@@ -697,7 +696,7 @@ void FrameTargetCycle::ReleaseTarget(bool newTarget) {
     }
   }
   if (m_ports.gunMotion.Exists()) {
-    m_ports.gunMotion.MarkLaunch(static_cast<int>(run.flightTimes[0] + run.flightTimes[1]));
+    m_ports.gunMotion.MarkLaunch(static_cast<int>(m_run.flightTimes[0] + m_run.flightTimes[1]));
     m_ports.gunMotion.CaptureReferenceAttitude();
     m_ports.gunMotion.TrimRecording();
   }
@@ -726,7 +725,7 @@ void FrameTargetCycle::ReleaseTarget(bool newTarget) {
   const bool plinking = (layout.DisciplineFlags() & kPlinkingOptions) != 0;
   if (waitMs > 0 && !plinking) m_ports.system.Sleep(waitMs);
 
-  if (!announced && run.sessionRunning && run.autoShotMode == 0 && cycle.gameTargetA == nullptr &&
+  if (!announced && m_run.sessionRunning && m_run.autoShotMode == 0 && cycle.gameTargetA == nullptr &&
       app.AutoReleaseSound > 0)
     m_ports.system.PlaySoundFile(L"release.wav", kSoundFile);
   m_ports.panels.SetFormLamps(kLampYellow);
@@ -741,13 +740,13 @@ void FrameTargetCycle::ReleaseTarget(bool newTarget) {
     cycle.shotsAllowed = birdShots > 0 && birdShots < capacity ? birdShots : capacity;
   }
   {
-    std::lock_guard<std::mutex> lock(run.shotLock);
+    std::lock_guard<std::mutex> lock(m_run.shotLock);
     cycle.shotsFired = 0;
     if (newTarget) {
-      run.displayedShots = 0;
-      run.flightsEnded = 0;
-      run.shotsHeard = 0;
-      run.shotTimerStart = m_ports.system.TickCount();
+      m_run.displayedShots = 0;
+      m_run.flightsEnded = 0;
+      m_run.shotsHeard = 0;
+      m_run.shotTimerStart = m_ports.system.TickCount();
     }
   }
   if (newTarget) m_frame.ShotGroup().ResetShooterGroup();
@@ -763,7 +762,7 @@ void FrameTargetCycle::ReleaseTarget(bool newTarget) {
   if (result > 0) {
     // The unit refused the launch: nothing flies, so no second clay, no automatic shot and no
     // frozen views wait for a flight that never comes.
-    ++run.failedLaunches;
+    ++m_run.failedLaunches;
     cycle.flightsLaunched = 0;
     return;
   }
@@ -776,13 +775,13 @@ void FrameTargetCycle::ReleaseTarget(bool newTarget) {
     if (record->pairDelaySpread > 0) ms += m_ports.system.Random() * record->pairDelaySpread * 1000.0 / 32767.0;
     m_ports.system.SetTimer(kSecondClayTimer, static_cast<unsigned>(ms));
   }
-  if (run.autoShotMode == 1) {
+  if (m_run.autoShotMode == 1) {
     const int base = cycle.gameTargetA ? 2500 : 400;
     m_ports.system.SetTimer(kAutoShotTimer, static_cast<unsigned>(base + m_ports.system.Random() * base / 32767));
   }
   if (m_frame.ShowShotResultsMode() == 0) {
     m_ports.engine.SetViewsRedraw(false);
-    run.redrawOff = true;
+    m_run.redrawOff = true;
   }
 }
 
@@ -793,7 +792,7 @@ void FrameTargetCycle::OnReleaseCommand() {
   if (!m_ports.views.IsSimulatorOpen()) return;
   m_ports.engine.SimAcousticRelease(0, 0);
   m_ports.engine.ResetFirstShots();
-  if (run.releasePending) {
+  if (m_run.releasePending) {
     m_frame.ReleaseTarget(true);
   } else if (cycle.flightsLaunched == 0 && cycle.sessionMode != 4 && cycle.sessionMode != 5) {
     m_frame.PostCommand(cycle.currentTarget > 0 ? 32775u : 32776u);
@@ -805,7 +804,7 @@ void FrameTargetCycle::OnReleaseCommand() {
 void FrameTargetCycle::OnContinueRelease() {
   if (m_frame.Coaching().Holds()) return;
   m_ports.soundMeter.Arm(0, 0);
-  if (run.releasePending) m_frame.ReleaseTarget(true);
+  if (m_run.releasePending) m_frame.ReleaseTarget(true);
 }
 
 void FrameTargetCycle::OnVoiceRelease() {
@@ -814,14 +813,14 @@ void FrameTargetCycle::OnVoiceRelease() {
 
 void FrameTargetCycle::OnDing() {
   if (!m_app.MicrophoneId.IsEmpty()) m_ports.soundMeter.Arm(1, 0);
-  if (!run.stopMotionActive) {
+  if (!m_run.stopMotionActive) {
     int play = 1;
     if (CShootingSession* session = m_frame.Session()) session->OnFrameEvent(kFrameEventBeforeDing, &play);
     if (play != 0) m_ports.system.PlaySoundFile(L"ding.wav", kSoundFile);
   }
   m_ports.panels.SendPanelLamp(kLampGreen, 0);
-  std::lock_guard<std::mutex> lock(run.shotLock);
-  run.continuing = false;
+  std::lock_guard<std::mutex> lock(m_run.shotLock);
+  m_run.continuing = false;
 }
 
 bool FrameTargetCycle::EnterStopMotion() {
@@ -851,17 +850,42 @@ void FrameTargetCycle::NoteSecondClayLaunched() {
 
 void FrameTargetCycle::LeaveStopMotion(int resume) {
   TargetCycleState& cycle = m_frame.Cycle();
-  if (!run.stopMotionActive) return;
+  if (!m_run.stopMotionActive) return;
   ClearShotObjects();
   m_ports.engine.ClearViewMessages();
-  m_frame.ProjectorCycle().OnLeaveStopMotion(resume != 0 && (run.sessionRunning || cycle.sessionMode == 5));
-  if (resume != 0 && (run.sessionRunning || cycle.sessionMode == 5)) {
+  m_frame.ProjectorCycle().OnLeaveStopMotion(resume != 0 && (m_run.sessionRunning || cycle.sessionMode == 5));
+  if (resume != 0 && (m_run.sessionRunning || cycle.sessionMode == 5)) {
     PrepareTargets(true, 0);
     m_frame.RunTarget(0);
     m_frame.ArmArcadeShooting(0);
   } else {
     m_frame.ArmArcadeShooting(2);
   }
+}
+
+// ---- a session's targets --------------------------------------------------------------------
+
+void FrameTargetCycle::BeginSessionTargets() { m_run.sessionRunning.m_running = true; }
+
+void FrameTargetCycle::EndSessionTargets() {
+  m_run.sessionRunning.m_running = false;
+  m_resumeAfterDialog = false;
+}
+
+void FrameTargetCycle::PauseForDialog() {
+  m_ports.system.KillTimer(kCountdownTimer);
+  m_resumeAfterDialog = m_run.sessionRunning;
+  m_run.sessionRunning.m_running = false;
+}
+
+void FrameTargetCycle::ResumeAfterDialog() {
+  if (!m_resumeAfterDialog) {
+    m_frame.ArmArcadeShooting(2);
+    return;
+  }
+  m_resumeAfterDialog = false;
+  m_run.sessionRunning.m_running = true;
+  m_frame.RelaunchCurrentTarget();
 }
 
 // ---- timers ------------------------------------------------------------------------------------
@@ -896,7 +920,7 @@ void FrameTargetCycle::OnTimer(unsigned id) {
     case kSecondClayTimer:
       m_ports.system.KillTimer(id);
       if (cycle.flightsLaunched == 1) {
-        if (run.autoShotMode == 0 && cycle.gameTargetA == nullptr && app.AutoReleaseSound > 0)
+        if (m_run.autoShotMode == 0 && cycle.gameTargetA == nullptr && app.AutoReleaseSound > 0)
           m_ports.system.PlaySoundFile(L"release.wav", kSoundFile);
         if (m_ports.engine.SimLaunch() == 0) NoteSecondClayLaunched();
         ++cycle.flightsLaunched;
@@ -904,12 +928,12 @@ void FrameTargetCycle::OnTimer(unsigned id) {
       return;
     case kAutoShotTimer:
       m_ports.system.KillTimer(id);
-      if (run.sessionRunning) m_frame.FireAutoShot();
+      if (m_run.sessionRunning) m_frame.FireAutoShot();
       return;
     case kGunMotionTimer:
       m_ports.system.KillTimer(id);
       m_frame.GunMotion().ShowGunMotionTrace();
-      if (run.sessionRunning) m_frame.ContinueSession();
+      if (m_run.sessionRunning) m_frame.ContinueSession();
       return;
     case kRifleTickTimer:
       if (CShootingSession* session = m_frame.Session()) session->OnFrameEvent(kFrameEventRifleTick, nullptr);
@@ -940,24 +964,24 @@ void FrameTargetCycle::OnCountdownTick() {
   CWorldDefinition& layout = m_frame.Layout();
   TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
-  if (!run.sessionRunning) {
+  if (!m_run.sessionRunning) {
     m_ports.system.KillTimer(kCountdownTimer);
     m_ports.countdown.SetStatusIndicator(-1, 0);
     return;
   }
   if (m_frame.ArcadeTimers() && m_frame.ArcadeTimers()->IsActive()) return;
   const int total = static_cast<int>(std::fabs(app.AutoReleaseInterval) * 1000);
-  int left = static_cast<int>(run.countdownStart + static_cast<std::uint32_t>(total) - m_ports.system.TickCount());
+  int left = static_cast<int>(m_run.countdownStart + static_cast<std::uint32_t>(total) - m_ports.system.TickCount());
   if ((layout.DisciplineFlags() & kPlinkingOptions) != 0 || cycle.gameTargetA != nullptr) left = 0;
   m_ports.panels.SendPanelLamp(kLampRed, left > 0 ? left : 0);
   if (left <= 0) {
     m_ports.system.KillTimer(kCountdownTimer);
     // A target already released (the call, the release command) flies with its shots kept: a
     // tick queued before the release ends nothing.
-    if (!run.releasePending) return;
+    if (!m_run.releasePending) return;
     m_ports.engine.SimAcousticRelease(0, 0);
     m_ports.engine.ResetFirstShots();
-    if (run.autoShotMode != 0) m_ports.system.PlaySoundFile(L"pull.wav", kSoundFile);
+    if (m_run.autoShotMode != 0) m_ports.system.PlaySoundFile(L"pull.wav", kSoundFile);
     m_frame.ReleaseTarget(true);
   } else {
     m_ports.countdown.SetStatusIndicator(left, total);

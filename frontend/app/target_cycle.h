@@ -58,14 +58,30 @@ enum TargetCycleMessage : int {
 // Lamp colours (0x00BBGGRR) of the session panel and the forms.
 enum LampColour : std::uint32_t { kLampGrey = 0xC0C0C0, kLampRed = 0xFF, kLampYellow = 0xFFFF, kLampGreen = 0xFF00 };
 
+class FrameTargetCycle;
+
+// Whether a session's targets run. The frame's parts read it; only the target cycle's own
+// operations change it (a session started or ended, a dialog's pause and resume), which session
+// control and the target's stop ask.
+class SessionRunFlag {
+ public:
+  SessionRunFlag() = default;
+  SessionRunFlag(const SessionRunFlag&) = delete;
+  SessionRunFlag& operator=(const SessionRunFlag&) = delete;
+  operator bool() const { return m_running; }
+
+ private:
+  friend class FrameTargetCycle;
+  bool m_running = false;
+};
+
 // The frame's target-cycle members that the sessions do not read.
 struct TargetRunState {
   bool stopMotionActive = false;
   int stopMotionMode = 0;  // 0 none, 1 normal, 2 laser; -1 while being reset
   int shotObjectA = 0, shotObjectB = 0, shotMarkerObject = 0;
   int gameTargetWarning = 0;  // bit 0: the last preparation found a game target that cannot fly
-  bool sessionRunning = false;
-  bool shotTestActive = false;
+  SessionRunFlag sessionRunning;
   bool releasePending = false;
   bool continuing = false;
   bool targetPresented = false;
@@ -88,7 +104,7 @@ struct TargetRunState {
   // the shot timer are written on either side only while holding shotLock, and the engine's
   // thread reads the rest of the target's state from `gate`, a copy the window thread renews
   // under the lock. The window thread holds the lock only briefly and never calls out with it.
-  std::mutex shotLock;
+  mutable std::mutex shotLock;
   std::uint32_t shotTimerStart = 0;  // tick count of the last accepted shot
   struct Gate {
     bool sessionRunning = false;
@@ -409,7 +425,6 @@ struct PlayFlagsInput {
   bool simulatorOpen = true;
   unsigned arcadeOptions = 0;
   bool gameTarget = false;
-  int layoutArcadeValue = 0;
   bool rifleGun = false;
   bool gameTargetAWithoutFlight = false;
   bool standingTargets = false;  // PlinkingTargetsStand
@@ -467,6 +482,8 @@ class FrameForTargetCycle : public TargetCycleFrame {
   // 0: the result waits for the result timer; above 0 the after-shot display follows each shot.
   virtual int ShowShotResultsMode() = 0;
   virtual bool Replaying() = 0;
+  // The shot test runs on the test plate's own layout.
+  virtual bool ShotTestMode() = 0;
   // ---- the other parts ----
   virtual FrameCoaching& Coaching() = 0;
   virtual FrameTraining& Training() = 0;
@@ -488,6 +505,8 @@ class FrameForTargetCycle : public TargetCycleFrame {
   virtual int DrawFlightPaths() = 0;
   virtual int CheckFlightData() = 0;
   virtual void RunTarget(int speedPercent) = 0;
+  // The current target prepared and run again (a dialog's end, a session's relaunch).
+  virtual void RelaunchCurrentTarget() = 0;
   virtual void ReleaseTarget(bool newTarget) = 0;
   virtual void StopTarget() = 0;
   virtual void EndTarget(int mode) = 0;
@@ -526,9 +545,21 @@ class FrameTargetCycle {
   FrameTargetCycle(const FrameTargetCycle&) = delete;
   FrameTargetCycle& operator=(const FrameTargetCycle&) = delete;
 
-  TargetRunState run;
-  // The access file's account of the access user unless a test gives another.
-  CreditAccountPort* credits = &m_accessCredits;
+  // The cycle's run state as it stands; the frame's parts change it through the frame.
+  const TargetRunState& Run() const { return m_run; }
+
+  // ---- a session's targets: the running flag ----
+  // A session starts (session control's start, the rifle target): its targets run.
+  void BeginSessionTargets();
+  // No session's targets run any more (a session finished or refused its start, the target's
+  // stop).
+  void EndSessionTargets();
+  // A dialog over the cycle: the countdown stops, and a running session's targets wait, not
+  // running, until ResumeAfterDialog.
+  void PauseForDialog();
+  // After the dialog: a waiting session's current target prepared and run again; otherwise the
+  // arcade lasers armed again.
+  void ResumeAfterDialog();
 
   // ---- selection and preparation ----
   // Makes a target of the layout current (0: the first record's stand, no target); false,
@@ -574,8 +605,15 @@ class FrameTargetCycle {
  private:
   void OnCountdownTick();
 
+  // The frame hands the run state to its parts (TargetCycleFrame::RunState).
+  friend class FrameCore;
+
   FrameForTargetCycle& m_frame;
   CAppData& m_app;
   Ports m_ports;
+  TargetRunState m_run;
+  // The access file's account of the access user (the frame's current shooter).
   AccessFileCredits m_accessCredits;
+  // A dialog paused a running session's targets: they run again after it.
+  bool m_resumeAfterDialog = false;
 };

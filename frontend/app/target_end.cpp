@@ -294,6 +294,14 @@ bool FrameTargetEnd::ShotIntervalOK(int flags) {
   return true;
 }
 
+bool FrameTargetEnd::AcceptAlignmentShot() {
+  TargetRunState& run = m_frame.RunState();
+  std::lock_guard<std::mutex> lock(run.shotLock);
+  if (!ShotIntervalOK(1)) return false;
+  ++run.shotsHeard;
+  return true;
+}
+
 int FrameTargetEnd::AcceptShot(int type, const void* record) {
   TargetRunState& run = m_frame.RunState();
   TargetCycleState& cycle = m_frame.Cycle();

@@ -89,6 +89,9 @@ class FrameTargetEnd {
   // The minimum interval between consecutive shots (flags bit 0: the setting's own interval
   // restarts the timer first, bit 1: always); called with the shot lock held.
   bool ShotIntervalOK(int flags);
+  // The muzzle alignment dialog's shot, taken once the minimum interval has passed and counted
+  // as a shot heard; takes the shot lock.
+  bool AcceptAlignmentShot();
   // Asked on the engine's thread about each announced shot (type 0): 1 refuses it.
   int AcceptShot(int type, const void* record);
 

@@ -66,7 +66,7 @@ class TargetPanesPort {
   virtual void PrepareReplayTrap(const CReplayShot& shot) = 0;
   virtual void InvalidateStandView() = 0;
   // First-shot slot 0 or 1 holds the record (as the unit's first shots do): a replayed shot, or
-  // a shot the frame computed itself (automatic and fixed-camera shots).
+  // a shot the frame computed itself (the automatic shots).
   virtual void FillShotSlot(int slot, const SimShotSlot& record) = 0;
   // The main form shows the replayed shot: its shooter and gun, the replay position (shot of
   // count) and its values.

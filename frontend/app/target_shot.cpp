@@ -41,7 +41,6 @@ constexpr double kRifleHitRadius = 0.06;
 constexpr int kExerciseHitSlots = 10;
 constexpr int kShotIcon = 296;
 constexpr int kLinkIcon = 297;
-constexpr int kSessionTestShots = -1;
 constexpr int kSessionPatternTest = -2;
 constexpr int kUnitStopAfterError = 5;
 // How long the last shot waits for a falling game target to land on the projector.
@@ -159,13 +158,10 @@ int FrameTargetShots::OnEngineEvent(int type, const SimShotSlot* record) {
     return 0;
   if (record == nullptr) return 0;
   if (type == 1) {
-    if (cycle.sessionMode == kSessionTestShots)
-      m_frame.ShotTestPart().ShowSpotPosition(*record);
-    else if (run.stopMotionActive)
-      m_frame.StopMotionPart().ShowStopMotionShot(ReadShotFields(*record));
+    if (run.stopMotionActive) m_frame.StopMotionPart().ShowStopMotionShot(ReadShotFields(*record));
     return 0;
   }
-  if (type == 2 && cycle.sessionMode != kSessionTestShots) OnShotResult(record, record->bytes + kSlotResultOffset);
+  if (type == 2) OnShotResult(record, record->bytes + kSlotResultOffset);
   return 0;
 }
 
@@ -501,21 +497,6 @@ void FrameTargetShots::StopTarget() {
   m_ports.system.KillTimer(kRifleTickTimer);
   m_frame.StopWalk();
   if (CShootingSession* session = m_frame.Session()) session->OnTargetAbort();
-  if (run.shotTestActive) {
-    if (cycle.sessionMode == kSessionTestShots) {
-      m_ports.engine.SimStop(13);
-      std::lock_guard<std::mutex> lock(run.shotLock);
-      cycle.shotsFired = 0;
-      run.displayedShots = 0;
-      cycle.flightsLaunched = 0;
-    }
-    m_frame.ShotTestPart().EndPatternTest();
-    m_ports.engine.DeleteSceneObjects();
-    m_frame.RedrawMainView();
-    run.shotTestActive = false;
-    m_ports.sessionWindow.EnableCommands({32789, 32922, 32860}, true);
-    m_frame.RestorePreviousLayout();
-  }
   // The plate's target is given up: the projector views draw the live scene again.
   if (m_frame.RifleWindow().PlateShown()) m_frame.RifleWindow().ProjectorSession(nullptr);
   m_frame.LeaveStopMotion(0);
@@ -527,7 +508,7 @@ void FrameTargetShots::StopTarget() {
     std::lock_guard<std::mutex> lock(run.shotLock);
     run.continuing = false;
   }
-  run.sessionRunning = false;
+  m_frame.EndSessionTargets();
   run.releasePending = false;
   m_ports.panels.SendPanelLamp(kLampGrey, 0);
   if (cycle.sessionMode == 2 || cycle.sessionMode == 3) cycle.sessionMode = 1;

@@ -157,14 +157,14 @@ class FrameForTargetShots : public TargetCycleFrame {
   // ---- the rest of the target cycle ----
   virtual void CancelTooFarWarning() = 0;
   virtual int DrawFlightPaths() = 0;
-  virtual void RedrawMainView() = 0;
   virtual void EndTarget(int mode) = 0;
   virtual void ShowShotDisplay(int mode, const double* cameraPose) = 0;
   // A second clay flew: the shot tests, the projector and the gun-motion recording are told.
   virtual void NoteSecondClayLaunched() = 0;
   virtual void StopWalk() = 0;
-  virtual void RestorePreviousLayout() = 0;
   virtual void LeaveStopMotion(int resume) = 0;
+  // No session's targets run any more (the target cycle's running flag).
+  virtual void EndSessionTargets() = 0;
   virtual void ResetTargetState() = 0;
   virtual void ShowMainFormPanel(bool force) = 0;
 };

@@ -74,7 +74,7 @@ bool FrameStopMotion::ShowStopMotion(int position, ClayPositionRecord* clayOut, 
   projectorCycle.SetStopMotionShotAim(mode == kStopMotionLaserMode);
 
   // The table of the frozen clays: what the coaching script and the accessors read.
-  ClayPositionRecordEx* const clays = stopMotionClays;
+  ClayPositionRecordEx* const clays = m_clays;
   clays[0] = ClayPositionRecordEx{};
   clays[1] = ClayPositionRecordEx{};
   const int headA = port.FreezeTarget(cycle.trapA, 0, position, cycle.targetKind, flagsA, &clays[0]);
@@ -90,7 +90,7 @@ bool FrameStopMotion::ShowStopMotion(int position, ClayPositionRecord* clayOut, 
   }
   run.stopMotionActive = true;
   run.stopMotionMode = mode;
-  stopMotionPosition = position;
+  m_position = position;
   {
     std::lock_guard<std::mutex> lock(run.shotLock);
     run.shotsHeard = 0;
@@ -112,13 +112,13 @@ bool FrameStopMotion::ShowStopMotion(int position, ClayPositionRecord* clayOut, 
     return true;
   }
   const bool halo = m_app.ShowClayHalo != 0;
-  const bool drawA = stopMotionTrap == 0 || stopMotionTrap == cycle.trapA;
+  const bool drawA = m_patternTrap == 0 || m_patternTrap == cycle.trapA;
   // A following pair's second clay stays at its start until the slider passes its delay.
-  const bool drawB = cycle.trapB != 0 && position > delay && (stopMotionTrap == 0 || stopMotionTrap == cycle.trapB);
+  const bool drawB = cycle.trapB != 0 && position > delay && (m_patternTrap == 0 || m_patternTrap == cycle.trapB);
   if (drawA) run.shotObjectA = port.DrawPatternAt(cycle.trapA, 1, clays[0], halo, game);
   if (drawB) run.shotObjectB = port.DrawPatternAt(cycle.trapB, 1, clays[1], halo, game);
   port.LookAtClay(clays[0]);
-  stopMotionHeadA = headA;
+  m_headA = headA;
   // In laser mode the unit's heads show the frozen clays (not while a caller only asks where).
   const bool lasers = mode == kStopMotionLaserMode && clayOut == nullptr;
   if (drawA) {
@@ -176,25 +176,23 @@ void FrameStopMotion::ShowStopMotionShot(const ShotFields& raw) {
   const TargetCycleState& cycle = m_frame.Cycle();
   // The tools panel offers no choice of barrel: a raw shot takes barrel 1's pattern.
   const int barrel = 1;
-  const int trap = raw.head == stopMotionHeadA ? cycle.trapA : cycle.trapB;
+  const int trap = raw.head == m_headA ? cycle.trapA : cycle.trapB;
   if (trap == 0) return;
   unsigned flags = raw.head == 1 ? 8u : 0u;
   if (m_app.ShowClayHalo == 0) flags |= 0x20;
   Views().ShowRawShot(trap, barrel, raw.spotX, raw.spotY, flags);
   // The clays stay frozen where the slider holds them.
   const unsigned freeze = 4;
-  if (cycle.trapA != 0) Views().FreezeTarget(cycle.trapA, 0, stopMotionPosition, cycle.targetKind, freeze, nullptr);
-  if (cycle.trapB != 0) Views().FreezeTarget(cycle.trapB, 1, stopMotionPosition, cycle.targetKind, freeze, nullptr);
+  if (cycle.trapA != 0) Views().FreezeTarget(cycle.trapA, 0, m_position, cycle.targetKind, freeze, nullptr);
+  if (cycle.trapB != 0) Views().FreezeTarget(cycle.trapB, 1, m_position, cycle.targetKind, freeze, nullptr);
 }
 
 bool FrameStopMotion::GetStopMotionPosition(float position[3], int i) const {
   const bool known = i == 0 || i == 1;
-  for (int axis = 0; axis < 3; ++axis) position[axis] = known ? stopMotionClays[i].position.position[axis] : 0.0F;
+  for (int axis = 0; axis < 3; ++axis) position[axis] = known ? m_clays[i].position.position[axis] : 0.0F;
   return known;
 }
 
-float FrameStopMotion::GetStopMotionValue(int i) const {
-  return i == 0 || i == 1 ? stopMotionClays[i].position.time : 0.0F;
-}
+float FrameStopMotion::GetStopMotionValue(int i) const { return i == 0 || i == 1 ? m_clays[i].position.time : 0.0F; }
 
-void FrameStopMotion::ForgetFrozenClays() { stopMotionClays[0] = stopMotionClays[1] = ClayPositionRecordEx{}; }
+void FrameStopMotion::ForgetFrozenClays() { m_clays[0] = m_clays[1] = ClayPositionRecordEx{}; }

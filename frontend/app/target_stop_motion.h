@@ -71,12 +71,16 @@ class FrameStopMotion {
   FrameStopMotion& operator=(const FrameStopMotion&) = delete;
   StopMotionPort& Port() const { return m_port; }
 
-  int stopMotionTrap = 0;      // only this trap's pattern is drawn; 0 both
-  int stopMotionHeadA = 0;     // the unit's head showing trap A's frozen clay
-  int stopMotionPosition = 0;  // the slider's point, 0 to 1024
-  // The frozen clays of trap A (0) and trap B (1): position, direction and the time of their
-  // flight at the frozen moment (what the coaching script and the accessors read).
-  ClayPositionRecordEx stopMotionClays[2] = {};
+  // A coaching page's trap: only its pattern is drawn (0: both traps').
+  void ShowPatternOfTrap(int trap) { m_patternTrap = trap; }
+  // Both traps' patterns drawn again (the form's or the tools panel's slider moved).
+  void ShowBothPatterns() { m_patternTrap = 0; }
+  int PatternTrap() const { return m_patternTrap; }
+  // The slider's point the clays are frozen at, 0 to 1024.
+  int Position() const { return m_position; }
+  // Frozen clay i (0 trap A, 1 trap B, anything else trap A): position, direction and the time of
+  // its flight at the frozen moment.
+  const ClayPositionRecordEx& FrozenClay(int i) const { return m_clays[i == 1 ? 1 : 0]; }
 
   // The clays frozen at a point of their flight (modeFlags: the mode, 2 laser mode, and bit
   // 0x100 the freeze flag); clayOut, when given, receives both frozen clays.
@@ -97,4 +101,9 @@ class FrameStopMotion {
   CAppData& m_app;
   StopMotionFrame& m_frame;
   StopMotionPort& m_port;
+  int m_patternTrap = 0;  // only this trap's pattern is drawn; 0 both
+  int m_headA = 0;        // the unit's head showing trap A's frozen clay
+  int m_position = 0;     // the slider's point, 0 to 1024
+  // The frozen clays of trap A (0) and trap B (1) (what the coaching script and the accessors read).
+  ClayPositionRecordEx m_clays[2] = {};
 };

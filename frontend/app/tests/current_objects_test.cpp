@@ -239,6 +239,12 @@ struct CardMaker : OnlineScorecardMaker {
   }
 };
 
+// The session window: the simulator ready as the case says (the session commands then start).
+struct SessionWindow : QuietSessionWindow {
+  bool ready = false;
+  bool IsSimulatorReady(bool) override { return ready; }
+};
+
 struct Frame {
   StartedApp started;
   CAppData& app = *started.app;
@@ -255,10 +261,25 @@ struct Frame {
   Sleeper sleep;
   Objects objects;
   LayoutWindow layoutWindow;
-  QuietSessionWindow sessionWindow;
+  SessionWindow sessionWindow;
   UserAccessGate access{app};
   CardMaker cards;
   RecordingCore core;
+  ~Frame() { SetSessionActive(false); }
+  // A session of the type started as the start command starts one, the unit ready (a running
+  // one stopped first; the squad's made by a plain session, as the squad side hands its own over).
+  void StartSession(int type) {
+    sessionWindow.ready = true;
+    FrameSessionControl& control = core.SessionControl();
+    control.sessionMakers.SetMaker(SessionKind::kSquad, [] { return std::make_unique<CShootingSession>(); });
+    if (core.TargetRun().sessionRunning) control.StartSession(type, 0);
+    ASSERT_TRUE(control.StartSession(type, 0));
+  }
+  // Targets 1 to n of the frame's layout, on its stand 2.
+  void AddTargets(int n) {
+    for (int s = 0; s < 2; ++s) core.layout.AddStand();
+    for (int t = 0; t < n; ++t) core.layout.AddTarget()->stand = 2;
+  }
 
   // The ports a test drives given here, made before the frame.
   explicit Frame(WindowlessPorts given = {})
@@ -452,27 +473,29 @@ TEST(SetShooterFlags, ApplyRelaunchOrSelectByFlagsAndSession) {
     bool environment;
   } cases[] = {
       {0, kNone, 1, {}, false},
-      {1, kNone, 1, {"select2"}, true},
+      {1, kNone, 1, {"select2", "arcade2"}, true},  // the selection arms arcade shooting, idle
       {1, kRunning, 1, {"relaunch"}, true},
-      {1, kFinished, 1, {"select2"}, true},
+      {1, kFinished, 1, {"select2", "arcade2"}, true},
       {9, kRunning, 1, {}, true},
-      {1, kNone, 5, {"relaunch"}, true},
+      {1, kFinished, 5, {"relaunch"}, true},  // a squad's, finished
       {9, kNone, 1, {}, true},
   };
   for (const Case& c : cases) {
     Frame f;
     CUserDetails* ann = f.AddUser(L"Ann", 2);
-    CShootingSession session;
-    f.core.session = c.session != kNone ? &session : nullptr;
-    f.core.run.sessionRunning = c.session == kRunning;
-    f.core.cycle.sessionMode = c.sessionMode;
-    f.core.cycle.currentTarget = 2;
+    f.AddTargets(3);
+    ASSERT_TRUE(f.core.SelectTarget(2, 0));
+    if (c.session != kNone) f.StartSession(c.sessionMode);
+    if (c.session == kFinished) f.core.FinishSession(false);
+    ASSERT_EQ(f.core.CycleState().sessionMode, c.sessionMode);
+    ASSERT_EQ(f.core.TargetRun().sessionRunning, c.session == kRunning);
+    f.core.ops.clear();
+    f.views.calls.clear();
     f.core.SetShooter(ann, ann->guns.Get(1), c.flags);
     EXPECT_EQ(f.core.currentGun, ann->guns.Get(1)) << c.flags;
     EXPECT_EQ(f.core.ops, c.ops) << c.flags << " session " << c.session;
     const bool environment = std::find(f.views.calls.begin(), f.views.calls.end(), "env3") != f.views.calls.end();
     EXPECT_EQ(environment, c.environment) << c.flags;
-    f.core.session = nullptr;
   }
   // No gun: none current.
   Frame f;
@@ -488,7 +511,7 @@ TEST(StationAngle, NegativeAnglesWrapAndTheSameAngleDoesNothing) {
   f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
   f.core.currentLayoutPath = f.LayoutPath(L"three.wdf");
   ASSERT_EQ(f.core.ReloadCurrentLayout(0), -1);
-  f.core.cycle.currentTarget = 2;
+  ASSERT_TRUE(f.core.SelectTarget(2, 0));
   f.views.calls.clear();
   f.core.SetStationAngle(-90);
   EXPECT_DOUBLE_EQ(f.core.layout.GetTarget(2)->viewAngle, 270.0);
@@ -496,7 +519,7 @@ TEST(StationAngle, NegativeAnglesWrapAndTheSameAngleDoesNothing) {
   f.core.SetStationAngle(270);
   EXPECT_EQ(f.views.calls.size(), 1u);
   // Without a current target, target 1's angle.
-  f.core.cycle.currentTarget = 0;
+  ASSERT_TRUE(f.core.SelectTarget(0, 0));
   f.core.SetStationAngle(45);
   EXPECT_DOUBLE_EQ(f.core.layout.GetTarget(1)->viewAngle, 45.0);
   EXPECT_DOUBLE_EQ(f.core.layout.GetTarget(2)->viewAngle, 270.0);
@@ -576,22 +599,21 @@ TEST(AlignMuzzle, NotReadyDoesNothingAndASessionIsStoppedAndRelaunched) {
   EXPECT_TRUE(f.objects.calls.empty());
 
   f.objects.ready = true;
-  CShootingSession session;
-  f.core.session = &session;
-  f.core.run.sessionRunning = true;
+  f.StartSession(kSessionSingleTarget);
   ann->shootingPosition = L'K';
+  f.objects.calls.clear();
+  f.core.ops.clear();
   f.core.OnAlignMuzzle();
   EXPECT_EQ(f.objects.calls, (std::vector<std::string>{"kill47", "kill32", "simstop22", "align session nofire0"}));
   EXPECT_EQ(f.core.ops, (std::vector<std::string>{"arcade0", "relaunch"}));
   EXPECT_EQ(ann->shootingPosition, L'S');
   // A finished session is still installed: the alignment is the stand-alone one, nothing relaunched.
-  f.core.run.sessionRunning = false;
+  f.core.FinishSession(false);
   f.objects.calls.clear();
   f.core.ops.clear();
   f.core.OnAlignMuzzle();
   EXPECT_EQ(f.objects.calls, (std::vector<std::string>{"kill47", "kill32", "align alone nofire0"}));
   EXPECT_EQ(f.core.ops, (std::vector<std::string>{"arcade2"}));
-  f.core.session = nullptr;
 }
 
 TEST(AutoRelease, PausedDuringTheDialogThenTakenOrGivenBack) {
@@ -699,15 +721,23 @@ TEST(LoadLayoutFile, TakesTheLayoutAndSelectsNoTarget) {
   const CString other = L"D:\\Other\\three.wdf";
   f.files.AddFile(other, kLayout);
   f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
-  f.core.cycle.sessionMode = 4;
-  f.core.cycle.currentTarget = 3;
+  // A competition's round started again on the frame's third target, and finished.
+  f.AddTargets(3);
+  ASSERT_TRUE(f.core.SelectTarget(3, 0));
+  f.StartSession(kSessionSingleTarget);
+  f.core.FinishSession(false);
+  f.StartSession(kSessionRestart);
+  f.core.FinishSession(false);
+  ASSERT_EQ(f.core.CycleState().sessionMode, 4);
+  f.core.ops.clear();
+  f.views.worlds.clear();
   ASSERT_TRUE(f.core.LoadLayoutFile(other, 3));
   EXPECT_EQ(f.core.currentLayoutPath, f.LayoutPath(L"three.wdf"));
   EXPECT_EQ(f.app.WDFName, f.LayoutPath(L"three.wdf"));
   EXPECT_EQ(f.views.worlds, std::vector<CString>{f.LayoutPath(L"three.wdf")});
   EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
-  EXPECT_EQ(f.core.cycle.currentTarget, 0);
-  EXPECT_EQ(f.core.cycle.sessionMode, 1);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 0);
+  EXPECT_EQ(f.core.CycleState().sessionMode, 1);
   // The selection arms arcade shooting itself, then the load does.
   EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2", "arcade2"}));
   EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"captions", "targets", "front"}));
@@ -772,7 +802,7 @@ TEST(LoadLayoutFile, ALayoutThatDoesNotLoadLeavesThePreviousInFrameAndViews) {
     EXPECT_EQ(f.app.WDFName, good) << c.what;
     EXPECT_EQ(f.core.layout.GetPath(), good) << c.what;
     EXPECT_EQ(f.core.layout.GetTargetCount(), 3) << c.what;
-    EXPECT_EQ(f.core.cycle.currentTarget, 2) << c.what;
+    EXPECT_EQ(f.core.CycleState().currentTarget, 2) << c.what;
     EXPECT_TRUE(f.core.ops.empty()) << c.what;
     // The engine has the previous world again.
     ASSERT_FALSE(f.views.worlds.empty()) << c.what;
@@ -792,11 +822,13 @@ TEST(ReloadCurrentLayout, CaptionsTitleAndTheCaptionCommandByFlags) {
     Frame f;
     f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
     f.core.currentLayoutPath = f.LayoutPath(L"three.wdf");
-    f.core.cycle.currentTarget = 2;
-    f.core.cycle.currentStation = 2;
+    f.AddTargets(3);
+    ASSERT_TRUE(f.core.SelectTarget(2, 0));
+    ASSERT_EQ(f.core.CycleState().currentStation, 2);
+    f.core.ops.clear();
     EXPECT_EQ(f.core.ReloadCurrentLayout(c.flags), -1) << c.flags;
-    EXPECT_EQ(f.core.cycle.currentTarget, 0) << c.flags;
-    EXPECT_EQ(f.core.cycle.currentStation, 0) << c.flags;
+    EXPECT_EQ(f.core.CycleState().currentTarget, 0) << c.flags;
+    EXPECT_EQ(f.core.CycleState().currentStation, 0) << c.flags;
     const bool captions =
         std::find(f.layoutWindow.calls.begin(), f.layoutWindow.calls.end(), "captions") != f.layoutWindow.calls.end();
     EXPECT_EQ(captions, c.captions) << c.flags;
@@ -839,11 +871,11 @@ TEST(ReloadCurrentLayout, AFileThatDoesNotReadChangesNothing) {
   f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
   f.core.currentLayoutPath = f.LayoutPath(L"three.wdf");
   ASSERT_EQ(f.core.ReloadCurrentLayout(0), -1);
-  f.core.cycle.currentTarget = 2;
+  ASSERT_TRUE(f.core.SelectTarget(2, 0));
   f.files.AddFile(f.LayoutPath(L"three.wdf"), "#Version 2\r\n");
   EXPECT_EQ(f.core.ReloadCurrentLayout(0), CWorldDefinition::kLoadOldVersion);
   EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
-  EXPECT_EQ(f.core.cycle.currentTarget, 2);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 2);
   EXPECT_EQ(f.layoutWindow.focused, 1);  // the first load's only
 }
 
@@ -1049,7 +1081,7 @@ TEST(OpenLayout, CancelKeepsTheLayoutAndTargetAndOkLoadsTheChoice) {
   f.views.worlds.clear();
   f.core.OnOpenLayout();
   EXPECT_EQ(f.core.currentLayoutPath, first);
-  EXPECT_EQ(f.core.cycle.currentTarget, 3);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 3);
   EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
   EXPECT_TRUE(f.core.layoutChooserPath.IsEmpty());
   EXPECT_EQ(f.views.worlds, std::vector<CString>{first});
@@ -1059,7 +1091,7 @@ TEST(OpenLayout, CancelKeepsTheLayoutAndTargetAndOkLoadsTheChoice) {
   f.core.OnOpenLayout();
   EXPECT_EQ(f.core.currentLayoutPath, second);
   EXPECT_EQ(f.app.WDFName, second);
-  EXPECT_EQ(f.core.cycle.currentTarget, 0);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 0);
   EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
   EXPECT_EQ(f.sleep.total, 1000);
   EXPECT_TRUE(f.window.calls.empty() || f.window.calls.back() != "post32877");
@@ -1089,7 +1121,7 @@ TEST(OpenLayout, ASquadShotBeforeIsShotAgainAndATrainingEnds) {
     CString layout;
   } cases[] = {{LayoutChooserPort::Result{}, first}, {LayoutChooserPort::Result{1, second, 0, false}, second}};
   for (const Case& c : cases) {
-    f.core.cycle.sessionMode = kSessionSquad;
+    f.StartSession(kSessionSquad);
     f.chooser.answer = c.answer;
     f.window.calls.clear();
     f.core.OnOpenLayout();
@@ -1098,10 +1130,11 @@ TEST(OpenLayout, ASquadShotBeforeIsShotAgainAndATrainingEnds) {
     EXPECT_EQ(f.window.calls.back(), "post32898");
   }
   f.core.SessionControl().DeleteActiveSquad();
-  f.core.cycle.sessionMode = kSessionSquad;
+  f.StartSession(kSessionSquad);
   f.window.calls.clear();
   f.core.OnOpenLayout();
   EXPECT_EQ(std::count(f.window.calls.begin(), f.window.calls.end(), "post32898"), 0);
+  f.core.SessionControl().CloseSession();
 
   f.core.session = new CShootingSession;
   f.core.Training().multiShooterTraining = true;
@@ -1118,25 +1151,25 @@ TEST(TestPlate, OnLoadsThePlateAndKeepsTheLayoutThenOffGivesItBack) {
   ASSERT_TRUE(f.core.LoadLayoutFile(three, 2));
   f.core.SelectTarget(2, -1);
   f.core.OnTestPlate();
-  EXPECT_TRUE(f.core.testPlateOn);
+  EXPECT_TRUE(f.core.TestPlateOn());
   EXPECT_TRUE(f.core.sessionLayout);
   EXPECT_EQ(f.core.currentLayoutPath, f.app.testPlateLayoutFile);
   EXPECT_EQ(f.views.worlds.back(), f.app.testPlateLayoutFile);
   EXPECT_EQ(f.core.savedLayoutPath, three);
   EXPECT_EQ(f.core.savedTarget, 2);
-  EXPECT_EQ(f.core.cycle.currentTarget, 3);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 3);
   EXPECT_FALSE(f.window.checks[32830]);  // the plate's captions are cleared
   for (unsigned id : {32789u, 32922u, 32860u}) EXPECT_FALSE(f.layoutWindow.enabled[id]) << id;
   EXPECT_EQ(f.layoutWindow.calls.back(), "plate on");
 
   f.core.OnTestPlate();
-  EXPECT_FALSE(f.core.testPlateOn);
+  EXPECT_FALSE(f.core.TestPlateOn());
   EXPECT_FALSE(f.core.sessionLayout);
   EXPECT_EQ(f.core.currentLayoutPath, three);
   EXPECT_EQ(f.core.layout.GetPath(), three);
   EXPECT_EQ(f.views.worlds.back(), three);
-  EXPECT_EQ(f.core.cycle.currentTarget, 2);
-  EXPECT_EQ(f.core.cycle.sessionMode, 1);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 2);
+  EXPECT_EQ(f.core.CycleState().sessionMode, 1);
   EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
   EXPECT_EQ(f.layoutWindow.calls.back(), "plate off");
 
@@ -1145,7 +1178,7 @@ TEST(TestPlate, OnLoadsThePlateAndKeepsTheLayoutThenOffGivesItBack) {
   f.core.OnTestPlate();
   f.core.OnTestPlate();
   EXPECT_EQ(f.core.currentLayoutPath, three);
-  EXPECT_EQ(f.core.cycle.currentTarget, 1);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 1);
   ASSERT_NE(f.app.GetRecentLayout(0, false), nullptr);
   EXPECT_EQ(*f.app.GetRecentLayout(0, false), three);
 }
@@ -1163,22 +1196,22 @@ TEST(TestPlate, ASessionIsClosedFirstAndOpeningALayoutGivesThePlateBack) {
   f.core.session = new CShootingSession;
   f.core.OnTestPlate();
   EXPECT_EQ(f.core.session, nullptr);
-  EXPECT_TRUE(f.core.testPlateOn);
+  EXPECT_TRUE(f.core.TestPlateOn());
   EXPECT_EQ(f.core.savedLayoutPath, three);
   EXPECT_EQ(f.core.savedTarget, 2);
 
   // The chooser while the plate is on: the plate goes first, so a cancelled choice comes back
   // to the user's layout, not to the plate.
   f.core.OnOpenLayout();
-  EXPECT_FALSE(f.core.testPlateOn);
+  EXPECT_FALSE(f.core.TestPlateOn());
   EXPECT_EQ(f.core.currentLayoutPath, three);
-  EXPECT_EQ(f.core.cycle.currentTarget, 2);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 2);
   EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
   // And a chosen one replaces the user's layout with no plate left behind.
   f.core.OnTestPlate();
   f.chooser.answer = LayoutChooserPort::Result{1, other, 0, false};
   f.core.OnOpenLayout();
-  EXPECT_FALSE(f.core.testPlateOn);
+  EXPECT_FALSE(f.core.TestPlateOn());
   EXPECT_EQ(f.core.currentLayoutPath, other);
   EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
 }
@@ -1193,19 +1226,20 @@ TEST(TestPlate, NothingInExerciseModeOrWhenTheSessionRefusesOrThePlateIsMissing)
   ASSERT_TRUE(f.core.LoadLayoutFile(three, 2));
   f.views.refused.push_back(f.app.testPlateLayoutFile);
   f.core.OnTestPlate();  // the plate does not load
-  EXPECT_FALSE(f.core.testPlateOn);
+  EXPECT_FALSE(f.core.TestPlateOn());
   EXPECT_EQ(f.core.currentLayoutPath, three);
   EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
   f.views.refused.clear();
   f.files.AddFile(f.app.testPlateLayoutFile, kLayout);
-  f.core.cycle.sessionMode = 5;
+  f.StartSession(kSessionSquad);
   f.core.OnTestPlate();
-  EXPECT_FALSE(f.core.testPlateOn);
-  f.core.cycle.sessionMode = 1;
+  EXPECT_FALSE(f.core.TestPlateOn());
+  f.core.SessionControl().CloseSession();  // the squad's session gone: back to single targets
+  ASSERT_EQ(f.core.CycleState().sessionMode, 1);
   RefusingSession refusing;
   f.core.session = &refusing;
   f.core.OnTestPlate();
-  EXPECT_FALSE(f.core.testPlateOn);
+  EXPECT_FALSE(f.core.TestPlateOn());
   f.core.session = nullptr;
 }
 
@@ -1561,13 +1595,13 @@ TEST(LoadLayoutFile, AShortcutSelectsItsTargetAndShooter) {
   f.files.AddFile(three, kLayout);
   const LayoutShortcut shortcut{2, 7, 12};
   ASSERT_TRUE(f.core.LoadLayoutFile(three, 0, &shortcut));
-  EXPECT_EQ(f.core.cycle.currentTarget, 2);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 2);
   EXPECT_EQ(f.core.currentUser, bob);
   EXPECT_EQ(f.core.currentGun, bob->guns.Get(1));
   // A shooter the list does not have changes nobody; a target beyond the layout selects none.
   const LayoutShortcut stale{9, 99, 1};
   ASSERT_TRUE(f.core.LoadLayoutFile(three, 0, &stale));
-  EXPECT_EQ(f.core.cycle.currentTarget, 0);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 0);
   EXPECT_EQ(f.core.currentUser, bob);
 }
 
@@ -1619,7 +1653,7 @@ TEST(ShortcutCommands, ASavedSetUpComesBackByItsAccelerator) {
   f.core.currentGun = ann->guns.Get(0);
   commands.Run(32931);
   EXPECT_EQ(f.core.currentLayoutPath, installed);
-  EXPECT_EQ(f.core.cycle.currentTarget, 2);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 2);
   EXPECT_EQ(f.core.currentUser, bob);
   EXPECT_EQ(f.core.currentGun, bob->guns.Get(1));
 
@@ -1688,11 +1722,11 @@ TEST(LoadLayoutText, SavesThePreviousLayoutAndChangesNothingWhenTheTextDoesNotRe
   EXPECT_EQ(f.core.layout.GetTargetCount(), 2);
   EXPECT_EQ(f.core.savedLayoutPath, three);
   EXPECT_EQ(f.core.savedTarget, 3);
-  EXPECT_EQ(f.core.cycle.currentTarget, 0);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 0);
   f.core.RestorePreviousLayout();
   EXPECT_EQ(f.core.currentLayoutPath, three);
   EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
-  EXPECT_EQ(f.core.cycle.currentTarget, 3);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 3);
   // A path without flag 0x10, without saving.
   const CString two = f.LayoutPath(L"two.wdf");
   f.files.AddFile(two, kTwo);
@@ -1764,17 +1798,10 @@ TEST(SelectTargetTraps, TheCurrentRecordsTrapsArePrepared) {
   TrapSession session;
   f.core.session = &session;
   f.core.SelectTargetTraps();
-  EXPECT_EQ(f.core.cycle.trapA, 1);
-  EXPECT_EQ(f.core.cycle.trapB, 2);
+  EXPECT_EQ(f.core.CycleState().trapA, 1);
+  EXPECT_EQ(f.core.CycleState().trapB, 2);
   EXPECT_EQ(session.prepared, (std::vector<int>{1, 2}));
   EXPECT_FALSE(f.core.flightFileMissing);
-  // A target the layout does not hold: no traps, nothing prepared.
-  f.core.cycle.currentTarget = 9;
-  session.prepared.clear();
-  f.core.SelectTargetTraps();
-  EXPECT_EQ(f.core.cycle.trapA, 0);
-  EXPECT_EQ(f.core.cycle.trapB, 0);
-  EXPECT_TRUE(session.prepared.empty());
   f.core.session = nullptr;
 }
 
@@ -1803,7 +1830,7 @@ TEST(AtaTrapSettings, TheValuesGoIntoTheDataFoldersCopyOrTheInstalledFileComesBa
   EXPECT_EQ(f.views.worlds.back(), copy);
   EXPECT_DOUBLE_EQ(f.core.layout.GetDisciplineValue(layout::kStandAngle), 20);
   EXPECT_DOUBLE_EQ(f.core.layout.GetDisciplineValue(layout::kHighestHeight), 3.5);
-  EXPECT_EQ(f.core.cycle.currentTarget, 2);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 2);
   EXPECT_EQ(f.core.ops.front(), "stop");
   EXPECT_NE(f.files.Bytes(installed).find("sa=17"), std::string::npos);  // the installed file stays
 
@@ -1859,7 +1886,7 @@ TEST(DisciplineTables, TheYardageRebuildsTheAmericanTargetsByTheLayoutsVariant) 
     f.core.RunCurrentObjectsCommand(32800);
     EXPECT_EQ(f.layoutWindow.yardageShown, (std::vector<int>{16}));
     EXPECT_EQ(f.core.layout.GetTrapStandDistance(), 16);
-    EXPECT_EQ(f.core.cycle.currentTarget, 3);
+    EXPECT_EQ(f.core.CycleState().currentTarget, 3);
     EXPECT_EQ(f.core.ops, (std::vector<std::string>{"arcade2"}));
 
     // OK with 25 yards: the stands move 9 yards back, the targets are built again, target 0.
@@ -1871,15 +1898,14 @@ TEST(DisciplineTables, TheYardageRebuildsTheAmericanTargetsByTheLayoutsVariant) 
     ASSERT_EQ(f.core.layout.GetTargetCount(), c.targets);
     EXPECT_EQ(f.core.layout.GetTarget(1)->kind, c.kind);
     EXPECT_EQ(f.core.layout.GetTarget(1)->markedTrap, c.markedTrap);
-    EXPECT_EQ(f.core.cycle.currentTarget, 0);
+    EXPECT_EQ(f.core.CycleState().currentTarget, 0);
     EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));  // armed by the selection
 
     // A running target is prepared and run again after the dialog.
-    f.core.run.sessionRunning = true;
+    f.StartSession(kSessionSingleTarget);
     f.core.ops.clear();
     f.core.RunCurrentObjectsCommand(32800);
     EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "relaunch"}));
-    f.core.run.sessionRunning = false;
   }
 
   // Not an American trap layout: no dialog.
@@ -1900,12 +1926,12 @@ TEST(DisciplineTables, ANewYardageKeepsTheRoundTheTargetCycleHolds) {
     const CString path = f.LayoutPath(file);
     f.files.AddFile(path, TrapLayout(2));
     ASSERT_TRUE(f.core.LoadLayoutFile(path, 0));
-    CTargetRound* held = f.core.cycle.roundOrder;
+    CTargetRound* held = f.core.CycleState().roundOrder;
     ASSERT_NE(held, nullptr);
     f.layoutWindow.yardageAnswer = 25;
     f.core.RunCurrentObjectsCommand(32800);
     ASSERT_EQ(f.core.layout.GetTrapStandDistance(), 25);
-    EXPECT_EQ(f.core.cycle.roundOrder, held);
+    EXPECT_EQ(f.core.CycleState().roundOrder, held);
     EXPECT_EQ(f.core.layout.GetSquadOrder(0), held);
     EXPECT_EQ(held->GetTargetCount(), 25);
   }
@@ -1926,7 +1952,7 @@ TEST(DisciplineTables, TheOlympicTableRebuildsTheTargetsFromTheChosenTableAndOpt
   f.core.RunCurrentObjectsCommand(32802);
   EXPECT_EQ(f.layoutWindow.tableShown, (std::vector<int>{10}));
   EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"olympic"}));
-  EXPECT_EQ(f.core.cycle.currentTarget, 4);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 4);
   EXPECT_EQ(f.core.ops, (std::vector<std::string>{"arcade2"}));
 
   // Table 2 without a marked trap: every target's trap is one of traps 16 to 30, unmarked.
@@ -1944,7 +1970,7 @@ TEST(DisciplineTables, TheOlympicTableRebuildsTheTargetsFromTheChosenTableAndOpt
     EXPECT_EQ(f.core.layout.GetTarget(n)->markedTrap, -1) << n;
   }
   EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"olympic", "targets"}));
-  EXPECT_EQ(f.core.cycle.currentTarget, 0);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 0);
   EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));  // armed by the selection
 
   // The option comes back as the layout keeps it; a table its traps cannot throw changes nothing.
@@ -1986,7 +2012,7 @@ TEST(DisciplineTables, TheUniversalTrenchTableRebuildsTheTargetsInTheLayoutsOrde
   EXPECT_EQ(f.layoutWindow.tableShown, (std::vector<int>{table * 10}));
   EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"trench"}));
   EXPECT_EQ(f.core.layout.GetTargetCount(), targets);
-  EXPECT_EQ(f.core.cycle.currentTarget, 4);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 4);
 
   // Table 2 without a marked trap: the order moved on by five traps, unmarked.
   f.layoutWindow.tableAnswer = 2;
@@ -2002,7 +2028,7 @@ TEST(DisciplineTables, TheUniversalTrenchTableRebuildsTheTargetsInTheLayoutsOrde
     EXPECT_EQ(f.core.layout.GetTarget(n)->markedTrap, -1) << n;
   }
   EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"trench", "targets"}));
-  EXPECT_EQ(f.core.cycle.currentTarget, 0);
+  EXPECT_EQ(f.core.CycleState().currentTarget, 0);
   EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));
 
   // The dialog opens on what the layout keeps; a table beyond its traps changes nothing.

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <deque>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "app/target_cycle.h"
 #include "data/gun_details.h"
 #include "data/layout_items.h"
+#include "data/user_access_file.h"
 #include "data/user_details.h"
 #include "foundation/app_platform.h"
 #include "frame_fakes.h"
@@ -162,7 +167,12 @@ struct FakePanels : CyclePanelsPort {
   void ShowTrapNames(const CString& a, const CString& b) override { j.Add("trapNames " + Narrow(a) + "|" + Narrow(b)); }
   void InitialiseToolsControls() override {}
   void SetStandWindowCaption(const CString& text) override { j.Add("standCaption " + Narrow(text)); }
-  void ResetStopMotionControls() override { j.Add("resetStopMotion"); }
+  // The form's stop-motion controls reset (the window build's slider then reports its move).
+  std::function<void()> onResetStopMotion;
+  void ResetStopMotionControls() override {
+    j.Add("resetStopMotion");
+    if (onResetStopMotion) onResetStopMotion();
+  }
   void MarkScoreCardTarget(int index) override { j.Add("card " + std::to_string(index)); }
   void MarkRoomStand(int index) override { j.Add("room " + std::to_string(index)); }
   void RefreshRoomPlans() override { j.Add("plans"); }
@@ -274,7 +284,8 @@ struct NoWindow : FrameWindowPort {
   bool IsDesignerVisible() override { return designerVisible; }
   void ShowHelpPage(const wchar_t*) override {}
   void CheckCommand(unsigned, bool) override {}
-  bool IsCommandChecked(unsigned) override { return false; }
+  std::vector<unsigned> checked;  // the commands whose check marks are set
+  bool IsCommandChecked(unsigned id) override { return std::find(checked.begin(), checked.end(), id) != checked.end(); }
   void SetUnitsPaneText(unsigned) override {}
 };
 
@@ -308,6 +319,28 @@ struct Views : QuietViews {
     record.surface = 0;
     return 0;
   }
+};
+
+// The session window of the cycle's frame: the simulator is ready while the views hold it open, so
+// that the start command starts its session.
+// The session's window: the unit ready while the simulator view is open; its timers are the
+// window's clock's.
+struct CycleSessionWindow : QuietSessionWindow {
+  CycleSessionWindow(Views& v, FakeClock& c) : views(v), clock(c) {}
+  Views& views;
+  FakeClock& clock;
+  bool IsSimulatorReady(bool) override { return views.open; }
+  void StartTimer(int id, int milliseconds) override {
+    clock.SetTimer(static_cast<unsigned>(id), static_cast<unsigned>(milliseconds));
+  }
+  void KillTimer(int id) override { clock.KillTimer(static_cast<unsigned>(id)); }
+};
+
+// The arcade game's share of the frame's timers, once the game is made (the port answers it).
+struct ArcadeWithGame : QuietFrameArcade {
+  explicit ArcadeWithGame(ArcadeTimerHook& game) : hook(game) {}
+  ArcadeTimerHook& hook;
+  ArcadeTimerHook* GameTimers() override { return &hook; }
 };
 
 struct NoChooser : LayoutChooserPort {
@@ -477,6 +510,17 @@ struct FakesJournal {
 
 // A frame on the small layout. Its journal and fakes are made before the frame, which is given
 // them: a test whose own fakes write into the journal makes the journal first and names it here.
+// The demonstration (its command 32994 checked with "DemoMode" on) shooting a target with the
+// shoot-target command: the frame fires its own automatic shots. The target armed.
+inline void ArmInDemonstration(CAppData& app, NoWindow& window, FrameCore& core, int target) {
+  app.DemoMode = 1;
+  window.checked.push_back(32994);
+  ASSERT_TRUE(core.SelectTarget(target, 0));
+  ASSERT_TRUE(core.SessionControl().RunSessionCommand(32775));
+  ASSERT_EQ(core.TargetRun().autoShotMode, 1);
+  ASSERT_TRUE(core.TargetRun().releasePending);
+}
+
 struct Cycle {
   // The ports a test drives given here; the gun-motion client is always the fake below.
   explicit Cycle(WindowlessPorts given = {}) : Cycle(nullptr, given) {}
@@ -492,10 +536,12 @@ struct Cycle {
   Views views{j};
   NoChooser chooser;
   NoSleep sleep;
-  QuietSessionWindow sessionWindow;
+  CycleSessionWindow sessionWindow{views, clock};
   UserAccessGate access{app};
   FakeGunMotion motion;
   WindowlessFrame core;
+  // Session mode, as the start command leaves it, ends with the frame.
+  ~Cycle() { SetSessionActive(false); }
 
  protected:
   // journal null: the fixture's own.
@@ -550,15 +596,166 @@ struct Cycle {
     t->kind = kind;
     return t;
   }
-  // A target armed in a running session, journal cleared.
+  // The start command's session (a single-target session by default), made by the frame's
+  // maker and started: its current target runs at once.
+  void StartSession(int type = kSessionSingleTarget) { ASSERT_TRUE(core.SessionControl().StartSession(type, 0)); }
+  // The frame in the mode a session type leaves it in (1 single target, 2 complete layout, 3
+  // exercise, 4 a session started again, 5 squad): started by the start command (the exercise and
+  // squad kinds made by plain sessions, as the training and the squad side hand theirs over), and,
+  // unless it is to run on, stopped again by the same command.
+  void SessionMode(int type, bool running) {
+    FrameSessionControl& control = core.SessionControl();
+    if (core.TargetRun().sessionRunning) control.StartSession(type, 0);  // the toggle stops it
+    control.sessionMakers.SetMaker(SessionKind::kExercise, [] { return std::make_unique<CShootingSession>(); });
+    control.sessionMakers.SetMaker(SessionKind::kSquad, [] { return std::make_unique<CShootingSession>(); });
+    if (type == kSessionRestart && core.GetSession() == nullptr) {  // a session to start again
+      ASSERT_TRUE(control.StartSession(kSessionSingleTarget, 0));
+      control.StartSession(kSessionSingleTarget, 0);
+    }
+    ASSERT_TRUE(control.StartSession(type, 0));
+    if (!running) control.StartSession(type, 0);
+  }
+  // The test's scripted session, made by the frame's maker of the session type's kind and started
+  // by the start command; the frame owns it. Its countdown (timer 46) then waits for its ticks.
+  template <class Session = ScriptedSession>
+  Session& StartScripted(int type = kSessionSingleTarget) {
+    FrameSessionControl& control = core.SessionControl();
+    control.sessionMakers.SetMaker(SessionKindFor(type, core.layout.DisciplineFlags()), [this] {
+      auto made = std::make_unique<Session>(j);
+      scripted = made.get();
+      return made;
+    });
+    scripted = nullptr;
+    EXPECT_TRUE(control.StartSession(type, 0));
+    EXPECT_NE(scripted, nullptr);
+    return static_cast<Session&>(*scripted);
+  }
+  ScriptedSession* scripted = nullptr;  // the last one the maker made
+  // The unit hears a shot and evaluates it as a miss of the trap: the engine thread's question,
+  // then the evaluated record (WM_USER+22); false when the frame refused the shot. Each shot
+  // comes the settings' least interval after the one before.
+  bool ShotAt(int trap) {
+    clock.now += static_cast<std::uint32_t>(app.MinConsecutiveShotInterval);
+    if (core.AcceptShot(0, nullptr) != 0) return false;
+    SimShotSlot record{};
+    const std::int32_t value = trap;
+    std::memcpy(record.bytes + 20, &value, sizeof value);
+    core.ShotsPart().OnEngineEvent(2, &record);
+    return true;
+  }
+  // ArmInDemonstration below, journal cleared.
+  void ArmedInDemonstration(int target) {
+    ArmInDemonstration(app, window, core, target);
+    j.calls.clear();
+  }
+  // A target armed in a running session (started unless one runs), journal cleared.
   void Armed(int target) {
-    core.run.sessionRunning = true;
     ASSERT_TRUE(core.SelectTarget(target, 0));
-    core.RunTarget(0);
-    ASSERT_TRUE(core.run.releasePending);
+    if (core.TargetRun().sessionRunning)
+      core.RunTarget(0);
+    else
+      StartSession();
+    ASSERT_TRUE(core.TargetRun().releasePending);
     j.calls.clear();
   }
 };
+
+// The simulator view's freezes and the main view's drawings, journalled.
+struct FakeStopMotion : StopMotionPort {
+  Journal& j;
+  explicit FakeStopMotion(Journal& journal) : j(journal) {}
+  double flightTime = 3.0;
+  int head = 1;  // what a freeze answers
+  int nextId = 500;
+  struct Freeze {
+    int trap, head, position;
+    unsigned flags;
+  };
+  std::vector<Freeze> freezes;
+  int FreezeTarget(int trap, int headIndex, int position, int, unsigned flags, ClayPositionRecordEx* clay) override {
+    freezes.push_back({trap, headIndex, position, flags});
+    j.Add("freeze " + std::to_string(trap) + " at " + std::to_string(position));
+    if (clay) {
+      *clay = ClayPositionRecordEx{};
+      clay->position.position[0] = static_cast<float>(trap);
+      clay->position.time = static_cast<float>(position) / 1024.0f;
+      const float velocity[3] = {3, 4, 0};  // the record is packed: copied in
+      std::memcpy(reinterpret_cast<unsigned char*>(clay) + offsetof(ClayPositionRecordEx, velocity), velocity,
+                  sizeof velocity);
+    }
+    return head;
+  }
+  double LastFlightTime() override { return flightTime; }
+  int DrawPatternAt(int trap, int barrel, const ClayPositionRecordEx& clay, bool, bool) override {
+    j.Add("pattern " + std::to_string(trap) + " barrel " + std::to_string(barrel));
+    return static_cast<int>(clay.position.position[0]) != trap ? -1 : nextId++;
+  }
+  void LookAtClay(const ClayPositionRecordEx& clay) override {
+    j.Add("lookAt " + std::to_string(static_cast<int>(clay.position.position[0])));
+  }
+  int ShowClayResult(int trap, bool firstView, int barrel, const ClayPositionRecordEx&, const CString& speed,
+                     const CString& trapName, const CString&, unsigned) override {
+    j.Add("result " + std::to_string(trap) + (firstView ? " main " : " second ") + std::to_string(barrel) + " " +
+          Narrow(speed) + " " + Narrow(trapName));
+    return nextId++;
+  }
+  void PointLaserAtClay(int headNumber, int trap, const ClayPositionRecordEx&) override {
+    j.Add("laserAt " + std::to_string(headNumber) + " " + std::to_string(trap));
+  }
+  bool ShowRawShot(int trap, int barrel, int x, int y, unsigned flags) override {
+    j.Add("raw " + std::to_string(trap) + " " + std::to_string(barrel) + " " + std::to_string(x) + "," +
+          std::to_string(y) + " flags " + std::to_string(flags));
+    return true;
+  }
+};
+
+// The stop-motion views, made with their journal before the frame that is given them.
+struct StopMotionFakes : FakesJournal {
+  explicit StopMotionFakes(Journal* shared) : FakesJournal(shared) {}
+  FakeStopMotion motion{journal};
+};
+
+struct Frozen : StopMotionFakes, Cycle {
+  explicit Frozen(WindowlessPorts given = {}, Journal* shared = nullptr)
+      : StopMotionFakes(shared), Cycle(journal, WithMotion(motion, given)) {}
+  using StopMotionFakes::motion;
+  static WindowlessPorts WithMotion(FakeStopMotion& motion, WindowlessPorts given) {
+    given.stopMotion = &motion;
+    return given;
+  }
+  void Selected(int target) {
+    ASSERT_TRUE(core.SelectTarget(target, 0));
+    j.calls.clear();
+    motion.freezes.clear();
+  }
+};
+
+// Ann's account (UserID 7) in the user-access file, with access control on and charging as
+// given (after the administrator's record): her counter holds minus the credit left.
+inline AccessShooter AnnsAccount(vk::testing::StartedApp& started, std::uint32_t options, int credit,
+                                 bool charging = true) {
+  UserAccessHeader header{};
+  header.magic = kUserAccessMagic;
+  header.accessMode = 1;
+  header.paymentOptions = options;
+  header.chargingFlag = charging ? 1 : 0;
+  header.checksum = UserAccessHeaderChecksum(header);
+  UserAccessRecord admin{}, own{};
+  admin.level = kLevelAdministrator;
+  own.userId = 7;
+  own.level = kLevelUser;
+  own.credit = credit;
+  std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+  bytes.append(reinterpret_cast<const char*>(&admin), sizeof admin);
+  bytes.append(reinterpret_cast<const char*>(&own), sizeof own);
+  const CString path = started.app->DataFilePath(L"velkora.dua");
+  started.platform.files.AddFolder(path.Left(path.ReverseFind(L'\\')));
+  started.platform.files.AddFile(path, bytes);
+  return AccessShooter{7, L"Ann"};
+}
+inline AccessShooter AnnsAccount(Cycle& c, std::uint32_t options, int credit) {
+  return AnnsAccount(c.started, options, credit);
+}
 
 // The views as the steps drive them, written into the cycle's journal.
 class RecordingCyclePort : public ProjectorCyclePort {

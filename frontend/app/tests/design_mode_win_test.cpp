@@ -556,8 +556,8 @@ TEST(DesignModeInTheFrame, TheTitleWindowGameKindsGamePreviewAndGameLaunch) {
   target.SetStand(f.Stands()[0]);
   target.SetGameLauncher(1, game);
   EXPECT_EQ(f.SideBar().LaunchTarget(target), 0);
-  EXPECT_EQ(frame.cycle.flightsLaunched, 1);
-  EXPECT_EQ(frame.cycle.trapA, designer::kGamePreviewTrap);
+  EXPECT_EQ(frame.CycleState().flightsLaunched, 1);
+  EXPECT_EQ(frame.CycleState().trapA, designer::kGamePreviewTrap);
   frame.StopTarget();
 
   // Closed (its question answered Yes, the layout saved): the title window is back.

@@ -83,14 +83,14 @@ struct Coached : CoachingHostFirst, Cycle {
 
 TEST(FrameCoaching, WhileHoldingNoReleaseAndNoCountdownAfterTheNextSelectionAsEver) {
   Coached c;
-  c.app.AutoReleaseInterval = 3;
-  c.core.run.sessionRunning = true;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  c.StartSession();  // its target runs once without a countdown
+  c.app.AutoReleaseInterval = 3;
   c.Script().TakeHold();
   ASSERT_TRUE(c.core.Coaching().Holds());
   c.j.calls.clear();
   c.core.RunTarget(0);
-  ASSERT_TRUE(c.core.run.releasePending);
+  ASSERT_TRUE(c.core.TargetRun().releasePending);
   EXPECT_EQ(c.clock.timers.count(kCountdownTimer), 0u);  // no countdown of the frame's own
   EXPECT_EQ(c.j.Count("acoustic 0 0"), 1);               // the unit's acoustic release is off
   EXPECT_EQ(c.j.Count("acoustic 1"), 0);
@@ -99,7 +99,7 @@ TEST(FrameCoaching, WhileHoldingNoReleaseAndNoCountdownAfterTheNextSelectionAsEv
   c.core.TargetCyclePart().OnVoiceRelease();
   EXPECT_EQ(c.j.Count("launch"), 0);
   EXPECT_TRUE(c.window.posted.empty());
-  EXPECT_TRUE(c.core.run.releasePending);
+  EXPECT_TRUE(c.core.TargetRun().releasePending);
 
   // The next target: the hold is gone, the releases and the countdown work again.
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
@@ -118,8 +118,8 @@ TEST(FrameCoaching, WhileHoldingNoReleaseAndNoCountdownAfterTheNextSelectionAsEv
 TEST(FrameCoaching, WithoutAutoReleaseTheAcousticReleaseIsArmedUnlessHolding) {
   for (bool hold : {false, true}) {
     Coached c;
-    c.core.run.sessionRunning = true;
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    c.StartSession();
     if (hold) c.Script().TakeHold();
     c.j.calls.clear();
     c.core.RunTarget(0);
@@ -134,8 +134,8 @@ TEST(FrameCoaching, WithoutAutoReleaseTheAcousticReleaseIsArmedUnlessHolding) {
 
 TEST(FrameCoaching, WhilePreparingRunTargetLeavesOutItsPreparation) {
   Coached c;
-  c.core.run.sessionRunning = true;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  c.StartSession();
   c.j.calls.clear();
   c.core.RunTarget(0);
   const int asEver = c.j.Count("prepare 1");
@@ -198,7 +198,7 @@ TEST(FrameCoaching, TheFramePortReadsTheTargetAndPostsTheCodes) {
   EXPECT_TRUE(port.TrapName(99).IsEmpty());
   c.j.calls.clear();
   c.Script().SelectTrap(1, true);
-  EXPECT_EQ(c.core.StopMotionPart().stopMotionTrap, 3);
+  EXPECT_EQ(c.core.StopMotionPart().PatternTrap(), 3);
   EXPECT_EQ(c.j.Count("post " + std::to_string(kCoachingMessage)), 2);  // hold (4), then the trap (3)
   c.Script().OnSlider(300);
   EXPECT_EQ(c.host.sliders, (std::vector<int>{300}));

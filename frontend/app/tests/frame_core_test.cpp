@@ -1,6 +1,7 @@
 #include "app/frame_core.h"
 #include "app/main_form_core.h"
 #include "app/command_line.h"
+#include "cycle_fakes.h"
 #include "frame_fakes.h"
 
 #include <gtest/gtest.h>
@@ -444,7 +445,8 @@ TEST(FrameDestroy, WritesUserGunAndTargetOnlyWithBoth) {
   EXPECT_FALSE(f.files.HasFile(f.app.settingsFile));
 
   f.core.creationComplete = true;
-  f.core.cycle.currentTarget = 7;
+  for (int t = 0; t < 7; ++t) f.core.layout.AddTarget();
+  ASSERT_TRUE(f.core.SelectTarget(7, 0));
   f.core.WriteExitSettings();
   std::string ini = f.files.Bytes(f.app.settingsFile);
   EXPECT_NE(ini.find("InitialUserName=Ann"), std::string::npos);
@@ -510,9 +512,16 @@ TEST(FrameHandlers, ViewButtonByLowAndHighWord) {
 TEST(FrameHandlers, ViewHelpServoExerciseAndUpload) {
   Frame f;
   f.core.OnViewHelp();
-  f.core.stopMotionShown = true;
+  ASSERT_TRUE(f.core.TargetCyclePart().EnterStopMotion());  // the stop-motion display up
   f.core.OnViewHelp();
-  f.core.shotTestMode = true;
+  // The test plate's shot test.
+  f.files.AddFile(f.app.testPlateLayoutFile,
+                  "#Version 4\r\n#Stand \"One\", 0, 0, 0, 0\r\n"
+                  "TRAP 1, \"Plate\", 0, 15, 0.8, 0, 75, 1, 30, 2, 2, 3, 20\r\n"
+                  "#Target \"A\", 1, 1, 0, 0, S, 10\r\n");
+  f.views.loadable = {f.app.testPlateLayoutFile};
+  f.core.OnTestPlate();
+  ASSERT_TRUE(f.core.TestPlateOn());
   f.core.OnViewHelp();
   EXPECT_EQ(f.window.helpPages, (std::vector<std::wstring>{L"ResultsBox", L"StopMotionShotBox", L"PatternShotBox"}));
 
@@ -773,8 +782,13 @@ TEST(FrameWindowOps, ShooterPositionMovesTheShooterOnlyWhenItChanges) {
   RelaunchingFrame g(f.app, f.window, f.views, f.chooser, f.sleep, f.sessionWindow, f.access,
                      PanedFrame::WithPanes(f.panes, {}));
   g.currentUser = f.AddUser(L"Ann", {L"Miroku"}, 1.7);
-  g.cycle.currentStation = 3;
-  g.cycle.currentTarget = 0;
+  // Five targets on the third stand; none of them current.
+  for (int s = 0; s < 3; ++s) g.layout.AddStand();
+  for (int t = 0; t < 5; ++t) g.layout.AddTarget()->stand = 3;
+  ASSERT_TRUE(g.SelectTarget(0, 0));
+  ASSERT_EQ(g.CycleState().currentStation, 3);
+  g.continued = 0;  // the selection armed the arcade lasers
+  f.panes.calls.clear();
   ASSERT_EQ(g.currentUser->shootingPosition, L'S');
   EXPECT_EQ(g.WindowOps().SetShooterPosition('S', true, 0), 'S');
   EXPECT_TRUE(f.panes.calls.empty());
@@ -784,7 +798,9 @@ TEST(FrameWindowOps, ShooterPositionMovesTheShooterOnlyWhenItChanges) {
   ASSERT_EQ(f.panes.calls.size(), 1u);
   EXPECT_EQ(f.panes.calls[0], "shooter 2 0 " + std::to_string(g.currentUser->GetEyeHeight(true)));
   EXPECT_EQ(g.continued, 0);
-  g.cycle.currentTarget = 5;
+  ASSERT_TRUE(g.SelectTarget(5, 0));
+  g.continued = 0;
+  f.panes.calls.erase(f.panes.calls.begin() + 1, f.panes.calls.end());
   EXPECT_EQ(g.WindowOps().SetShooterPosition('P', true, 0), 'P');
   ASSERT_EQ(f.panes.calls.size(), 3u);
   EXPECT_EQ(f.panes.calls[1], "shooter 2 4 " + std::to_string(g.currentUser->GetEyeHeight(false)));
@@ -801,8 +817,8 @@ TEST(FrameWindowOps, TheStandScaleOfTheCurrentTarget) {
   for (int i = 0; i < 2; ++i) f.core.layout.AddStand();
   LayoutTarget* target = f.core.layout.AddTarget();
   target->stand = 2;
-  f.core.cycle.currentStation = 2;
-  f.core.cycle.currentTarget = 1;
+  ASSERT_TRUE(f.core.SelectTarget(1, 0));
+  f.panes.calls.clear();
   f.core.WindowOps().SetStandScale(0.25);
   EXPECT_DOUBLE_EQ(f.core.layout.GetStand(2)->factor, 0.25);
   EXPECT_DOUBLE_EQ(f.core.layout.GetStand(1)->factor, 1.0);
@@ -814,11 +830,11 @@ TEST(FrameWindowOps, TheStandScaleOfTheCurrentTarget) {
 
 TEST(FrameWindowOps, StandViewStatusTextsAndTheRifleValue) {
   PanedFrame f;
-  f.core.cycle.currentStation = -1;
-  f.core.WindowOps().ShowStandView();
-  EXPECT_TRUE(f.panes.calls.empty());
-  f.core.cycle.currentStation = 2;
-  f.core.cycle.currentTarget = 7;
+  // Seven targets on the second stand.
+  for (int s = 0; s < 2; ++s) f.core.layout.AddStand();
+  for (int t = 0; t < 7; ++t) f.core.layout.AddTarget()->stand = 2;
+  ASSERT_TRUE(f.core.SelectTarget(7, 0));
+  f.panes.calls.clear();
   f.core.WindowOps().ShowStandView();
   EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"camera 1 6", "pane 12001 #32"}));
   // With replayed shots shown, the scene objects go first; without a target the camera takes 0.
@@ -828,7 +844,7 @@ TEST(FrameWindowOps, StandViewStatusTextsAndTheRifleValue) {
     int ShotCount() override { return 0; }
   } log;
   f.core.Replay().UseLog(&log);
-  f.core.cycle.currentTarget = 0;
+  ASSERT_TRUE(f.core.SelectTarget(0, 0));
   f.panes.calls.clear();
   f.core.WindowOps().ShowStandView();
   EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"delete -1", "camera 1 0", "pane 12001 #32"}));
@@ -878,30 +894,51 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
     int TestShot(GameRule*, const ShotRecord&, int) override { return -1; }
     double HitRadius(GameRule*, int) override { return 0; }
   } games;
-  int bird = 0;
+  struct TwoHeads : QuietCycleEngine {
+    int DeviceType() override { return 2; }
+  } engine;
+  // What the course walk left in flight: its trial target launched without a session and the
+  // reports of the flights that ended.
   struct Case {
     bool active, designer, gameA, flight;
-    int launched, ended;
+    int target, launched, ended;
     bool prepared;
   } cases[] = {
-      {true, false, true, true, 0, 0, true},   {true, false, true, true, 2, 2, true},
-      {true, false, false, true, 1, 1, true},   // game target B alone
-      {true, false, true, true, 2, 1, false},   // a flight still in the air
-      {false, false, true, true, 0, 0, false},  // deactivation
-      {true, true, true, true, 0, 0, false},    // the designer is shown
-      {true, false, true, false, 0, 0, false},  // no flight attached
+      {true, false, true, true, 1, 0, 0, true},   {true, false, true, true, 1, 2, 2, true},
+      {true, false, false, true, 2, 1, 1, true},   // game target B alone
+      {true, false, true, true, 1, 2, 1, false},   // a flight still in the air
+      {false, false, true, true, 1, 0, 0, false},  // deactivation
+      {true, true, true, true, 1, 0, 0, false},    // the designer is shown
+      {true, false, true, false, 1, 0, 0, false},  // no flight attached
   };
   for (const Case& c : cases) {
     WindowlessPorts given;
     given.gameTargets = &games;
+    given.cycleEngine = &engine;
     PanedFrame f(given);
+    // Target 1 a simultaneous pair of traps 1 and 2, target 2 a following pair; the bird on the
+    // target's trap A or B.
+    f.core.layout.AddStand();
+    for (int trap = 0; trap < 2; ++trap) f.core.layout.AddTrap();
+    for (int kind : {layout::kSimultaneousPair, layout::kFollowingPair}) {
+      LayoutTarget* target = f.core.layout.AddTarget();
+      target->stand = 1;
+      target->firstTrap = 1;
+      target->secondTrap = 2;
+      target->kind = kind;
+    }
+    f.core.layout.AddGameRule(std::make_unique<cycle_test::FakeRule>(c.target, c.gameA ? 1 : 2));
     games.flight = c.flight;
+    ASSERT_TRUE(f.core.SelectTarget(c.target, 0));
+    if (c.launched > 0) {
+      f.core.StartWalkCourse(0);
+      f.core.TargetCyclePart().RunTrialTarget(0);
+      ASSERT_EQ(f.core.CycleState().flightsLaunched, c.launched);
+      for (int report = 0; report < c.ended; ++report) f.core.EndPart().OnFlightEnded(1);
+      ASSERT_EQ(f.core.TargetRun().flightsEnded, c.ended);
+    }
     games.loads = 0;
     f.window.designerVisible = c.designer;
-    auto* game = reinterpret_cast<GameRule*>(&bird);
-    (c.gameA ? f.core.cycle.gameTargetA : f.core.cycle.gameTargetB) = game;
-    f.core.cycle.flightsLaunched = c.launched;
-    f.core.run.flightsEnded = c.ended;
     f.core.WindowOps().OnActivateApp(c.active);
     EXPECT_EQ(games.loads > 0, c.prepared) << c.active << c.designer << c.gameA << c.flight << c.launched << c.ended;
   }
@@ -923,7 +960,8 @@ TEST(FrameWindowOps, TheGunMotionRecordingIsLabelledWithTheEndedTarget) {
   EXPECT_TRUE(f.motion.calls.empty());
   f.motion.exists = true;
   f.motion.recording = false;
-  f.core.cycle.currentTarget = 1;
+  ASSERT_TRUE(f.core.SelectTarget(1, 0));
+  f.motion.calls.clear();
   f.core.GunMotionPart().LabelGunMotionRecording();
   EXPECT_TRUE(f.motion.calls.empty());
   f.motion.recording = true;
@@ -1279,7 +1317,8 @@ struct CommandLineFrame : Frame {
 TEST(FrameBorrowedLayout, AFailedLoadBorrowsNothing) {
   CommandLineFrame f;
   f.frame.currentLayoutPath = L"C:\\mine.wdf";
-  f.frame.cycle.currentTarget = 3;
+  for (int t = 0; t < 3; ++t) f.frame.layout.AddTarget();
+  ASSERT_TRUE(f.frame.SelectTarget(3, 0));
   f.port.loads = false;
   EXPECT_FALSE(f.frame.OpenLayoutFile(L"C:\\Cup.comp", 0xC));
   EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());

@@ -389,6 +389,7 @@ class QuietFrameArcade : public FrameArcadePort {
  public:
   CArcadeGame* MakeArcadeGame(bool) override { return nullptr; }
   CArcadeGame* ArcadeGameMade() override { return nullptr; }
+  ArcadeTimerHook* GameTimers() override { return nullptr; }
   void UnblankArcadeView() override {}
   void StopUnitQuietly(int) override {}
 };
@@ -411,8 +412,6 @@ class QuietShotSound : public ShotSoundPort {
 
 class QuietShotTest : public ShotTestPort {
  public:
-  int CalibrateMuzzle(MuzzleCalibrationEx&) override { return 0; }
-  void SetItemText(int, const CString&) override {}
   int StopUnit(int) override { return 0; }
   void SendSimValues() override {}
   int PlayWithShotRequest(int, int, const ShotRecord&) override { return 0; }
@@ -428,12 +427,8 @@ class QuietShotTest : public ShotTestPort {
   void SetSidePaneWidth(int) override {}
   void ShowMainFormInSidePanel() override {}
   void ShowStandWindow() override {}
-  void SaveUsersFile() override {}
   bool GunMotionAim(double*, double*) override { return false; }
   bool ProjectorFlightTime(int*) override { return false; }
-  void ShowCameraAimOnProjector(const double*) override {}
-  void PlayShotSound() override {}
-  bool PostToSimulatorEventWindow(unsigned) override { return false; }
 };
 
 class QuietProjectorWindow : public ProjectorWindowPort {

@@ -60,10 +60,14 @@ struct GameProjector : Cycle {
   RecordingReporter reporter;
   FakePictures pictures;
   GameModeContext context{app, reporter, pictures};
-  std::unique_ptr<CGameTarget> Bird(const wchar_t* delay) {
-    std::vector<CString> fields = {L"#GAME",    L"1", L"1",   L"bird", delay, L"0.05",
-                                   L"pheasant", L"1", L"0.8", L"0.4",  L"0.2"};
-    return std::make_unique<CGameTarget>(context, nullptr, &fields);
+  // A bird of the layout's target on a trap, which the target's selection finds.
+  CGameTarget* LayoutBird(const wchar_t* delay, const wchar_t* target, const wchar_t* trap) {
+    std::vector<CString> fields = {L"#GAME",    target, trap,   L"bird", delay, L"0.05",
+                                   L"pheasant", L"1",   L"0.8", L"0.4",  L"0.2"};
+    auto bird = std::make_unique<CGameTarget>(context, nullptr, &fields);
+    CGameTarget* kept = bird.get();
+    core.layout.AddGameRule(std::move(bird));
+    return kept;
   }
 };
 
@@ -71,14 +75,13 @@ TEST(FrameGameProjector, StepsSetTheFlightTimeDrawAndReportTheTargetsState) {
   GameProjector c;
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
   FrameProjectorPort& port = c.core.projectorFrame;
-  c.core.cycle.gameTargetA = nullptr;
-  c.core.cycle.gameTargetB = nullptr;
   EXPECT_FALSE(port.HasGameTargets());
   bool falling = true, finished = true;
   EXPECT_FALSE(port.BeginFlight()->StepGameTarget(0, 0.1, nullptr, 0, 0, falling, finished));
 
-  auto bird = c.Bird(L"0.5");
-  c.core.cycle.gameTargetB = bird.get();
+  CGameTarget* bird = c.LayoutBird(L"0.5", L"3", L"5");  // target 3's bird on its trap B
+  ASSERT_TRUE(c.core.SelectTarget(3, 0));
+  ASSERT_EQ(c.core.CycleState().gameTargetB, bird);
   EXPECT_TRUE(port.HasGameTargets());
   EXPECT_FALSE(port.BeginFlight()->StepGameTarget(0, 0.1, nullptr, 0, 0, falling, finished));
 
@@ -145,8 +148,8 @@ TEST(FrameGameProjector, APlinkingTargetWhoseTrapIsNotLaunchedIsPlacedThroughThe
   GameProjector c;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
   FrameProjectorPort& port = c.core.projectorFrame;
-  c.views.launched = {c.core.cycle.trapA};
-  ASSERT_EQ(c.core.cycle.trapA, 1);
+  c.views.launched = {c.core.CycleState().trapA};
+  ASSERT_EQ(c.core.CycleState().trapA, 1);
   const int flags = c.core.layout.DisciplineFlags();
   struct Case {
     const char* name;
@@ -173,9 +176,10 @@ TEST(FrameGameProjector, APlinkingTargetWhoseTrapIsNotLaunchedIsPlacedThroughThe
       EXPECT_FLOAT_EQ(r.v, 1.5f) << k.name;
     }
   }
-  // Before any trap is launched nothing is placed.
+  // Before any trap is launched nothing is placed (target 4 has no trap A).
   c.core.layout.SetDisciplineFlags(flags | layout::kStatic);
-  c.core.cycle.trapA = 0;
+  ASSERT_TRUE(c.core.SelectTarget(4, 0));
+  ASSERT_EQ(c.core.CycleState().trapA, 0);
   ProjectRecord r{};
   r.point[1] = 5;
   EXPECT_EQ(port.Project(3, r), 4);
@@ -183,12 +187,16 @@ TEST(FrameGameProjector, APlinkingTargetWhoseTrapIsNotLaunchedIsPlacedThroughThe
 
 TEST(FrameGameProjector, TheRoundsStatesOnlyForTargetsOnTheWallAndTheDisplayModes) {
   GameProjector c;
-  ASSERT_TRUE(c.core.SelectTarget(3, 0));
   FrameProjectorPort& port = c.core.projectorFrame;
-  CTargetRound round;
-  round.PushBackInt(1);
-  round.PushBackInt(2);
-  c.core.cycle.roundOrder = &round;
+  // The layout's round of targets 1 and 2, chosen from the main form's target list.
+  auto made = std::make_unique<CTargetRound>();
+  made->PushBackInt(1);
+  made->PushBackInt(2);
+  ASSERT_TRUE(c.core.layout.AddRound(std::move(made)));
+  c.panels.itemData[0] = -1;
+  c.core.OnTargetSelected(0);
+  CTargetRound& round = *c.core.layout.GetSquadOrder(0);
+  ASSERT_EQ(c.core.CycleState().roundOrder, &round);
   const int flags = c.core.layout.DisciplineFlags();
   c.core.layout.SetDisciplineFlags(flags & ~(layout::kPopup | layout::kStatic | layout::kLight));
   EXPECT_EQ(port.GameTargetStates(), nullptr);
@@ -197,7 +205,7 @@ TEST(FrameGameProjector, TheRoundsStatesOnlyForTargetsOnTheWallAndTheDisplayMode
   ASSERT_NE(states, nullptr);
   EXPECT_EQ(states->size(), 2u);
   EXPECT_EQ(states, &round.GetTargetStates(c.core.layout));
-  c.core.cycle.roundOrder = nullptr;
+  c.core.ForgetLayoutObjects();  // a layout read lets go of its round
   EXPECT_EQ(port.GameTargetStates(), nullptr);
 
   // Without a main 3D view the engine has no position for a game target.
@@ -336,13 +344,13 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
         {"the test plate",
          [&] {
            c.core.OnTestPlate();
-           return c.core.testPlateOn;
+           return c.core.TestPlateOn();
          },
          1, "mode 1"},
         {"the layout given back",
          [&] {
            c.core.OnTestPlate();
-           return !c.core.testPlateOn;
+           return !c.core.TestPlateOn();
          },
          5, "mode 2"},
         {"a competition's text",

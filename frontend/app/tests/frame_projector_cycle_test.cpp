@@ -77,20 +77,18 @@ TEST(ProjectorCycle, RunningATargetPresentsItAndDrawsTheStartMarksOnceArmed) {
     ProjectorCycle c;
     c.app.ProjDisplayOptions = k.options;
     c.app.ProjectionRestartInterval = 0;
-    c.core.run.sessionRunning = true;
     c.clock.timers[kProjectorIdleTimer] = 30000;  // the idle screen was due
     ASSERT_TRUE(c.core.SelectTarget(k.target, 0));
     c.j.calls.clear();
-    c.core.RunTarget(0);
+    c.StartSession();  // its target runs
     EXPECT_EQ(c.Projector({"current targets", "kill 47", "present", "text flags", "play", "start marks"}), k.calls)
         << k.name;
   }
   // The play's refusal: nothing armed, no start marks.
   ProjectorCycle c;
-  c.core.run.sessionRunning = true;
   c.engine.playResult = 5;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
-  c.core.RunTarget(0);
+  c.StartSession();  // its target runs
   EXPECT_FALSE(c.j.Has("start marks A"));
 }
 
@@ -106,11 +104,10 @@ TEST(ProjectorCycle, AGameTargetThatStartsWithoutTextsSilencesTheViews) {
   WindowlessPorts given;
   given.gameTargets = &games;
   ProjectorCycle c(given, &j);
-  FakeRule bird(1, 1);
-  c.core.run.sessionRunning = true;
+  c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));  // target 1's bird on trap 1
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
-  c.core.cycle.gameTargetA = &bird;
-  c.core.RunTarget(0);
+  ASSERT_NE(c.core.CycleState().gameTargetA, nullptr);
+  c.StartSession();  // its target runs
   EXPECT_TRUE(c.j.Has("text flags none"));
   c.j.calls.clear();
   games.start = 0;
@@ -122,16 +119,14 @@ TEST(ProjectorCycle, AGameTargetThatStartsWithoutTextsSilencesTheViews) {
     if (call.rfind("play ", 0) == 0)
       flags = static_cast<unsigned>(std::strtoul(call.c_str() + call.find("0x"), nullptr, 16));
   EXPECT_NE(flags & 0x800u, 0u);
-  c.core.cycle.gameTargetA = nullptr;
 }
 
 TEST(ProjectorCycle, WithoutAWindowOrPaneViewNothingIsPresented) {
   ProjectorCycle c;
   c.projector.exists = false;
   c.port.window = false;
-  c.core.run.sessionRunning = true;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
-  c.core.RunTarget(0);
+  c.StartSession();  // its target runs
   EXPECT_TRUE(c.Projector({"present", "text flags", "kill 47"}).empty());
   // The start marks go to whichever views there are (none here: the port's views do nothing).
   EXPECT_TRUE(c.j.Has("start marks A"));
@@ -158,9 +153,8 @@ TEST(ProjectorCycle, TheCountdownsPieAndTimer33) {
     c.port.window = k.window;
     c.port.pane = (k.options & 0x40) != 0;
     c.app.AutoReleaseInterval = 3;
-    c.core.run.sessionRunning = true;
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
-    c.core.RunTarget(0);
+    c.StartSession();  // its target runs
     ASSERT_TRUE(c.clock.timers.count(kCountdownTimer)) << k.name;
     c.j.calls.clear();
     c.clock.now += 1000;
@@ -172,7 +166,7 @@ TEST(ProjectorCycle, TheCountdownsPieAndTimer33) {
     c.j.calls.clear();
     c.clock.now += 2000;
     c.core.TargetCyclePart().OnTimer(kCountdownTimer);  // released
-    EXPECT_FALSE(c.core.run.releasePending) << k.name;
+    EXPECT_FALSE(c.core.TargetRun().releasePending) << k.name;
     // Timer 33 only with the projector window.
     EXPECT_EQ(c.clock.timers.count(kIndicatorTimer), k.window ? 1u : 0u) << k.name;
     if (k.window) {
@@ -212,7 +206,8 @@ TEST(ProjectorCycle, TheSessionsStartAndEndOnTheViews) {
   for (const Case& k : cases) {
     ProjectorCycle c;
     if (k.practical) c.core.layout.SetPlayOptions(layout::kPractical);
-    c.core.run.sessionRunning = true;
+    c.StartSession();
+    c.j.calls.clear();
     c.core.ResetAfterSession();
     EXPECT_EQ(c.Projector({"start target", "detach"}), (std::vector<std::string>{"start target", k.detach})) << k.name;
   }
@@ -241,8 +236,8 @@ TEST(ProjectorCycle, TheLayoutsCaptionGoesToTheViews) {
 TEST(ProjectorCycle, StopMotionOnTheProjector) {
   ProjectorCycle c;
   c.app.ProjDisplayOptions = 0;
-  c.core.run.sessionRunning = true;
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
+  c.StartSession();
   c.j.calls.clear();
   c.core.TargetCyclePart().EnterStopMotion();
   // The window's target again at speed 1.0 on a clean view, before the clays freeze.
@@ -310,28 +305,28 @@ TEST(ProjectorCycle, ACreditWarningShowsOnTheWallWhileItsBoxIsUp) {
       {"no window", 1, false, false},
   };
   for (const Case& k : cases) {
+    UserAccessFile::ResetCache();
     ProjectorCycle c;
     c.app.ArcadeOptions = k.arcade;
     c.projector.exists = k.window;
-    cycle_test::FakeCredits credits(c.j);
-    credits.charge = 2;
-    c.core.TargetCyclePart().credits = &credits;
+    // Ann pays per clay, one credit left: the pair costs two.
+    c.core.accessUser = cycle_test::AnnsAccount(c, kPayRefuseUncovered | kPayPerClay, -1);
     CUserDetails ann(c.app, L"Ann");
     c.core.currentUser = &ann;
-    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    ASSERT_TRUE(c.core.SelectTarget(3, 0));
     c.j.calls.clear();
     c.core.RunTarget(0);
-    const int box = c.j.Index("box m554|2|-1|Ann");
+    const int box = c.j.Index("box m554|2|1|Ann");
     ASSERT_GE(box, 0) << k.name;
     if (k.shown) {
-      EXPECT_EQ(c.j.Index("group message m554|2|-1|Ann 5"), box - 1) << k.name;
+      EXPECT_EQ(c.j.Index("group message m554|2|1|Ann 5"), box - 1) << k.name;
       EXPECT_EQ(c.j.Index("group message  0"), box + 1) << k.name;
     } else {
       EXPECT_EQ(c.j.Count("group message"), 0) << k.name;
     }
     c.core.currentUser = nullptr;
-    c.core.TargetCyclePart().credits = nullptr;
   }
+  UserAccessFile::ResetCache();
 }
 
 // The after-shot display on the projector follows the first shot's display and the target's end;
@@ -339,23 +334,29 @@ TEST(ProjectorCycle, ACreditWarningShowsOnTheWallWhileItsBoxIsUp) {
 TEST(ProjectorCycle, TheShotDisplayRedrawsTheViewsForPairsAndAtTheEnd) {
   struct Case {
     const char* name;
-    int mode, shots, displayed;
+    int shotsBefore;  // shots at the released target, each shown after it
+    int mode;         // -1: the display after one more shot, else asked with this mode
     bool window;
     int redraws;
   } cases[] = {
-      {"the first shot", 1, 1, 0, true, 0},           {"the second shot", 1, 2, 1, true, 1},
-      {"a third shot, both shown", 1, 3, 2, true, 0}, {"the target's end", 0, 1, 1, true, 1},
-      {"no window nor pane", 0, 2, 0, false, 0},
+      {"the first shot", 0, -1, true, 0},
+      {"the second shot", 1, -1, true, 1},
+      {"asked again after both are shown", 2, 1, true, 0},
+      {"the target's end", 1, 0, true, 1},
+      {"no window nor pane", 2, 0, false, 0},
   };
   for (const Case& k : cases) {
     ProjectorCycle c;
     c.projector.exists = k.window;
     c.port.window = k.window;
-    ASSERT_TRUE(c.core.SelectTarget(1, 0));
-    c.core.cycle.shotsFired = k.shots;
-    c.core.run.displayedShots = k.displayed;
+    c.Armed(1);
+    c.core.ReleaseTarget(true);
+    for (int shot = 0; shot < k.shotsBefore; ++shot) ASSERT_TRUE(c.ShotAt(1)) << k.name;
     c.j.calls.clear();
-    c.core.ShowShotDisplay(k.mode, nullptr);
+    if (k.mode < 0)
+      ASSERT_TRUE(c.ShotAt(1)) << k.name;
+    else
+      c.core.ShowShotDisplay(k.mode, nullptr);
     EXPECT_EQ(c.j.Count("redraw views"), k.redraws) << k.name;
   }
 }
@@ -371,6 +372,7 @@ TEST(ProjectorCycle, TheWindowMadeShowsTheShotDisplayAndMakesTheArcadeGameWhenId
       return nullptr;  // no view for it in these cases
     }
     CArcadeGame* ArcadeGameMade() override { return nullptr; }  // none made yet
+    ArcadeTimerHook* GameTimers() override { return nullptr; }  // none made yet
     void UnblankArcadeView() override { j.Add("unblank arcade"); }
     void StopUnitQuietly(int) override {}  // the arcade game: no unit in these cases
   };
@@ -393,9 +395,14 @@ TEST(ProjectorCycle, TheWindowMadeShowsTheShotDisplayAndMakesTheArcadeGameWhenId
     given.arcade = &arcade;
     ProjectorCycle c(given, &j);
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
-    c.core.run.sessionRunning = k.running;
-    c.core.cycle.sessionMode = k.sessionMode;
-    c.core.cycle.shotsFired = 2;  // the last target's shots are shown again
+    // The last target's two shots (shown again), in a session of the mode that runs on or not.
+    c.SessionMode(k.sessionMode, true);
+    c.core.ReleaseTarget(true);
+    ASSERT_TRUE(c.ShotAt(1));
+    ASSERT_TRUE(c.ShotAt(1));
+    ASSERT_EQ(c.core.CycleState().shotsFired, 2);
+    if (!k.running) c.core.SessionControl().StartSession(k.sessionMode, 0);  // stopped
+    ASSERT_EQ(c.core.TargetRun().sessionRunning, k.running);
     c.j.calls.clear();
     c.core.projectorCycle.OnWindowCreated(k.blank);
     EXPECT_EQ(c.Projector({"redraw views", "make arcade", "idle screen"}), k.calls) << k.name;

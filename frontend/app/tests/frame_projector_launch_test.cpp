@@ -12,6 +12,7 @@
 #include "cycle_fakes.h"
 #include "data/shot_group.h"
 #include "data/user_details.h"
+#include "foundation/number_text.h"
 #include "frame_fakes.h"
 #include "modes/game_target.h"
 #include "modes_test_support.h"
@@ -119,22 +120,30 @@ struct Launch : LaunchFakes, Cycle {
     given.projectorWindow = &fakes.projector;
     return given;
   }
-  // A bird on trap 4 (field 20: its fall picture, "*" for none).
-  std::unique_ptr<CGameTarget> Bird(const wchar_t* delay, const wchar_t* fallPicture = L"fall") {
-    std::vector<CString> fields = {L"#GAME",    L"3", L"4",   L"bird", delay, L"0.05",
-                                   L"pheasant", L"1", L"0.8", L"0.4",  L"0.2"};
+  // A bird of target 3 on trap 4 (field 20: its fall picture, "*" for none).
+  std::unique_ptr<CGameTarget> Bird(const wchar_t* delay, const wchar_t* fallPicture = L"fall", int target = 3,
+                                    int trap = 4) {
+    std::vector<CString> fields = {L"#GAME", IntText(target), IntText(trap), L"bird", delay, L"0.05", L"pheasant",
+                                   L"1",     L"0.8",          L"0.4",        L"0.2"};
     while (fields.size() < 20) fields.emplace_back(L"0");
     fields.emplace_back(fallPicture);
     return std::make_unique<CGameTarget>(context, nullptr, &fields);
+  }
+  // The same bird given to the layout, which the target's selection finds.
+  CGameTarget* LayoutBird(const wchar_t* delay, const wchar_t* fallPicture = L"fall", int target = 3, int trap = 4) {
+    std::unique_ptr<CGameTarget> bird = Bird(delay, fallPicture, target, trap);
+    CGameTarget* kept = bird.get();
+    core.layout.AddGameRule(std::move(bird));
+    return kept;
   }
 };
 
 TEST(ProjectorLaunch, TheReleasePreparesEachTrapsFlightOnTheViews) {
   Launch c;
   c.app.ProjectionRestartInterval = 30;  // the idle screen comes back: the release leaves it
-  c.Armed(3);                            // a simultaneous pair of traps 4 and 5
-  auto bird = c.Bird(L"0.5");
-  c.core.cycle.gameTargetA = bird.get();
+  CGameTarget* bird = c.LayoutBird(L"0.5");
+  c.Armed(3);  // a simultaneous pair of traps 4 and 5
+  ASSERT_EQ(c.core.CycleState().gameTargetA, bird);
   c.core.ReleaseTarget(true);
   ASSERT_FALSE(c.port.calls.empty());
   EXPECT_EQ(c.port.calls.front(), "reset unblanked");
@@ -142,7 +151,7 @@ TEST(ProjectorLaunch, TheReleasePreparesEachTrapsFlightOnTheViews) {
   const PreparedFlight& a = c.port.flights[0];
   EXPECT_EQ(a.slot, 0);
   EXPECT_EQ(a.launch.trap, 4);
-  EXPECT_EQ(a.target, bird.get());  // the game target stands at the start of its slot
+  EXPECT_EQ(a.target, bird);  // the game target stands at the start of its slot
   EXPECT_FLOAT_EQ(a.launch.start[0], 4.0f);
   EXPECT_FLOAT_EQ(a.launch.start[1], 0.0f);
   EXPECT_FLOAT_EQ(a.launch.second[1], 1.0f);  // a tenth of a second out
@@ -159,7 +168,6 @@ TEST(ProjectorLaunch, TheReleasePreparesEachTrapsFlightOnTheViews) {
   EXPECT_EQ(c.port.windowMode, 0u);
   EXPECT_EQ(c.port.practice, nullptr);
   EXPECT_STREQ(c.port.targetName.GetString(), L"Simultaneous");
-  c.core.cycle.gameTargetA = nullptr;
 }
 
 TEST(ProjectorLaunch, APracticalLayoutShowsTheResultPanelsWithItsPracticeTarget) {
@@ -167,25 +175,24 @@ TEST(ProjectorLaunch, APracticalLayoutShowsTheResultPanelsWithItsPracticeTarget)
   c.core.layout.SetPlayOptions(layout::kPractical);
   CUserDetails user(c.app, L"Kim");
   c.core.currentUser = &user;
+  CGameTarget* bird = c.LayoutBird(L"0.5", L"fall", 1, 1);
   c.Armed(1);
-  auto bird = c.Bird(L"0.5");
-  c.core.cycle.gameTargetA = bird.get();
+  ASSERT_EQ(c.core.CycleState().gameTargetA, bird);
   c.core.ReleaseTarget(true);
   EXPECT_EQ(c.port.paneMode, 3u);  // the pane's view with the side panel
   EXPECT_EQ(c.port.windowMode, 1u);
-  EXPECT_EQ(c.port.practice, bird.get());
+  EXPECT_EQ(c.port.practice, bird);
   ASSERT_NE(c.port.scores, nullptr);
   CString name;
   EXPECT_TRUE(c.port.scores->UserName(name));
   EXPECT_STREQ(name.GetString(), L"Kim");
   EXPECT_TRUE(c.port.scores->HasShotGroup());  // the release made the shooter's group: charts shown
   // A trap the engine has no flight for is not prepared.
-  c.port.flights.clear();
   c.views.flight = 0;
-  c.core.run.releasePending = true;
+  c.core.RunTarget(0);  // armed again
+  c.port.flights.clear();
   c.core.ReleaseTarget(true);
   EXPECT_TRUE(c.port.flights.empty());
-  c.core.cycle.gameTargetA = nullptr;
   c.core.currentUser = nullptr;
 }
 
@@ -302,14 +309,16 @@ TEST(ProjectorLaunch, AHitGameTargetFallsByTheEnginesAnswer) {
   Launch c;
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
   FrameProjectorPort& frame = c.core.projectorFrame;
-  c.core.cycle.gameTargetA = nullptr;
-  c.core.cycle.gameTargetB = nullptr;
   std::uint16_t error = 0;
   ShotRecord shot{};
   EXPECT_FALSE(frame.HitGameTarget(0, 4, 0.4f, &shot, error));  // a clay: it breaks
 
-  auto bird = c.Bird(L"2.0");
-  c.core.cycle.gameTargetA = bird.get();
+  // Target 3's birds: one that falls on trap 4, one without a fall picture on trap 5.
+  CGameTarget* bird = c.LayoutBird(L"2.0");
+  CGameTarget* still = c.LayoutBird(L"2.0", L"*", 3, 5);
+  ASSERT_TRUE(c.core.SelectTarget(3, 0));
+  ASSERT_EQ(c.core.CycleState().gameTargetA, bird);
+  ASSERT_EQ(c.core.CycleState().gameTargetB, still);
   const std::unique_ptr<ProjectorFlight> flight = frame.BeginFlight();
   // The engine cannot compute the fall: its error, the target flies on.
   c.port.fallError = 229;
@@ -331,16 +340,12 @@ TEST(ProjectorLaunch, AHitGameTargetFallsByTheEnginesAnswer) {
   EXPECT_EQ(c.core.projectorLaunch.CountFallingTargets(), 0);
 
   // Without a fall picture the engine is not asked: it drops where it was hit.
-  auto still = c.Bird(L"2.0", L"*");
-  c.core.cycle.gameTargetB = still.get();
   still->ResetFlightTime();
   c.port.calls.clear();
   EXPECT_TRUE(frame.HitGameTarget(1, 5, 0.6f, &shot, error));
   EXPECT_TRUE(c.port.calls.empty());
   EXPECT_NEAR(still->GetFallStart(), 0.6, 1e-6);
   EXPECT_NEAR(still->GetFallEndTime(), 0.6, 1e-6);
-  c.core.cycle.gameTargetA = nullptr;
-  c.core.cycle.gameTargetB = nullptr;
 }
 
 TEST(ProjectorLaunch, TheUnitTakesDownEveryGameTargetStillOutAtTheEnd) {
@@ -357,15 +362,11 @@ TEST(ProjectorLaunch, TheUnitTakesDownEveryGameTargetStillOutAtTheEnd) {
   };
   for (const Case& k : cases) {
     Launch c;
+    c.LayoutBird(k.delayA);
+    c.LayoutBird(L"1.0", L"fall", 3, 5);
     ASSERT_TRUE(c.core.SelectTarget(3, 0));
-    auto a = c.Bird(k.delayA);
-    auto b = c.Bird(L"1.0");
-    c.core.cycle.gameTargetA = a.get();
-    c.core.cycle.gameTargetB = b.get();
     c.core.projectorFrame.EndGameTargets(k.finished);
     EXPECT_EQ(c.port.unitHits, k.hits) << k.name;
-    c.core.cycle.gameTargetA = nullptr;
-    c.core.cycle.gameTargetB = nullptr;
   }
 }
 
@@ -373,9 +374,9 @@ TEST(ProjectorLaunch, TheEndOfATargetMarksItsGameTargetsAndAPracticalTargetShows
   Launch c;
   c.projector.shown = true;
   c.core.layout.SetPlayOptions(layout::kPractical);
+  c.LayoutBird(L"0.5", L"fall", 3, 5);
   c.Armed(3);
-  auto bird = c.Bird(L"0.5");
-  c.core.cycle.gameTargetB = bird.get();
+  ASSERT_NE(c.core.CycleState().gameTargetB, nullptr);
   c.core.ReleaseTarget(true);
   c.core.EndTarget(-1);
   EXPECT_EQ(c.port.hitSlots, std::vector<int>{1});
@@ -383,7 +384,6 @@ TEST(ProjectorLaunch, TheEndOfATargetMarksItsGameTargetsAndAPracticalTargetShows
   EXPECT_NE(std::find(c.port.calls.begin(), c.port.calls.end(), "counts 3 shown"), c.port.calls.end());
   EXPECT_EQ(c.port.paneMode, 3u);
   EXPECT_EQ(c.port.windowMode, 3u);
-  c.core.cycle.gameTargetB = nullptr;
   c.projector.shown = false;
 }
 
@@ -416,8 +416,9 @@ TEST(ProjectorLaunch, TheGameTargetsArePlacedAgainWhenTheProjectorTakesThePaneOr
   WindowlessPorts given;
   given.targetPanes = &panes;
   Launch c(given);
+  c.StartSession();
+  c.port.calls.clear();
   c.app.UnifiedView = 1;
-  c.core.run.sessionRunning = true;
   EXPECT_TRUE(c.core.PanesPart().UpdateProjectorPane(true));
   EXPECT_EQ(c.port.calls, std::vector<std::string>{"prepare games kept"});
   c.port.calls.clear();

@@ -1,10 +1,9 @@
-// What the muzzle alignment, the coaching script and the fixed camera show on the projector, on
-// real projector views over a fake window: the muzzle dialog's wall point to pixel (and off the
-// view), its message, texts and drawing through the dialog's own core; the coaching marks at the
-// projected pixels of each view; the camera's aim point.
+// What the muzzle alignment and the coaching script show on the projector, on real projector
+// views over a fake window: the muzzle dialog's wall point to pixel (and off the view), its
+// message, texts and drawing through the dialog's own core; the coaching marks at the projected
+// pixels of each view.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -218,49 +217,6 @@ TEST(ProjectorCoachingMarks, HoldAndKillMarksLandOnEachViewAtTheirProjectedPixel
   marks.Redraw(false);
   EXPECT_FALSE(marks.HasViews());
   EXPECT_EQ(pane.view->ShotCount(), 0);
-}
-
-TEST(CameraAim, TheCamerasDirectionMeetsTheWallAndShowsAsTheViewsAimPoint) {
-  struct Case {
-    double direction[3];
-    bool found;
-    double u, v;
-  } cases[] = {
-      {{0, 1, 0}, true, 0, 0},
-      {{0.6, 0.8, 0}, true, 2.25 * 0.6, 0},          // across, a horizontal length of 1
-      {{0, 0.6, -0.8}, true, 0, -2.25 * 0.8 / 0.6},  // below the eye
-      {{0, 0, 1}, false, 0, 0},                      // straight up: no wall point
-      {{0, 0, 0}, false, 0, 0},
-  };
-  for (const Case& c : cases) {
-    double u = -9, v = -9;
-    EXPECT_EQ(CameraAimOnWall(c.direction, 2.25, u, v), c.found) << c.direction[0] << c.direction[2];
-    if (!c.found) continue;
-    EXPECT_NEAR(u, c.u, 1e-9);
-    EXPECT_NEAR(v, c.v, 1e-9);
-  }
-
-  ViewBench bench;
-  bench.app->ShooterToWall = 2.25f;
-  bench.app->ShooterHeight = 1.7f;
-  MarksWindow window(*bench.app);
-  const double ahead[3] = {0.1, 0.9, 0.04};  // (0.25, 0.1) on the wall, above the eye
-  ASSERT_TRUE(ShowCameraAim(*window.view, *bench.app, ahead));
-  std::vector<ProjectorStep> steps;
-  {
-    std::lock_guard<std::mutex> lock(window.view->DrawLock());
-    window.view->DrawProjectorView(steps, 0);
-  }
-  PixelPoint expected;
-  window.view->AngleToScreen(expected, 2.25 * 0.1 / std::hypot(0.1, 0.9), 2.25 * 0.04 / std::hypot(0.1, 0.9));
-  bool drawn = false;  // the aim circle, 40 pixels across, centred on the pixel
-  for (const ProjectorStep& step : steps)
-    if (step.op == ProjectorOp::kFrameEllipse && step.w == 40 && std::fabs(step.x + 20 - expected.x) <= 1 &&
-        std::fabs(step.y + 20 - expected.y) <= 1)
-      drawn = true;
-  EXPECT_TRUE(drawn) << "the aim point at " << expected.x << "," << expected.y;
-  const double up[3] = {0, 0, 1};
-  EXPECT_FALSE(ShowCameraAim(*window.view, *bench.app, up));
 }
 
 }  // namespace

@@ -274,6 +274,20 @@ constexpr wchar_t kLayout[] =
     L"#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#STAND s2, 1, 0, 0, 0\r\n"
     L"#TARGET a, 1, 1, 0, 0\r\n#TARGET b, 1, 2, 0, 0\r\n#TARGET c, 2, 1, 0, 0\r\n#TARGET d, 2, 2, 0, 0\r\n";
 
+// The views of the after-shot display: a kill of every shot they show while told to (the frame's
+// own scoring then counts it), else the quiet views' nothing.
+struct KillingViews : QuietShotViews {
+  bool kills = false;
+  Shown ProcessShot(int, int, unsigned) override {
+    Shown shown;
+    if (kills) {
+      shown.error = 0;
+      shown.kill = true;
+    }
+    return shown;
+  }
+};
+
 struct Fixture {
   // The ports a test drives given here, with the log they write into (made before the frame).
   explicit Fixture(bool withFileGates = false, WindowlessPorts ports = {}, Log* shared = nullptr)
@@ -298,12 +312,14 @@ struct Fixture {
   bool fileGates;
   UserAccessGate fileAccess{app};
   FakePanes panes;
+  KillingViews shotViews;
   TestFrame frame{
       app,  window, views, chooser, sleep, port, fileGates ? static_cast<ShootAccessPort&>(fileAccess) : access,
       &log, Ports()};
   WindowlessPorts Ports() {
     WindowlessPorts ports = given;
     ports.panes = &panes;
+    if (ports.shotViews == nullptr) ports.shotViews = &shotViews;
     return ports;
   }
 
@@ -329,6 +345,36 @@ struct Fixture {
     log.clear();
     return made;
   }
+  // Shots at a target of the running session, as the program counts them: the target run (by the
+  // frame's own RunTarget: the test frame's only logs it) and released, then each shot heard by the
+  // unit and evaluated at trap A, killed when the views count kills. Log cleared.
+  void Shots(int target, int count, bool killed) {
+    ASSERT_TRUE(frame.TargetRun().sessionRunning);
+    ASSERT_TRUE(frame.SelectTarget(target, 0));
+    frame.FrameCore::RunTarget(0);
+    frame.ReleaseTarget(true);
+    ASSERT_GT(frame.CycleState().flightsLaunched, 0);
+    SimShotSlot record{};
+    const std::int32_t trap = frame.CycleState().trapA;
+    std::memcpy(record.bytes + 20, &trap, sizeof trap);
+    const std::uint16_t hit = killed ? 1 : 0;
+    std::memcpy(record.bytes + 212, &hit, sizeof hit);
+    shotViews.kills = killed;
+    app.MinConsecutiveShotInterval = 0;  // the settings take shots at any interval
+    for (int shot = 0; shot < count; ++shot) {
+      ASSERT_EQ(frame.AcceptShot(0, nullptr), 0);
+      frame.ShotsPart().OnEngineEvent(2, &record);
+    }
+    if (!killed)
+      frame.EndPart().OnFlightEnded(static_cast<unsigned>(trap));  // the missed clay's flight ends the target
+    else if (frame.showShotResultsMode == 0)
+      frame.TargetCyclePart().OnTimer(kResultTimer);  // the end waited for timer 30
+    shotViews.kills = false;
+    log.clear();
+  }
+  // A single target of the running session killed with one shot: the frame's own points (the
+  // layout's first-clay value) and one clay counted, its round score with it.
+  void KilledTarget(int target) { Shots(target, 1, true); }
 };
 
 // ---- the factory ---------------------------------------------------------------------------------
@@ -352,17 +398,17 @@ TEST(SessionMakers, TypesAndLayoutFlagsMakeTheirSessionsAndTypesWithoutAMakerAre
     Fixture f;
     f.frame.layout.SetDisciplineFlags(c.layoutFlags);
     EXPECT_EQ(f.frame.SessionControl().StartSession(c.type, 0), c.starts);
-    EXPECT_EQ(f.frame.run.sessionRunning, c.starts);
+    EXPECT_EQ(f.frame.TargetRun().sessionRunning, c.starts);
     EXPECT_EQ(IsSessionActive(), c.starts);
     if (!c.starts) {
       EXPECT_EQ(f.frame.session, nullptr);
-      EXPECT_EQ(f.frame.cycle.sessionMode, 1);  // nothing was stored
+      EXPECT_EQ(f.frame.CycleState().sessionMode, 1);  // nothing was stored
       continue;
     }
     const bool layoutSession = dynamic_cast<CCompleteLayoutShootingSession*>(f.frame.session) != nullptr;
     EXPECT_EQ(layoutSession, c.kind == SessionKind::kCompleteLayout);
     EXPECT_NE(dynamic_cast<CSingleTargetShootingSession*>(f.frame.session), nullptr);
-    EXPECT_EQ(f.frame.cycle.sessionMode, c.type);
+    EXPECT_EQ(f.frame.CycleState().sessionMode, c.type);
     EXPECT_TRUE(Has(f.log, "port.button 113"));
   }
 }
@@ -392,13 +438,17 @@ TEST(StartSession, ASimulatorThatIsNotReadyAbandonsTheStart) {
 
 TEST(StartSession, StartsInOrderAndRunsTheFirstTargetWithoutACountdown) {
   Fixture f;
-  f.RecordingMakers();
-  f.frame.cycle.score = 7;
-  f.frame.cycle.targetsScored = 3;
-  f.frame.cycle.roundScore = 2;
+  // A session before this one scored a target.
+  f.Running(1);
+  f.KilledTarget(1);
+  ASSERT_GT(f.frame.CycleState().score, 0);
+  ASSERT_GT(f.frame.CycleState().targetsScored, 0);
+  ASSERT_GT(f.frame.CycleState().roundScore, 0);
+  f.frame.SessionControl().StartSession(1, 0);  // the toggle: stopped
+  f.log.clear();
   ASSERT_TRUE(f.frame.SessionControl().StartSession(1, 0));
-  EXPECT_EQ(f.frame.cycle.score + f.frame.cycle.targetsScored + f.frame.cycle.roundScore, 0);
-  EXPECT_NE(f.frame.cycle.roundOrder, nullptr);
+  EXPECT_EQ(f.frame.CycleState().score + f.frame.CycleState().targetsScored + f.frame.CycleState().roundScore, 0);
+  EXPECT_NE(f.frame.CycleState().roundOrder, nullptr);
   const std::vector<std::string> order{"LeaveStopMotion 0",     "ShowScoreText",      "port.simstop 7",
                                        "session.Attach 0",      "session.OnAttached", "session.Start",
                                        "port.button 113",       "port.camera",        "port.pane 12001 32",
@@ -530,7 +580,7 @@ TEST(StartSession, ARefusedStartGoesThroughStopTargetAndLeavesTheFrameStopped) {
   });
   EXPECT_FALSE(f.frame.SessionControl().StartSession(1, 0));
   EXPECT_TRUE(Has(f.log, "StopTarget"));
-  EXPECT_FALSE(f.frame.run.sessionRunning);
+  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
   EXPECT_FALSE(IsSessionActive());
   EXPECT_FALSE(Has(f.log, "port.button 113"));
   EXPECT_FALSE(Has(f.log, "RunTarget 0"));
@@ -538,16 +588,18 @@ TEST(StartSession, ARefusedStartGoesThroughStopTargetAndLeavesTheFrameStopped) {
 
 TEST(StartSession, TheToggleFinishesTheRunningSessionAndEndsSessionMode) {
   Fixture f;
+  f.frame.layout.SetScoring(5, 1, 2, 0);  // a kill of the first clay scores 5
   RecordingSession* s = f.Running(1);
-  f.frame.cycle.score = 5;
-  f.frame.cycle.roundScore = 2;
-  f.frame.cycle.targetsScored = 1;
+  f.KilledTarget(1);
+  ASSERT_EQ(f.frame.CycleState().score, 5);
+  ASSERT_EQ(f.frame.CycleState().roundScore, 5);
+  ASSERT_EQ(f.frame.CycleState().targetsScored, 1);
   EXPECT_FALSE(f.frame.SessionControl().StartSession(1, 0));
   EXPECT_EQ(f.frame.session, s);  // finished, not deleted
   EXPECT_EQ(f.makes, 1);
-  EXPECT_TRUE(Has(f.log, "session.OnFinished 5 2 1"));
+  EXPECT_TRUE(Has(f.log, "session.OnFinished 5 5 1"));
   EXPECT_TRUE(Has(f.log, "port.button 111"));
-  EXPECT_GT(IndexOf(f.log, "session.OnStopped"), IndexOf(f.log, "session.OnFinished 5 2 1"));
+  EXPECT_GT(IndexOf(f.log, "session.OnStopped"), IndexOf(f.log, "session.OnFinished 5 5 1"));
   EXPECT_FALSE(IsSessionActive());
   EXPECT_TRUE(Has(f.log, "port.enable 1 32898 32917 32896 32926 32939 32775 32776 32852 32888"));
 }
@@ -573,16 +625,16 @@ TEST(StartSession, TypeFourRestartsTheCurrentSessionWithoutMakingOrAttachingOne)
   EXPECT_FALSE(Has(f.log, "session.Attach 0"));
   EXPECT_FALSE(Has(f.log, "session.deleted"));
   EXPECT_TRUE(Has(f.log, "session.Start"));
-  EXPECT_EQ(f.frame.cycle.sessionMode, 4);
+  EXPECT_EQ(f.frame.CycleState().sessionMode, 4);
 }
 
 TEST(StartSession, TypeFourWithoutASessionIsRefused) {
   Fixture f;
   f.RecordingMakers();
   EXPECT_FALSE(f.frame.SessionControl().StartSession(4, 0));
-  EXPECT_FALSE(f.frame.run.sessionRunning);
+  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
   EXPECT_FALSE(IsSessionActive());
-  EXPECT_EQ(f.frame.cycle.sessionMode, 1);
+  EXPECT_EQ(f.frame.CycleState().sessionMode, 1);
   EXPECT_EQ(f.makes, 0);
   EXPECT_FALSE(Has(f.log, "session.Start"));
 }
@@ -620,13 +672,16 @@ TEST(FinishSession, FlagsSayWhoStoppedAndWhetherAnythingWasScored) {
   } cases[] = {{false, 1, 0}, {true, 1, 1}, {false, 0, 2}, {true, 0, 3}};
   for (const Case& c : cases) {
     Fixture f;
+    f.frame.layout.GetTarget(2)->kind = layout::kReportPair;
     f.Running(1);
-    f.frame.cycle.targetsScored = c.scored;
-    f.frame.cycle.targetKind = 2;
+    if (c.scored > 0) f.Shots(1, 1, false);  // a shot at target 1: counted, no point
+    ASSERT_EQ(f.frame.CycleState().targetsScored, c.scored);
+    ASSERT_TRUE(f.frame.SelectTarget(2, 0));  // a report pair current
+    ASSERT_EQ(f.frame.CycleState().targetKind, 2);
     f.frame.FinishSession(c.byUser);
     EXPECT_TRUE(Has(f.log, "session.OnFinished 0 0 " + std::to_string(c.flags))) << c.flags;
-    EXPECT_FALSE(f.frame.run.sessionRunning);
-    EXPECT_EQ(f.frame.cycle.targetKind, 0);
+    EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
+    EXPECT_EQ(f.frame.CycleState().targetKind, 0);
     f.log.clear();
     f.frame.FinishSession(c.byUser);  // only while running
     EXPECT_TRUE(f.log.empty());
@@ -647,14 +702,14 @@ TEST(ResetAfterSession, ByType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     Fixture f;
-    f.frame.cycle.sessionMode = c.type;
+    f.Running(c.type);
     f.frame.SelectTarget(3, -1);
     f.log.clear();
     f.frame.ResetAfterSession();
     EXPECT_EQ(f.log.front(), "port.simstop 11");
     EXPECT_EQ(Has(f.log, "SelectTarget 0 -1"), c.selectsNothing);
     EXPECT_EQ(Has(f.log, "port.listentry 0"), c.selectsNothing);
-    EXPECT_EQ(f.frame.cycle.currentTarget, c.selectsNothing ? 0 : 3);
+    EXPECT_EQ(f.frame.CycleState().currentTarget, c.selectsNothing ? 0 : 3);
     EXPECT_EQ(Has(f.log, "port.exercisebutton 160"), c.exerciseButton);
     EXPECT_EQ(Has(f.log, "port.mainviewonly"), c.mainViewAlone);
     EXPECT_EQ(Has(f.log, "port.pane 12001 32"), c.mainViewAlone);
@@ -699,11 +754,11 @@ struct LoggedWall : cycle_test::RecordingCyclePort {
 
 TEST(RestorePreviousLayout, WithoutASavedLayoutOnlyResetsTheModeAndTheCommands) {
   Fixture f;
-  f.frame.cycle.sessionMode = 5;
+  f.Running(5);
   f.frame.sessionLayout = true;
   f.frame.RestorePreviousLayout();
   EXPECT_EQ(f.log, Log{"port.enable 1 32789 32922 32860"});
-  EXPECT_EQ(f.frame.cycle.sessionMode, 1);
+  EXPECT_EQ(f.frame.CycleState().sessionMode, 1);
   EXPECT_FALSE(f.frame.sessionLayout);
 }
 
@@ -714,19 +769,21 @@ TEST(RestorePreviousLayout, TheSavedLayoutAndTargetComeBack) {
                                    "#TARGET b, 1, 2, 0, 0\r\n#TARGET c, 1, 1, 0, 0\r\n");
   // What a session's borrowed layout does: it saves the user's layout and target first.
   f.frame.currentLayoutPath = L"C:\\first.lay";
-  f.frame.cycle.currentTarget = 3;
+  ASSERT_EQ(f.frame.ReloadCurrentLayout(0), -1);
+  ASSERT_TRUE(f.frame.SelectTarget(3, -1));
   f.frame.savedLayoutPath = f.frame.currentLayoutPath;
-  f.frame.savedTarget = f.frame.cycle.currentTarget;
+  f.frame.savedTarget = f.frame.CycleState().currentTarget;
   f.frame.currentLayoutPath = L"C:\\plate.lay";
-  f.frame.cycle.currentTarget = 1;
-  f.frame.cycle.sessionMode = 2;
-  f.frame.cycle.roundOrder = f.frame.layout.GetSquadOrder(0);
+  // The session on the borrowed layout: its first target, its round.
+  ASSERT_TRUE(f.frame.SelectTarget(1, -1));
+  f.Running(2);
+  ASSERT_EQ(f.frame.CycleState().roundOrder, f.frame.layout.GetSquadOrder(0));
   f.frame.RestorePreviousLayout();
   EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\first.lay"));
   EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
-  EXPECT_EQ(f.frame.cycle.currentTarget, 3);
-  EXPECT_EQ(f.frame.cycle.sessionMode, 1);
-  EXPECT_EQ(f.frame.cycle.roundOrder, nullptr);  // the old layout's order is gone
+  EXPECT_EQ(f.frame.CycleState().currentTarget, 3);
+  EXPECT_EQ(f.frame.CycleState().sessionMode, 1);
+  EXPECT_EQ(f.frame.CycleState().roundOrder, nullptr);  // the old layout's order is gone
   EXPECT_TRUE(Has(f.log, "StopTarget"));
   EXPECT_TRUE(Has(f.log, "views.load C:\\first.lay"));
   EXPECT_TRUE(Has(f.log, "SelectTarget 3 -1"));
@@ -763,7 +820,7 @@ TEST(RestorePreviousLayout, TheProjectorShowsTheRestoredTargetsAfterTheArcadeArm
     Fixture f(false, ports, &log);
     f.app.ArcadeOptions = 1;
     f.frame.simulatorOpen = true;
-    f.frame.run.sessionRunning = k.running;
+    if (k.running) f.Running(1);
     f.started.platform.files.AddFile(L"C:\\first.lay",
                                      "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
     f.frame.savedLayoutPath = L"C:\\first.lay";
@@ -801,17 +858,17 @@ TEST(RestorePreviousLayout, TheTestPlateToggledTwiceReturnsToTheLayoutAndTargetB
   f.log.clear();
 
   f.frame.OnTestPlate();
-  ASSERT_TRUE(f.frame.testPlateOn);
+  ASSERT_TRUE(f.frame.TestPlateOn());
   EXPECT_EQ(f.frame.currentLayoutPath, f.app.testPlateLayoutFile);
   EXPECT_EQ(f.frame.layout.GetTargetCount(), 1);
-  EXPECT_EQ(f.frame.cycle.currentTarget, 1);  // the plate's one target
+  EXPECT_EQ(f.frame.CycleState().currentTarget, 1);  // the plate's one target
 
   f.log.clear();
   f.frame.OnTestPlate();
-  EXPECT_FALSE(f.frame.testPlateOn);
+  EXPECT_FALSE(f.frame.TestPlateOn());
   EXPECT_EQ(f.frame.currentLayoutPath, first);
   EXPECT_EQ(f.frame.layout.GetTargetCount(), 3);
-  EXPECT_EQ(f.frame.cycle.currentTarget, 3);
+  EXPECT_EQ(f.frame.CycleState().currentTarget, 3);
   EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
   EXPECT_TRUE(Has(f.log, "views.load " + first.ToUtf8()));
   EXPECT_LT(IndexOf(f.log, "views.load " + first.ToUtf8()), IndexOf(f.log, "SelectTarget 3 -1"));
@@ -863,9 +920,9 @@ TEST(StartSession, ATrapDisciplineDrawsANewSequenceForEachSession) {
     // The current target's traps are the rebuilt record's.
     ASSERT_TRUE(f.frame.SessionControl().StartSession(kSessionCompleteLayout, 0));
     const LayoutTarget* current =
-        f.frame.layout.GetTarget(f.frame.cycle.currentTarget > 0 ? f.frame.cycle.currentTarget : 1);
+        f.frame.layout.GetTarget(f.frame.CycleState().currentTarget > 0 ? f.frame.CycleState().currentTarget : 1);
     ASSERT_NE(current, nullptr);
-    EXPECT_EQ(f.frame.cycle.trapA, current->firstTrap);
+    EXPECT_EQ(f.frame.CycleState().trapA, current->firstTrap);
     f.frame.SessionControl().CloseSession();
   }
 }
@@ -874,12 +931,14 @@ TEST(StartSession, ATrapDisciplineDrawsANewSequenceForEachSession) {
 // the score card at once.
 TEST(ResetScore, ZeroesTheSumsAndShowsThem) {
   Fixture f;
-  f.frame.cycle.score = 7;
-  f.frame.cycle.targetsScored = 3;
-  f.frame.cycle.roundScore = 2;
+  // A single-target session scored a target.
+  f.Running(1);
+  f.KilledTarget(1);
+  ASSERT_GT(f.frame.CycleState().score, 0);
   f.frame.SessionControl().ResetScore();
-  EXPECT_EQ(f.frame.cycle.score + f.frame.cycle.targetsScored + f.frame.cycle.roundScore, 0);
-  const int shown = IndexOf(f.log, "ShowScoreText"), card = IndexOf(f.log, "port.card order 4");
+  EXPECT_EQ(f.frame.CycleState().score + f.frame.CycleState().targetsScored + f.frame.CycleState().roundScore, 0);
+  // The card of the single-target mode shows its target.
+  const int shown = IndexOf(f.log, "ShowScoreText"), card = IndexOf(f.log, "port.card target 1");
   EXPECT_GE(shown, 0);
   EXPECT_GT(card, shown);
 }
@@ -902,9 +961,10 @@ TEST(SessionState, CodesOneToFour) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
     Fixture f;
-    f.frame.SessionControl().SetSession(new RecordingSession(&f.log), 0);
+    f.Running(1);
+    if (c.shotsFired > 0) f.Shots(1, c.shotsFired, false);
+    ASSERT_EQ(f.frame.CycleState().shotsFired, c.shotsFired);
     f.app.UnifiedView = 9;
-    f.frame.cycle.shotsFired = c.shotsFired;
     f.port.gunMotion = c.gunMotion;
     f.log.clear();
     EXPECT_EQ(f.frame.SessionControl().OnSessionState(c.code), 0);
@@ -967,7 +1027,7 @@ TEST(EndSquad, ActsWhenForcedOrWhileASquadShoots) {
   } cases[] = {{false, 1, true, false}, {false, 5, false, false}, {false, 5, true, true}, {true, 1, false, true}};
   for (const Case& c : cases) {
     Fixture f;
-    f.frame.cycle.sessionMode = c.mode;
+    if (c.mode != 1) f.Running(c.mode);
     f.frame.SessionControl().squadInProgress = c.inProgress;
     f.frame.SessionControl().EndSquad(c.force);
     EXPECT_EQ(Has(f.log, "port.notice 691 1"), c.acts);
@@ -988,17 +1048,32 @@ TEST(SessionMode, TheActiveFlagLastsFromTheStartToTheEndOfSessionMode) {
   EXPECT_FALSE(IsSessionActive());
 }
 
-TEST(ResumeTargetCycle, ResumesOnlyWhenAsked) {
+// A dialog over the cycle pauses a running session's targets and resumes them after it (the
+// current target prepared and run again); without one running the resume only arms the arcade
+// lasers, and a stop meanwhile leaves nothing to resume.
+TEST(TargetCyclePause, ResumesOnlyWhatThePauseFoundRunning) {
   Fixture f;
+  f.frame.simulatorOpen = true;
+  f.app.ArcadeOptions = 1;
   f.frame.SelectTarget(3, -1);
-  f.frame.SessionControl().resumeCycle = true;
+  f.Running(1);
+  FrameTargetCycle& cycle = f.frame.TargetCyclePart();
+  cycle.PauseForDialog();
+  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
   f.log.clear();
-  f.frame.SessionControl().ResumeTargetCycle();
+  cycle.ResumeAfterDialog();
   EXPECT_EQ(f.log.back(), "RunTarget 0");  // after the current traps were prepared
-  EXPECT_TRUE(f.frame.run.sessionRunning);
+  EXPECT_TRUE(f.frame.TargetRun().sessionRunning);
   f.log.clear();
-  f.frame.SessionControl().ResumeTargetCycle();
+  cycle.ResumeAfterDialog();  // resumed once
   EXPECT_FALSE(Has(f.log, "RunTarget 0"));
+  EXPECT_TRUE(Has(f.log, "port.simstop 12"));  // the arcade lasers armed instead
+  cycle.PauseForDialog();
+  f.frame.FrameCore::StopTarget();  // stopped meanwhile
+  f.log.clear();
+  cycle.ResumeAfterDialog();
+  EXPECT_FALSE(Has(f.log, "RunTarget 0"));
+  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
 }
 
 TEST(ArcadeShooting, ArmsBothHeadsOnlyInArcadeModeWithTheUnitOpen) {
@@ -1035,27 +1110,31 @@ TEST(Accessors, StationNameAndViewAngleFallBackToTargetOne) {
 }
 
 TEST(Accessors, StopMotionReadsTheFrozenClayOfEachTrapAndNothingBeyond) {
-  Fixture f;
-  f.frame.StopMotionPart().stopMotionClays[0].position = ClayPositionRecord{{1.5F, 2.0F, -3.25F}, 0.75F, 0, 0, 0};
-  f.frame.StopMotionPart().stopMotionClays[1].position = ClayPositionRecord{{-4.0F, 5.5F, 6.0F}, 1.25F, 0, 0, 0};
+  // Target 2 is a following pair (trap B 512 behind); the fake freezes trap n's clay at x = n,
+  // time = position / 1024.
+  cycle_test::Frozen c;
+  c.Selected(2);
+  ASSERT_TRUE(c.core.StopMotionPart().ShowStopMotion(768, nullptr, 1));
+  const float trapA = static_cast<float>(c.core.CycleState().trapA);
+  const float trapB = static_cast<float>(c.core.CycleState().trapB);
   struct Case {
     int i;
     bool known;
-    float x, y, z, time;
+    float x, time;
   } cases[] = {
-      {0, true, 1.5F, 2.0F, -3.25F, 0.75F},
-      {1, true, -4.0F, 5.5F, 6.0F, 1.25F},
-      {2, false, 0, 0, 0, 0},
-      {-1, false, 0, 0, 0, 0},
+      {0, true, trapA, 0.75F},
+      {1, true, trapB, 0.25F},
+      {2, false, 0, 0},
+      {-1, false, 0, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.i);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.i);
     float position[3] = {9, 9, 9};
-    EXPECT_EQ(f.frame.StopMotionPart().GetStopMotionPosition(position, c.i), c.known);
-    EXPECT_FLOAT_EQ(position[0], c.x);
-    EXPECT_FLOAT_EQ(position[1], c.y);
-    EXPECT_FLOAT_EQ(position[2], c.z);
-    EXPECT_FLOAT_EQ(f.frame.StopMotionPart().GetStopMotionValue(c.i), c.time);
+    EXPECT_EQ(c.core.StopMotionPart().GetStopMotionPosition(position, k.i), k.known);
+    EXPECT_FLOAT_EQ(position[0], k.x);
+    EXPECT_FLOAT_EQ(position[1], 0.0F);
+    EXPECT_FLOAT_EQ(position[2], 0.0F);
+    EXPECT_FLOAT_EQ(c.core.StopMotionPart().GetStopMotionValue(k.i), k.time);
   }
 }
 
@@ -1078,9 +1157,11 @@ TEST(ShootCommands, ARefusedChangeDoesNothing) {
 TEST(ShootCommands, TypeFourLeavesTheShootCommandsAlone) {
   for (unsigned command : {32775u, 32776u, 32852u}) {
     Fixture f;
-    f.RecordingMakers();
-    f.frame.cycle.sessionMode = 4;
     f.frame.SelectTarget(2, -1);
+    f.Running(1);
+    f.frame.FinishSession(false);
+    f.frame.SessionControl().StartSession(kSessionRestart, 0);  // a competition's round again
+    ASSERT_EQ(f.frame.CycleState().sessionMode, 4);
     f.log.clear();
     f.frame.SessionControl().RunSessionCommand(command);
     EXPECT_TRUE(f.log.empty()) << command;
@@ -1101,7 +1182,7 @@ TEST(ShootCommands, ARefusedPasswordDoesNothing) {
     f.frame.SessionControl().RunSessionCommand(command);
     EXPECT_EQ(f.log, Log{"access.password"}) << command;
     EXPECT_EQ(f.access.opened, std::vector<const CUserDetails*>{user.get()}) << command;
-    EXPECT_FALSE(f.frame.run.sessionRunning);
+    EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
   }
 }
 
@@ -1166,28 +1247,14 @@ TEST(ShootCommands, TheAccessFileChargesTheShootersOwnRecordWithoutAPasswordAske
     UserAccessFile::ResetCache();
     Fixture f(true);
     f.RecordingMakers();
-    UserAccessHeader header{};
-    header.magic = kUserAccessMagic;
-    header.accessMode = 1;
-    header.paymentOptions = kPayRefuseUncovered;
-    header.checksum = UserAccessHeaderChecksum(header);
-    UserAccessRecord admin{}, own{};
-    admin.level = kLevelAdministrator;
-    own.userId = 7;
-    own.level = kLevelUser;
-    own.credit = k.counter;
-    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
-    bytes.append(reinterpret_cast<const char*>(&admin), sizeof admin);
-    bytes.append(reinterpret_cast<const char*>(&own), sizeof own);
-    const CString path = f.app.DataFilePath(L"velkora.dua");
-    f.started.platform.files.AddFolder(path.Left(path.ReverseFind(L'\\')));
-    f.started.platform.files.AddFile(path, bytes);
+    // Ann's record, charging off.
+    cycle_test::AnnsAccount(f.started, kPayRefuseUncovered, k.counter, false);
     auto user = std::make_unique<CUserDetails>(f.app, L"Ann");
     user->UserID = 7;
     f.frame.currentUser = user.get();
     f.frame.SessionControl().RunSessionCommand(32776);
     EXPECT_EQ(f.makes > 0, k.starts);
-    EXPECT_EQ(f.frame.run.sessionRunning, k.starts);
+    EXPECT_EQ(f.frame.TargetRun().sessionRunning, k.starts);
     // Four targets at one credit each; the message's second item is what the credit left misses.
     EXPECT_EQ(Has(f.log, "port.warning charge 4 left " + std::to_string(4 + k.counter) + " for Ann"), !k.starts)
         << ::testing::PrintToString(f.log);
@@ -1198,14 +1265,21 @@ TEST(ShootCommands, TheAccessFileChargesTheShootersOwnRecordWithoutAPasswordAske
 
 TEST(ShootCommands, ShootLayoutStartsACompleteLayoutSessionFromTargetOne) {
   Fixture f;
+  // A layout session before, advanced to its third target.
+  f.frame.layout.SetPlayOptions(layout::kAdvance);
+  f.frame.SessionControl().RunSessionCommand(32776);
+  f.frame.ContinueSession();
+  f.frame.ContinueSession();
+  ASSERT_EQ(f.frame.CycleState().roundPosition, 2);
+  f.frame.SessionControl().RunSessionCommand(32776);  // stopped
   f.frame.SelectTarget(3, -1);
-  f.frame.cycle.roundPosition = 2;
+  f.log.clear();
   f.frame.SessionControl().RunSessionCommand(32776);
   ASSERT_NE(dynamic_cast<CCompleteLayoutShootingSession*>(f.frame.session), nullptr);
-  EXPECT_TRUE(f.frame.run.sessionRunning);
-  EXPECT_EQ(f.frame.cycle.sessionMode, 2);
-  EXPECT_EQ(f.frame.cycle.currentTarget, 1);
-  EXPECT_EQ(f.frame.cycle.roundPosition, 0);
+  EXPECT_TRUE(f.frame.TargetRun().sessionRunning);
+  EXPECT_EQ(f.frame.CycleState().sessionMode, 2);
+  EXPECT_EQ(f.frame.CycleState().currentTarget, 1);
+  EXPECT_EQ(f.frame.CycleState().roundPosition, 0);
   EXPECT_TRUE(Has(f.log, "port.card order 4"));
   EXPECT_TRUE(Has(f.log, "port.section 3 0"));
   EXPECT_TRUE(Has(f.log, "port.expand 4"));
@@ -1215,15 +1289,16 @@ TEST(ShootCommands, ShootLayoutStartsACompleteLayoutSessionFromTargetOne) {
 
 TEST(ShootCommands, ShootLayoutWhileASessionRunsStopsItAndReportsItsTotals) {
   Fixture f;
+  f.frame.layout.SetScoring(9, 1, 2, 0);  // a kill of the first clay scores 9
   RecordingSession* s = f.Running(2);
-  f.frame.cycle.score = 9;
-  f.frame.cycle.targetsScored = 4;
+  f.KilledTarget(1);
+  ASSERT_EQ(f.frame.CycleState().score, 9);
   f.frame.SessionControl().RunSessionCommand(32776);
   EXPECT_EQ(f.frame.session, s);
   EXPECT_EQ(f.makes, 1);
-  EXPECT_TRUE(Has(f.log, "session.OnFinished 9 0 1"));
+  EXPECT_TRUE(Has(f.log, "session.OnFinished 9 9 1"));
   EXPECT_TRUE(Has(f.log, "port.button 111"));
-  EXPECT_FALSE(f.frame.run.sessionRunning);
+  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
 }
 
 TEST(ShootCommands, ASecondShootLayoutFinishesTheRoundWithItsNoticeOnlyWhenSomethingWasScored) {
@@ -1231,11 +1306,12 @@ TEST(ShootCommands, ASecondShootLayoutFinishesTheRoundWithItsNoticeOnlyWhenSomet
     Fixture f;
     f.started.platform.texts[{L"", 690}] = L"Round complete";
     f.frame.SessionControl().RunSessionCommand(32776);
-    ASSERT_TRUE(f.frame.run.sessionRunning);
-    f.frame.cycle.targetsScored = scored;
+    ASSERT_TRUE(f.frame.TargetRun().sessionRunning);
+    for (int target = 1; target <= scored; ++target) f.Shots(target, 1, false);  // each counted
+    ASSERT_EQ(f.frame.CycleState().targetsScored, scored);
     f.log.clear();
     f.frame.SessionControl().RunSessionCommand(32776);
-    EXPECT_FALSE(f.frame.run.sessionRunning);
+    EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
     EXPECT_TRUE(Has(f.log, "port.button 111"));
     EXPECT_EQ(Has(f.log, "ShowNotification Round complete 2"), scored > 0) << scored;
   }
@@ -1252,7 +1328,7 @@ TEST(ShootCommands, DemoModeStoresTheCheckOfTheDemoCommand) {
       f.frame.SessionControl().RunSessionCommand(32776);
       EXPECT_EQ(f.frame.SessionControl().demoFlag, demo > 0 ? (checked ? 1 : 0) : 7);
       // The demonstration shoots by itself.
-      EXPECT_EQ(f.frame.run.autoShotMode, demo > 0 && checked ? 1 : 0);
+      EXPECT_EQ(f.frame.TargetRun().autoShotMode, demo > 0 && checked ? 1 : 0);
     }
   }
 }
@@ -1267,7 +1343,7 @@ TEST(ShootCommands, ShootTargetWithoutACurrentTargetIsShootLayout) {
   target.frame.SessionControl().RunSessionCommand(32775);
   layoutCommand.frame.SessionControl().RunSessionCommand(32776);
   EXPECT_EQ(target.log, layoutCommand.log);
-  EXPECT_EQ(target.frame.cycle.sessionMode, 2);
+  EXPECT_EQ(target.frame.CycleState().sessionMode, 2);
 }
 
 TEST(ShootCommands, ShootTargetStartsASingleTargetSessionOrAnExerciseWithATraining) {
@@ -1279,10 +1355,10 @@ TEST(ShootCommands, ShootTargetStartsASingleTargetSessionOrAnExerciseWithATraini
     f.window.checks[32994] = true;
     f.frame.SelectTarget(2, -1);
     f.frame.SessionControl().RunSessionCommand(32775);
-    EXPECT_EQ(f.frame.cycle.sessionMode, training ? 3 : 1);
+    EXPECT_EQ(f.frame.CycleState().sessionMode, training ? 3 : 1);
     // A training keeps its own demonstration choice (none here); a single target takes the check.
-    EXPECT_EQ(f.frame.run.autoShotMode, training ? 0 : 1);
-    EXPECT_EQ(f.frame.cycle.currentTarget, 2);
+    EXPECT_EQ(f.frame.TargetRun().autoShotMode, training ? 0 : 1);
+    EXPECT_EQ(f.frame.CycleState().currentTarget, 2);
     EXPECT_FALSE(Has(f.log, "access.charge 4 4"));  // no charge check for one target
   }
 }
@@ -1301,9 +1377,9 @@ TEST(ShootCommands, ShootFromTargetStartsAtTheTargetsPositionInTheOrder) {
     for (int t : c.order) order->PushBackInt(t);
     f.frame.SelectTarget(c.target, -1);
     f.frame.SessionControl().RunSessionCommand(32852);
-    EXPECT_EQ(f.frame.cycle.roundPosition, c.position);
+    EXPECT_EQ(f.frame.CycleState().roundPosition, c.position);
     EXPECT_TRUE(Has(f.log, "session.Attach 1"));  // option bit 0 keeps the current target
-    EXPECT_EQ(f.frame.cycle.sessionMode, 2);
+    EXPECT_EQ(f.frame.CycleState().sessionMode, 2);
   }
 }
 
@@ -1312,11 +1388,11 @@ TEST(ShootCommands, PrepareLayoutSessionKeepsTheTargetWithOptionBitZero) {
   f.frame.SelectTarget(3, -1);
   f.log.clear();
   f.frame.PrepareLayoutSession(1);
-  EXPECT_EQ(f.frame.cycle.currentTarget, 3);
+  EXPECT_EQ(f.frame.CycleState().currentTarget, 3);
   EXPECT_FALSE(Has(f.log, "SelectTarget 1 -1"));
   f.frame.PrepareLayoutSession(0);
-  EXPECT_EQ(f.frame.cycle.currentTarget, 1);
-  EXPECT_EQ(f.frame.cycle.roundPosition, 0);
+  EXPECT_EQ(f.frame.CycleState().currentTarget, 1);
+  EXPECT_EQ(f.frame.CycleState().roundPosition, 0);
   f.log.clear();
   f.app.ProjDisplayOptions = 0x40;
   f.frame.PrepareLayoutSession(1);
@@ -1386,7 +1462,7 @@ TEST(ShootCommands, OpenCompetitionInstallsTheSessionAndDisablesTheSessionComman
   EXPECT_EQ(madeFor, "Club cup");
   EXPECT_TRUE(Has(f.log, "session.OnAttached"));
   EXPECT_EQ(f.log.back(), "port.enable 0 32898 32917 32896 32926 32939 32775 32776 32852 32888");
-  EXPECT_FALSE(f.frame.run.sessionRunning);  // the competition panel starts it
+  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);  // the competition panel starts it
 }
 
 TEST(ShootCommands, ShootSquadCancelledDeletesTheSquadAndRestoresTheSidebar) {
@@ -1638,9 +1714,9 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   // The session runs, its tick started, the commands it stands for disabled, the target run.
   auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.session);
   ASSERT_NE(session, nullptr);
-  EXPECT_TRUE(f.frame.run.sessionRunning);
+  EXPECT_TRUE(f.frame.TargetRun().sessionRunning);
   EXPECT_TRUE(IsSessionActive());
-  EXPECT_EQ(f.frame.cycle.targetKind, 1000);
+  EXPECT_EQ(f.frame.CycleState().targetKind, 1000);
   EXPECT_TRUE(Has(f.log, "StopTarget"));
   EXPECT_TRUE(Has(f.log, "port.enable 0 32888 32791 32790"));
   EXPECT_LT(IndexOf(f.log, "port.timer 45 100"), IndexOf(f.log, "RunTarget 0"));
@@ -1673,7 +1749,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_TRUE(Has(f.log, "rifle.play"));
   f.frame.ShotsPart().OnEngineEvent(1, &raw);
   EXPECT_EQ(session->ShotIndex(), 1);
-  EXPECT_EQ(f.frame.cycle.shotsFired, 1);
+  EXPECT_EQ(f.frame.CycleState().shotsFired, 1);
   ASSERT_NE(session->CurrentGroup(), nullptr);
   EXPECT_EQ(session->CurrentGroup()->Count(), 1);
   EXPECT_TRUE(Has(f.log, "rifle.card " + session->CurrentGroup()->Marks().ToUtf8() + " 1 0 group")) << f.log.back();
@@ -1696,6 +1772,47 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_LT(IndexOf(f.log, "rifle.panel 3"), IndexOf(f.log, "rifle.windows off"));
   EXPECT_EQ(f.frame.currentGun, f.shotgun);
   EXPECT_EQ(f.frame.RifleFrame().savedGun, nullptr);
+}
+
+// While a rifle target's session runs, the layout section's title is the room layout's alone (no
+// layout kind), and the traps' anchoring is left as it stands.
+TEST(RifleTargetCommand, WhileItsSessionRunsTheLayoutTitleHasNoKindAndTheAnchorsStay) {
+  struct TitlePanes : QuietTargetPanes {
+    std::vector<std::string> titles;
+    void SetSectionTitle(int section, const CString& title) override {
+      titles.push_back(std::to_string(section) + " " + title.ToUtf8());
+    }
+  };
+  cycle_test::Journal journal;
+  cycle_test::FakeClock clock(journal);
+  cycle_test::FakeEngine engine(journal);
+  TitlePanes panes;
+  WindowlessPorts ports;
+  ports.targetPanes = &panes;
+  ports.cycleSystem = &clock;
+  ports.cycleEngine = &engine;
+  RifleFixture f(ports);
+  ASSERT_EQ(f.frame.layout.Load(L"#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
+                                L"#Anchor \"Left\", L, -2.5, 4, -0.8, 1.6, 2.2, 1\r\n"
+                                L"TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
+                                L"#Target \"Single\", 1, 1, 0, 0, S, 0, L\r\n",
+                                CWorldDefinition::kLoadText),
+            CWorldDefinition::kLoadOk);
+  ASSERT_GT(f.frame.layout.GetAnchorPointCount(), 0);
+  f.frame.layout.SetGunType(1);
+  f.frame.PanesPart().UpdateLayoutSectionTitle();
+  f.AddRifle(2);
+  f.frame.SessionControl().RunSessionCommand(32999);
+  ASSERT_TRUE(f.frame.TargetRun().sessionRunning);
+  ASSERT_EQ(f.frame.CycleState().targetKind, 1000);
+  f.frame.PanesPart().UpdateLayoutSectionTitle();
+  EXPECT_EQ(panes.titles, (std::vector<std::string>{"0 m43 m61", "0 m43"}));
+  const size_t errors = f.frame.anchorErrors.size();
+  engine.anchorErrors = {{1, 5, CString()}};
+  journal.calls.clear();
+  f.frame.UpdateAnchorErrors();
+  EXPECT_EQ(journal.Count("anchor"), 0);
+  EXPECT_EQ(f.frame.anchorErrors.size(), errors);
 }
 
 // The rifle target lends the shooter the eye height of its shooting position: the views and the
@@ -1775,7 +1892,7 @@ TEST(RifleTargetCommand, ChosenAgainWhileItRunsTheFirstSessionGivesBackWhatItBor
   EXPECT_EQ(f.frame.RifleFrame().savedGun, f.shotgun);
   EXPECT_EQ(f.ann->eyeHeight, 0.9);
   EXPECT_EQ(f.app.TiltAngle, 0);
-  EXPECT_TRUE(f.frame.run.sessionRunning);
+  EXPECT_TRUE(f.frame.TargetRun().sessionRunning);
   f.frame.FinishSession(true);
   f.frame.SessionControl().EndSessionMode();
   EXPECT_EQ(f.frame.currentGun, f.shotgun);
@@ -2047,15 +2164,15 @@ TEST(ShootCommands, EachTargetOfASquadMarksTheCurrentShooter) {
   // Each shooter's next target is the one the session presents to him.
   f.ann->NextTarget = 1;
   f.bob->NextTarget = 2;
-  f.frame.cycle.currentTarget = 1;
+  ASSERT_TRUE(f.frame.SelectTarget(1, 0));
   f.log.clear();
   f.frame.FrameCore::RunTarget(0);
   EXPECT_TRUE(Has(f.log, "squad.mark Ann 0"));
   // The rotation moves on to Bob.
   for (int i = 0; i < 8 && f.frame.activeSquad->GetCurrentShooter() != f.bob; ++i)
-    f.frame.activeSquad->Advance(f.frame.cycle.roundOrder);
+    f.frame.activeSquad->Advance(f.frame.CycleState().roundOrder);
   ASSERT_EQ(f.frame.activeSquad->GetCurrentShooter(), f.bob);
-  f.frame.cycle.currentTarget = 2;
+  ASSERT_TRUE(f.frame.SelectTarget(2, 0));
   f.log.clear();
   f.frame.FrameCore::RunTarget(0);
   EXPECT_TRUE(Has(f.log, "squad.mark Bob 1"));
@@ -2064,7 +2181,7 @@ TEST(ShootCommands, EachTargetOfASquadMarksTheCurrentShooter) {
 TEST(ShootCommands, ShootSquadLoggedInStartsTheSquadSessionOnTheLoginsLayout) {
   SquadFixture f;
   f.frame.currentLayoutPath = L"C:\\mine.lay";
-  f.frame.cycle.currentTarget = 2;
+  ASSERT_TRUE(f.frame.SelectTarget(2, -1));
   f.dialogs.chosen = f.tuesday;
   f.dialogs.login.ok = true;
   f.dialogs.login.layoutPath = f.squadLayout;
@@ -2080,8 +2197,8 @@ TEST(ShootCommands, ShootSquadLoggedInStartsTheSquadSessionOnTheLoginsLayout) {
 
   // The squad session runs on the login's layout, stored as the squad layout.
   EXPECT_NE(dynamic_cast<CSquadShootingSession*>(f.frame.session), nullptr);
-  EXPECT_TRUE(f.frame.run.sessionRunning);
-  EXPECT_EQ(f.frame.cycle.sessionMode, 5);
+  EXPECT_TRUE(f.frame.TargetRun().sessionRunning);
+  EXPECT_EQ(f.frame.CycleState().sessionMode, 5);
   EXPECT_EQ(f.frame.currentLayoutPath, f.squadLayout);
   EXPECT_EQ(f.app.SquadLayoutName, f.squadLayout);
   EXPECT_EQ(f.frame.layout.GetTargetCount(), 2);
@@ -2090,7 +2207,7 @@ TEST(ShootCommands, ShootSquadLoggedInStartsTheSquadSessionOnTheLoginsLayout) {
   EXPECT_EQ(f.frame.currentUser, f.ann);
   ASSERT_NE(f.frame.currentGun, nullptr);
   EXPECT_EQ(f.frame.currentGun->GunID, 3);
-  EXPECT_EQ(f.frame.cycle.currentTarget, 1);
+  EXPECT_EQ(f.frame.CycleState().currentTarget, 1);
 
   // The windows: the sections of a squad, the title, the exercise form as the squad's panel.
   for (const char* entry :
@@ -2130,7 +2247,7 @@ TEST(TestServerStatus, ASquadShootingListsItsShootingMembersAndNoCard) {
   f.dialogs.login.ok = true;
   f.dialogs.login.layoutPath = f.squadLayout;
   f.frame.SessionControl().RunSessionCommand(32898);
-  ASSERT_EQ(f.frame.cycle.sessionMode, 5);
+  ASSERT_EQ(f.frame.CycleState().sessionMode, 5);
   const TestStatus squad = f.frame.TestServerStatus(&Utf8Of);
   EXPECT_TRUE(squad.squadShooting);
   EXPECT_TRUE(squad.members.empty());
@@ -2152,7 +2269,7 @@ TEST(ShootCommands, ShootSquadWhoseLoginLayoutDoesNotLoadReturnsToTheLayoutBefor
   f.dialogs.login.layoutPath = L"C:\\missing.lay";
   f.frame.SessionControl().RunSessionCommand(32898);
   EXPECT_EQ(f.frame.session, nullptr);
-  EXPECT_FALSE(f.frame.run.sessionRunning);
+  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
   EXPECT_EQ(f.frame.activeSquad, nullptr);
   EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\mine.lay"));
   EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
@@ -2188,7 +2305,7 @@ TEST(ShootCommands, ShootSquadWhoseSessionRefusesToStartLeavesNothingOfTheSquad)
   EXPECT_TRUE(named);
   // No session, no squad, the layout, shooter, gun, squad layout and order of before.
   EXPECT_EQ(f.frame.session, nullptr);
-  EXPECT_FALSE(f.frame.run.sessionRunning);
+  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
   EXPECT_FALSE(IsSessionActive());
   EXPECT_EQ(f.frame.activeSquad, nullptr);
   EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\mine.lay"));
@@ -2215,25 +2332,28 @@ TEST(LayoutReload, TheSumsStartAgainAndTheViewsAndCardFollowTheNewLayout) {
   FakePanes& panes = f.panes;
   panes.calls.clear();  // from here on
   f.app.ViewScene = 3;
-  auto scored = [&f] {
-    f.frame.cycle.score = 7;
-    f.frame.cycle.targetsScored = 3;
-    f.frame.cycle.roundScore = 2;
-  };
-  scored();
+  // A session scored a target.
+  f.Running(1);
+  f.KilledTarget(1);
+  const TargetCycleState& cycle = f.frame.CycleState();
+  const int score = cycle.score, targetsScored = cycle.targetsScored, roundScore = cycle.roundScore;
+  ASSERT_GT(score, 0);
+  ASSERT_GT(targetsScored, 0);
+  ASSERT_GT(roundScore, 0);
+  panes.calls.clear();
   // A layout that does not read keeps the sums it would have reset.
   EXPECT_EQ(f.frame.LoadLayoutText(L"#VERSION 2\r\n", 0x10), CWorldDefinition::kLoadOldVersion);
-  EXPECT_EQ(f.frame.cycle.score, 7);
-  EXPECT_EQ(f.frame.cycle.targetsScored, 3);
-  EXPECT_EQ(f.frame.cycle.roundScore, 2);
+  EXPECT_EQ(cycle.score, score);
+  EXPECT_EQ(cycle.targetsScored, targetsScored);
+  EXPECT_EQ(cycle.roundScore, roundScore);
   EXPECT_FALSE(Has(f.log, "port.arrange"));
   EXPECT_TRUE(panes.calls.empty());
 
   f.log.clear();
   ASSERT_EQ(f.frame.LoadLayoutText(kLayout, 0x10), -1);
-  EXPECT_EQ(f.frame.cycle.score, 0);
-  EXPECT_EQ(f.frame.cycle.targetsScored, 0);
-  EXPECT_EQ(f.frame.cycle.roundScore, 0);
+  EXPECT_EQ(f.frame.CycleState().score, 0);
+  EXPECT_EQ(f.frame.CycleState().targetsScored, 0);
+  EXPECT_EQ(f.frame.CycleState().roundScore, 0);
   // The score card lists the new layout's round, and the views are arranged for "UnifiedView".
   EXPECT_TRUE(Has(f.log, "port.card order 4"));
   EXPECT_TRUE(Has(f.log, "port.arrange"));
@@ -2466,7 +2586,7 @@ TEST(TrainingPlans, OpeningAListExerciseShowsItsFormTitleCaptionAndCard) {
   ASSERT_NE(t.exercise, nullptr);
   EXPECT_EQ(t.exercise->Name.ToUtf8(), "List");
   EXPECT_EQ(t.plan, t.ownPlan.get());
-  EXPECT_EQ(f.frame.cycle.sessionMode, kSessionExercise);
+  EXPECT_EQ(f.frame.CycleState().sessionMode, kSessionExercise);
   EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), (f.folder + L"drill.wdf").ToUtf8());
   EXPECT_EQ(f.frame.savedLayoutPath.ToUtf8(), "C:\\before.wdf");
   EXPECT_TRUE(Has(f.log, "views.load " + (f.folder + L"drill.wdf").ToUtf8()));
@@ -2483,7 +2603,7 @@ TEST(TrainingPlans, OpeningAListExerciseShowsItsFormTitleCaptionAndCard) {
   EXPECT_TRUE(Has(f.log, "port.split 260"));
   EXPECT_TRUE(Has(f.log, "port.bothviews"));
   // The list's first target is current; the exercise runs as session type 3.
-  EXPECT_EQ(f.frame.cycle.currentTarget, 1);
+  EXPECT_EQ(f.frame.CycleState().currentTarget, 1);
   EXPECT_TRUE(f.frame.SessionControl().CanMakeSession(SessionKind::kExercise));
   EXPECT_NE(f.frame.GetExercise(), nullptr);
 }
@@ -2497,7 +2617,7 @@ TEST(TrainingPlans, ATrapExerciseOfAFileIsShotOnTheTrainingLayoutWithoutCaption)
   EXPECT_TRUE(Has(f.log, "port.settitle Trap - Angles - Morning"));
   EXPECT_FALSE(f.window.checks[32830]);
   // Stand 9 is beyond the five stands: station 1.
-  EXPECT_EQ(f.frame.cycle.currentStation, 1);
+  EXPECT_EQ(f.frame.CycleState().currentStation, 1);
   EXPECT_EQ(f.frame.layout.GetTarget(1)->stand, 1);
 }
 
@@ -2560,7 +2680,7 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   EXPECT_EQ(f.frame.currentGun, gun.get());  // a gunless entry keeps the gun
   EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), (f.folder + L"training-ata.wdf").ToUtf8());
   // Target 1 re-aimed from Ann's stand 2 (direction 10); the temporary session turned the trap.
-  EXPECT_EQ(f.frame.cycle.currentStation, 2);
+  EXPECT_EQ(f.frame.CycleState().currentStation, 2);
   EXPECT_EQ(f.frame.layout.GetTarget(1)->stand, 2);
   EXPECT_DOUBLE_EQ(f.frame.layout.GetTarget(1)->viewAngle, 10.0);
   EXPECT_TRUE(Has(f.log, "training.free 1"));
@@ -2581,7 +2701,7 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   EXPECT_FALSE(f.frame.Training().multiShooterTraining);
   EXPECT_FALSE(f.frame.SessionControl().CanMakeSession(SessionKind::kExercise));
   EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
-  EXPECT_EQ(f.frame.cycle.sessionMode, kSessionSingleTarget);
+  EXPECT_EQ(f.frame.CycleState().sessionMode, kSessionSingleTarget);
 }
 
 TEST(TrainingPlans, TheTrainingCommandRefusesWithoutPlansOrWhenCancelledOrUnstartable) {
@@ -2638,7 +2758,7 @@ TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheLayoutAroundTheEditorWhatever
   for (const int answer : {1, 2}) {
     SCOPED_TRACE(answer);
     TrainingFixture f;
-    f.frame.cycle.currentTarget = 2;
+    ASSERT_TRUE(f.frame.SelectTarget(2, 0));
     const std::string name = f.frame.layout.GetDisplayName().ToUtf8();
     ASSERT_FALSE(name.empty());
     f.trainingPort.trapAnswer = answer;
@@ -2647,7 +2767,7 @@ TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheLayoutAroundTheEditorWhatever
     f.trainingPort.duringTrapEditor = [&] {
       savedMeanwhile = f.frame.savedLayoutPath;
       targetMeanwhile = f.frame.savedTarget;
-      f.frame.cycle.currentTarget = 0;  // the editor's world is not the frame's
+      f.frame.SelectTarget(0, 0);  // the editor's world is not the frame's
     };
     ASSERT_EQ(FindFrameCommand(32904)->handler, std::string("Training().OnTrapExercises"));
     f.log.clear();
@@ -2663,7 +2783,7 @@ TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheLayoutAroundTheEditorWhatever
     EXPECT_GT(IndexOf(f.log, "port.restored"), reload) << all;
     EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
     EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
-    EXPECT_EQ(f.frame.cycle.currentTarget, 2);
+    EXPECT_EQ(f.frame.CycleState().currentTarget, 2);
   }
 }
 

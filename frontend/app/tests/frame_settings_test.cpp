@@ -221,6 +221,20 @@ struct OpenViews : QuietViews {
   }
 };
 
+// The session window: the unit ready once a case starts a session.
+struct SessionWindow : QuietSessionWindow {
+  bool ready = false;
+  bool IsSimulatorReady(bool) override { return ready; }
+};
+// A session that declines its start (the frame stays in its mode, not running).
+struct DecliningSession : CShootingSession {
+  int Start(SessionFrame*) override { return -1; }
+};
+// The plate of the test plate's shot test: one stand, one trap, one target.
+const char kPlateLayout[] =
+    "#Version 4\r\n#Stand \"One\", 0, 0, 0, 0\r\nTRAP 1, \"Plate\", 0, 15, 0.8, 0, 75, 1, 30, 2, 2, 3, 20\r\n"
+    "#Target \"A\", 1, 1, 0, 0, S, 10\r\n";
+
 // The frame with the settings port of the test (the projector dialogs' one unless it names another).
 template <class Settings>
 struct FrameWith {
@@ -235,11 +249,31 @@ struct FrameWith {
   OpenViews views{j};
   cycle_test::NoChooser chooser;
   cycle_test::NoSleep sleep;
-  QuietSessionWindow sessionWindow;
+  SessionWindow sessionWindow;
   UserAccessGate access{app};
   Settings settings{j};
   FakePanes panes;
   RecordingCore core;
+  ~FrameWith() { SetSessionActive(false); }
+  // A session of the type started as the start command starts one, the unit ready (the squad's
+  // a plain session, as the squad side hands its own over); declined, it leaves the frame in its
+  // mode with nothing running.
+  void StartSession(int type, bool declined = false) {
+    sessionWindow.ready = true;
+    FrameSessionControl& control = core.SessionControl();
+    control.sessionMakers.SetMaker(SessionKind::kSquad, [declined]() -> std::unique_ptr<CShootingSession> {
+      if (declined) return std::make_unique<DecliningSession>();
+      return std::make_unique<CShootingSession>();
+    });
+    EXPECT_EQ(control.StartSession(type, 0), !declined);
+    EXPECT_EQ(core.CycleState().sessionMode, type);
+  }
+  // The test plate's shot test on (its plate layout in the install folder).
+  void TestPlateOn() {
+    started.platform.files.AddFile(app.testPlateLayoutFile, kPlateLayout);
+    core.OnTestPlate();
+    ASSERT_TRUE(core.TestPlateOn());
+  }
   // The ports a test drives given here, with the journal they write into (made before the frame).
   explicit FrameWith(GunMotionClient* gunMotion = nullptr, WindowlessPorts given = {}, Journal* shared = nullptr)
       : j(shared != nullptr ? *shared : ownJournal),
@@ -289,11 +323,21 @@ TEST(FrameSettings, ViewCommandsWriteTheViewPaneAndMoveBothViews) {
 
 TEST(FrameSettings, FlightViewNeedsNoShotTestAndSaysWhenThereIsNoReplayLog) {
   Frame f;
-  f.core.cycle.trapA = 2;
-  f.core.cycle.currentStation = 3;
-  f.core.shotTestMode = true;
+  // The user's layout: target 1 of trap 2 on the third stand.
+  const CString own = f.app.layoutsFolder + L"own.wdf";
+  f.started.platform.files.AddFile(
+      own,
+      "#Version 4\r\n#Stand \"One\", 0, 0, 0, 0\r\n#Stand \"Two\", 5, 0, 0, 0\r\n#Stand \"Three\", 9, 0, 0, 0\r\n"
+      "TRAP 1, \"T1\", 0, 15, 0.8, 0, 75, 1, 30, 2, 2, 3, 20\r\nTRAP 2, \"T2\", 3, 15, 0.8, 0, 75, 1, 30, 2, 2, 3, "
+      "20\r\n"
+      "#Target \"A\", 3, 2, 0, 0, S, 10\r\n");
+  ASSERT_TRUE(f.core.LoadLayoutFile(own, 0));
+  ASSERT_TRUE(f.core.SelectTarget(1, 0));
+  f.TestPlateOn();
   EXPECT_TRUE(f.Run(32789).empty());
-  f.core.shotTestMode = false;
+  f.core.OnTestPlate();  // off: the user's layout and target back
+  ASSERT_EQ(f.core.CycleState().trapA, 2);
+  ASSERT_EQ(f.core.CycleState().currentStation, 3);
   f.panes.calls.clear();
   EXPECT_EQ(f.Run(32789), (Calls{"viewStatus 0", "mainAlone", "fly 2 3 98"}));
   EXPECT_EQ(f.panes.calls, Calls{"pane 0 #453"});
@@ -321,9 +365,14 @@ TEST(FrameSettings, ClayPositionsOnlyWithTheUnitOpenAndATarget) {
   EXPECT_EQ(
       std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("clayPositions", 0) == 0; }),
       0);
-  f.core.cycle.trapA = 2;
-  f.core.cycle.trapB = 3;
-  f.core.cycle.currentStation = 4;
+  // Target 1: traps 2 and 3 from the fourth stand.
+  for (int s = 0; s < 4; ++s) f.core.layout.AddStand();
+  for (int t = 0; t < 3; ++t) f.core.layout.AddTrap();
+  LayoutTarget* target = f.core.layout.AddTarget();
+  target->stand = 4;
+  target->firstTrap = 2;
+  target->secondTrap = 3;
+  ASSERT_TRUE(f.core.SelectTarget(1, 0));
   calls = f.Run(32790);
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), "clayPositions 2 3 4");
@@ -405,10 +454,11 @@ TEST(FrameSettings, FormPaneShowsTheFirstThatApplies) {
 TEST(FrameSettings, MessageTextsOnlyWhileATargetRunsOrStopMotionShows) {
   Frame f;
   EXPECT_TRUE(f.Run(33007).empty());
-  f.core.stopMotionShown = true;
+  ASSERT_TRUE(f.core.TargetCyclePart().EnterStopMotion());
   EXPECT_EQ(f.Run(33007), Calls{"messages"});
-  f.core.stopMotionShown = false;
-  f.core.run.sessionRunning = true;
+  f.core.LeaveStopMotion(0);
+  EXPECT_TRUE(f.Run(33007).empty());
+  f.StartSession(kSessionSingleTarget);
   EXPECT_EQ(f.Run(33007), Calls{"messages"});
 }
 
@@ -466,10 +516,12 @@ TEST(FrameSettings, AutoReleaseTwiceGivesTheIntervalBackAndARefusalChangesNothin
   f.clock.timers[32] = 1000;
   EXPECT_EQ(f.Run(32982), (Calls{"kill 32", "arm 2"}));
   EXPECT_EQ(f.app.AutoReleaseInterval, -2.7);
-  f.core.run.sessionRunning = true;
+  f.StartSession(kSessionSingleTarget);
   EXPECT_EQ(f.Run(32982), Calls{"relaunch"});
   EXPECT_EQ(f.app.AutoReleaseInterval, 2.7);
+  EXPECT_TRUE(f.core.TargetRun().sessionRunning);
 
+  f.core.SessionControl().CloseSession();
   RefusingSession refusing;
   f.core.session = &refusing;
   f.clock.timers[32] = 1000;
@@ -489,7 +541,7 @@ TEST(FrameSettings, GunMotionSettingsPauseAndResume) {
   for (const Case& c : cases) {
     Frame f;
     f.app.RovAzovezSensorOrientation = 1;
-    f.core.run.sessionRunning = c.running;
+    if (c.running) f.StartSession(kSessionSingleTarget);
     f.core.gunMotionAnswer = GunMotionSettingsAnswer{c.result, 4};
     EXPECT_EQ(f.Run(33000), (Calls{"gunMotion 1", c.resume}));
     EXPECT_EQ(f.app.RovAzovezSensorOrientation, c.orientation);
@@ -663,19 +715,22 @@ TEST(FrameSettings, ProjectionPropertiesOpensTheOptionsOrResumes) {
   Frame f;
   f.clock.timers[32] = 1000;
   f.settings.propertiesResult = 1784;
-  f.core.run.sessionRunning = true;
+  f.StartSession(kSessionSingleTarget);
   f.j.calls.clear();
   const std::string options = "options 0 arcade 0 shows " + std::to_string(f.app.ArcadeOptions);
   f.core.SettingsPart().OnProjectionProperties();
   EXPECT_TRUE(f.j.Has("kill 32"));
   EXPECT_TRUE(f.j.Has(options));
-  EXPECT_FALSE(f.j.Has("run 0"));
+  EXPECT_FALSE(f.j.Has("relaunch"));
+  EXPECT_FALSE(f.core.TargetRun().sessionRunning);  // paused, then the options
   f.settings.propertiesResult = 2;
-  f.core.run.sessionRunning = true;
+  f.StartSession(kSessionSingleTarget);
   f.j.calls.clear();
   f.core.SettingsPart().OnProjectionProperties();
   EXPECT_FALSE(f.j.Has(options));
-  EXPECT_TRUE(f.j.Has("run 0"));
+  EXPECT_TRUE(f.j.Has("relaunch"));
+  EXPECT_TRUE(f.core.TargetRun().sessionRunning);  // resumed
+  f.core.SessionControl().CloseSession();
   RefusingSession refusing;
   f.core.session = &refusing;
   f.j.calls.clear();
@@ -694,7 +749,7 @@ TEST(FrameSettings, HelpPages) {
   for (const Case& c : cases) {
     Frame f;
     f.settings.targetView = c.targetView;
-    f.core.shotTestMode = c.shotTest;
+    if (c.shotTest) f.TestPlateOn();
     f.Run(57669);
     ASSERT_EQ(f.window.help.size(), 1u);
     EXPECT_EQ(f.window.help[0], c.page);
@@ -708,10 +763,10 @@ TEST(FrameSettings, NextSquadShooterOnlyInSquadMode) {
   Frame f;
   EXPECT_TRUE(f.Run(32905).empty());  // no squad
   f.core.activeSquad = std::make_unique<CActiveSquad>();
-  f.core.cycle.sessionMode = kSessionSingleTarget;
+  EXPECT_EQ(f.core.CycleState().sessionMode, kSessionSingleTarget);
   EXPECT_TRUE(f.Run(32905).empty());
   // A squad without shooters has shot all its rounds: the session finishes.
-  f.core.cycle.sessionMode = kSessionSquad;
+  f.StartSession(kSessionSquad);
   EXPECT_EQ(f.Run(32905), Calls{"finish 1"});
 }
 
@@ -863,7 +918,7 @@ TEST(FrameSettings, ASessionsWalkToTheStandRunsOnTimerFiveOrStepsOnAtOnce) {
     f.j.calls.clear();
     f.core.StartWalkCourse(3);
     EXPECT_EQ(f.j.calls, (Calls{"startWalk 3", "menu 32888 290", "timer 5 1000"}));
-    EXPECT_TRUE(f.core.run.walkRunning);
+    EXPECT_TRUE(f.core.TargetRun().walkRunning);
   }
   FrameWith<WalkSettings> f;
   f.settings.next = -1;
@@ -875,7 +930,7 @@ TEST(FrameSettings, ASessionsWalkToTheStandRunsOnTimerFiveOrStepsOnAtOnce) {
   f.j.calls.clear();
   f.core.TargetCyclePart().OnTimer(5);
   EXPECT_EQ(f.j.calls, (Calls{"kill 5", "session step"}));
-  EXPECT_FALSE(f.core.run.walkRunning);
+  EXPECT_FALSE(f.core.TargetRun().walkRunning);
   f.core.session = nullptr;
 }
 
@@ -888,20 +943,23 @@ TEST(FrameSettings, AStopLeavesTheWalkItsLastTickAndTheWalksTargetEndsWithoutASt
   WindowlessPorts given;
   given.courseWalk = &walk;
   Frame f(nullptr, given, &j);
-  f.core.run.walkRunning = true;
-  f.clock.SetTimer(5, 1000);
+  f.core.StartWalkCourse(3);  // the session's walk: its timed steps
+  ASSERT_TRUE(f.core.TargetRun().walkRunning);
+  ASSERT_EQ(f.clock.timers.count(5), 1u);
   f.j.calls.clear();
   f.core.Walk().Stop();
   EXPECT_EQ(f.j.calls, Calls{"walk stop"});
-  EXPECT_TRUE(f.core.run.walkRunning);
+  EXPECT_TRUE(f.core.TargetRun().walkRunning);
   walk.walking = false;
   f.j.calls.clear();
   f.core.Walk().Stop();
   EXPECT_EQ(f.j.calls, Calls{"kill 5"});
-  EXPECT_FALSE(f.core.run.walkRunning);
+  EXPECT_FALSE(f.core.TargetRun().walkRunning);
 
-  f.core.cycle.flightsLaunched = 1;
-  f.core.run.releasePending = true;
+  // The walk's trial target launched and waiting.
+  ASSERT_EQ(f.core.TargetCyclePart().RunTrialTarget(0), 0);
+  ASSERT_EQ(f.core.CycleState().flightsLaunched, 1);
+  ASSERT_TRUE(f.core.TargetRun().releasePending);
   f.j.calls.clear();
   f.core.Walk().EndTarget();
   EXPECT_EQ(f.j.Count("stop"), 1) << "without a session: the user's stop";
@@ -910,8 +968,8 @@ TEST(FrameSettings, AStopLeavesTheWalkItsLastTickAndTheWalksTargetEndsWithoutASt
   f.j.calls.clear();
   f.core.Walk().EndTarget();
   EXPECT_EQ(f.j.Count("stop"), 0);
-  EXPECT_EQ(f.core.cycle.flightsLaunched, 0);
-  EXPECT_FALSE(f.core.run.releasePending);
+  EXPECT_EQ(f.core.CycleState().flightsLaunched, 0);
+  EXPECT_FALSE(f.core.TargetRun().releasePending);
   f.core.session = nullptr;
 }
 
@@ -960,11 +1018,12 @@ TEST(FrameSettings, AnchorPointsApplyTheGunEvenWhenCancelled) {
     f.core.layout.AddStand();
     f.core.layout.AddTarget()->stand = 1;
     f.core.anchorAnswer = c.answer;
-    f.core.recordSelect = true;
     f.views.recordEnvironment = true;
-    f.core.run.sessionRunning = c.running;
-    f.core.cycle.sessionMode = c.sessionMode;
-    f.core.cycle.currentTarget = c.running || c.sessionMode == 5 ? 1 : 0;
+    if (c.running || c.sessionMode == 5) {
+      ASSERT_TRUE(f.core.SelectTarget(1, 0));
+      f.StartSession(c.sessionMode, !c.running);  // a squad's not started: its mode, nothing running
+    }
+    f.core.recordSelect = true;
     f.j.calls.clear();
     EXPECT_EQ(f.core.OnAnchorPoints(), c.answer == 1 ? 1 : 0);
     EXPECT_TRUE(HoldsInOrder(f.j.calls, c.expected)) << ::testing::PrintToString(f.j.calls);
@@ -1017,13 +1076,13 @@ TEST(FrameSettings, AnchorPointsOkMarksTheCardOrTheSquadsShooter) {
       anchor->extended = true;  // a height of its own: in use
       f.core.layout.SetAnchorMode(1);
     }
+    ASSERT_TRUE(f.core.SelectTarget(2, 0));
     if (c.squad) {
       f.core.activeSquad = std::make_unique<CActiveSquad>();
-      f.core.cycle.sessionMode = 5;
+      f.StartSession(kSessionSquad, true);  // its mode, nothing running
     }
     f.core.anchorAnswer = 1;
     f.core.recordSelect = true;
-    f.core.cycle.currentTarget = 2;
     f.j.calls.clear();
     EXPECT_EQ(f.core.OnAnchorPoints(), 1);
     EXPECT_TRUE(HoldsInOrder(f.j.calls, c.expected)) << ::testing::PrintToString(f.j.calls);
@@ -1058,7 +1117,12 @@ TEST(FrameSettings, ACancelledConfigurationArmsTheMeterAgainForAWaitingTarget) {
     f.app.MicrophoneId = c.microphone;
     f.app.ARThreshold = c.microphone[0] != 0 ? 200 : 35;
     f.app.MicrophoneThreshold = 60;
-    f.core.run.releasePending = c.waiting;
+    if (c.waiting) {
+      // A trial target launched and waiting for the call.
+      ASSERT_EQ(f.core.TargetCyclePart().RunTrialTarget(0), 0);
+      ASSERT_TRUE(f.core.TargetRun().releasePending);
+    }
+    meter.arms.clear();
     f.core.RoomCommands().RearmSoundMeter();
     EXPECT_EQ(meter.arms, c.arms);
     EXPECT_EQ(f.app.MicrophoneId, CString(c.microphone));
@@ -1166,8 +1230,8 @@ TEST(FrameSettings, TestLaunch) {
     EXPECT_EQ(f.core.SettingsPart().TestLaunch(c.trapA, c.trapB, nullptr, nullptr, 0, c.delay), 0);
     EXPECT_TRUE(f.j.Has(c.play)) << c.play;
     EXPECT_TRUE(f.j.Has("launch"));
-    EXPECT_EQ(f.core.cycle.trapA, c.trapA);
-    EXPECT_EQ(f.core.cycle.flightsLaunched, c.inFlight);
+    EXPECT_EQ(f.core.CycleState().trapA, c.trapA);
+    EXPECT_EQ(f.core.CycleState().flightsLaunched, c.inFlight);
     EXPECT_EQ(f.j.Count("timer 40"), c.timer ? 1 : 0);
     if (c.timer) EXPECT_TRUE(f.j.Has(c.timer));
     // The group's counters and marks before the unit plays; the projector taking part launches
@@ -1216,8 +1280,24 @@ TEST(FrameSettings, AllFlightsEnded) {
   } cases[] = {{0, 0, false}, {1, 0, false}, {1, 1, true}, {2, 1, false}, {2, 2, true}, {2, 3, true}};
   for (const Case& c : cases) {
     Frame f;
-    f.core.cycle.flightsLaunched = c.launched;
-    f.core.run.flightsEnded = c.ended;
+    // Target 1 a single, target 2 a simultaneous pair (two flights on two heads).
+    f.core.layout.AddStand();
+    for (int t = 0; t < 2; ++t) f.core.layout.AddTrap();
+    for (int kind : {layout::kSingle, layout::kSimultaneousPair}) {
+      LayoutTarget* target = f.core.layout.AddTarget();
+      target->stand = 1;
+      target->firstTrap = 1;
+      target->secondTrap = kind == layout::kSingle ? 0 : 2;
+      target->kind = kind;
+    }
+    if (c.launched > 0) {
+      // The course walk's trial target in flight, its reports counted.
+      ASSERT_TRUE(f.core.SelectTarget(c.launched, 0));
+      f.core.StartWalkCourse(0);
+      ASSERT_EQ(f.core.TargetCyclePart().RunTrialTarget(0), 0);
+      ASSERT_EQ(f.core.CycleState().flightsLaunched, c.launched);
+      for (int report = 0; report < c.ended; ++report) f.core.EndPart().OnFlightEnded(1);
+    }
     EXPECT_EQ(f.core.SettingsPart().AllFlightsEnded(), c.expected) << c.launched << " " << c.ended;
   }
 }
@@ -1239,10 +1319,10 @@ TEST(FrameSettings, StandInRunnersLeaveTheSettings) {
   f.Run(32888);  // no walk starts: the menu keeps its text
   EXPECT_FALSE(f.j.Has("menu 32888 290"));
   EXPECT_EQ(f.j.Count("timer 5"), 0);
+  f.StartSession(kSessionSingleTarget);
   f.j.calls.clear();
-  f.core.run.sessionRunning = true;
   f.core.SettingsPart().OnProjectionProperties();  // Cancel: the cycle resumes
-  EXPECT_TRUE(f.j.Has("run 0"));
+  EXPECT_TRUE(f.j.Has("relaunch"));
   EXPECT_EQ(f.app.ArcadeOptions, 0x0Du);
   // The frame's own gun-motion runner without windows answers Cancel.
   vk::testing::StartedApp started;

@@ -636,13 +636,13 @@ TEST(MainFrameDesigner, TheWalkCommandWalksTheCourseOnTimerFiveUntilItIsGivenAga
   ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\trap-starter.wdf", 2));
   ASSERT_GE(frame.layout.GetTargetCount(), 2);
   core.SelectTarget(2, -1);
-  ASSERT_EQ(frame.cycle.currentTarget, 2);
+  ASSERT_EQ(frame.CycleState().currentTarget, 2);
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32888, 0), 0);
   ASSERT_TRUE(frame.courseWalkWindow.IsWalking());
   designer::CWalkCourse& walk = *frame.courseWalkWindow.Walk();
   EXPECT_EQ(walk.GetIndex(), 1);
   EXPECT_EQ(walk.GetState(), designer::CWalkCourse::kWalkMoving);
-  EXPECT_EQ(frame.cycle.currentTarget, 1);
+  EXPECT_EQ(frame.CycleState().currentTarget, 1);
   EXPECT_EQ(core.GetStationName(), frame.layout.GetTarget(1));
   EXPECT_EQ(walk.GetText(), CString(frame.layout.GetTarget(1)->name));
 
@@ -664,10 +664,10 @@ TEST(MainFrameDesigner, TheWalkCommandWalksTheCourseOnTimerFiveUntilItIsGivenAga
 
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32888, 0), 0);
   EXPECT_FALSE(frame.courseWalkWindow.IsWalking());
-  EXPECT_EQ(frame.cycle.currentTarget, 2);
+  EXPECT_EQ(frame.CycleState().currentTarget, 2);
   // A tick left over finds no walk and changes nothing.
   frame.SendMessage(WM_TIMER, 5, 0);
-  EXPECT_EQ(frame.cycle.currentTarget, 2);
+  EXPECT_EQ(frame.CycleState().currentTarget, 2);
 }
 
 TEST(MainFramePrivateMessages, ViewButtonHelpUploadAndServoExercise) {
@@ -700,18 +700,19 @@ TEST(MainFramePrivateMessages, ViewButtonHelpUploadAndServoExercise) {
     EXPECT_STREQ(second.TitleText(), c.changed == &second ? RootMessageSection.GetText(c.title) : L"before");
   }
 
+  // The help: the results box's page, then on the test plate (its command) the pattern shot's.
   RecordingHelpShell help;
   SetHelpShell(&help);
   f.frame->SendMessage(WM_USER + 41);
-  f.frame->stopMotionShown = true;
+  f.frame->SendMessage(WM_COMMAND, 32799);
+  ASSERT_TRUE(f.frame->TestPlateOn());
   f.frame->SendMessage(WM_USER + 41);
-  f.frame->shotTestMode = true;
-  f.frame->SendMessage(WM_USER + 41);
+  f.frame->SendMessage(WM_COMMAND, 32799);
+  ASSERT_FALSE(f.frame->TestPlateOn());
   SetHelpShell(nullptr);
-  ASSERT_EQ(help.opened.size(), 3u);
+  ASSERT_EQ(help.opened.size(), 2u);
   EXPECT_NE(help.opened[0].find(L"ResultsBox"), std::wstring::npos);
-  EXPECT_NE(help.opened[1].find(L"StopMotionShotBox"), std::wstring::npos);
-  EXPECT_NE(help.opened[2].find(L"PatternShotBox"), std::wstring::npos);
+  EXPECT_NE(help.opened[1].find(L"PatternShotBox"), std::wstring::npos);
 
   // WM_USER+73: without a session nothing; with one, codes 1 and 2 upload.
   for (WPARAM code : {1, 2, 3}) EXPECT_EQ(f.frame->SendMessage(WM_USER + 73, code), 0);
@@ -773,6 +774,38 @@ TEST(MainFramePrivateMessages, TheViewsOwnMessagesReachTheFrame) {
   EXPECT_FALSE(f.frame->servoExerciseRunning);
 }
 
+// Stop motion entered by the main form's slider: the help is the stop-motion shot's page, and the
+// muzzle alignment, closed, arms arcade shooting without aiming the unit's lasers (they stay on
+// the frozen clays) where it would otherwise aim them.
+TEST(MainFrameStopMotion, TheHelpAndTheMuzzleAlignmentFollowStopMotion) {
+  StartedFrame f("ViewState=3\r\nTarget=3\r\n");
+  CMainFrame& frame = *f.frame;
+  ASSERT_GT(frame.CycleState().trapA, 0);
+  ASSERT_FALSE(frame.TargetRun().stopMotionActive);
+  frame.mainForm.SendDlgItemMessage(kFormStopMotion, TBM_SETPOS, TRUE, 512);
+  frame.mainForm.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
+                             reinterpret_cast<LPARAM>(frame.mainForm.GetDlgItem(kFormStopMotion)));
+  ASSERT_TRUE(frame.TargetRun().stopMotionActive);
+
+  RecordingHelpShell help;
+  SetHelpShell(&help);
+  frame.SendMessage(WM_USER + 41);
+  SetHelpShell(nullptr);
+  ASSERT_EQ(help.opened.size(), 1u);
+  EXPECT_NE(help.opened[0].find(L"StopMotionShotBox"), std::wstring::npos);
+
+  ASSERT_NE(frame.currentGun, nullptr);
+  frame.SimulatorBinding().SimulatorReady = true;
+  frame.recordHandlers = true;
+  f.ui.Drive([](HWND dlg) { return vk::testing::Click(dlg, IDCANCEL); });
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32867, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, static_cast<UINT_PTR>(244));
+  EXPECT_EQ(CountHandler(frame, "ArmArcadeShooting"), 1);
+  EXPECT_EQ(CountHandler(frame, "ArmArcadeShooting 2"), 0);
+  EXPECT_TRUE(frame.TargetRun().stopMotionActive);
+}
+
 // The small window operations on the real frame: status texts, the stand view's pane, a notice
 // in the form pane, the result font and the projector window's command.
 TEST(MainFrameHandlers, WindowOperationsReachTheirWindows) {
@@ -781,8 +814,9 @@ TEST(MainFrameHandlers, WindowOperationsReachTheirWindows) {
   EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneDefault), L"Shooting");
   f.frame->WindowOps().SetStatusMessage(452);
   EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneDefault), RootMessageSection.GetText(452));
+  ASSERT_TRUE(f.frame->SelectTarget(1, -1));  // its stand current
+  ASSERT_GT(f.frame->CycleState().currentStation, 0);
   f.frame->statusBar.SetPaneText(kPaneViewMode, L"");
-  f.frame->cycle.currentStation = 1;
   f.frame->WindowOps().ShowStandView();
   EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneViewMode), RootMessageSection.GetText(32));
 
@@ -938,7 +972,7 @@ TEST(MainFrameSessions, ScoreCardUnitReadinessAndTheViewsNotices) {
     f.frame->SendMessage(WM_COMMAND, command, 0);
     ASSERT_EQ(f.ui.boxes().size(), 1u) << command;
     EXPECT_EQ(f.ui.boxes()[0].text, std::wstring(RootMessageSection.GetText(517)));
-    EXPECT_FALSE(f.frame->run.sessionRunning);
+    EXPECT_FALSE(f.frame->TargetRun().sessionRunning);
     EXPECT_EQ(f.frame->mainForm.GetDlgItemText(kFormStartStop), CString(RootMessageSection.GetText(111)));
   }
 
@@ -1000,7 +1034,7 @@ TEST(MainFrameSessions, TheProjectorViewPaintsTextsBannerCountdownAndShotsInTheF
   frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);
   ASSERT_NE(frame.projectorView, nullptr);
   ASSERT_TRUE(frame.MainView().EngineLoaded());
-  ASSERT_GT(frame.cycle.trapA, 0);
+  ASSERT_GT(frame.CycleState().trapA, 0);
   CProjectorView& view = frame.projectorView->View();
   const int w = view.Client().right;
   const int h = view.Client().bottom;
@@ -1008,7 +1042,7 @@ TEST(MainFrameSessions, TheProjectorViewPaintsTextsBannerCountdownAndShotsInTheF
   ASSERT_GT(h, 300);
   const float* eye = frame.MainView().StandEyeNow();
   ProjectorLaunch launch;
-  launch.trap = frame.cycle.trapA;
+  launch.trap = frame.CycleState().trapA;
   launch.size = 0.11;
   for (int i = 0; i < 3; ++i) launch.start[i] = launch.second[i] = launch.end[i] = eye[i];
   launch.end[1] += 20;
@@ -1016,7 +1050,7 @@ TEST(MainFrameSessions, TheProjectorViewPaintsTextsBannerCountdownAndShotsInTheF
   EXPECT_EQ(view.ShownBits(), 1u);
   const double shot[3] = {launch.end[0], launch.end[1], launch.end[2] + 0.6};
   view.AddShot(1, launch.trap, shot);
-  view.SetShotFilter(frame.cycle.currentTarget, true);
+  view.SetShotFilter(frame.CycleState().currentTarget, true);
   view.SetText(1, L"Trap A|Crossing", 0);
   view.SetText(2, L"Trap B|Incomer", 0);
   view.ShowMessage(L"Pull when ready", 5, 0);
@@ -1105,8 +1139,8 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   EXPECT_EQ(TheAppData.TargetTrigger, 4);
   auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->session);
   ASSERT_NE(session, nullptr);
-  EXPECT_TRUE(f.frame->run.sessionRunning);
-  EXPECT_EQ(f.frame->cycle.targetKind, 1000);
+  EXPECT_TRUE(f.frame->TargetRun().sessionRunning);
+  EXPECT_EQ(f.frame->CycleState().targetKind, 1000);
   EXPECT_EQ(f.frame->currentGun, rifle);
   EXPECT_EQ(f.frame->RifleFrame().savedGun, shotgun);
   EXPECT_EQ(f.frame->rifleSimulation->triggerMode, 4);
@@ -1171,7 +1205,7 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   // Stopped (the simulator closed here, as the start/stop toggle does), the session is told.
   f.frame->FinishSession(true);
   f.frame->SessionControl().EndSessionMode();
-  EXPECT_FALSE(f.frame->run.sessionRunning);
+  EXPECT_FALSE(f.frame->TargetRun().sessionRunning);
   EXPECT_EQ(TheAppData.TiltAngle, 5);
   EXPECT_EQ(f.frame->currentGun, shotgun);
   // The main view has its pane back.
@@ -1534,13 +1568,16 @@ TEST(MainFrameHandlers, MaximiseThenRestoreKeepsTheRestoredPlace) {
   EXPECT_TRUE(f.frame->standWindow.IsWindowVisible());
   // With the test plate's layout loaded a minimise hides the stand window without remembering it,
   // and the restore leaves it hidden.
-  f.frame->testPlateOn = true;
+  f.frame->SendMessage(WM_COMMAND, 32799);  // the test plate
+  ASSERT_TRUE(f.frame->TestPlateOn());
+  f.frame->standWindow.ShowWindow(SW_SHOWNOACTIVATE);
   f.frame->standWindowShown = 0;
   f.frame->SendMessage(WM_SIZE, SIZE_MINIMIZED, 0);
   EXPECT_FALSE(f.frame->standWindow.IsWindowVisible());
   f.frame->SendMessage(WM_SIZE, SIZE_RESTORED, 0);
   EXPECT_FALSE(f.frame->standWindow.IsWindowVisible());
-  f.frame->testPlateOn = false;
+  f.frame->SendMessage(WM_COMMAND, 32799);
+  EXPECT_FALSE(f.frame->TestPlateOn());
 }
 
 TEST(MainFrameHandlers, ToggleSidePanelSetsTheStateBitAndTheCheck) {
@@ -1685,7 +1722,7 @@ TEST(MainFrameShortcuts, ShiftAltF3LoadsItsShortcutsLayoutTargetShooterAndGun) {
   EXPECT_EQ(CountHandler(*f.frame, "OnRunShortcut"), 1);
   EXPECT_TRUE(EndsWithNoCase(f.frame->currentLayoutPath, L"\\Layouts4\\demonstration.wdf"))
       << f.frame->currentLayoutPath.ToUtf8();
-  EXPECT_EQ(f.frame->cycle.currentTarget, 2);
+  EXPECT_EQ(f.frame->CycleState().currentTarget, 2);
   EXPECT_EQ(f.frame->currentUser, bob);
   ASSERT_NE(f.frame->currentGun, nullptr);
   EXPECT_EQ(f.frame->currentGun->name.ToUtf8(), "Beretta");
@@ -1697,7 +1734,7 @@ TEST(MainFrameShortcuts, ShiftAltF3LoadsItsShortcutsLayoutTargetShooterAndGun) {
     EXPECT_TRUE(f.frame->PreTranslateMessage(&msg));
   }
   EXPECT_EQ(CountHandler(*f.frame, "OnRunShortcut"), 2);
-  EXPECT_EQ(f.frame->cycle.currentTarget, 1);
+  EXPECT_EQ(f.frame->CycleState().currentTarget, 1);
 }
 
 // The import command: the open-file dialog, titled and filtered by the message file, chooses a
@@ -1769,7 +1806,7 @@ TEST(MainFrameShortcuts, ShiftCtrlF10SavesTheShownSetUpInTheDataFolder) {
   EXPECT_EQ(sct.Get(L"Shortcut81", L"Layout"), bare.GetString());
   EXPECT_EQ(sct.Get(L"Shortcut81", L"Key"), L"81");
   EXPECT_EQ(sct.Get(L"Shortcut81", L"Accl"), L"2");
-  EXPECT_EQ(sct.Get(L"Shortcut81", L"Target"), std::to_wstring(f.frame->cycle.currentTarget));
+  EXPECT_EQ(sct.Get(L"Shortcut81", L"Target"), std::to_wstring(f.frame->CycleState().currentTarget));
   EXPECT_EQ(sct.Get(L"Shortcut81", L"UserId"), std::to_wstring(f.frame->currentUser->UserID));
   EXPECT_EQ(sct.Get(L"Index", L"Shortcut81"), L"2");
 }
@@ -2691,7 +2728,8 @@ TEST(MainFrameCommands, TheSquadStartSignsInThreeMembersAndStoresTheResultAmongT
   EXPECT_EQ(GetWindowLongW(GetDlgItem(form, 1002), GWL_STYLE) & WS_VISIBLE, 0);
   EXPECT_EQ(vk::testing::GetText(form, 1044), L"Ann");
   EXPECT_GE(static_cast<int>(SendDlgItemMessageW(form, 1362, CB_GETCOUNT, 0, 0)), f.frame->layout.GetStandCount());
-  EXPECT_EQ(static_cast<int>(SendDlgItemMessageW(form, 1362, CB_GETCURSEL, 0, 0)), f.frame->cycle.currentStation - 1);
+  EXPECT_EQ(static_cast<int>(SendDlgItemMessageW(form, 1362, CB_GETCURSEL, 0, 0)),
+            f.frame->CycleState().currentStation - 1);
   EXPECT_NE(GetWindowLongW(form, GWL_STYLE) & WS_VISIBLE, 0);
 
   // Read back after the start: both squads are there, Tuesday in the login's order.
@@ -2708,7 +2746,7 @@ TEST(MainFrameCommands, TheSquadStartSignsInThreeMembersAndStoresTheResultAmongT
   // target marks her row.
   CActiveSquad& squad = *f.frame->activeSquad;
   for (int turn = 0; turn < 10 && squad.GetCurrentShooter() == squad.GetMember(0); ++turn)
-    squad.Advance(f.frame->cycle.roundOrder);
+    squad.Advance(f.frame->CycleState().roundOrder);
   ASSERT_NE(squad.GetCurrentShooter(), nullptr);
   EXPECT_EQ(squad.GetCurrentShooter()->name.ToUtf8(), "Cleo");
   f.frame->RunTarget(0);
@@ -2822,7 +2860,7 @@ TEST(MainFrameCommands, TheTrainingCommandStartsTheDialogsTrainingAndCloseGivesT
   ASSERT_NE(training.training, nullptr);
   ASSERT_EQ(training.training->GetShooterCount(), 2);
   EXPECT_TRUE(f.frame->Training().multiShooterTraining);
-  EXPECT_EQ(f.frame->cycle.sessionMode, kSessionExercise);
+  EXPECT_EQ(f.frame->CycleState().sessionMode, kSessionExercise);
   EXPECT_NE(std::wstring(f.frame->currentLayoutPath.GetString()).find(L"training-ata.wdf"), std::wstring::npos)
       << f.frame->currentLayoutPath.ToUtf8();
   ASSERT_NE(f.frame->currentUser, nullptr);
@@ -3378,14 +3416,14 @@ TEST(MainForm, TargetListSeparatorReplayButtonsClockAndAddGun) {
                    reinterpret_cast<LPARAM>(form.GetDlgItem(kFormTargets)));
   // The separator stands for the round entry above it: that round with no target becomes current
   // (the list then shows the round's first target).
-  EXPECT_EQ(f.frame->cycle.currentRound, rounds - 1);
-  EXPECT_EQ(f.frame->cycle.currentTarget, 0);
+  EXPECT_EQ(f.frame->CycleState().currentRound, rounds - 1);
+  EXPECT_EQ(f.frame->CycleState().currentTarget, 0);
   // A target entry selects its target.
   if (f.frame->layout.GetTargetCount() >= 2) {
     form.SendDlgItemMessage(kFormTargets, CB_SETCURSEL, rounds + 2, 0);
     form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormTargets, CBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(form.GetDlgItem(kFormTargets)));
-    EXPECT_EQ(f.frame->cycle.currentTarget, 2);
+    EXPECT_EQ(f.frame->CycleState().currentTarget, 2);
   }
   EXPECT_EQ(CountHandler(*f.frame, "OnTargetSelected"), f.frame->layout.GetTargetCount() >= 2 ? 2 : 1);
 
@@ -3524,28 +3562,35 @@ TEST(MainFrameTargetCycle, ReleaseCommandDingAndCountdownTimerReachTheCycle) {
       CreateWindowExW(0, L"Edit", L"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, frame.m_hWnd, nullptr, nullptr, nullptr);
   ASSERT_NE(edit, nullptr);
   SetFocus(edit);
-  frame.run.sessionRunning = true;
-  frame.run.releasePending = true;
+  // The shoot-target command: a single-target session, its target armed.
+  frame.SimulatorBinding().SimulatorReady = true;
+  frame.SendMessage(WM_COMMAND, 32775, 0);
+  ASSERT_TRUE(frame.TargetRun().sessionRunning);
+  ASSERT_TRUE(frame.TargetRun().releasePending);
   frame.SendMessage(WM_COMMAND, 32909, 0);
   wchar_t text[8] = {};
   GetWindowTextW(edit, text, 8);
   EXPECT_STREQ(text, L" ");
-  EXPECT_TRUE(frame.run.releasePending);
+  EXPECT_TRUE(frame.TargetRun().releasePending);
   DestroyWindow(edit);
-  // The unit's ding (WM_USER+26) ends a continuation.
-  frame.run.continuing = true;
-  frame.SendMessage(WM_USER + 26);
-  EXPECT_FALSE(frame.run.continuing);
-  // The countdown's timer: a session that ended meanwhile releases nothing ...
-  frame.run.sessionRunning = false;
+  // The countdown's timer: the running session's target is released at 0, and the status pane
+  // says it was launched.
   frame.SendMessage(WM_TIMER, 32);
-  EXPECT_TRUE(frame.run.releasePending);
-  // ... a running one releases the target at 0, and the status pane says it was launched.
-  frame.run.sessionRunning = true;
-  frame.SendMessage(WM_TIMER, 32);
-  EXPECT_FALSE(frame.run.releasePending);
+  EXPECT_FALSE(frame.TargetRun().releasePending);
   EXPECT_EQ(CString(frame.statusBar.GetPaneText(kPaneDefault)), CString(RootMessageSection.GetText(451)));
-  frame.run.sessionRunning = false;
+  // The target's end moves the session on to its next target, a continuation; the unit's ding
+  // (WM_USER+26) ends it.
+  frame.EndTarget(-1);
+  ASSERT_TRUE(frame.TargetRun().continuing);
+  ASSERT_TRUE(frame.TargetRun().releasePending);
+  frame.SendMessage(WM_USER + 26);
+  EXPECT_FALSE(frame.TargetRun().continuing);
+  // A session that ended meanwhile releases nothing.
+  frame.FinishSession(false);
+  ASSERT_FALSE(frame.TargetRun().sessionRunning);
+  ASSERT_TRUE(frame.TargetRun().releasePending);
+  frame.SendMessage(WM_TIMER, 32);
+  EXPECT_TRUE(frame.TargetRun().releasePending);
 }
 
 // ---- the current layout and the main view's camera -----------------------------------------
@@ -3553,9 +3598,9 @@ TEST(MainFrameTargetCycle, ReleaseCommandDingAndCountdownTimerReachTheCycle) {
 TEST(MainFrameLayout, TheMainViewStandsAtTheStartTargetsStand) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\nTarget=3\r\n");
   CMainFrame& frame = *f.frame;
-  ASSERT_EQ(frame.cycle.currentTarget, 3);
+  ASSERT_EQ(frame.CycleState().currentTarget, 3);
   ASSERT_NE(frame.currentUser, nullptr);
-  const LayoutStand* stand = frame.layout.GetStand(frame.cycle.currentStation);
+  const LayoutStand* stand = frame.layout.GetStand(frame.CycleState().currentStation);
   ASSERT_NE(stand, nullptr);
   EXPECT_EQ(frame.MainView().ViewModeNow(), GraphView::kStandView);
   EXPECT_NEAR(frame.MainView().StandEyeNow()[2], stand->z * stand->factor + frame.currentUser->GetEyeHeight(false),
@@ -3580,7 +3625,7 @@ TEST(MainFrameLayout, ABrokenLayoutLeavesThePreviousLayoutInFrameAndViews) {
   EXPECT_EQ(frame.layout.GetTargetCount(), targets);
   EXPECT_EQ(frame.MainWorldPath(), previous);
   EXPECT_EQ(TheAppData.WDFName, startLayout);
-  EXPECT_EQ(frame.cycle.currentTarget, 2);
+  EXPECT_EQ(frame.CycleState().currentTarget, 2);
 
   // A layout that loads is taken by frame and views, stored as the start layout, no target.
   const std::wstring good = DataFolder() + L"good.wdf";
@@ -3589,7 +3634,7 @@ TEST(MainFrameLayout, ABrokenLayoutLeavesThePreviousLayoutInFrameAndViews) {
   EXPECT_EQ(frame.currentLayoutPath, CString(good.c_str()));
   EXPECT_EQ(frame.MainWorldPath(), CString(good.c_str()));
   EXPECT_EQ(TheAppData.WDFName, CString(good.c_str()));
-  EXPECT_EQ(frame.cycle.currentTarget, 0);
+  EXPECT_EQ(frame.CycleState().currentTarget, 0);
   EXPECT_EQ(frame.GetWindowText(), L"Velkora - " + frame.layout.GetDisplayName());
   DeleteFileW(broken.c_str());
   DeleteFileW(good.c_str());
@@ -3599,15 +3644,15 @@ TEST(MainFrameLayout, TheTestPlateBorrowsTheLayoutAndGivesItBack) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\nTarget=3\r\n");
   CMainFrame& frame = *f.frame;
   const CString previous = frame.currentLayoutPath;
-  ASSERT_EQ(frame.cycle.currentTarget, 3);
+  ASSERT_EQ(frame.CycleState().currentTarget, 3);
   auto visible = [](HWND w) { return (::GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };
   frame.SendMessage(WM_COMMAND, 32799);
-  EXPECT_TRUE(frame.testPlateOn);
+  EXPECT_TRUE(frame.TestPlateOn());
   EXPECT_EQ(frame.currentLayoutPath, TheAppData.testPlateLayoutFile);
   EXPECT_EQ(frame.MainWorldPath(), TheAppData.testPlateLayoutFile);
   EXPECT_EQ(frame.savedLayoutPath, previous);
   EXPECT_EQ(frame.savedTarget, 3);
-  EXPECT_EQ(frame.cycle.currentTarget, 1);  // the shipped plate has one target
+  EXPECT_EQ(frame.CycleState().currentTarget, 1);  // the shipped plate has one target
   EXPECT_TRUE(visible(frame.testPlateForm));
   EXPECT_FALSE(visible(frame.mainForm));
 
@@ -3617,11 +3662,11 @@ TEST(MainFrameLayout, TheTestPlateBorrowsTheLayoutAndGivesItBack) {
   for (int id : {32789, 32860}) EXPECT_TRUE(disabled(id)) << id;
 
   frame.SendMessage(WM_COMMAND, 32911);
-  EXPECT_FALSE(frame.testPlateOn);
+  EXPECT_FALSE(frame.TestPlateOn());
   EXPECT_FALSE(frame.sessionLayout);
   EXPECT_EQ(frame.currentLayoutPath, previous);
   EXPECT_EQ(frame.MainWorldPath(), previous);
-  EXPECT_EQ(frame.cycle.currentTarget, 3);
+  EXPECT_EQ(frame.CycleState().currentTarget, 3);
   EXPECT_TRUE(frame.savedLayoutPath.IsEmpty());
   EXPECT_TRUE(visible(frame.mainForm));
   EXPECT_FALSE(visible(frame.testPlateForm));
@@ -3694,7 +3739,7 @@ TEST(MainFrameTools, TheToolsSectionFreezesTheTargetAndKeepsTheHoldPoint) {
   CTargetToolsPanelForm& tools = frame.targetToolsPanel;
   ASSERT_TRUE(tools.IsWindow());
   frame.sidePanel.ExpandSection(kSectionTargetTools);
-  ASSERT_GT(frame.cycle.trapA, 0);
+  ASSERT_GT(frame.CycleState().trapA, 0);
   const auto text = [&tools](int id) {
     wchar_t buffer[64] = L"";
     ::GetDlgItemTextW(tools, id, buffer, 64);
@@ -3707,15 +3752,15 @@ TEST(MainFrameTools, TheToolsSectionFreezesTheTargetAndKeepsTheHoldPoint) {
   ::SendMessageW(slider, TBM_SETPOS, TRUE, 512);
   tools.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider));
   EXPECT_EQ(CountHandler(frame, "EnterStopMotion"), 1);
-  EXPECT_TRUE(frame.run.stopMotionActive);
-  EXPECT_EQ(frame.StopMotionPart().stopMotionPosition, 512);
+  EXPECT_TRUE(frame.TargetRun().stopMotionActive);
+  EXPECT_EQ(frame.StopMotionPart().Position(), 512);
   EXPECT_EQ(frame.mainForm.SendDlgItemMessage(kFormStopMotion, TBM_GETPOS, 0, 0), 512);
   EXPECT_FALSE(text(kToolsTime).empty());
 
   tools.SendMessage(WM_COMMAND, MAKEWPARAM(kToolsKeepHold1, BN_CLICKED),
                     reinterpret_cast<LPARAM>(tools.GetDlgItem(kToolsKeepHold1)));
   EXPECT_EQ(text(kToolsHoldPoint1), L"50.0%");
-  const int station = frame.cycle.currentStation > 0 ? frame.cycle.currentStation : 1;
+  const int station = frame.CycleState().currentStation > 0 ? frame.CycleState().currentStation : 1;
   const std::string custom = ReadFileText(frame.layout.GetCustomSettingsPath().GetString());
   ASSERT_NE(frame.currentUser, nullptr);
   EXPECT_DOUBLE_EQ(ReadHoldPointSetting(frame.layout, station, 1, *frame.currentUser), 50.0);
@@ -3763,7 +3808,7 @@ TEST(MainFrameTestPlate, TheFormShowsTheShooterAndGunAndCloseGivesTheLayoutBack)
     return std::wstring(buffer);
   };
   frame.SendMessage(WM_COMMAND, 32799);
-  ASSERT_TRUE(frame.testPlateOn);
+  ASSERT_TRUE(frame.TestPlateOn());
   EXPECT_TRUE(visible(form));
   EXPECT_EQ(frame.formSplitter.GetSplitterPane(SPLIT_PANE_TOP), form.m_hWnd);
   EXPECT_EQ(form.SendDlgItemMessage(kPlateUser, CB_GETCOUNT, 0, 0), 1);
@@ -3791,9 +3836,9 @@ TEST(MainFrameTestPlate, TheFormShowsTheShooterAndGunAndCloseGivesTheLayoutBack)
 
   form.SendMessage(WM_COMMAND, MAKEWPARAM(kPlateClose, BN_CLICKED),
                    reinterpret_cast<LPARAM>(form.GetDlgItem(kPlateClose)));
-  EXPECT_FALSE(frame.testPlateOn);
+  EXPECT_FALSE(frame.TestPlateOn());
   EXPECT_EQ(frame.currentLayoutPath, previous);
-  EXPECT_EQ(frame.cycle.currentTarget, 3);
+  EXPECT_EQ(frame.CycleState().currentTarget, 3);
   EXPECT_TRUE(visible(frame.mainForm));
   EXPECT_FALSE(visible(form));
   EXPECT_NE(SimEventState::Instance().EventWindow(), form.m_hWnd);
@@ -3834,7 +3879,7 @@ TEST(MainFrameLayout, TheDesignersCloseLoadsItsLayoutAndGivesTheViewAreaBack) {
   EXPECT_EQ(frame.layoutDesignView, nullptr);
   EXPECT_EQ(frame.viewSplitter.m_hWndPane[0], frame.MainView().m_hWnd);
   EXPECT_NE(::GetWindowLongW(frame.MainView().m_hWnd, GWL_STYLE) & WS_VISIBLE, 0);
-  EXPECT_EQ(frame.cycle.currentTarget, 0);
+  EXPECT_EQ(frame.CycleState().currentTarget, 0);
 
   // Nothing to load (wParam 1): the most recent layout, not the designer's file.
   const std::wstring other = DataFolder() + L"other.wdf";
@@ -3968,7 +4013,7 @@ TEST(MainFrameDisciplineTables, TheHandicapYardageMovesTheAmericanStandsBack) {
   EXPECT_EQ(frame.layout.GetTrapStandDistance(), 23);
   EXPECT_NEAR(frame.layout.GetStand(3)->y, y16 - 7 * 0.9144, 1e-6);
   EXPECT_EQ(frame.layout.GetTargetCount(), 5);
-  EXPECT_EQ(frame.cycle.currentTarget, 0);
+  EXPECT_EQ(frame.CycleState().currentTarget, 0);
 
   // Cancel leaves the yardage.
   f.ui.Drive([](HWND dlg) { return vk::testing::Click(dlg, IDCANCEL); });
@@ -4067,7 +4112,7 @@ TEST(MainFrameDisciplineTables, TheOlympicTableBuildsTheTargetsOfTheChosenTable)
   }
   // The main form lists the new targets.
   EXPECT_EQ(FormTargetText(frame, offset + 1), std::wstring(frame.layout.GetTarget(1)->name));
-  EXPECT_EQ(frame.cycle.currentTarget, 0);
+  EXPECT_EQ(frame.CycleState().currentTarget, 0);
 
   // The dialog opens on what the layout keeps; Cancel changes nothing.
   f.ui.Drive([&](HWND dlg) {
@@ -4098,7 +4143,7 @@ TEST(MainFrameDisciplineTables, TheOlympicTableBuildsTheTargetsOfTheChosenTable)
   ClearStandInEngineLog();
   frame.SendMessage(WM_COMMAND, 32898);
   ASSERT_NE(frame.activeSquad, nullptr);
-  ASSERT_EQ(frame.cycle.sessionMode, 5);
+  ASSERT_EQ(frame.CycleState().sessionMode, 5);
   EXPECT_EQ(frame.layout.GetTrenchTable(), 5);
   for (int n = 1; n <= frame.layout.GetTargetCount(); ++n) {
     EXPECT_GE(frame.layout.GetTarget(n)->firstTrap, 61) << n;
@@ -4173,7 +4218,7 @@ TEST(MainFrameDisciplineTables, TheUniversalTrenchTableBuildsTheTargetsOfTheChos
     EXPECT_EQ(frame.layout.GetTarget(n)->firstTrap, order[n - 1]) << n;
     EXPECT_EQ(frame.layout.GetTarget(n)->markedTrap, -1) << n;
   }
-  EXPECT_EQ(frame.cycle.currentTarget, 0);
+  EXPECT_EQ(frame.CycleState().currentTarget, 0);
 
   // Table 2 would need traps 6 to 10: the targets stay those of table 1.
   choose(1);
@@ -4434,7 +4479,7 @@ TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
   EXPECT_EQ(f.ui.modals()[1].resource, 292u);
   auto* session = dynamic_cast<CCompetitionShootingSession*>(f.frame->session);
   ASSERT_NE(session, nullptr);
-  EXPECT_TRUE(f.frame->run.sessionRunning);
+  EXPECT_TRUE(f.frame->TargetRun().sessionRunning);
   EXPECT_TRUE(session->IsRoundRunning());
   EXPECT_EQ(f.frame->currentLayoutPath, CString(competition.layout.c_str()));
 
@@ -4518,7 +4563,7 @@ TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
   ASSERT_GE(f.ui.modals().size(), 3u);
   EXPECT_EQ(f.ui.modals()[2].resource, 293u);
   EXPECT_EQ(endText, "The round was abandoned. It counts as a round shot.");
-  EXPECT_FALSE(f.frame->run.sessionRunning);
+  EXPECT_FALSE(f.frame->TargetRun().sessionRunning);
   EXPECT_EQ(std::memcmp(&before, &GetCompetitionStore().GetRecord(0), sizeof before), 0);
   EXPECT_EQ(GetCompetitionStore().GetRecord(0).roundsShot, 0u);
   vk::testing::PumpMessages();  // the end dialog's way back to the list (cancelled here)
@@ -5008,7 +5053,8 @@ TEST(MainFrameSettings, BackspaceInAnEditOfTheFormPaneDeletesACharacter) {
   EXPECT_STREQ(text, L"ab");
 }
 
-// F1 opens the guide (no target view, no shot test) through the help shell.
+// F1 opens the guide (no target view, no shot test) through the help shell; on the test plate the
+// help command opens the advanced guide.
 TEST(MainFrameSettings, F1OpensTheGuide) {
   StartedFrame f("ViewState=3\r\n");
   RecordingHelpShell help;
@@ -5019,9 +5065,10 @@ TEST(MainFrameSettings, F1OpensTheGuide) {
     EXPECT_TRUE(f.frame->PreTranslateMessage(&msg));
   }
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32804, 0), 0);
-  f.frame->shotTestMode = true;
+  f.frame->SendMessage(WM_COMMAND, 32799);  // on the test plate
+  ASSERT_TRUE(f.frame->TestPlateOn());
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(57669, 0), 0);
-  f.frame->shotTestMode = false;
+  f.frame->SendMessage(WM_COMMAND, 32799);
   SetHelpShell(nullptr);
   ASSERT_EQ(help.opened.size(), 3u);
   EXPECT_NE(help.opened[0].find(L"guide"), std::wstring::npos) << vk::testing::Utf8(help.opened[0]);
@@ -5539,7 +5586,7 @@ TEST(MainFrameProjection, TheProjectedTargetPositionsRunOverTheFramesLayout) {
   CMainFrame& frame = *f.frame;
   FrameCore& core = frame;
   ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\trap-starter.wdf", 2));
-  const int current = frame.cycle.currentTarget;
+  const int current = frame.CycleState().currentTarget;
   frame.layout.WriteSettingText(nullptr, L"Precision", L"0,0 4,5 x");
   LRESULT entries = -1;
   bool noSpot = false, arrows = true, printed = false;
@@ -5562,7 +5609,7 @@ TEST(MainFrameProjection, TheProjectedTargetPositionsRunOverTheFramesLayout) {
   std::wstring expected = L"0,0 4,5";
   for (int n = 2; n <= frame.layout.GetTargetCount(); ++n) expected += L" 0,0";
   EXPECT_EQ(std::wstring(frame.layout.ReadSetting(nullptr, L"Precision", L"").GetString()), expected);
-  EXPECT_EQ(frame.cycle.currentTarget, current);  // the frame's target current again
+  EXPECT_EQ(frame.CycleState().currentTarget, current);  // the frame's target current again
 }
 
 // ---- the projector options ----

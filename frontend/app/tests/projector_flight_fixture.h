@@ -255,7 +255,7 @@ struct Flight : FlightPorts {
     core.ShooterCommands().OnSelectUser();
   }
   CGameTarget* Bird() {
-    GameRule* rule = core.cycle.gameTargetA;
+    GameRule* rule = core.CycleState().gameTargetA;
     return rule != nullptr ? rule->AsGameTarget() : nullptr;
   }
   // The target selected, a single-target session started (the target presented on the window)
@@ -263,7 +263,7 @@ struct Flight : FlightPorts {
   void Fly(int target) {
     ASSERT_TRUE(core.SelectTarget(target, 0));
     ASSERT_TRUE(core.SessionControl().StartSession(1, 0));
-    ASSERT_TRUE(core.run.releasePending);
+    ASSERT_TRUE(core.TargetRun().releasePending);
     core.ReleaseTarget(true);
     ASSERT_TRUE(projector.AnimationRunning());
   }

@@ -185,19 +185,19 @@ TEST(ProjectorViewOnTheEngine, AFullFrameShowsTheClayShotAimTextsBannerCountdown
   const int w = view.Client().right, h = view.Client().bottom;
   ASSERT_GT(w, 400);
   ASSERT_GT(h, 300);
-  ASSERT_GT(frame.cycle.trapA, 0);
+  ASSERT_GT(frame.CycleState().trapA, 0);
 
   frame.projectorLaunch.OnRelease();
   ASSERT_NE(view.ShownBits() & 1u, 0u) << "trap A's flight prepared";
   const CProjectorView::ClaySlot& slot = view.SlotAt(0);
-  std::printf("trap %d: start (%d, %d) end (%d, %d) size %d\n", frame.cycle.trapA, slot.start.x, slot.start.y,
+  std::printf("trap %d: start (%d, %d) end (%d, %d) size %d\n", frame.CycleState().trapA, slot.start.x, slot.start.y,
               slot.end.x, slot.end.y, slot.size);
   // The engine's clay far down the range: a pixel or two on the wall.
   ASSERT_GE(slot.size, 1) << "the engine's clay has a size on the wall";
   // The shot beside the clay's end, clear of its marks and of the countdown.
   const double shot[3] = {slot.endPosition[0] - 3.0, slot.endPosition[1], slot.endPosition[2] + 1.5};
-  view.AddShot(1, frame.cycle.trapA, shot);
-  view.SetShotFilter(frame.cycle.currentTarget, true);
+  view.AddShot(1, frame.CycleState().trapA, shot);
+  view.SetShotFilter(frame.CycleState().currentTarget, true);
   view.SetText(1, L"Trap A|Crossing", 0);
   view.SetText(2, L"Trap B|Incomer", 0);
   view.ShowMessage(L"Pull when ready", 5, 0);
@@ -273,7 +273,7 @@ TEST(ProjectorViewOnTheEngine, AnimationStepsMoveTheEnginesClayAndRestoreItsOldP
   ASSERT_TRUE(frame.PanesPart().projectorInPane);
   CProjectorViewWindow& pane = *frame.projectorView;
   CProjectorView& view = pane.View();
-  const int trap = frame.cycle.trapA;
+  const int trap = frame.CycleState().trapA;
   ASSERT_GT(trap, 0);
   view.Reset();
   view.ClearText(3);

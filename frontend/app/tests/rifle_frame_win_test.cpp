@@ -216,7 +216,7 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   EXPECT_EQ(panel.SendDlgItemMessage(kRifleStands, CB_GETCURSEL, 0, 0), 0);
   panel.SendDlgItemMessage(kRifleScale, TBM_SETPOS, TRUE, 150);
   panel.SendMessage(WM_HSCROLL, SB_THUMBPOSITION, reinterpret_cast<LPARAM>(panel.GetDlgItem(kRifleScale)));
-  const LayoutStand* stand = f.frame->layout.GetTargetStand(f.frame->cycle.currentTarget);
+  const LayoutStand* stand = f.frame->layout.GetTargetStand(f.frame->CycleState().currentTarget);
   ASSERT_NE(stand, nullptr);
   EXPECT_DOUBLE_EQ(stand->factor, 1.5);
 
@@ -306,7 +306,7 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   f.frame->FinishSession(true);
   EXPECT_FALSE(IsWindowEnabled(panel.GetDlgItem(kRifleNextTarget)));
   f.frame->SessionControl().EndSessionMode();
-  EXPECT_FALSE(f.frame->run.sessionRunning);
+  EXPECT_FALSE(f.frame->TargetRun().sessionRunning);
   EXPECT_EQ(TheAppData.TargetAdjustX, -5);
   EXPECT_EQ(TheAppData.TargetAdjustY, 0);
   EXPECT_EQ(panel.SendDlgItemMessage(kRifleGuns, CB_GETCOUNT, 0, 0), 2);

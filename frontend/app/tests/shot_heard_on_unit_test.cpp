@@ -61,7 +61,7 @@ TEST_F(ShotHeardOnTheUnit, TheReaderThreadOnlyNotesTheShotAndTheLoopMarksItOnThe
   f.core.SettingsPart().OnSkeetOptions();
   ASSERT_DOUBLE_EQ(f.app.BlinkTime, 0.5);
   f.Fly(2);
-  ASSERT_EQ(f.core.cycle.trapA, static_cast<int>(kRightToLeft));
+  ASSERT_EQ(f.core.CycleState().trapA, static_cast<int>(kRightToLeft));
   // The program's simulator events: the main window holds the event window.
   CountingPoster poster;
   int window = 0;

@@ -126,8 +126,6 @@ struct Clock : QuietCycleSystem {
 struct ShotPort : ShotTestPort {
   Journal& j;
   explicit ShotPort(Journal& journal) : j(journal) {}
-  float offsets[2] = {0.0125f, -0.25f};
-  int calibrateResult = 0;
   std::map<int, int> stopResults;  // by code, else 0
   int playResult = 0;
   int shotResult = 0, perfectResult = 0;
@@ -143,18 +141,7 @@ struct ShotPort : ShotTestPort {
   double aimAngles[2] = {};
   bool projector = false;
   int projectorMs = 0;
-  bool eventWindow = true;
 
-  int CalibrateMuzzle(MuzzleCalibrationEx& block) override {
-    j.Add("calibrate " + std::to_string(block.spotX) + " " + std::to_string(block.spotY) + " head " +
-          std::to_string(block.head));
-    block.angle1 = offsets[0];
-    block.angle2 = offsets[1];
-    return calibrateResult;
-  }
-  void SetItemText(int item, const CString& text) override {
-    j.Add("item " + std::to_string(item) + " " + Narrow(text));
-  }
   int StopUnit(int code) override {
     j.Add("stop " + std::to_string(code));
     auto it = stopResults.find(code);
@@ -209,7 +196,6 @@ struct ShotPort : ShotTestPort {
   }
   void ShowMainFormInSidePanel() override { j.Add("mainForm"); }
   void ShowStandWindow() override { j.Add("standWindow"); }
-  void SaveUsersFile() override { j.Add("saveUsers"); }
   bool GunMotionAim(double* h, double* v) override {
     *h = aimAngles[0];
     *v = aimAngles[1];
@@ -218,12 +204,6 @@ struct ShotPort : ShotTestPort {
   bool ProjectorFlightTime(int* ms) override {
     *ms = projectorMs;
     return projector;
-  }
-  void ShowCameraAimOnProjector(const double*) override { j.Add("cameraAim"); }
-  void PlayShotSound() override { j.Add("shotSound"); }
-  bool PostToSimulatorEventWindow(unsigned message) override {
-    if (eventWindow) j.Add("eventPost " + std::to_string(message - 0x400));
-    return eventWindow;
   }
 };
 
@@ -237,8 +217,14 @@ struct Views : QuietViews {
   bool open = true;
   bool IsSimulatorOpen() override { return open; }
 };
-// The frame, with the evaluated shot's handling standing in for the shot handling of the target
-// cycle: it counts the shot as that does (an extra shot beyond shotsAllowed is not counted).
+// The session window: the simulator is ready while the views hold it open.
+struct ReadySessionWindow : QuietSessionWindow {
+  explicit ReadySessionWindow(Views& v) : views(v) {}
+  Views& views;
+  bool IsSimulatorReady(bool) override { return views.open; }
+};
+// The frame, each evaluated shot it is given kept (its trap, whether with a record) before the
+// target cycle handles it.
 struct TestFrame : WindowlessFrame {
   using WindowlessFrame::WindowlessFrame;
   std::vector<int> resultTraps;
@@ -248,8 +234,7 @@ struct TestFrame : WindowlessFrame {
     std::memcpy(&trap, result, sizeof trap);
     resultTraps.push_back(trap);
     resultHadRecord.push_back(record != nullptr);
-    std::lock_guard<std::mutex> lock(run.shotLock);
-    if (cycle.shotsFired < cycle.shotsAllowed) ++cycle.shotsFired;
+    WindowlessFrame::OnShotResult(record, result);
   }
 };
 
@@ -268,7 +253,7 @@ struct Rig {
   Views views;
   NoChooser chooser;
   NoSleep sleep;
-  QuietSessionWindow sessionWindow;
+  ReadySessionWindow sessionWindow{views};
   UserAccessGate access{app};
   TestFrame core{app, window, views, chooser, sleep, sessionWindow, access, Ports()};
   std::unique_ptr<CGunDetails> gun;
@@ -343,110 +328,16 @@ struct Rig {
     t->secondTrap = b;
     t->kind = kind;
   }
-  // A target launched in a running session with automatic shots, journal cleared.
+  ~Rig() { SetSessionActive(false); }
+  // A target launched in the demonstration's session (command 32994 checked with "DemoMode" on,
+  // shot with the shoot-target command): the frame fires its own automatic shots. Journal cleared.
   void Launched(int target) {
-    core.run.sessionRunning = true;
-    core.run.autoShotMode = 1;
-    ASSERT_TRUE(core.SelectTarget(target, 0));
-    core.RunTarget(0);
-    ASSERT_TRUE(core.run.releasePending);
+    cycle_test::ArmInDemonstration(app, window, core, target);
     core.ReleaseTarget(true);
-    ASSERT_GT(core.cycle.flightsLaunched, 0);
+    ASSERT_GT(core.CycleState().flightsLaunched, 0);
     j.calls.clear();
   }
-  // A raw spot-test record: the spot and its size.
-  static SimShotSlot Spot(int x, int y, int width, int height) {
-    SimShotSlot slot{};
-    const int values[4] = {x, y, width, height};
-    for (int i = 0; i < 4; ++i) {
-      slot.bytes[4 + 2 * i] = static_cast<std::uint8_t>(values[i] & 0xFF);
-      slot.bytes[5 + 2 * i] = static_cast<std::uint8_t>(values[i] >> 8);
-    }
-    return slot;
-  }
 };
-
-// ---- the spot test ---------------------------------------------------------------------------
-
-TEST(SpotTest, SpotSizesWithinAndBeyondTwiceTheDotSize) {
-  struct Case {
-    int width, height;
-    int mode;
-    int answer;
-    bool calibrated, asked, stopped;
-  } cases[] = {
-      {10, 10, -1, msgbox::kIdOk, true, false, false},      // exactly twice the dot size
-      {1, 7, -1, msgbox::kIdOk, true, false, false},        // small
-      {11, 10, -1, msgbox::kIdRetry, false, true, false},   // too wide: retry keeps the test
-      {10, 11, -1, msgbox::kIdCancel, false, true, true},   // too high: cancel stops it
-      {30, 30, 1, msgbox::kIdCancel, false, true, false},   // outside the spot test nothing stops
-      {0, 10, -1, msgbox::kIdCancel, false, false, false},  // no spot
-      {10, 0, -1, msgbox::kIdCancel, false, false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " mode " + std::to_string(c.mode));
-    Rig r;
-    r.core.cycle.sessionMode = c.mode;
-    r.core.cycle.shotsFired = 2;
-    r.core.cycle.flightsLaunched = 1;
-    r.core.run.displayedShots = 2;
-    r.clock.boxAnswer = c.answer;
-    r.core.ShotTestPart().ShowSpotPosition(Rig::Spot(321, 123, c.width, c.height));
-    EXPECT_EQ(r.j.Has("calibrate 321 123 head 1"), c.calibrated);
-    EXPECT_EQ(r.j.Has("item 1243 X=0.012500 Y=-0.250000"), c.calibrated);
-    EXPECT_EQ(r.clock.boxes.size(), c.asked ? 1u : 0u);
-    if (c.asked) {
-      EXPECT_EQ(r.clock.boxes[0], "m518|m1|" + std::to_string(msgbox::kRetryCancel | msgbox::kIconWarning));
-    }
-    EXPECT_EQ(r.j.Has("stop 13"), c.stopped);
-    EXPECT_EQ(r.core.cycle.shotsFired, c.stopped ? 0 : 2);
-    EXPECT_EQ(r.core.cycle.flightsLaunched, c.stopped ? 0 : 1);
-    EXPECT_EQ(r.core.run.displayedShots, c.stopped ? 0 : 2);
-  }
-}
-
-TEST(SpotTest, ACalibrationTheEngineRefusesIsReportedAndShowsNoOffsets) {
-  Rig r;
-  r.core.cycle.sessionMode = -1;
-  r.port.calibrateResult = 23;
-  r.core.ShotTestPart().ShowSpotPosition(Rig::Spot(5, 6, 3, 3));
-  ASSERT_EQ(r.clock.errors.size(), 1u);
-  EXPECT_EQ(r.clock.errors[0], "23 VKCalibrateMuzzle");
-  EXPECT_EQ(r.j.Count("item "), 0);
-}
-
-TEST(SpotTest, EndingWithSaveStoresTheOffsetsInSettingsAndGun) {
-  for (bool save : {true, false}) {
-    SCOPED_TRACE(save ? "save" : "no save");
-    Rig r;
-    r.app.environment.muzzleAngles[0] = 0.5f;
-    r.app.environment.muzzleAngles[1] = 0.5f;
-    r.core.cycle.sessionMode = -1;
-    r.core.ShotTestPart().ShowSpotPosition(Rig::Spot(10, 20, 4, 4));
-    r.core.cycle.shotsFired = 1;
-    r.core.cycle.flightsLaunched = 1;
-    r.core.ShotTestPart().EndSpotTest(save);
-    EXPECT_TRUE(r.j.Has("stop 13"));
-    EXPECT_FLOAT_EQ(r.app.environment.muzzleAngles[0], save ? 0.0125f : 0.5f);
-    EXPECT_FLOAT_EQ(r.app.environment.muzzleAngles[1], save ? -0.25f : 0.5f);
-    EXPECT_FLOAT_EQ(static_cast<float>(r.gun->muzzleAdjustment[0]), save ? 0.0125f : 0.0f);
-    EXPECT_FLOAT_EQ(static_cast<float>(r.gun->muzzleAdjustment[1]), save ? -0.25f : 0.0f);
-    EXPECT_EQ(r.j.Has("saveUsers"), save);
-    EXPECT_EQ(r.core.cycle.shotsFired, 0);
-    EXPECT_EQ(r.core.cycle.flightsLaunched, 0);
-    EXPECT_EQ(r.core.cycle.sessionMode, 1);
-  }
-}
-
-TEST(SpotTest, EndingOutsideTheSpotTestDoesNothing) {
-  Rig r;
-  r.core.cycle.sessionMode = 2;
-  r.core.cycle.shotsFired = 1;
-  r.core.ShotTestPart().EndSpotTest(true);
-  EXPECT_TRUE(r.j.calls.empty());
-  EXPECT_EQ(r.core.cycle.shotsFired, 1);
-  EXPECT_EQ(r.core.cycle.sessionMode, 2);
-}
 
 // ---- the pattern test ------------------------------------------------------------------------
 
@@ -462,7 +353,6 @@ TEST(PatternTest, TheRequestCarriesEachBarrelsValues) {
     SCOPED_TRACE("barrel " + std::to_string(c.barrel));
     Rig r;
     ASSERT_TRUE(r.core.SelectTarget(2, 0));
-    r.core.cycle.sessionMode = 1;
     r.j.calls.clear();
     r.core.ShotTestPart().StartPatternTest(c.barrel);
     ASSERT_EQ(r.port.plays.size(), 1u);
@@ -487,8 +377,8 @@ TEST(PatternTest, TheRequestCarriesEachBarrelsValues) {
     const std::vector<std::string> expected = {"status m459", "stop 14", "simValues",
                                                "play 2 3",    "launch",  "timer 9 16000"};
     EXPECT_EQ(r.j.calls, expected);
-    EXPECT_EQ(r.core.cycle.sessionMode, -2);
-    EXPECT_EQ(r.core.ShotTestPart().state.patternBarrel, c.barrel);
+    EXPECT_EQ(r.core.CycleState().sessionMode, -2);
+    EXPECT_EQ(r.core.ShotTestPart().State().patternBarrel, c.barrel);
   }
 }
 
@@ -499,20 +389,8 @@ TEST(PatternTest, NothingWithoutTheUnitOrAGun) {
     if (which == 1) r.core.currentGun = nullptr;
     r.core.ShotTestPart().StartPatternTest(1);
     EXPECT_TRUE(r.j.calls.empty());
-    EXPECT_EQ(r.core.cycle.sessionMode, 1);
+    EXPECT_EQ(r.core.CycleState().sessionMode, 1);
   }
-}
-
-TEST(PatternTest, StartingEndsASpotTestAndKeepsItsOffsets) {
-  Rig r;
-  r.core.cycle.sessionMode = -1;
-  r.core.ShotTestPart().ShowSpotPosition(Rig::Spot(10, 20, 4, 4));
-  r.j.calls.clear();
-  r.core.ShotTestPart().StartPatternTest(1);
-  EXPECT_EQ(r.j.calls[0], "stop 13");
-  EXPECT_TRUE(r.j.Has("saveUsers"));
-  EXPECT_FLOAT_EQ(r.app.environment.muzzleAngles[1], -0.25f);
-  EXPECT_EQ(r.core.cycle.sessionMode, -2);
 }
 
 TEST(PatternTest, NoShotFor16SecondsShows417AndArmsAgain) {
@@ -586,8 +464,12 @@ TEST(PatternTest, EndingRestoresAChangedSidePaneAndTheStandWindow) {
     r.core.ShotTestPart().StartPatternTest(1);
     r.port.sideWidth = c.widthDuring;
     r.port.stopResults[15] = c.stopResult;
-    r.core.cycle.shotsFired = 1;
-    r.core.run.displayedShots = 1;
+    // A pattern shot of the unit, counted as it is evaluated.
+    ShotRecord block{};
+    block.size = 208;
+    const SimShotSlot shot = MakeShotSlot(1, 1, 0, block);
+    r.core.ShotsPart().OnEngineEvent(2, &shot);
+    ASSERT_EQ(r.core.CycleState().shotsFired, 1);
     r.j.calls.clear();
     r.core.ShotTestPart().EndPatternTest();
     EXPECT_EQ(r.j.calls[0], "stop 15");
@@ -600,9 +482,9 @@ TEST(PatternTest, EndingRestoresAChangedSidePaneAndTheStandWindow) {
     if (c.reported) {
       EXPECT_EQ(r.clock.errors[0], "7 EndShotTest");
     }
-    EXPECT_EQ(r.core.cycle.shotsFired, 0);
-    EXPECT_EQ(r.core.run.displayedShots, 0);
-    EXPECT_EQ(r.core.cycle.sessionMode, 1);
+    EXPECT_EQ(r.core.CycleState().shotsFired, 0);
+    EXPECT_EQ(r.core.TargetRun().displayedShots, 0);
+    EXPECT_EQ(r.core.CycleState().sessionMode, 1);
   }
 }
 
@@ -636,17 +518,27 @@ TEST(PatternTest, SwitchedUnitsShowTheShotTestsResultAgain) {
   r.core.ToggleUnits();
   EXPECT_EQ(r.j.Count("result"), 0);
 
-  // On the test plate: a simulated shot's text again, the shooter at the current stand.
-  r.core.testPlateOn = true;
+  // On the test plate (its layout's third target, on its second stand): a simulated shot's text
+  // again, the shooter at the current stand.
+  const CString plate = r.app.testPlateLayoutFile;
+  r.started.platform.files.AddFolder(plate.Left(plate.ReverseFind(L'\\')));
+  r.started.platform.files.AddFile(plate,
+                                   "#Version 4\r\n#Stand \"One\", 0, 0, 0, 0\r\n#Stand \"Two\", 5, 0, 0, 0\r\n"
+                                   "TRAP 1, \"Plate\", 0, 15, 0.8, 0, 75, 1, 30, 2, 2, 3, 20\r\n"
+                                   "#Target \"A\", 1, 1, 0, 0, S, 10\r\n#Target \"B\", 2, 1, 0, 0, S, 20\r\n"
+                                   "#Target \"C\", 2, 1, 0, 0, S, 30\r\n");
+  r.core.OnTestPlate();
+  ASSERT_TRUE(r.core.TestPlateOn());
   r.port.lead = 0.25f;
   r.port.line = 0.5f;
   r.core.ShotTestPart().SimulateShot(r.gun.get(), 1, -1, 0);
   r.j.calls.clear();
   r.core.ToggleUnits();
   EXPECT_EQ(r.j.Count("viewText m429|0.25m|m442|0.50m|m444"), 1);
-  EXPECT_TRUE(r.j.Has("shooter 1 1")) << ::testing::PrintToString(r.j.calls);
+  EXPECT_TRUE(r.j.Has("shooter 1 2")) << ::testing::PrintToString(r.j.calls);
   EXPECT_EQ(r.j.Count("shot "), 0);  // shown again, not computed again
-  r.core.testPlateOn = false;
+  r.core.OnTestPlate();
+  ASSERT_FALSE(r.core.TestPlateOn());
   r.j.calls.clear();
   r.core.ToggleUnits();
   EXPECT_EQ(r.j.Count("viewText"), 0);
@@ -732,9 +624,9 @@ TEST(SimulatedShot, AtAllTargetsEndsOnTheTargetThatWasCurrent) {
     if (call.rfind("shot ", 0) == 0) shots.push_back(call);
   const std::vector<std::string> expected = {"shot 1", "shot 2", "shot 3"};
   EXPECT_EQ(shots, expected);
-  EXPECT_EQ(r.core.cycle.currentTarget, 2);
-  EXPECT_EQ(r.core.cycle.trapA, 2);
-  EXPECT_EQ(r.core.cycle.trapB, 3);
+  EXPECT_EQ(r.core.CycleState().currentTarget, 2);
+  EXPECT_EQ(r.core.CycleState().trapA, 2);
+  EXPECT_EQ(r.core.CycleState().trapB, 3);
   EXPECT_EQ(r.j.calls.back(), "repaint");
 }
 
@@ -774,16 +666,20 @@ TEST(AutoShot, NeverMoreShotsThanAllowedOnAPair) {
   for (int allowed : {1, 2}) {
     SCOPED_TRACE("allowed " + std::to_string(allowed));
     Rig r;
+    if (allowed == 1) {
+      // A bird on target 3's trap A shot with a gun of one shot.
+      r.gun->NumShots = 1;
+      r.core.layout.AddGameRule(std::make_unique<cycle_test::FakeRule>(3, 3));
+    }
     r.Launched(3);
-    r.core.cycle.shotsAllowed = allowed;
-    r.core.SyncShotGate();
+    ASSERT_EQ(r.core.CycleState().shotsAllowed, allowed);
     // The first shot comes from the release's timer; each shot arms the next while allowed.
     ASSERT_EQ(r.clock.timers.count(kAutoShotTimer), 1u);
     for (int round = 0; round < 6 && r.clock.timers.count(kAutoShotTimer) != 0; ++round)
       r.core.TargetCyclePart().OnTimer(kAutoShotTimer);
     EXPECT_EQ(r.clock.timers.count(kAutoShotTimer), 0u);
     EXPECT_EQ(static_cast<int>(r.port.shots.size()), allowed);
-    EXPECT_EQ(r.core.cycle.shotsFired, allowed);
+    EXPECT_EQ(r.core.CycleState().shotsFired, allowed);
     // The first at trap A, the second at trap B.
     const std::vector<int> traps = allowed == 1 ? std::vector<int>{3} : std::vector<int>{3, 4};
     EXPECT_EQ(r.core.resultTraps, traps);
@@ -835,7 +731,7 @@ TEST(AutoShot, AFailedPerfectShotFiresNothing) {
   EXPECT_EQ(r.port.perfect.size(), 1u);
   EXPECT_TRUE(r.port.shots.empty());
   EXPECT_TRUE(r.core.resultTraps.empty());
-  EXPECT_EQ(r.core.run.shotsHeard, 0);
+  EXPECT_EQ(r.core.TargetRun().shotsHeard, 0);
   EXPECT_EQ(r.clock.timers.count(kAutoShotTimer), 0u);
 }
 
@@ -872,10 +768,8 @@ TEST(AutoShot, TheGunMotionAimGivesTheDirectionInstead) {
 TEST(AutoShot, TheAnnouncementCanRefuseIt) {
   Rig r;
   r.Launched(1);
-  {
-    std::lock_guard<std::mutex> lock(r.core.run.shotLock);
-    r.core.run.continuing = true;
-  }
+  r.core.ContinueSession();  // the session's next target follows, continuing
+  ASSERT_TRUE(r.core.TargetRun().continuing);
   r.core.TargetCyclePart().OnTimer(kAutoShotTimer);
   EXPECT_EQ(r.port.shots.size(), 1u);  // computed, then refused like a shot of the unit
   EXPECT_TRUE(r.core.resultTraps.empty());
@@ -888,7 +782,7 @@ TEST(AutoShot, TheResultPartCarriesTrapAndShot) {
   r.core.TargetCyclePart().OnTimer(kAutoShotTimer);
   ASSERT_EQ(r.core.resultTraps, std::vector<int>{2});
   EXPECT_EQ(r.core.resultHadRecord, std::vector<bool>{false});
-  const SimShotSlot& slot = r.core.ShotTestPart().state.slots[0];
+  const SimShotSlot& slot = r.core.ShotTestPart().State().slots[0];
   EXPECT_EQ(slot.U16(kSlotCodeOffset), 0);
   ShotRecord kept;
   std::memcpy(static_cast<void*>(&kept), slot.bytes + kSlotShotOffset, 208);
@@ -902,8 +796,7 @@ TEST(AutoShot, TheResultPartCarriesTrapAndShot) {
 TEST(AutoShot, EachShotFillsTheFirstShotSlotWithItsHit) {
   Rig r;
   r.Launched(3);
-  r.core.cycle.shotsAllowed = 2;
-  r.core.SyncShotGate();
+  ASSERT_EQ(r.core.CycleState().shotsAllowed, 2);
   r.port.broken = 1;
   r.core.TargetCyclePart().OnTimer(kAutoShotTimer);
   r.port.broken = 0;
@@ -924,86 +817,6 @@ TEST(AutoShot, EachShotFillsTheFirstShotSlotWithItsHit) {
     for (int k = 0; k < 3; ++k)
       EXPECT_FLOAT_EQ(kept.gunDirection[k], r.port.shots[static_cast<std::size_t>(i)].gunDirection[k]) << k;
   }
-}
-
-// ---- the fixed camera ------------------------------------------------------------------------
-
-struct Camera : FixedCamera {
-  bool found = true;
-  double args[4] = {};
-  bool ComputeCameraRay(double height, double toWall, double toLeft, double angle, double direction[3]) override {
-    args[0] = height;
-    args[1] = toWall;
-    args[2] = toLeft;
-    args[3] = angle;
-    direction[0] = 0.0;
-    direction[1] = 0.6;
-    direction[2] = -0.8;
-    return found;
-  }
-  void SpotPixel(int* x, int* y) override {
-    *x = 12;
-    *y = 34;
-  }
-  void SpotPosition(double* x, double* y) override {
-    *x = 1.5;
-    *y = 2.25;
-  }
-};
-
-TEST(FixedCamera, ASpotOutsideAFlightOnlyShowsItsStatus) {
-  Rig r;
-  Camera camera;
-  r.core.ShotTestPart().state.fixedCamera = &camera;
-  ASSERT_TRUE(r.core.SelectTarget(1, 0));
-  r.j.calls.clear();
-  r.core.ShotTestPart().OnFixedCameraSpot();
-  EXPECT_TRUE(r.port.shots.empty());
-  EXPECT_TRUE(r.core.resultTraps.empty());
-  EXPECT_TRUE(
-      r.j.Has("status Spot pixel: 12, 34 / Spot position: 1.50, 2.25 / Bright spot direction - X:0.000 "
-              "Y:0.600 Z:-0.800 Error=0"));
-}
-
-TEST(FixedCamera, ASpotDuringAFlightIsShotAtTrapA) {
-  Rig r;
-  Camera camera;
-  r.core.ShotTestPart().state.fixedCamera = &camera;
-  r.app.ShooterHeight = 1.75f;
-  r.app.ShooterToWall = 4.0f;
-  r.app.SimulatorToRight = 0.5f;
-  r.Launched(2);
-  r.core.ShotTestPart().OnFixedCameraSpot();
-  EXPECT_DOUBLE_EQ(camera.args[0], 1.75);
-  EXPECT_DOUBLE_EQ(camera.args[1], 4.0);
-  EXPECT_DOUBLE_EQ(camera.args[2], -0.5);
-  ASSERT_EQ(r.port.shots.size(), 1u);
-  EXPECT_TRUE(r.j.Has("shot 2"));
-  EXPECT_FLOAT_EQ(r.port.shots[0].shotTime, 1.15f);
-  EXPECT_FLOAT_EQ(r.port.shots[0].gunDirection[1], 0.6f);
-  EXPECT_FLOAT_EQ(r.port.shots[0].gunDirection[2], -0.8f);
-  EXPECT_EQ(r.port.shots[0].options, 0x28);
-  EXPECT_EQ(r.port.shots[0].spotX, 0);
-  EXPECT_EQ(r.port.shots[0].spotY, 0);
-  EXPECT_TRUE(r.j.Has("shotSound"));
-  EXPECT_EQ(r.core.resultTraps, std::vector<int>{2});
-  EXPECT_EQ(r.core.resultHadRecord, std::vector<bool>{true});
-  EXPECT_EQ(r.core.ShotTestPart().state.slots[0].U16(16), 1);
-  ASSERT_EQ(r.panes.filled.size(), 1u);
-  EXPECT_EQ(r.panes.filled[0].first, 0);
-  EXPECT_EQ(ReadShotFields(r.panes.filled[0].second).trap, 2);
-  EXPECT_TRUE(ReadShotFields(r.panes.filled[0].second).hit);
-}
-
-TEST(FixedCamera, OnlyTheFramesCameraPostsItsSpot) {
-  Rig r;
-  Camera mine, other;
-  r.core.ShotTestPart().state.fixedCamera = &mine;
-  r.core.ShotTestPart().PostFixedCameraSpot(&other);
-  r.core.ShotTestPart().PostFixedCameraSpot(nullptr);
-  EXPECT_TRUE(r.j.calls.empty());
-  r.core.ShotTestPart().PostFixedCameraSpot(&mine);
-  EXPECT_TRUE(r.j.Has("eventPost 60"));
 }
 
 }  // namespace

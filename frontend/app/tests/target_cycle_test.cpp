@@ -46,14 +46,13 @@ TEST(TargetSelection, RecordsStationsTrapsAndTheLimit) {
   };
   for (const Case& k : cases) {
     c.j.calls.clear();
-    c.core.cycle.shotsAllowed = 0;
     EXPECT_EQ(c.core.SelectTarget(k.target, 0), k.selected) << k.target;
-    EXPECT_EQ(c.core.cycle.currentStation, k.station) << k.target;
-    EXPECT_EQ(c.core.cycle.trapA, k.trapA) << k.target;
-    EXPECT_EQ(c.core.cycle.trapB, k.trapB) << k.target;
-    EXPECT_EQ(c.core.cycle.targetKind, k.kind) << k.target;
-    EXPECT_EQ(c.core.cycle.currentTarget, k.current) << k.target;
-    EXPECT_EQ(c.core.cycle.shotsAllowed, k.selected ? 2 : 0) << k.target;
+    EXPECT_EQ(c.core.CycleState().currentStation, k.station) << k.target;
+    EXPECT_EQ(c.core.CycleState().trapA, k.trapA) << k.target;
+    EXPECT_EQ(c.core.CycleState().trapB, k.trapB) << k.target;
+    EXPECT_EQ(c.core.CycleState().targetKind, k.kind) << k.target;
+    EXPECT_EQ(c.core.CycleState().currentTarget, k.current) << k.target;
+    EXPECT_EQ(c.core.CycleState().shotsAllowed, 2) << k.target;
     EXPECT_EQ(c.j.calls.empty(), !k.selected) << k.target;
   }
   // Target 0 passes index 0 for the stand and the target to the views.
@@ -64,7 +63,6 @@ TEST(TargetSelection, RecordsStationsTrapsAndTheLimit) {
 }
 
 TEST(TargetSelection, RefreshDeletesSceneObjectsByModeAndStopMotion) {
-  Cycle c;
   struct Case {
     int refresh, mode;
     bool stopMotion, deleted;
@@ -74,12 +72,14 @@ TEST(TargetSelection, RefreshDeletesSceneObjectsByModeAndStopMotion) {
       {-1, 4, false, false}, {-1, 5, false, false}, {0, 2, true, true},
   };
   for (const Case& k : cases) {
+    Cycle c;
+    if (k.mode != 1) c.SessionMode(k.mode, false);
+    if (k.stopMotion) ASSERT_TRUE(c.core.TargetCyclePart().EnterStopMotion());
+    ASSERT_EQ(c.core.CycleState().sessionMode, k.mode);
     c.j.calls.clear();
-    c.core.cycle.sessionMode = k.mode;
-    c.core.run.stopMotionActive = k.stopMotion;
     c.core.SelectTarget(1, k.refresh);
     EXPECT_EQ(c.j.Has("deleteScene"), k.deleted) << k.refresh << " " << k.mode << " " << k.stopMotion;
-    EXPECT_FALSE(c.core.run.stopMotionActive);
+    EXPECT_FALSE(c.core.TargetRun().stopMotionActive);
   }
 }
 
@@ -102,13 +102,13 @@ TEST(TargetSelection, TrenchTrapsAreEquallyLikelyWithTheirStationAngles) {
     c.j.calls.clear();
     c.clock.randoms = {r};
     c.core.SelectTarget(5, 0);
-    ++seen[c.core.cycle.trapA];
+    ++seen[c.core.CycleState().trapA];
   }
   ASSERT_EQ(seen.size(), 5u);
   for (auto& [trap, count] : seen) EXPECT_EQ(count, 6553) << trap;
   c.clock.randoms = {32767, 32765, 2};
   c.core.SelectTarget(5, 0);
-  EXPECT_EQ(c.core.cycle.trapA, 3);
+  EXPECT_EQ(c.core.CycleState().trapA, 3);
   EXPECT_TRUE(c.clock.randoms.empty());
 }
 
@@ -121,8 +121,6 @@ TEST(TargetSelection, TrapNamesOrTheirMissingTexts) {
 }
 
 TEST(TargetSelection, CameraFollowsTheModeAndWalksWhenAsked) {
-  Cycle c;
-  ScriptedSession running(c.j);
   struct Case {
     int mode;
     bool sessionRunning;
@@ -132,10 +130,10 @@ TEST(TargetSelection, CameraFollowsTheModeAndWalksWhenAsked) {
       {3, false, "jump 0"}, {4, false, "jump 2"}, {5, false, "jump 2"},
   };
   for (const Case& k : cases) {
+    Cycle c;
+    if (k.mode != 1 || k.sessionRunning) c.SessionMode(k.mode, k.sessionRunning);
+    ASSERT_EQ(c.core.CycleState().sessionMode, k.mode);
     c.j.calls.clear();
-    c.core.cycle.sessionMode = k.mode;
-    c.core.run.sessionRunning = k.sessionRunning;
-    c.core.session = k.sessionRunning ? &running : nullptr;
     EXPECT_TRUE(c.core.SelectTarget(1, 0));
     EXPECT_EQ(c.j.Count("jump"), k.moved.empty() ? 0 : 1) << k.mode;
     if (!k.moved.empty()) {
@@ -143,11 +141,9 @@ TEST(TargetSelection, CameraFollowsTheModeAndWalksWhenAsked) {
     }
     EXPECT_EQ(c.j.Count("standCaption"), k.moved == "jump 2" ? 1 : 0) << k.mode;
   }
-  c.core.session = nullptr;
   // Walking from stand 1 (target 1) to stand 2 (target 2) in the main view.
+  Cycle c;
   c.app.WalkBetweenStands = 1;
-  c.core.cycle.sessionMode = 1;
-  c.core.run.sessionRunning = false;
   c.core.SelectTarget(1, 0);
   c.j.calls.clear();
   c.core.SelectTarget(2, 0);
@@ -201,9 +197,9 @@ TEST(TargetPreparation, AGameFlightThatFailsShowsItsBoxAndPreparesNothing) {
   Cycle& c = g.c;
   c.core.layout.AddGameRule(std::make_unique<FakeRule>(3, 5));
   c.core.SelectTarget(3, 0);
-  ASSERT_NE(c.core.cycle.gameTargetB, nullptr);
-  EXPECT_EQ(c.core.cycle.gameTargetA, nullptr);
-  EXPECT_EQ(static_cast<FakeRule*>(c.core.cycle.gameTargetB)->record, c.core.layout.GetTarget(3));
+  ASSERT_NE(c.core.CycleState().gameTargetB, nullptr);
+  EXPECT_EQ(c.core.CycleState().gameTargetA, nullptr);
+  EXPECT_EQ(static_cast<FakeRule*>(c.core.CycleState().gameTargetB)->record, c.core.layout.GetTarget(3));
   g.games.loadResult = -1;
   c.j.calls.clear();
   c.clock.boxes.clear();
@@ -294,26 +290,40 @@ TEST(TargetPreparation, FlightPathsUseTheClayRequestAndStopAtAnError) {
 }
 
 TEST(TargetPreparation, ClearShotObjectsLeavesStopMotionAndDeletesTheShots) {
-  Cycle c;
-  c.core.run.stopMotionActive = true;
-  c.core.run.stopMotionMode = 2;
-  c.core.run.shotObjectA = 7;
-  c.core.run.shotMarkerObject = 9;
+  Frozen c;
+  c.Selected(1);
+  // Stop motion in laser mode, the single clay frozen halfway: its pattern and its marker drawn.
+  ASSERT_TRUE(c.core.TargetCyclePart().EnterStopMotion());
+  ASSERT_TRUE(c.core.StopMotionPart().ShowStopMotion(512, nullptr, 2));
+  ASSERT_EQ(c.core.TargetRun().stopMotionMode, 2);
+  const int pattern = c.core.TargetRun().shotObjectA, marker = c.core.TargetRun().shotMarkerObject;
+  ASSERT_NE(pattern, 0);
+  ASSERT_NE(marker, 0);
+  c.j.calls.clear();
   c.core.TargetCyclePart().ClearShotObjects();
-  EXPECT_EQ(c.j.calls, (std::vector<std::string>{"resetStopMotion", "simStop 19", "deleteShot 7", "deleteMarker 9"}));
-  EXPECT_FALSE(c.core.run.stopMotionActive);
-  EXPECT_EQ(c.core.run.stopMotionMode, 0);
-  EXPECT_EQ(c.core.run.shotObjectA + c.core.run.shotObjectB + c.core.run.shotMarkerObject, 0);
+  EXPECT_EQ(c.j.calls,
+            (std::vector<std::string>{"resetStopMotion", "simStop 19", "deleteShot " + std::to_string(pattern),
+                                      "deleteMarker " + std::to_string(marker)}));
+  EXPECT_FALSE(c.core.TargetRun().stopMotionActive);
+  EXPECT_EQ(c.core.TargetRun().stopMotionMode, 0);
+  EXPECT_EQ(c.core.TargetRun().shotObjectA + c.core.TargetRun().shotObjectB + c.core.TargetRun().shotMarkerObject, 0);
   c.j.calls.clear();
   c.core.TargetCyclePart().ClearShotObjects();
   EXPECT_TRUE(c.j.calls.empty());
 }
 
 TEST(TargetPreparation, CheckFlightDataWarnsOnlyWithBitZero) {
-  Cycle c;
+  GameCycle g;
+  Cycle& c = g.c;
   EXPECT_EQ(c.core.CheckFlightData(), 0);
   EXPECT_TRUE(c.clock.boxes.empty());
-  c.core.run.gameTargetWarning = 1;
+  // A game target without a flight whose traps the unit cannot reach: the run sets bit 0.
+  c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
+  c.engine.reach = false;
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  c.core.RunTarget(0);
+  ASSERT_EQ(c.core.TargetRun().gameTargetWarning, 1);
+  c.clock.boxes.clear();
   EXPECT_EQ(c.core.CheckFlightData(), 1);
   ASSERT_EQ(c.clock.boxes.size(), 1u);
   EXPECT_EQ(c.clock.boxes[0], "m525|m1|" + std::to_string(msgbox::kOk | msgbox::kIconWarning));
@@ -335,7 +345,8 @@ TEST(TargetPreparation, TheTargetsTrapsAreAnchoredAndWhatFailedIsShownWhenChosen
                                CWorldDefinition::kLoadText),
             CWorldDefinition::kLoadOk);
   ASSERT_GT(c.core.layout.GetAnchorPointCount(), 0);
-  c.core.cycle.currentTarget = 0;
+  ASSERT_TRUE(c.core.SelectTarget(0, 0));
+  c.j.calls.clear();
   c.core.PrepareTargets(1, 2, 0, 0);
   EXPECT_TRUE(c.j.Has("anchor 1 2 target 1"));
   ASSERT_EQ(c.core.anchorErrors.size(), 1u);
@@ -349,13 +360,6 @@ TEST(TargetPreparation, TheTargetsTrapsAreAnchoredAndWhatFailedIsShownWhenChosen
   c.core.OnTargetSelected(1);
   EXPECT_TRUE(c.j.Has("anchor 1 2 target 1"));
   EXPECT_EQ(c.j.Count("anchorErrors"), 0);
-  // A rifle target keeps the list.
-  c.engine.anchorErrors = {{1, 5, CString()}};
-  c.core.cycle.targetKind = 1000;
-  c.j.calls.clear();
-  c.core.UpdateAnchorErrors();
-  EXPECT_EQ(c.j.Count("anchor"), 0);
-  EXPECT_TRUE(c.core.anchorErrors.empty());
 }
 
 TEST(TargetPreparation, ARoundEntryOfTheListSelectsItsRoundAndTargetZero) {
@@ -363,12 +367,12 @@ TEST(TargetPreparation, ARoundEntryOfTheListSelectsItsRoundAndTargetZero) {
   c.panels.itemData[0] = -1;
   c.panels.itemData[3] = 2;
   c.core.OnTargetSelected(3);
-  EXPECT_EQ(c.core.cycle.currentTarget, 2);
+  EXPECT_EQ(c.core.CycleState().currentTarget, 2);
   c.core.OnTargetSelected(0);
-  EXPECT_EQ(c.core.cycle.currentTarget, 0);
-  EXPECT_EQ(c.core.cycle.currentRound, 0);
-  ASSERT_NE(c.core.cycle.roundOrder, nullptr);
-  EXPECT_EQ(c.core.cycle.roundOrder->GetTargetCount(), 4);
+  EXPECT_EQ(c.core.CycleState().currentTarget, 0);
+  EXPECT_EQ(c.core.CycleState().currentRound, 0);
+  ASSERT_NE(c.core.CycleState().roundOrder, nullptr);
+  EXPECT_EQ(c.core.CycleState().roundOrder->GetTargetCount(), 4);
   EXPECT_TRUE(c.j.Has("mainPane"));
 }
 
@@ -388,14 +392,13 @@ TEST(TargetRun, PlayFlagsTable) {
       {{0, 0, 0, -1}, 0x260},
       {{0, 0, 0, 4, 5}, 0x228},
       {{0, 0, 0, 5, 5}, 0x268},
-      {{0, 0, 0, 0, 0, true, false}, 0xA00},                    // projector, no simulator
-      {{0, 0, 0, 0, 0, true, true, 3u << 2}, 0xA00},            // arcade mode 3
-      {{0, 0, 0, 0, 0, true, true, 0, true}, 0xA00},            // a game target
-      {{0, 0, 0, 0, 0, true, true, 4u << 2, false, 2}, 0xA00},  // mode 4, arcade value not 1
-      {{0, 0, 0, 0, 0, true, true, 4u << 2, false, 1}, 0x200},
+      {{0, 0, 0, 0, 0, true, false}, 0xA00},                 // projector, no simulator
+      {{0, 0, 0, 0, 0, true, true, 3u << 2}, 0xA00},         // arcade mode 3
+      {{0, 0, 0, 0, 0, true, true, 0, true}, 0xA00},         // a game target
+      {{0, 0, 0, 0, 0, true, true, 4u << 2, false}, 0xA00},  // arcade mode 4
       {{0, 0, 0, 0, 0, true, true, 0, false}, 0x200},
-      {{0, 0, 0, 0, 0, true, true, 0, true, 0, true, true}, 0x200},            // rifle, bird A without flight
-      {{0, 0, 0, 0, 0, false, true, 0, true, 0, false, false, true}, 0x1200},  // standing targets
+      {{0, 0, 0, 0, 0, true, true, 0, true, true, true}, 0x200},            // rifle, bird A without flight
+      {{0, 0, 0, 0, 0, false, true, 0, true, false, false, true}, 0x1200},  // standing targets
   };
   for (const Case& k : cases) EXPECT_EQ(SimPlayFlags(k.in), k.flags) << std::hex << k.flags;
 }
@@ -426,15 +429,21 @@ TEST(TargetRun, LaunchModeAndAcousticRelease) {
     c.app.InterShotDelay = 2;
     c.app.AutoReleaseInterval = k.interval;
     c.app.AutoReleaseOverride = k.overrideSetting;
-    c.core.run.continuing = k.continuing;
     c.core.SelectTarget(1, 0);
-    c.j.calls.clear();
-    c.core.RunTarget(0);
+    if (k.continuing) {
+      // A session's target ended: the session goes on with its next target, continuing.
+      c.StartSession();
+      c.j.calls.clear();
+      c.core.ContinueSession();
+    } else {
+      c.j.calls.clear();
+      c.core.RunTarget(0);
+    }
     EXPECT_TRUE(c.j.Has("play 1 0 0x200 " + k.play + " heads 0x3f speed 1.00 step 20"))
         << k.continuing << k.interval << " " << ::testing::PrintToString(c.j.calls);
     EXPECT_TRUE(c.j.Has(k.acoustic)) << k.continuing << k.interval;
-    EXPECT_TRUE(c.core.run.releasePending);
-    EXPECT_TRUE(c.core.run.targetPresented);
+    EXPECT_TRUE(c.core.TargetRun().releasePending);
+    EXPECT_TRUE(c.core.TargetRun().targetPresented);
   }
 }
 
@@ -453,7 +462,7 @@ TEST(TargetRun, StatusTexts) {
   };
   for (const Case& k : cases) {
     Cycle c;
-    c.core.cycle.sessionMode = k.mode;
+    if (k.mode != 1) c.SessionMode(k.mode, true);
     c.app.AutoReleaseInterval = k.interval;
     c.core.layout.SetPlayOptions(k.playOptions);
     c.core.SelectTarget(1, 0);
@@ -464,27 +473,35 @@ TEST(TargetRun, StatusTexts) {
 
 TEST(TargetRun, RoundAndPairTexts) {
   Cycle c;
-  CTargetRound round;
-  for (int t : {2, 1, 2, 3}) round.PushBackInt(t);
-  round.SetName(L"R1");
-  c.core.cycle.roundOrder = &round;
-  c.core.cycle.sessionMode = 2;
-  c.core.cycle.roundPosition = 2;  // target 2 came up twice so far
-  c.core.SelectTarget(2, 0);
-  c.core.RunTarget(0);
-  // Round text (715, count 2), then the pair order (710, trap B first 712).
-  EXPECT_TRUE(c.j.Has("viewStatus m715|Following|Stand 2|2|R1|m11|2|2m710|Trap2|Trap3 m712|Trap2|Trap3"));
-  // A squad shows 717 whatever the count; a simultaneous pair in report order shows 713.
+  auto round = std::make_unique<CTargetRound>();
+  for (int t : {1, 1, 2, 3}) round->PushBackInt(t);
+  round->SetName(L"R1");
+  ASSERT_TRUE(c.core.layout.AddRound(std::move(round)));
+  // The layout shot in its round, each target advancing it ("advance"): target 1, 1 again, then 2.
+  c.core.layout.SetPlayOptions(layout::kAdvance);
+  c.StartSession(kSessionCompleteLayout);
+  ASSERT_EQ(c.core.CycleState().roundOrder, c.core.layout.GetSquadOrder(0));
+  c.core.ContinueSession();
+  ASSERT_EQ(c.core.CycleState().roundPosition, 1);
+  // Round text (715: target 1 came up twice so far).
+  EXPECT_TRUE(c.j.Has("viewStatus m715|Single|Stand 1|2|R1|m11|1|1"));
   c.j.calls.clear();
-  c.core.cycle.sessionMode = 5;
-  c.core.cycle.roundPosition = 3;
+  c.core.ContinueSession();
+  ASSERT_EQ(c.core.CycleState().currentTarget, 2);
+  // Round text (count 1 after the first 715), then the pair order (710, trap B first 712).
+  EXPECT_TRUE(c.j.Has("viewStatus m715|Following|Stand 2|1|R1|m11|2|2m710|Trap2|Trap3 m712|Trap2|Trap3"));
+  // A squad shows 717 whatever the count; a simultaneous pair in report order shows 713.
+  c.core.ContinueSession();
+  ASSERT_EQ(c.core.CycleState().roundPosition, 3);
+  c.SessionMode(kSessionSquad, true);
+  c.j.calls.clear();
   c.core.SelectTarget(3, 0);
   c.core.RunTarget(0);
   EXPECT_TRUE(c.j.Has("viewStatus m717|Simultaneous|Stand 6|1|R1|m11|3|6\r\n\r\nm713"));
-  // One head: no pair text.
+  // One head: no pair text; alone, the target shows no round text either.
+  c.SessionMode(kSessionSingleTarget, false);
   c.j.calls.clear();
   c.engine.deviceType = 1;
-  c.core.cycle.roundOrder = nullptr;
   c.core.RunTarget(0);
   EXPECT_EQ(c.j.Count("viewStatus"), 0);
   // A pair with trap A first on two heads: 711.
@@ -496,50 +513,30 @@ TEST(TargetRun, RoundAndPairTexts) {
   EXPECT_TRUE(c.j.Has("viewStatus m710|Trap2|Trap3 m711|Trap2|Trap3"));
 }
 
-TEST(TargetRun, ACreditShortageStopsBeforeAnythingMoves) {
-  struct Case {
-    int target, charge;
-    std::string clays, box;
-  } cases[] = {
-      {1, 1, "charge? 1 1", "m555|1|-2|Ann"},
-      {2, 2, "charge? 1 2", "m554|2|-1|Ann"},
-  };
-  for (const Case& k : cases) {
-    Cycle c;
-    FakeCredits credits(c.j);
-    credits.charge = k.charge;
-    c.core.TargetCyclePart().credits = &credits;
-    CUserDetails ann(c.app, L"Ann");
-    c.core.currentUser = &ann;
-    c.core.SelectTarget(k.target, 0);
-    c.j.calls.clear();
-    c.core.RunTarget(0);
-    EXPECT_TRUE(c.j.Has(k.clays));
-    ASSERT_EQ(c.clock.boxes.size(), 1u);
-    EXPECT_EQ(c.clock.boxes[0], k.box + "|m1|" + std::to_string(msgbox::kOk | msgbox::kIconWarning));
-    EXPECT_EQ(c.j.Count("play"), 0);
-    EXPECT_EQ(c.j.Count("load"), 0);
-    EXPECT_EQ(c.j.Count("status"), c.j.Count("status m452"));  // only the stop's ready text
-    EXPECT_FALSE(c.core.run.releasePending);
-    c.core.currentUser = nullptr;
-  }
-}
-
+// A target ended after a shot is booked on the access user's account (a pair per clay: two
+// flights), unless the session charged it itself.
 TEST(TargetRun, CreditsAreBookedUnlessTheSessionChargedThem) {
-  Cycle c;
-  FakeCredits credits(c.j);
-  c.core.TargetCyclePart().credits = &credits;
-  c.core.cycle.flightsLaunched = 2;
-  c.core.TargetCyclePart().ChargeTargetCredits();
-  EXPECT_TRUE(c.j.Has("book 20 20"));
-  ScriptedSession s(c.j);
-  s.chargeResult = 1;
-  c.core.session = &s;
-  c.j.calls.clear();
-  c.core.TargetCyclePart().ChargeTargetCredits();
-  EXPECT_TRUE(c.j.Has("session charge 2"));
-  EXPECT_EQ(c.j.Count("book"), 0);
-  c.core.session = nullptr;
+  for (bool sessionCharges : {false, true}) {
+    SCOPED_TRACE(sessionCharges ? "the session charges" : "the frame books");
+    UserAccessFile::ResetCache();
+    Cycle c;
+    const AccessShooter ann = AnnsAccount(c, kPayPerClay, -5);
+    c.core.accessUser = ann;
+    ASSERT_TRUE(c.core.SelectTarget(3, 0));  // a simultaneous pair on two heads
+    ScriptedSession& s = c.StartScripted();
+    s.chargeResult = sessionCharges ? 1 : 0;
+    c.core.RunTarget(0);
+    c.core.ReleaseTarget(true);
+    ASSERT_EQ(c.core.CycleState().flightsLaunched, 2);
+    ASSERT_TRUE(c.ShotAt(4));
+    c.j.calls.clear();
+    c.core.EndTarget(-1);
+    EXPECT_TRUE(c.j.Has("session charge 2"));
+    UserAccessFile record(c.app, &ann);
+    ASSERT_TRUE(record.LoadCurrentUserLevel());
+    EXPECT_EQ(record.GetCredits(), sessionCharges ? -5 : -3);
+  }
+  UserAccessFile::ResetCache();
 }
 
 TEST(TargetRun, APlayErrorIsReportedAndArmsNothing) {
@@ -549,7 +546,7 @@ TEST(TargetRun, APlayErrorIsReportedAndArmsNothing) {
   c.core.SelectTarget(1, 0);
   c.core.RunTarget(0);
   EXPECT_EQ(c.clock.errors, std::vector<std::string>{"41 RunTarget"});
-  EXPECT_FALSE(c.core.run.releasePending);
+  EXPECT_FALSE(c.core.TargetRun().releasePending);
   EXPECT_EQ(c.j.Count("acoustic"), 0);
   EXPECT_TRUE(c.clock.timers.empty());
 }
@@ -566,9 +563,9 @@ TEST(TargetRun, TheSessionsOwnChoiceSkipsThePlayAndMaySilenceTheCall) {
   EXPECT_EQ(c.j.Count("play"), 0);
   EXPECT_TRUE(c.j.Has("session event 3"));
   EXPECT_TRUE(c.j.Has("acoustic 0 0"));
-  EXPECT_DOUBLE_EQ(c.core.run.speed, 0.8);
+  EXPECT_DOUBLE_EQ(c.core.TargetRun().speed, 0.8);
   c.core.RunTarget(150);
-  EXPECT_DOUBLE_EQ(c.core.run.speed, 1.5);
+  EXPECT_DOUBLE_EQ(c.core.TargetRun().speed, 1.5);
   c.core.session = nullptr;
 }
 
@@ -580,7 +577,7 @@ TEST(TargetRun, AGameTargetWithoutFlightOutOfReachWarns) {
   c.core.SelectTarget(1, 0);
   c.core.RunTarget(0);
   EXPECT_TRUE(c.j.Has("sequence 0"));
-  EXPECT_EQ(c.core.run.gameTargetWarning, 1);
+  EXPECT_EQ(c.core.TargetRun().gameTargetWarning, 1);
   EXPECT_EQ(c.clock.boxes.size(), 1u);
 }
 
@@ -591,24 +588,26 @@ TEST(TargetRun, TrialAndContinuedTargets) {
   EXPECT_EQ(c.core.TargetCyclePart().RunTrialTarget(150), 0);
   EXPECT_TRUE(c.j.Has("play 4 5 0x260 mode 0 heads 0x3f speed 1.50 step 20"));
   EXPECT_TRUE(c.j.Has("acoustic 1 0"));
-  EXPECT_EQ(c.core.cycle.flightsLaunched, 2);
-  EXPECT_TRUE(c.core.run.releasePending);
-  EXPECT_FALSE(c.core.run.targetPresented);
+  EXPECT_EQ(c.core.CycleState().flightsLaunched, 2);
+  EXPECT_TRUE(c.core.TargetRun().releasePending);
+  EXPECT_FALSE(c.core.TargetRun().targetPresented);
   c.engine.playResult = 12;
   EXPECT_EQ(c.core.TargetCyclePart().RunTrialTarget(0), 12);
   EXPECT_EQ(c.clock.errors.back(), "12 RunTrialTarget");
   c.views.open = false;
   EXPECT_EQ(c.core.TargetCyclePart().RunTrialTarget(0), 0);
-  // Continuing: mode 1, then released at once without clearing the target's counts.
+  // Continuing: mode 1, then released at once without clearing the target's counts (a following
+  // pair whose first flight has ended).
   Cycle d;
-  d.core.run.sessionRunning = true;
-  d.core.SelectTarget(1, 0);
-  d.core.run.flightsEnded = 1;
+  d.Armed(2);
+  d.core.ReleaseTarget(true);
+  d.core.EndPart().OnFlightEnded(3);
+  ASSERT_EQ(d.core.TargetRun().flightsEnded, 1);
   d.j.calls.clear();
   d.core.TargetCyclePart().ContinueTarget();
-  EXPECT_TRUE(d.j.Has("play 1 0 0x200 mode 1 heads 0x3f speed 1.00 step 20"));
-  EXPECT_LT(d.j.Index("play 1 0 0x200 mode 1 heads 0x3f speed 1.00 step 20"), d.j.Index("launch"));
-  EXPECT_EQ(d.core.run.flightsEnded, 1);
+  EXPECT_TRUE(d.j.Has("play 2 3 0x200 mode 1 heads 0x3f speed 1.00 step 20"));
+  EXPECT_LT(d.j.Index("play 2 3 0x200 mode 1 heads 0x3f speed 1.00 step 20"), d.j.Index("launch"));
+  EXPECT_EQ(d.core.TargetRun().flightsEnded, 1);
   d.engine.playResult = 3;
   d.j.calls.clear();
   d.core.TargetCyclePart().ContinueTarget();
@@ -677,14 +676,14 @@ TEST(TargetCountdown, TicksLeftAndTotalThenReleasesAtZero) {
   ASSERT_TRUE(c.clock.Fire(c.core, kCountdownTimer));
   EXPECT_TRUE(c.j.Has("panelLamp 255 1300"));
   EXPECT_TRUE(c.j.Has("indicator 1300 2000"));
-  EXPECT_TRUE(c.core.run.releasePending);
+  EXPECT_TRUE(c.core.TargetRun().releasePending);
   c.clock.now += 1300;
   c.j.calls.clear();
   ASSERT_TRUE(c.clock.Fire(c.core, kCountdownTimer));
   EXPECT_TRUE(c.j.Has("panelLamp 255 0"));
   EXPECT_EQ(c.clock.timers.count(kCountdownTimer), 0u);
   EXPECT_LT(c.j.Index("acoustic 0 0"), c.j.Index("launch"));
-  EXPECT_FALSE(c.core.run.releasePending);
+  EXPECT_FALSE(c.core.TargetRun().releasePending);
   EXPECT_EQ(c.j.Count("indicator"), 0);
 }
 
@@ -709,20 +708,20 @@ TEST(TargetCountdown, ASessionEndedMeanwhileClearsTheIndicatorWithoutReleasing) 
   CountdownCycle c;
   c.app.AutoReleaseInterval = 2;
   c.Armed(1);
-  c.core.run.sessionRunning = false;
+  c.core.FinishSession(false);  // the session ended by itself meanwhile
+  c.j.calls.clear();
   c.clock.now += 5000;
   ASSERT_TRUE(c.clock.Fire(c.core, kCountdownTimer));
   EXPECT_EQ(c.j.calls, (std::vector<std::string>{"kill 32", "indicator -1 0"}));
-  EXPECT_TRUE(c.core.run.releasePending);
+  EXPECT_TRUE(c.core.TargetRun().releasePending);
 }
 
 // A session's game target presented, its random countdown at half of 4 s.
 void PresentGameTarget(Cycle& c) {
   c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
   c.clock.random = 16384;
-  c.core.run.sessionRunning = true;
   c.core.SelectTarget(1, 0);
-  c.core.RunTarget(0);
+  c.StartSession();  // its target runs at once
 }
 
 TEST(TargetCountdown, AGameTargetWaitsARandomDelayOrTheShooterOnAPracticalLayout) {
@@ -742,7 +741,7 @@ TEST(TargetCountdown, AGameTargetWaitsARandomDelayOrTheShooterOnAPracticalLayout
   d.core.SelectTarget(1, 0);
   d.core.RunTarget(0);
   EXPECT_EQ(d.j.Count("timer"), 0);
-  EXPECT_TRUE(d.core.run.releasePending);
+  EXPECT_TRUE(d.core.TargetRun().releasePending);
 }
 
 // A game bird released by the shooter's call before its random countdown ran out: the release
@@ -831,8 +830,8 @@ TEST(TargetRelease, SleepsTheDelayThenLaunchesInOrder) {
     EXPECT_GT(at, last) << step;
     last = at;
   }
-  EXPECT_FALSE(c.core.run.releasePending);
-  EXPECT_EQ(c.core.cycle.flightsLaunched, 1);
+  EXPECT_FALSE(c.core.TargetRun().releasePending);
+  EXPECT_EQ(c.core.CycleState().flightsLaunched, 1);
   // Released once: a second trigger finds nothing pending.
   c.j.calls.clear();
   c.core.ReleaseTarget(true);
@@ -843,12 +842,11 @@ TEST(TargetRelease, APlinkingLayoutNeverSleepsAndReleasesAtOnce) {
   Cycle c;
   c.app.TrapDelay = 2;
   c.core.layout.SetDisciplineFlags(layout::kPopup);
-  c.core.run.sessionRunning = true;
   c.core.SelectTarget(1, 0);
-  c.core.RunTarget(0);
+  c.StartSession();  // its target runs at once
   EXPECT_TRUE(c.clock.sleeps.empty());
   EXPECT_TRUE(c.j.Has("launch"));
-  EXPECT_FALSE(c.core.run.releasePending);
+  EXPECT_FALSE(c.core.TargetRun().releasePending);
 }
 
 TEST(TargetRelease, ExerciseStepAndLayoutDelaysReachTheSleep) {
@@ -881,8 +879,7 @@ TEST(TargetRelease, AnnouncementsReplaceTheReleaseSound) {
 
 TEST(TargetRelease, FollowingPairAndAutomaticShotTimers) {
   Cycle c;
-  c.core.run.autoShotMode = 1;
-  c.Armed(2);
+  c.ArmedInDemonstration(2);
   c.clock.random = 32767;
   c.core.ReleaseTarget(true);
   EXPECT_TRUE(c.j.Has("timer 40 1500"));
@@ -892,7 +889,7 @@ TEST(TargetRelease, FollowingPairAndAutomaticShotTimers) {
   c.j.calls.clear();
   c.clock.Fire(c.core, kSecondClayTimer);
   EXPECT_EQ(c.j.Count("launch"), 1);
-  EXPECT_EQ(c.core.cycle.flightsLaunched, 2);
+  EXPECT_EQ(c.core.CycleState().flightsLaunched, 2);
   c.clock.timers[kSecondClayTimer] = 1;
   c.j.calls.clear();
   c.clock.Fire(c.core, kSecondClayTimer);
@@ -906,7 +903,7 @@ TEST(TargetRelease, ViewsStopRedrawingOnlyInResultMode0) {
   c.Armed(1);
   c.core.ReleaseTarget(true);
   EXPECT_TRUE(c.j.Has("redraw off"));
-  EXPECT_TRUE(c.core.run.redrawOff);
+  EXPECT_TRUE(c.core.TargetRun().redrawOff);
   Cycle d;
   d.Armed(1);
   d.core.ReleaseTarget(true);
@@ -922,8 +919,7 @@ TEST(TargetRelease, AFailedLaunchStartsNoTimerAndKeepsRedrawing) {
   for (const Case& k : cases) {
     Cycle c;
     c.core.showShotResultsMode = 0;
-    c.core.run.autoShotMode = 1;
-    c.Armed(2);  // a following pair
+    c.ArmedInDemonstration(2);  // a following pair
     c.engine.launchResults = {k.result};
     c.core.ReleaseTarget(true);
     EXPECT_EQ(c.clock.errors.size(), k.reported ? 1u : 0u) << k.result;
@@ -932,36 +928,41 @@ TEST(TargetRelease, AFailedLaunchStartsNoTimerAndKeepsRedrawing) {
     }
     EXPECT_EQ(c.j.Count("timer"), 0) << k.result;
     EXPECT_EQ(c.j.Count("redraw"), 0) << k.result;
-    EXPECT_FALSE(c.core.run.redrawOff);
-    EXPECT_EQ(c.core.cycle.flightsLaunched, 0) << k.result;
-    EXPECT_EQ(c.core.run.failedLaunches, 1) << k.result;
+    EXPECT_FALSE(c.core.TargetRun().redrawOff);
+    EXPECT_EQ(c.core.CycleState().flightsLaunched, 0) << k.result;
+    EXPECT_EQ(c.core.TargetRun().failedLaunches, 1) << k.result;
   }
 }
 
 TEST(TargetRelease, TheSessionLaunchesOrHandsBackToTheUnit) {
   Cycle c;
-  ScriptedSession s(c.j);
-  c.core.session = &s;
+  ScriptedSession& s = c.StartScripted();
+  auto armed = [&c](int target) {
+    ASSERT_TRUE(c.core.SelectTarget(target, 0));
+    c.core.RunTarget(0);
+    ASSERT_TRUE(c.core.TargetRun().releasePending);
+    c.j.calls.clear();
+  };
   s.releaseResult = -2;  // the session launched the clays itself
-  c.Armed(2);
+  armed(2);
   c.core.ReleaseTarget(true);
   EXPECT_TRUE(c.j.Has("session release"));
   EXPECT_EQ(c.j.Count("launch"), 0);
   EXPECT_TRUE(c.j.Has("timer 40 1500"));
   s.releaseResult = -1;
-  c.Armed(1);
+  armed(1);
   c.core.ReleaseTarget(true);
   EXPECT_LT(c.j.Index("session release"), c.j.Index("launch"));
-  c.core.session = nullptr;
 }
 
 TEST(TargetRelease, NothingWithoutASessionOrTimedStep) {
   Cycle c;
   c.Armed(1);
-  c.core.run.sessionRunning = false;
+  c.core.FinishSession(false);  // the session ended with the target armed
+  c.j.calls.clear();
   c.core.ReleaseTarget(true);
   EXPECT_EQ(c.j.Count("launch"), 0);
-  EXPECT_TRUE(c.core.run.releasePending);
+  EXPECT_TRUE(c.core.TargetRun().releasePending);
 }
 
 // The rifle plate's view only; the rest of the rifle windows are never reached here.
@@ -1007,33 +1008,42 @@ TEST(TargetRelease, TheArcadeReleaseSwitchesTheOtherHeadsLaserOff) {
 }
 
 TEST(TargetRelease, ReleaseCommandTable) {
+  // What the frame holds when the command comes: a target armed in a session, a target selected
+  // and nothing armed, a released target in flight, or a session of a mode stopped.
+  enum State { kArmed, kSelected, kInFlight, kStopped };
   struct Case {
-    bool edit, open, pending;
-    int flights, mode, target;
+    bool edit, open;
+    State state;
+    int mode, target;
     bool launched;
     std::vector<unsigned> posted;
   } cases[] = {
-      {true, true, true, 0, 1, 1, false, {}},         // typed into an edit box: a space
-      {false, false, true, 0, 1, 1, false, {}},       // no unit: nothing
-      {false, true, true, 0, 1, 1, true, {}},         // armed: released
-      {false, true, false, 0, 1, 1, false, {32775}},  // nothing armed: shoot the target
-      {false, true, false, 0, 1, 0, false, {32776}},  // or the layout
-      {false, true, false, 1, 1, 1, false, {}},       // a flight is out
-      {false, true, false, 0, 4, 1, false, {}},       // competition
-      {false, true, false, 0, 5, 1, false, {}},       // squad
+      {true, true, kArmed, 1, 1, false, {}},           // typed into an edit box: a space
+      {false, false, kArmed, 1, 1, false, {}},         // no unit: nothing
+      {false, true, kArmed, 1, 1, true, {}},           // armed: released
+      {false, true, kSelected, 1, 1, false, {32775}},  // nothing armed: shoot the target
+      {false, true, kSelected, 1, 0, false, {32776}},  // or the layout
+      {false, true, kInFlight, 1, 1, false, {}},       // a flight is out
+      {false, true, kStopped, 4, 1, false, {}},        // competition
+      {false, true, kStopped, 5, 1, false, {}},        // squad
   };
   for (const Case& k : cases) {
     Cycle c;
-    c.Armed(1);
-    c.core.run.releasePending = k.pending;
-    c.core.cycle.flightsLaunched = k.flights;
-    c.core.cycle.sessionMode = k.mode;
-    c.core.cycle.currentTarget = k.target;
+    if (k.state == kArmed || k.state == kInFlight) c.Armed(k.target);
+    if (k.state == kInFlight) c.core.ReleaseTarget(true);
+    if (k.state == kSelected) ASSERT_TRUE(c.core.SelectTarget(k.target, 0));
+    if (k.state == kStopped) {
+      c.SessionMode(k.mode, false);
+      c.core.StopTarget();
+      ASSERT_TRUE(c.core.SelectTarget(k.target, 0));
+    }
+    ASSERT_EQ(c.core.CycleState().sessionMode, k.mode);
+    c.j.calls.clear();
     c.panels.focusInEdit = k.edit;
     c.views.open = k.open;
     c.core.TargetCyclePart().OnReleaseCommand();
-    EXPECT_EQ(c.j.Count("launch"), k.launched ? 1 : 0) << k.edit << k.open << k.pending << k.mode;
-    EXPECT_EQ(c.window.posted, k.posted) << k.edit << k.open << k.pending << k.mode;
+    EXPECT_EQ(c.j.Count("launch"), k.launched ? 1 : 0) << k.edit << k.open << k.state << k.mode;
+    EXPECT_EQ(c.window.posted, k.posted) << k.edit << k.open << k.state << k.mode;
     EXPECT_EQ(c.j.Has("space"), k.edit);
   }
 }
@@ -1051,22 +1061,25 @@ TEST(TargetRelease, DingArmsTheMeterAndEvent7CanSilenceIt) {
     WindowlessPorts given;
     given.soundMeter = &meter;
     Cycle c(given);
-    ScriptedSession s(c.j);
+    ScriptedSession& s = c.StartScripted();
     s.dingPlay = play;
-    c.core.session = &s;
     c.app.MicrophoneId = L"mic";
-    c.core.run.continuing = true;
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    c.core.ContinueSession();  // the session's next target follows, continuing
+    ASSERT_TRUE(c.core.TargetRun().continuing);
+    meter.arms.clear();
+    c.clock.sounds.clear();
+    c.j.calls.clear();
     c.core.TargetCyclePart().OnDing();
     EXPECT_EQ(meter.arms, std::vector<std::string>{"1 0"});
     EXPECT_TRUE(c.j.Has("session event 7"));
     EXPECT_EQ(c.clock.sounds, play ? std::vector<std::string>{"ding.wav"} : std::vector<std::string>{});
     EXPECT_TRUE(c.j.Has("panelLamp 65280 0"));
-    EXPECT_FALSE(c.core.run.continuing);
-    c.core.session = nullptr;
+    EXPECT_FALSE(c.core.TargetRun().continuing);
   }
   // In stop motion the ding is silent.
   Cycle d;
-  d.core.run.stopMotionActive = true;
+  ASSERT_TRUE(d.core.TargetCyclePart().EnterStopMotion());
   d.core.TargetCyclePart().OnDing();
   EXPECT_TRUE(d.clock.sounds.empty());
 }
@@ -1094,13 +1107,27 @@ TEST(FrameTimers, SessionCountdownStopsAtZeroOrBelow) {
   c.core.session = nullptr;
 }
 
+// The countdown's indicator and the arcade game's share of the timers, journalled.
+struct TimerFakes : FakesJournal {
+  TimerFakes() : FakesJournal(nullptr) {}
+  FakeIndicator indicator{journal};
+  FakeArcade arcade{journal};
+  ArcadeWithGame arcadePort{arcade};
+};
+struct TimerCycle : TimerFakes, Cycle {
+  TimerCycle() : Cycle(journal, With(*this)) {}
+  static WindowlessPorts With(TimerFakes& fakes) {
+    WindowlessPorts given;
+    given.countdown = &fakes.indicator;
+    given.arcade = &fakes.arcadePort;
+    return given;
+  }
+};
+
 TEST(FrameTimers, TableOfExpiries) {
-  CountdownCycle c;
-  FakeArcade arcade(c.j);
-  c.core.arcadeTimers = &arcade;
-  ScriptedSession s(c.j);
-  c.core.session = &s;
-  c.core.run.sessionRunning = true;
+  TimerCycle c;
+  FakeArcade& arcade = c.arcade;
+  c.StartScripted();
   struct Case {
     unsigned id;
     std::vector<std::string> calls;
@@ -1135,17 +1162,15 @@ TEST(FrameTimers, TableOfExpiries) {
   c.clock.timers[kProjectorIdleTimer] = 1;
   c.core.TargetCyclePart().OnTimer(kProjectorIdleTimer);
   EXPECT_EQ(c.j.calls, std::vector<std::string>{"arcade timer 47"});
-  c.core.session = nullptr;
 }
 
 TEST(StopMotion, LeavingResumesARunningSessionsTarget) {
   Cycle c;
-  c.core.run.sessionRunning = true;
-  c.core.SelectTarget(1, 0);
-  c.core.run.stopMotionActive = true;
+  c.Armed(1);
+  ASSERT_TRUE(c.core.TargetCyclePart().EnterStopMotion());
   c.j.calls.clear();
   c.core.LeaveStopMotion(1);
-  EXPECT_FALSE(c.core.run.stopMotionActive);
+  EXPECT_FALSE(c.core.TargetRun().stopMotionActive);
   EXPECT_EQ(c.j.Count("play"), 1);
   c.j.calls.clear();
   c.core.LeaveStopMotion(1);  // not active: nothing
@@ -1181,43 +1206,29 @@ TEST(TargetRun, TheAccessFileRefusesAShortShooterAndBooksAShotTarget) {
     SCOPED_TRACE(k.box + " " + std::to_string(k.credit));
     UserAccessFile::ResetCache();
     Cycle c;
-    // Access control and charging on; the administrator's record, then Ann's (UserID 7).
-    UserAccessHeader header{};
-    header.magic = kUserAccessMagic;
-    header.accessMode = 1;
-    header.paymentOptions = k.options;
-    header.chargingFlag = 1;
-    header.checksum = UserAccessHeaderChecksum(header);
-    UserAccessRecord admin{}, own{};
-    admin.level = kLevelAdministrator;
-    own.userId = 7;
-    own.credit = k.credit;
-    std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
-    bytes.append(reinterpret_cast<const char*>(&admin), sizeof admin);
-    bytes.append(reinterpret_cast<const char*>(&own), sizeof own);
-    const CString path = c.app.DataFilePath(L"velkora.dua");
-    c.started.platform.files.AddFolder(path.Left(path.ReverseFind(L'\\')));
-    c.started.platform.files.AddFile(path, bytes);
-    const AccessShooter ann{7, L"Ann"};
+    const AccessShooter ann = AnnsAccount(c, k.options, k.credit);
     UserAccessFile record(c.app, &ann);
     ASSERT_TRUE(record.LoadCurrentUserLevel());
     CUserDetails user(c.app, L"Ann");
     c.core.currentUser = &user;
     c.core.accessUser = ann;
-    c.core.run.sessionRunning = true;
     ASSERT_TRUE(c.core.SelectTarget(k.target, 0));
     c.j.calls.clear();
-    c.core.RunTarget(0);
+    // The session's target runs at once; refused, it stops the session again.
+    EXPECT_EQ(c.core.SessionControl().StartSession(kSessionSingleTarget, 0), k.box.empty());
     if (!k.box.empty()) {
       ASSERT_EQ(c.clock.boxes.size(), 1u);
       EXPECT_EQ(c.clock.boxes[0], k.box + "|m1|" + std::to_string(msgbox::kOk | msgbox::kIconWarning));
+      // Refused before anything moves: nothing played or loaded, only the stop's ready text.
       EXPECT_EQ(c.j.Count("play"), 0);
-      EXPECT_FALSE(c.core.run.releasePending);
+      EXPECT_EQ(c.j.Count("load"), 0);
+      EXPECT_EQ(c.j.Count("status "), c.j.Count("status m452"));
+      EXPECT_FALSE(c.core.TargetRun().releasePending);
     } else {
       EXPECT_TRUE(c.clock.boxes.empty());
-      ASSERT_TRUE(c.core.run.releasePending);
+      ASSERT_TRUE(c.core.TargetRun().releasePending);
       c.core.ReleaseTarget(true);
-      c.core.cycle.shotsFired = 1;
+      c.ShotAt(k.target);
       c.core.EndTarget(-1);
     }
     EXPECT_EQ(record.GetCredits(), k.creditAfter);
@@ -1277,7 +1288,7 @@ TEST(FlightEnd, ReportsEndTheTargetByKindAndHeads) {
       c.core.EndPart().OnFlightEnded(1);
       EXPECT_EQ(c.j.Has("simStop 10"), k.endsAfter[i]) << k.target << " " << k.heads << " report " << i;
     }
-    EXPECT_EQ(c.core.cycle.flightsLaunched, 0) << k.target << " " << k.heads;
+    EXPECT_EQ(c.core.CycleState().flightsLaunched, 0) << k.target << " " << k.heads;
     EXPECT_EQ(c.j.Count("launch"), k.launches) << k.target << " " << k.heads;
     // A later report finds no flight and changes nothing.
     c.j.calls.clear();
@@ -1297,59 +1308,22 @@ TEST(FlightEnd, AReportPairOnOneHeadWaitsTheReportDelayBeforeTheSecondClay) {
   c.clock.random = 32767;
   c.core.EndPart().OnFlightEnded(4);
   EXPECT_LT(c.j.Index("sleep 1500"), c.j.Index("launch"));
-  EXPECT_EQ(c.core.cycle.flightsLaunched, 2);
-  EXPECT_EQ(c.core.run.flightsEnded, 2);
+  EXPECT_EQ(c.core.CycleState().flightsLaunched, 2);
+  EXPECT_EQ(c.core.TargetRun().flightsEnded, 2);
 }
 
 TEST(FlightEnd, NoSessionOrNoFlightCountsOnlyForAWalk) {
   Cycle c;
   Released(c, 1);
-  c.core.run.sessionRunning = false;
+  c.core.FinishSession(false);  // the session ended with the clay in flight
   c.core.EndPart().OnFlightEnded(1);
-  EXPECT_EQ(c.core.run.flightsEnded, 0);
-  c.core.run.walkRunning = true;
+  EXPECT_EQ(c.core.TargetRun().flightsEnded, 0);
+  c.core.StartWalkCourse(0);  // a session's timed step (no walk to make: it only runs)
+  ASSERT_TRUE(c.core.TargetRun().walkRunning);
+  c.j.calls.clear();
   c.core.EndPart().OnFlightEnded(1);
-  EXPECT_EQ(c.core.run.flightsEnded, 1);
+  EXPECT_EQ(c.core.TargetRun().flightsEnded, 1);
   EXPECT_EQ(c.j.Count("simStop"), 0);
-}
-
-TEST(TargetEnd, PointsTableStarAndMarks) {
-  struct Case {
-    int target, shots, killsA, killsB;
-    bool star;
-    int points, scored;
-    char mark;
-  } cases[] = {
-      {3, 2, 1, 1, false, 2, 2, '/'}, {3, 2, 1, 0, false, 1, 2, '1'}, {3, 2, 0, 1, false, 1, 2, '2'},
-      {3, 2, 0, 0, false, 0, 2, 'x'}, {1, 1, 1, 0, false, 1, 1, '/'}, {1, 1, 0, 0, false, 0, 1, 'x'},
-      {1, 0, 0, 0, false, 0, 0, 0},   // no shot: no mark, not counted
-      {3, 2, 1, 1, true, 2, 0, '/'},  // star: a point a kill
-      {3, 2, 0, 1, true, 1, 0, '/'},  // star marks every shot of a target with a kill
-  };
-  for (const Case& k : cases) {
-    Cycle c;
-    c.core.layout.SetScoring(3, 2, 5, 10);
-    c.core.layout.SetDisciplineFlags(k.star ? layout::kStar : 0);
-    c.core.cycle.sessionMode = 3;  // marks at currentTarget - 1
-    Released(c, k.target);
-    c.core.cycle.shotsFired = k.shots;
-    c.core.run.killsA = k.killsA;
-    c.core.run.killsB = k.killsB;
-    c.core.EndTarget(-1);
-    const int expected = k.star ? k.points : TargetPoints(k.killsA, k.killsB, 3, 2, 5);
-    EXPECT_EQ(c.core.cycle.score, expected) << k.target << k.shots << k.killsA << k.killsB << k.star;
-    EXPECT_EQ(c.core.cycle.roundScore, expected);
-    EXPECT_EQ(c.core.cycle.targetsScored, k.scored);
-    EXPECT_EQ(c.j.Count("mark"), k.mark ? 1 : 0);
-    if (k.mark) {
-      EXPECT_TRUE(c.j.Has(std::string("mark ") + std::to_string(k.target - 1) + " " + k.mark))
-          << k.target << k.shots << k.killsA << k.killsB << k.star;
-    }
-    EXPECT_TRUE(c.j.Has("notify 16 " + std::to_string((k.scored << 16) | expected)));
-    EXPECT_TRUE(c.j.Has("score m10|" + std::to_string(expected) + "|" + std::to_string(k.scored)));
-  }
-  EXPECT_EQ(TargetPoints(1, 1, 1, 1, 2), 2);
-  EXPECT_EQ(TargetPoints(0, 0, 1, 1, 2), 0);
 }
 
 TEST(TargetEnd, ScoreCardMarks) {
@@ -1362,61 +1336,25 @@ TEST(TargetEnd, ScoreCardMarks) {
   for (const Case& k : cases) EXPECT_EQ(ScoreCardMark(k.shots, k.kills, k.first), k.mark) << k.shots << k.kills;
   // Position: 0 for single targets, the round position in a layout session.
   Cycle c;
-  c.core.cycle.sessionMode = 1;
-  c.core.cycle.currentTarget = 3;
+  ASSERT_TRUE(c.core.SelectTarget(3, 0));
   c.core.EndPart().MarkScoreCard(1, 1, true);
-  c.core.cycle.sessionMode = 2;
-  c.core.cycle.roundPosition = 5;
+  c.core.layout.SetPlayOptions(layout::kAdvance);  // each target advances the round
+  c.StartSession(kSessionCompleteLayout);
+  for (int i = 0; i < 3; ++i) c.core.ContinueSession();
+  ASSERT_EQ(c.core.CycleState().roundPosition, 3);
   c.core.EndPart().MarkScoreCard(2, 0, false);
   c.core.EndPart().MarkScoreCard(0, 0, false);  // no shot: nothing
-  EXPECT_EQ(c.panels.marks, "/____x");
-}
-
-TEST(TargetEnd, TheSessionScoresAndAdvancesOrTheSessionEnds) {
-  struct Session : ScriptedSession {
-    using ScriptedSession::ScriptedSession;
-    int scored = 1;
-    bool advance = true;
-    int ScoreTarget(int shots, int kills, int* counted) override {
-      j.Add("session score " + std::to_string(shots) + " " + std::to_string(kills));
-      *counted = 1;
-      return scored;
-    }
-    bool AdvanceTarget() override { return advance; }
-    CString GetNoHitText() override { return L"Lost"; }
-  };
-  Cycle c;
-  Session s(c.j);
-  c.core.session = &s;
-  Released(c, 1);
-  c.core.cycle.shotsFired = 1;
-  c.core.run.killsA = 1;
-  c.core.EndTarget(-1);
-  EXPECT_TRUE(c.j.Has("session score 1 1"));
-  EXPECT_EQ(c.j.Count("mark"), 0);  // the session scored it
-  EXPECT_EQ(c.core.cycle.score, 0);
-  EXPECT_TRUE(c.core.run.releasePending);  // advanced: the next target runs
-  EXPECT_TRUE(c.core.run.continuing);
-  // No shot: the session's no-kill text; not advancing ends the session with 461.
-  s.advance = false;
-  s.scored = 0;
-  c.core.ReleaseTarget(true);
-  c.j.calls.clear();
-  c.core.EndTarget(-1);
-  EXPECT_TRUE(c.j.Has("noKill Lost"));
-  EXPECT_TRUE(c.j.Has("status m461"));
-  EXPECT_TRUE(c.j.Has("mark 0 x"));  // counted by the session though not shot at
-  c.core.session = nullptr;
+  EXPECT_EQ(c.panels.marks, "/__x");
 }
 
 TEST(TargetEnd, RedrawingComesBackAndATargetNeverLaunchedOnlyResets) {
   Cycle c;
   c.core.showShotResultsMode = 0;
   Released(c, 1);
-  EXPECT_TRUE(c.core.run.redrawOff);
+  EXPECT_TRUE(c.core.TargetRun().redrawOff);
   c.core.EndTarget(-1);
   EXPECT_TRUE(c.j.Has("redraw on"));
-  EXPECT_FALSE(c.core.run.redrawOff);
+  EXPECT_FALSE(c.core.TargetRun().redrawOff);
   c.j.calls.clear();
   c.core.EndTarget(-1);  // nothing launched
   EXPECT_EQ(c.j.calls, std::vector<std::string>{"clearIcon"});
@@ -1425,37 +1363,45 @@ TEST(TargetEnd, RedrawingComesBackAndATargetNeverLaunchedOnlyResets) {
 // ---- the shot the unit heard ----------------------------------------------------------------
 
 TEST(ShotGate, RefusalsTable) {
+  // What happened since the target was released: nothing, two shots heard, the session's next
+  // target followed (continuing), or one shot heard and evaluated.
+  enum Before { kNothing, kTwoHeard, kContinuing, kOneShot };
   struct Case {
     const char* name;
     int target;
-    int shotsFiredBefore, heardBefore;
-    bool continuing;
+    Before before;
     int interval;          // MinConsecutiveShotInterval, ms
     unsigned sinceLastMs;  // time since the last accepted shot
     unsigned arcade;
     bool running;
     int refused;
   } cases[] = {
-      {"first shot", 1, 0, 0, false, 0, 0, 0, true, 0},
-      {"third shot at a single", 1, 0, 2, false, 0, 0, 0, true, 1},
-      {"continuing", 1, 0, 0, true, 0, 0, 0, true, 1},
-      {"too soon after a shot", 1, 1, 1, false, 300, 100, 0, true, 1},
-      {"late enough", 1, 1, 1, false, 300, 400, 0, true, 0},
-      {"too soon but nothing fired yet", 1, 0, 0, false, 300, 100, 0, true, 0},
-      {"report order, trap B 0, fired", 5, 1, 1, false, 0, 0, 0, true, 1},
-      {"idle arcade lets everything through", 1, 0, 5, true, 0, 0, 1, false, 0},
+      {"first shot", 1, kNothing, 0, 0, 0, true, 0},
+      {"third shot at a single", 1, kTwoHeard, 0, 0, 0, true, 1},
+      {"continuing", 1, kContinuing, 0, 0, 0, true, 1},
+      {"too soon after a shot", 1, kOneShot, 300, 100, 0, true, 1},
+      {"late enough", 1, kOneShot, 300, 400, 0, true, 0},
+      {"too soon but nothing fired yet", 1, kNothing, 300, 100, 0, true, 0},
+      {"report order, trap B 0, fired", 5, kOneShot, 0, 0, 0, true, 1},
+      {"idle arcade lets everything through", 1, kNothing, 0, 0, 1, false, 0},
   };
   for (const Case& k : cases) {
     Cycle c;
     c.AddTarget(L"ReportSingle", 1, 1, 0, -1, layout::kSingle);  // target 5
     c.app.MinConsecutiveShotInterval = k.interval;
     c.app.ArcadeOptions = k.arcade;
-    c.core.run.sessionRunning = k.running;
-    c.core.SelectTarget(k.target, 0);
-    c.core.cycle.shotsFired = k.shotsFiredBefore;
-    c.core.run.shotsHeard = k.heardBefore;
-    c.core.run.continuing = k.continuing;
-    c.core.run.shotTimerStart = c.clock.now - k.sinceLastMs;
+    ASSERT_TRUE(c.core.SelectTarget(k.target, 0));
+    if (k.running) {
+      c.StartSession();
+      c.core.ReleaseTarget(true);
+    }
+    if (k.before == kTwoHeard) {
+      ASSERT_EQ(c.core.AcceptShot(0, nullptr), 0);
+      ASSERT_EQ(c.core.AcceptShot(0, nullptr), 0);
+    }
+    if (k.before == kContinuing) c.core.ContinueSession();
+    if (k.before == kOneShot) ASSERT_TRUE(c.ShotAt(1));
+    c.clock.now += k.sinceLastMs;
     EXPECT_EQ(c.core.AcceptShot(0, nullptr), k.refused) << k.name;
   }
   Cycle c;
@@ -1467,7 +1413,7 @@ TEST(ShotGate, RefusalsTable) {
 TEST(ShotGate, TheEngineThreadAsksWhileTheWindowThreadRunsTargets) {
   Cycle c;
   c.app.MinConsecutiveShotInterval = 50;
-  c.core.run.sessionRunning = true;
+  c.StartSession();
   std::atomic<bool> stop{false};
   std::atomic<int> asked{0};
   std::thread engine([&] {

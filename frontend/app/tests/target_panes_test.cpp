@@ -121,8 +121,8 @@ TEST(CoachingCommand, EachCommand) {
   };
   for (const Case& k : cases) {
     Panes c;
-    c.core.run.sessionRunning = true;
     ASSERT_TRUE(c.core.SelectTarget(3, 0));
+    c.StartSession();
     c.j.calls.clear();
     c.core.Coaching().OnCommand(k.code, k.value);
     EXPECT_EQ(c.window.posted, k.posted) << k.name;
@@ -146,14 +146,15 @@ TEST(CoachingCommand, EachCommand) {
 
 TEST(CoachingCommand, TheTrialTargetsSpeedAndTheReleaseTimerStopped) {
   Panes c;
-  c.core.run.sessionRunning = true;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  c.StartSession();
+  c.j.calls.clear();
   c.core.Coaching().OnCommand(kCoachingRunTrialTarget, 50);
   EXPECT_EQ(c.j.Count("play 1 0"), 1);
   EXPECT_NE(c.j.calls.end(), std::find_if(c.j.calls.begin(), c.j.calls.end(), [](const std::string& s) {
               return s.rfind("play 1 0", 0) == 0 && s.find("speed 0.50") != std::string::npos;
             }));
-  EXPECT_TRUE(c.core.run.releasePending);
+  EXPECT_TRUE(c.core.TargetRun().releasePending);
   // Command 2 leaves no release countdown behind.
   c.clock.timers[kCountdownTimer] = 1000;
   c.core.Coaching().OnCommand(kCoachingRunTarget, 0);
@@ -166,9 +167,10 @@ TEST(CoachingCommand, ASessionThatCannotStartRunsNoTarget) {
   for (unsigned code : {kCoachingRunTarget, kCoachingRunTrialTarget}) {
     Panes c;
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    c.views.open = false;
     c.j.calls.clear();
     c.core.Coaching().OnCommand(code, 100);
-    EXPECT_FALSE(c.core.run.sessionRunning) << code;
+    EXPECT_FALSE(c.core.TargetRun().sessionRunning) << code;
     EXPECT_EQ(c.j.Count("play"), 0) << code;
     EXPECT_TRUE(c.window.posted.empty()) << code;
   }
@@ -202,18 +204,18 @@ TEST(SelectRoundTarget, TheTargetIsSelectedAndShot) {
   for (const Case& k : cases) {
     Panes c;
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
-    c.core.run.sessionRunning = k.running;
+    if (k.running) c.StartSession();
     c.j.calls.clear();
     c.core.PanesPart().OnSelectRoundTarget(k.target, k.round);
-    EXPECT_EQ(c.core.cycle.currentRound, k.currentRound) << k.name;
+    EXPECT_EQ(c.core.CycleState().currentRound, k.currentRound) << k.name;
     EXPECT_EQ(c.window.posted, k.posted) << k.name;
     EXPECT_EQ(c.j.Count("fillList"), k.fills) << k.name;
-    EXPECT_EQ(c.core.cycle.currentTarget, k.currentTarget) << k.name;
-    EXPECT_FALSE(c.core.run.sessionRunning) << k.name;
+    EXPECT_EQ(c.core.CycleState().currentTarget, k.currentTarget) << k.name;
+    EXPECT_FALSE(c.core.TargetRun().sessionRunning) << k.name;
     if (k.target == 0) {
       // The layout has no rounds of its own: the round's order is its targets in turn.
-      ASSERT_NE(c.core.cycle.roundOrder, nullptr) << k.name;
-      EXPECT_EQ(c.core.cycle.roundOrder->GetTargetCount(), 4) << k.name;
+      ASSERT_NE(c.core.CycleState().roundOrder, nullptr) << k.name;
+      EXPECT_EQ(c.core.CycleState().roundOrder->GetTargetCount(), 4) << k.name;
     }
   }
 }
@@ -235,21 +237,21 @@ TEST(ShowFlightPath, TheCurrentTargetsPathInMode3) {
 TEST(LayoutSectionTitle, TheKindFollowsUnlessARifleTargetRuns) {
   EXPECT_EQ(Narrow(LayoutSectionTitle(L"Room layout", L"Rifle", false)), "Room layout Rifle");
   EXPECT_EQ(Narrow(LayoutSectionTitle(L"Room layout", L"Rifle", true)), "Room layout");
+  // (The rifle target's session: RifleTargetCommand's cases.)
   struct Case {
     int gunType;
     bool running;
-    int targetKind;
     const char* title;
   } cases[] = {
-      {0, false, 0, "section 0 m43 m60"},    {1, false, 0, "section 0 m43 m61"},
-      {1, false, 1000, "section 0 m43 m61"},  // a rifle target, but no session
-      {1, true, 1000, "section 0 m43"},      {1, true, 0, "section 0 m43 m61"},
+      {0, false, "section 0 m43 m60"},
+      {1, false, "section 0 m43 m61"},
+      {1, true, "section 0 m43 m61"},
   };
   for (const Case& k : cases) {
     Panes c;
     c.core.layout.SetGunType(k.gunType);
-    c.core.run.sessionRunning = k.running;
-    c.core.cycle.targetKind = k.targetKind;
+    if (k.running) c.StartSession();
+    c.j.calls.clear();
     c.core.PanesPart().UpdateLayoutSectionTitle();
     EXPECT_EQ(c.j.calls, std::vector<std::string>{k.title}) << k.title;
   }
@@ -309,8 +311,8 @@ TEST(FrameProjector, TheProjectorReadsTheCurrentTargetsStationAndTraps) {
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
   ProjectorFrame& f = c.core.projectorFrame;
   EXPECT_EQ(f.CurrentTarget(), 3);
-  EXPECT_EQ(f.TrapA(), c.core.cycle.trapA);
-  EXPECT_EQ(f.TrapB(), c.core.cycle.trapB);
+  EXPECT_EQ(f.TrapA(), c.core.CycleState().trapA);
+  EXPECT_EQ(f.TrapB(), c.core.CycleState().trapB);
   double station[3] = {};
   ASSERT_TRUE(f.CurrentStation(station));
   const LayoutStand* stand = c.core.layout.GetTargetStand(3);
@@ -337,7 +339,11 @@ TEST(FrameProjector, AGunMotionResultTakesThePaneAndShowsTheAlignedTrace) {
   CRovAzovezRecording recording(nullptr, clock);
   for (int i = 0; i < 4; ++i) recording.AddFrame(0.1 * i, 0, 0.01 * i, 0, 0, 0);
   recording.MarkShot(0.15, 1, nullptr, 0);
-  c.core.cycle.shotsFired = 1;
+  c.StartSession();  // target 3 runs
+  c.core.ReleaseTarget(true);
+  ASSERT_TRUE(c.ShotAt(4));
+  ASSERT_EQ(c.core.CycleState().shotsFired, 1);
+  c.j.calls.clear();
   c.core.GunMotionPart().ShowRovAzovezResult(&recording, true, 1500);
   EXPECT_EQ(recording.timeOffset, 1.5);
   EXPECT_EQ(c.app.UnifiedView, 1u);
@@ -400,10 +406,10 @@ TEST(ReplayedShot, TheShotAgainstItsClayInTheMainView) {
   Replayed r(c.app);
   c.core.Replay().UseLog(&log);
   c.core.Replay().ShowReplayedShot(r.shot);
-  EXPECT_EQ(c.core.cycle.currentTarget, 3);
-  EXPECT_EQ(c.core.cycle.currentStation, 6);
-  EXPECT_EQ(c.core.cycle.trapA, 5);
-  EXPECT_EQ(c.core.cycle.trapB, 0);
+  EXPECT_EQ(c.core.CycleState().currentTarget, 3);
+  EXPECT_EQ(c.core.CycleState().currentStation, 6);
+  EXPECT_EQ(c.core.CycleState().trapA, 5);
+  EXPECT_EQ(c.core.CycleState().trapB, 0);
   EXPECT_EQ(c.core.currentUser, &r.user);
   EXPECT_EQ(c.core.currentGun, &r.gun);
   EXPECT_TRUE(c.clock.boxes.empty());
@@ -427,7 +433,7 @@ TEST(ReplayedShot, TheShotAgainstItsClayInTheMainView) {
   float time = 0;
   std::memcpy(&time, c.panes.slot0.bytes + 32 + 4, 4);
   EXPECT_EQ(time, 0.75f);
-  EXPECT_EQ(c.core.cycle.shotsFired, 1);
+  EXPECT_EQ(c.core.CycleState().shotsFired, 1);
   // A replayed shot's display flags: mode 2 (0x8000), the hit's kill not counted as a game.
   ASSERT_FALSE(c.shotViews.flags.empty());
   EXPECT_NE(c.shotViews.flags[0] & 0x8000u, 0u);
@@ -605,7 +611,8 @@ TEST(ReplayCommands, WithReplayLoggingOffEachCommandOnlyOffersIt) {
 TEST(ReplayCommands, ReplayModeShowsTheLastShotStepsAndEndsWithTheTarget) {
   ReplayFrame c;
   c.Store({L"Sporting.wdf", L"Sporting.wdf"});
-  c.core.cycle.currentTarget = 2;
+  ASSERT_TRUE(c.core.SelectTarget(2, 0));
+  c.j.calls.clear();
   c.core.Replay().OnReplay();
   ASSERT_NE(c.core.Replay().Log(), nullptr);
   EXPECT_TRUE(c.answering.boxes.empty());
@@ -675,7 +682,7 @@ TEST(ReplayCommands, NoStoredShotShows421AndNoReplayMode) {
 TEST(ReplayCommands, ASquadSessionKeepsReplayModeOff) {
   ReplayFrame c;
   c.Store({L"Sporting.wdf"});
-  c.core.cycle.sessionMode = kSessionSquad;
+  c.SessionMode(kSessionSquad, false);
   c.core.Replay().OnReplay();
   EXPECT_EQ(c.core.Replay().Log(), nullptr);
   EXPECT_TRUE(c.answering.boxes.empty());

@@ -148,7 +148,7 @@ struct Shots : ShotFakes, Cycle {
   // slotPanes: the panes fill the views' first-shot slots as the binding does.
   explicit Shots(WindowlessPorts given = {}, Journal* shared = nullptr, bool slotPanes = false)
       : ShotFakes(shared), Cycle(journal, WithShots(*this, given, slotPanes)) {
-    sound.shotLock = &core.run.shotLock;
+    sound.shotLock = &core.TargetRun().shotLock;
     app.MinConsecutiveShotInterval = 0;
     app.ShowSecond = 1;
     app.OnReportDelay = 0;
@@ -162,6 +162,15 @@ struct Shots : ShotFakes, Cycle {
   // A released target of a running session, journal cleared.
   void Released(int target) {
     Armed(target);
+    core.ReleaseTarget(true);
+    views.slotCount = 0;
+    j.calls.clear();
+  }
+  // The same in the mode of a session type (SessionMode: an exercise's marks the card at the
+  // current target's place).
+  void ReleasedIn(int type, int target) {
+    ASSERT_TRUE(core.SelectTarget(target, 0));
+    SessionMode(type, true);
     core.ReleaseTarget(true);
     views.slotCount = 0;
     j.calls.clear();
@@ -222,17 +231,101 @@ TEST(ShotRecord, FieldsAtTheirPlaces) {
 
 // ---- hits, misses and the end of the target ---------------------------------------------------
 
+// The frame's own points when the session leaves the target to it: the layout's values for the
+// kills of each clay (the views' counts of the shots they showed), one a kill on a "star" layout;
+// the score card's mark at the target's place (an exercise's session marks currentTarget - 1).
+TEST(TargetEnd, PointsTableStarAndMarks) {
+  struct Case {
+    int target, shots, killsA, killsB;
+    bool star;
+    int points, scored;
+    char mark;
+  } cases[] = {
+      {3, 2, 1, 1, false, 2, 2, '/'}, {3, 2, 1, 0, false, 1, 2, '1'}, {3, 2, 0, 1, false, 1, 2, '2'},
+      {3, 2, 0, 0, false, 0, 2, 'x'}, {1, 1, 1, 0, false, 1, 1, '/'}, {1, 1, 0, 0, false, 0, 1, 'x'},
+      {1, 0, 0, 0, false, 0, 0, 0},   // no shot: no mark, not counted
+      {3, 2, 1, 1, true, 2, 1, '/'},  // star: a point a kill, the clay the main view counted
+      {3, 2, 0, 1, true, 1, 1, '/'},  // star marks every shot of a target with a kill
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(k.target) + " " + std::to_string(k.shots) + " " + std::to_string(k.killsA) +
+                 std::to_string(k.killsB) + (k.star ? " star" : ""));
+    Shots c;
+    c.core.layout.SetScoring(3, 2, 5, 10);
+    c.core.layout.SetDisciplineFlags(k.star ? layout::kStar : 0);
+    ASSERT_TRUE(c.core.SelectTarget(k.target, 0));
+    c.SessionMode(kSessionExercise, true);  // its target runs at once
+    c.core.ReleaseTarget(true);
+    c.views.slotCount = 0;
+    c.j.calls.clear();
+    const LayoutTarget* record = c.core.layout.GetTarget(k.target);
+    const int kills[2] = {k.killsA, k.killsB};
+    const int traps[2] = {record->firstTrap, record->secondTrap};
+    for (int shot = 0; shot < k.shots; ++shot) c.Shoot(traps[shot], kills[shot] != 0, kills[shot] != 0);
+    c.core.EndTarget(-1);
+    const int expected = k.star ? k.points : TargetPoints(k.killsA, k.killsB, 3, 2, 5);
+    EXPECT_EQ(c.core.CycleState().score, expected);
+    EXPECT_EQ(c.core.CycleState().roundScore, expected);
+    EXPECT_EQ(c.core.CycleState().targetsScored, k.scored);
+    EXPECT_EQ(c.j.Count("mark"), k.mark ? 1 : 0);
+    if (k.mark) {
+      EXPECT_TRUE(c.j.Has(std::string("mark ") + std::to_string(k.target - 1) + " " + k.mark));
+    }
+    EXPECT_TRUE(c.j.Has("notify 16 " + std::to_string((k.scored << 16) | expected)));
+    EXPECT_TRUE(c.j.Has("score m10|" + std::to_string(expected) + "|" + std::to_string(k.scored)));
+  }
+  EXPECT_EQ(TargetPoints(1, 1, 1, 1, 2), 2);
+  EXPECT_EQ(TargetPoints(0, 0, 1, 1, 2), 0);
+}
+
+TEST(TargetEnd, TheSessionScoresAndAdvancesOrTheSessionEnds) {
+  struct Session : ScriptedSession {
+    using ScriptedSession::ScriptedSession;
+    int scored = 1;
+    bool advance = true;
+    int ScoreTarget(int shots, int kills, int* counted) override {
+      j.Add("session score " + std::to_string(shots) + " " + std::to_string(kills));
+      *counted = 1;
+      return scored;
+    }
+    bool AdvanceTarget() override { return advance; }
+    CString GetNoHitText() override { return L"Lost"; }
+  };
+  Shots c;
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  Session& s = c.StartScripted<Session>();
+  c.core.RunTarget(0);
+  c.core.ReleaseTarget(true);
+  c.views.slotCount = 0;
+  c.j.calls.clear();
+  c.Shoot(1, true, true);  // a hit ends the single
+  EXPECT_TRUE(c.j.Has("session score 1 1"));
+  EXPECT_EQ(c.j.Count("mark"), 0);  // the session scored it
+  EXPECT_EQ(c.core.CycleState().score, 0);
+  EXPECT_TRUE(c.core.TargetRun().releasePending);  // advanced: the next target runs
+  EXPECT_TRUE(c.core.TargetRun().continuing);
+  // No shot: the session's no-kill text; not advancing ends the session with 461.
+  s.advance = false;
+  s.scored = 0;
+  c.core.ReleaseTarget(true);
+  c.j.calls.clear();
+  c.core.EndTarget(-1);
+  EXPECT_TRUE(c.j.Has("noKill Lost"));
+  EXPECT_TRUE(c.j.Has("status m461"));
+  EXPECT_TRUE(c.j.Has("mark 0 x"));  // counted by the session though not shot at
+}
+
 TEST(ShotResult, AHitBreaksTheClayOnTheUnitAndEndsTheSingle) {
   Shots c;
   c.Released(1);
   c.Shoot(1, true, true);
   EXPECT_EQ(c.views.hits, std::vector<int>{1});
-  EXPECT_EQ(c.core.cycle.shotsFired, 1);
+  EXPECT_EQ(c.core.CycleState().shotsFired, 1);
   EXPECT_TRUE(c.Ended());
   EXPECT_LT(c.j.Index("hit 1"), c.j.Index("simStop 10"));
-  EXPECT_EQ(c.core.run.killsA, 1);
+  // The view's kill counted (the session then runs its target again).
   EXPECT_EQ(c.panels.marks, "/");
-  EXPECT_EQ(c.core.cycle.score, 1);
+  EXPECT_EQ(c.core.CycleState().score, 1);
 }
 
 TEST(ShotResult, AMissWaitsForTheFlightsReport) {
@@ -246,7 +339,7 @@ TEST(ShotResult, AMissWaitsForTheFlightsReport) {
   c.core.EndPart().OnFlightEnded(1);
   EXPECT_TRUE(c.Ended());
   EXPECT_EQ(c.panels.marks, "x");
-  EXPECT_EQ(c.core.cycle.score, 0);
+  EXPECT_EQ(c.core.CycleState().score, 0);
 }
 
 // A bird's hit zones decide a shot on its trap (the unit's own answer stands when the bird has
@@ -296,9 +389,9 @@ TEST(ShotResult, AGroupedShotTargetIsScoredByTheShootersGroup) {
   EXPECT_EQ(group->GetRound(0)->hits, 1);
   EXPECT_EQ(group->GetRound(0)->shots, 2);
   EXPECT_EQ(group->GetRound(0)->positionCount, 2);
-  EXPECT_EQ(group->GetAllowedTotal(), 2);  // the target's shots allowed
-  EXPECT_EQ(c.core.cycle.score, 0);        // points stay 0
-  EXPECT_EQ(c.panels.marks, "1");          // two shots, one hit
+  EXPECT_EQ(group->GetAllowedTotal(), 2);   // the target's shots allowed
+  EXPECT_EQ(c.core.CycleState().score, 0);  // points stay 0
+  EXPECT_EQ(c.panels.marks, "1");           // two shots, one hit
   // The totals: one hit of two allowed.
   bool totals = false;
   for (const std::string& call : c.j.calls)
@@ -367,13 +460,13 @@ TEST(ShotResult, AnExtraShotCannotBreakAClay) {
   c.Released(3);  // two flights, two shots allowed
   c.Shoot(4, false, false);
   c.Shoot(4, false, false);
-  ASSERT_EQ(c.core.cycle.shotsFired, 2);
+  ASSERT_EQ(c.core.CycleState().shotsFired, 2);
   // The announcement refuses a third shot; were it evaluated all the same, it breaks nothing.
   EXPECT_EQ(c.core.AcceptShot(0, nullptr), 1);
   const SimShotSlot third = Evaluated(5, true);
   c.core.ShotsPart().OnEngineEvent(2, &third);
   EXPECT_TRUE(c.views.hits.empty());
-  EXPECT_EQ(c.core.cycle.shotsFired, 2);
+  EXPECT_EQ(c.core.CycleState().shotsFired, 2);
   EXPECT_FALSE(c.Ended());
 }
 
@@ -569,7 +662,7 @@ struct PlinkingOnTheFrame : PlinkingServices, TargetRuleLookup {
     return true;
   }
   bool TargetRectangle(int row, PlinkingRect& rect) override {
-    const bool inView = row / 2 == (frame.cycle.currentTarget - 1) / 2;
+    const bool inView = row / 2 == (frame.CycleState().currentTarget - 1) / 2;
     rect.left = rect.top = inView ? -10 : 900;
     rect.right = rect.bottom = inView ? 10 : 910;
     return true;
@@ -598,15 +691,15 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
   c.core.layout.SetDisciplineFlags(layout::kStatic);
   PlinkingOnTheFrame services(c.j, c.core);
   c.started.platform.texts[{L"", 111}] = L"Start";
-  // What the frame's session start does before the session starts.
-  c.core.run.sessionRunning = true;
-  c.core.cycle.sessionMode = 2;
-  c.core.cycle.roundOrder = c.core.layout.GetSquadOrder(0);
-  SetSessionActive(true);
-  c.core.SessionControl().SetSession(new CPlinkingSession(services), 0);
-  ASSERT_EQ(c.core.session->Start(&c.core), 0);
-  ASSERT_EQ(c.core.cycle.currentTarget, 1);
-  while (c.core.session->CountdownTick() > 0) {
+  // The layout shot as a layout: the frame's maker makes the plinking session, the start command
+  // starts it, and its countdown runs out on the session countdown's timer.
+  c.core.SessionControl().sessionMakers.SetMaker(SessionKind::kPlinking,
+                                                 [&services] { return std::make_unique<CPlinkingSession>(services); });
+  c.StartSession(kSessionCompleteLayout);
+  ASSERT_NE(dynamic_cast<CPlinkingSession*>(c.core.GetSession()), nullptr);
+  ASSERT_EQ(c.core.CycleState().roundOrder, c.core.layout.GetSquadOrder(0));
+  ASSERT_EQ(c.core.CycleState().currentTarget, 1);
+  while (c.clock.Fire(c.core, kSessionCountdownTimer)) {
   }
   // The targets stand from their play: played without motion, no release armed, shot detection
   // switched on, nothing launched.
@@ -616,7 +709,7 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
             "play 1 0 0x1200 mode 1 heads 0x3f speed 1.00 step 20");
   EXPECT_EQ(c.j.Count("launch"), 0);
   ASSERT_EQ(c.sessionWindow.detections, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}}));  // both heads
-  ASSERT_EQ(c.core.cycle.flightsLaunched, 1);
+  ASSERT_EQ(c.core.CycleState().flightsLaunched, 1);
 
   struct Step {
     int target;
@@ -644,19 +737,19 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
     EXPECT_EQ(c.j.Count("play "), 0);
     EXPECT_EQ(c.j.Count("launch"), 0);
     EXPECT_FALSE(c.j.Has("simStop 10")) << "the flight's end ended the target";
-    EXPECT_EQ(c.core.cycle.currentTarget, s.current);
-    EXPECT_EQ(c.core.cycle.flightsLaunched, 1);
-    EXPECT_TRUE(c.core.run.sessionRunning);
+    EXPECT_EQ(c.core.CycleState().currentTarget, s.current);
+    EXPECT_EQ(c.core.CycleState().flightsLaunched, 1);
+    EXPECT_TRUE(c.core.TargetRun().sessionRunning);
   }
   // The score text: three down of four shots.
-  EXPECT_EQ(c.core.cycle.score, 3);
-  EXPECT_EQ(c.core.cycle.targetsScored, 4);
+  EXPECT_EQ(c.core.CycleState().score, 3);
+  EXPECT_EQ(c.core.CycleState().targetsScored, 4);
 
   services.distances = {{3, 0.01}};
   c.j.calls.clear();
   ASSERT_EQ(c.Shoot(3, false, false), 0);
   EXPECT_EQ(services.Card(), "/|0/|/|/");
-  EXPECT_FALSE(c.core.run.sessionRunning);
+  EXPECT_FALSE(c.core.TargetRun().sessionRunning);
   EXPECT_TRUE(c.j.Has("startButton Start"));
   c.j.calls.clear();
   c.core.EndPart().OnFlightEnded(3);
@@ -695,11 +788,9 @@ TEST(PlinkingFrame, ARowThatWasNotPlacedHasNoRectangle) {
 TEST(PlinkingFrame, OneTargetOfAPlinkingLayoutEndsWithItsFlight) {
   Shots c;
   c.core.layout.SetDisciplineFlags(layout::kStatic);
-  c.core.cycle.sessionMode = 1;
-  c.core.run.sessionRunning = true;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
-  c.core.RunTarget(0);  // released at once
-  ASSERT_EQ(c.core.cycle.flightsLaunched, 1);
+  c.StartSession();  // its target runs, released at once
+  ASSERT_EQ(c.core.CycleState().flightsLaunched, 1);
   c.j.calls.clear();
   c.core.EndPart().OnFlightEnded(1);
   EXPECT_TRUE(c.Ended());
@@ -709,8 +800,6 @@ TEST(PlinkingFrame, OneTargetOfAPlinkingLayoutEndsWithItsFlight) {
 TEST(ScoreText, ASquadShowsItsCurrentMembersScore) {
   Cycle c;
   c.core.layout.SetScoring(1, 1, 2, 5);
-  c.core.cycle.score = 7;
-  c.core.cycle.targetsScored = 9;
   CUserDetailsArray users{c.app};
   CSquad squad;
   for (const wchar_t* name : {L"Ann", L"Bob"}) {
@@ -724,8 +813,8 @@ TEST(ScoreText, ASquadShowsItsCurrentMembersScore) {
   c.core.activeSquad->AddTargetResult(2, 1);
   c.core.activeSquad->AddTargetResult(1, 1);
   c.core.ShowScoreText();
-  EXPECT_TRUE(c.j.Has("score m5|7|9"));  // not a squad session: the frame's own
-  c.core.cycle.sessionMode = kSessionSquad;
+  EXPECT_TRUE(c.j.Has("score m5|0|0"));  // not a squad session: the frame's own
+  c.SessionMode(kSessionSquad, false);
   c.core.ShowScoreText();
   EXPECT_TRUE(c.j.Has("score m5|2|2"));
   c.core.activeSquad.reset();
@@ -783,14 +872,14 @@ TEST(ShotResult, ThePairsSecondClay) {
     pair->kind = layout::kReportPair;
     pair->markedTrap = k.marked;
     c.Released(3);
-    ASSERT_EQ(c.core.cycle.flightsLaunched, 1) << k.name;
-    const std::uint32_t firstLaunch = c.core.ShotTestPart().state.launchTick;
+    ASSERT_EQ(c.core.CycleState().flightsLaunched, 1) << k.name;
+    const std::uint32_t firstLaunch = c.core.ShotTestPart().State().launchTick;
     c.clock.now += 700;
     c.Shoot(4, k.hit, k.hit);
     EXPECT_EQ(c.j.Count("launch"), k.launched ? 1 : 0) << k.name;
-    EXPECT_EQ(c.core.cycle.flightsLaunched, k.launched ? 2 : 1) << k.name;
+    EXPECT_EQ(c.core.CycleState().flightsLaunched, k.launched ? 2 : 1) << k.name;
     // The automatic shot at the second clay takes its time from that clay's own launch.
-    EXPECT_EQ(c.core.ShotTestPart().state.launchTick, k.launched ? c.clock.now : firstLaunch) << k.name;
+    EXPECT_EQ(c.core.ShotTestPart().State().launchTick, k.launched ? c.clock.now : firstLaunch) << k.name;
     EXPECT_EQ(c.j.Has("sound switch.wav"), k.switchSound) << k.name;
     if (k.launched) {
       EXPECT_LT(c.j.Index("sleep 250"), c.j.Index("launch")) << k.name;
@@ -804,23 +893,21 @@ TEST(ShotResult, ThePairsSecondClay) {
 TEST(ShotResult, AReportPairHitThenMissedMarksOne) {
   Shots c;
   c.engine.deviceType = 1;
-  c.core.cycle.sessionMode = 3;  // marks at currentTarget - 1
   LayoutTarget* pair = c.core.layout.GetTarget(3);
   pair->kind = layout::kReportPair;
   pair->markedTrap = 4;
-  c.Released(3);
+  c.ReleasedIn(kSessionExercise, 3);  // marks at currentTarget - 1
   c.Shoot(4, true, true);
-  EXPECT_EQ(c.core.cycle.flightsLaunched, 2);
+  EXPECT_EQ(c.core.CycleState().flightsLaunched, 2);
   EXPECT_FALSE(c.Ended());
   c.Shoot(5, false, false);
   EXPECT_FALSE(c.Ended());
   c.core.EndPart().OnFlightEnded(5);
   EXPECT_TRUE(c.Ended());
-  EXPECT_EQ(c.core.run.killsA, 1);
-  EXPECT_EQ(c.core.run.killsB, 0);
+  // Trap A's clay killed, trap B's not (the session then moves on).
   EXPECT_TRUE(c.j.Has("mark 2 1"));
-  EXPECT_EQ(c.core.cycle.score, 1);
-  EXPECT_EQ(c.core.cycle.targetsScored, 2);
+  EXPECT_EQ(c.core.CycleState().score, 1);
+  EXPECT_EQ(c.core.CycleState().targetsScored, 2);
 }
 
 TEST(ShotResult, StopClayStopsAMissedClayAndEndsAtOnce) {
@@ -881,15 +968,20 @@ TEST(ShotSound, PlayedForEachShotTheAnnouncementTakes) {
     c.app.MinConsecutiveShotInterval = k.interval;
     if (k.duckPond) c.core.layout.SetDisciplineFlags(layout::kDuckPond);
     c.Released(k.target);
-    c.core.run.stopMotionActive = k.stopMotion;
-    c.core.run.continuing = k.continuing;
+    if (k.stopMotion) ASSERT_TRUE(c.core.TargetCyclePart().EnterStopMotion());
+    if (k.continuing) c.core.ContinueSession();  // the session's next target follows
     c.window.designerVisible = k.designer;
     c.core.SyncShotGate();
+    c.sound.played.clear();
     std::vector<int> answers;
+    const LayoutTarget* record = c.core.layout.GetTarget(k.target);
     for (std::size_t i = 0; i < k.refused.size(); ++i) {
       answers.push_back(c.core.AcceptShot(0, nullptr));
-      // The window thread counts the shot the unit then evaluates.
-      if (answers.back() == 0) ++c.core.cycle.shotsFired;
+      // The window thread counts the shot the unit then evaluates (a miss).
+      if (answers.back() == 0 && !k.stopMotion) {
+        const SimShotSlot shot = Evaluated(i == 0 ? record->firstTrap : record->secondTrap, false);
+        c.core.ShotsPart().OnEngineEvent(2, &shot);
+      }
       c.clock.now += 100;
     }
     EXPECT_EQ(answers, k.refused) << k.name;
@@ -936,40 +1028,39 @@ TEST(ShotEvents, WhoTakesTheEvent) {
   };
   {  // A session consuming the event leaves the frame out.
     Shots c;
-    Session s(c.j);
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    Session& s = c.StartScripted<Session>();
     s.consume = 1;
-    c.core.session = &s;
-    c.Released(1);
+    c.core.RunTarget(0);
+    c.core.ReleaseTarget(true);
     c.Shoot(1, true, true);
     EXPECT_TRUE(c.j.Has("session event 2"));
-    EXPECT_EQ(c.core.cycle.shotsFired, 0);
+    EXPECT_EQ(c.core.CycleState().shotsFired, 0);
     EXPECT_TRUE(c.views.hits.empty());
-    c.core.session = nullptr;
   }
   {  // A session that scores the shot: counted, nothing broken by the frame, the end test holds.
     Shots c;
-    Session s(c.j);
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    Session& s = c.StartScripted<Session>();
     s.evaluate = 1;
-    c.core.session = &s;
-    c.Released(1);
+    c.core.RunTarget(0);
+    c.core.ReleaseTarget(true);
+    c.j.calls.clear();
     c.Shoot(1, true, true);
     EXPECT_TRUE(c.j.Has("session evaluate 1"));
-    EXPECT_EQ(c.core.cycle.shotsFired, 1);
+    EXPECT_EQ(c.core.CycleState().shotsFired, 1);
     EXPECT_TRUE(c.views.hits.empty());
     EXPECT_FALSE(c.Ended());
-    c.core.session = nullptr;
   }
-  {  // Raw records and `continuing` change nothing; the spot test takes no evaluated shot.
+  {  // Raw records and `continuing` change nothing.
     Shots c;
     c.Released(1);
     const SimShotSlot raw = Evaluated(1, true);
     c.core.ShotsPart().OnEngineEvent(1, &raw);
-    c.core.run.continuing = true;
+    c.core.ContinueSession();  // the session's next target follows, continuing
+    ASSERT_TRUE(c.core.TargetRun().continuing);
     c.core.ShotsPart().OnEngineEvent(2, &raw);
-    c.core.run.continuing = false;
-    c.core.cycle.sessionMode = -1;
-    c.core.ShotsPart().OnEngineEvent(2, &raw);
-    EXPECT_EQ(c.core.cycle.shotsFired, 0);
+    EXPECT_EQ(c.core.CycleState().shotsFired, 0);
     EXPECT_TRUE(c.views.hits.empty());
   }
 }
@@ -986,9 +1077,8 @@ TEST(ShotDisplay, TheMainViewsShotHoldsTheProjectorWindowsLock) {
     given.projectorCycle = &port;
     given.projectorWindow = &window;
     Shots c(given, &j);
-    ASSERT_TRUE(c.core.SelectTarget(1, 0));
-    c.views.slotCount = 1;
-    c.core.cycle.shotsFired = 1;
+    c.Released(1);
+    c.Shoot(1, false, false);  // a miss: the target flies on
     c.j.calls.clear();
     c.core.ShowShotDisplay(1, nullptr);
     if (visible) {
@@ -1017,6 +1107,7 @@ struct FakeFrameArcade : FrameArcadePort {
     return game.get();
   }
   CArcadeGame* ArcadeGameMade() override { return game.get(); }
+  ArcadeTimerHook* GameTimers() override { return nullptr; }  // the game's timers are not under test here
   void UnblankArcadeView() override { j.Add("unblank"); }
   void StopUnitQuietly(int code) override { j.Add("stopQuietly " + std::to_string(code)); }
 };
@@ -1051,7 +1142,7 @@ TEST(ArcadeShots, IdleRawShotOpensTheMenuAndActiveGameTakesTheShots) {
   EXPECT_TRUE(arcade.port.Has("round target 0 0"));
   // Its evaluated record, within the game's 250 ms, is no target's shot.
   c.core.ShotsPart().OnEngineEvent(2, &raw);
-  EXPECT_EQ(c.core.cycle.shotsFired, 0);
+  EXPECT_EQ(c.core.CycleState().shotsFired, 0);
   EXPECT_TRUE(c.views.hits.empty());
   // A second opening while the game is active does nothing.
   c.j.calls.clear();
@@ -1124,8 +1215,6 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
     EXPECT_STREQ(values.marks.GetString(), L"/x/");
   }
   c.core.layout.SetDisciplineFlags(0);
-  c.core.cycle.score = 3;
-  c.core.cycle.targetsScored = 4;
   ArcadeStatusValues values = c.core.Arcade().Status();
   EXPECT_FALSE(values.scoreText.IsEmpty());
   EXPECT_STREQ(values.scoreText.GetString(), c.core.EndPart().ScoreText().GetString());
@@ -1146,7 +1235,7 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
   bob.NextTarget = 1;
   c.core.activeSquad = std::make_unique<CActiveSquad>();
   c.core.activeSquad->SetMembers({&ann, &bob, &cy});
-  c.core.cycle.sessionMode = kSessionSquad;
+  c.SessionMode(kSessionSquad, false);
   values = c.core.Arcade().Status();
   EXPECT_TRUE(values.squadCardMode);
   ASSERT_EQ(values.squad.size(), 3u);
@@ -1201,8 +1290,7 @@ TEST(ShotDisplay, FlagsPerMode) {
 // acts on the view that was clicked, not on the other one.
 TEST(ShotDisplay, AShotsTitleButtonActsOnTheViewThatShowsIt) {
   Shots c;
-  c.core.cycle.sessionMode = 3;
-  c.Released(3);
+  c.ReleasedIn(kSessionExercise, 3);
   c.Shoot(4, true, true);
   c.Shoot(5, false, false);
   unsigned long titles[2] = {};
@@ -1226,14 +1314,13 @@ TEST(ShotDisplay, AShotsTitleButtonActsOnTheViewThatShowsIt) {
 
 TEST(ShotDisplay, EachShotInItsViewOnceAndBothAtTheEnd) {
   Shots c;
-  c.core.cycle.sessionMode = 3;  // marks at currentTarget - 1
-  c.Released(3);                 // two flights on two heads
+  c.ReleasedIn(kSessionExercise, 3);  // two flights on two heads; marks at currentTarget - 1
   c.Shoot(4, true, true);
   EXPECT_TRUE(c.j.Has("process 0 0"));
   EXPECT_TRUE(c.j.Has("mainPaneAlone"));
   EXPECT_TRUE(c.j.Has("title 0 0"));
-  EXPECT_EQ(c.core.run.displayedShots, 1);
-  EXPECT_EQ(c.core.run.killsA, 1);
+  EXPECT_EQ(c.core.TargetRun().displayedShots, 1);
+  EXPECT_EQ(c.core.TargetRun().killsA, 1);
   c.j.calls.clear();
   c.Shoot(5, false, false);
   EXPECT_EQ(c.j.Count("process"), 1);
@@ -1244,16 +1331,14 @@ TEST(ShotDisplay, EachShotInItsViewOnceAndBothAtTheEnd) {
   EXPECT_LT(c.j.Index("resultOverlays"), c.j.Index("process 1 1"));
   EXPECT_TRUE(c.j.Has("title 1 65536"));
   EXPECT_TRUE(c.j.Has("look 1"));
-  EXPECT_EQ(c.core.run.displayedShots, 2);
+  EXPECT_EQ(c.core.TargetRun().displayedShots, 2);
   c.j.calls.clear();
   c.core.EndPart().OnFlightEnded(5);  // the missed clay's report ends the target: both shown again
   EXPECT_TRUE(c.Ended());
   EXPECT_TRUE(c.j.Has("process 0 0"));
   EXPECT_TRUE(c.j.Has("process 1 1"));
-  EXPECT_EQ(c.core.run.killsA, 1);
-  EXPECT_EQ(c.core.run.killsB, 0);
   EXPECT_EQ(c.views.flagsSeen.back() & 0x1000u, 0x1000u);  // the target's end is logged
-  EXPECT_TRUE(c.j.Has("mark 2 1"));
+  EXPECT_TRUE(c.j.Has("mark 2 1"));                        // the first clay killed, the second not
 }
 
 TEST(ShotDisplay, EachViewKeepsTheShotItShowedForTheSessionsLogs) {
@@ -1301,7 +1386,7 @@ TEST(ShotDisplay, EachViewKeepsTheShotItShowedForTheSessionsLogs) {
   // A view that could not take the new shot holds none: the earlier one is not given instead.
   c.views.viewInfo[0] = ShotInfo{};
   c.Shoot(1, true, true);
-  EXPECT_EQ(c.core.run.displayedShots, 1);
+  EXPECT_EQ(c.core.TargetRun().displayedShots, 1);
   EXPECT_FALSE(squad.GetViewShotInfo(0, info));
 }
 
@@ -1342,9 +1427,10 @@ TEST(ShotDisplay, NothingWithoutAShotAndAFailedReplayShowsItsText) {
   Shots c;
   c.core.ShowShotDisplay(0, nullptr);
   EXPECT_EQ(c.j.Count("process"), 0);
-  c.core.cycle.shotsFired = 1;
-  c.views.slotCount = 1;
+  c.Released(1);
+  c.Shoot(1, false, false);  // a miss: the target flies on
   c.views.processError = 12;
+  c.j.calls.clear();
   const double pose[6] = {0, 1.5, 0, 0, 2, 30};
   c.core.ShowShotDisplay(2, pose);
   EXPECT_TRUE(c.j.Has("resultText 0 0 425"));
@@ -1367,14 +1453,14 @@ TEST(TargetEnd, AGunMotionRecordingIsLabelledBeforeTheSessionMovesOn) {
   EXPECT_TRUE(c.motion.Called("ended"));  // "targetended" before the trace
   EXPECT_TRUE(c.j.Has("sleep 1000"));
   EXPECT_TRUE(c.j.Has("timer 44 2000"));
-  EXPECT_FALSE(c.j.Has("status m461"));  // the session has not moved on yet
+  EXPECT_FALSE(c.core.TargetRun().releasePending);  // the session has not moved on yet
   c.motion.stored = 12;
   FixedRecordingClock recordingClock;
   c.motion.detached = std::make_unique<CRovAzovezRecording>(nullptr, recordingClock);
   CRovAzovezRecording* detached = c.motion.detached.get();
   ASSERT_TRUE(c.clock.Fire(c.core, kGunMotionTimer));
   EXPECT_EQ(c.core.GunMotionPart().gunMotionRecording.get(), detached);  // the frame keeps the last recording
-  EXPECT_TRUE(c.j.Has("status m461"));
+  EXPECT_TRUE(c.core.TargetRun().releasePending);                        // the session's next target runs
   // Samples stored and a shot fired: the export, then the recording taken.
   const std::vector<std::string>& calls = c.motion.calls;
   const auto at = [&](const std::string& call) {
@@ -1412,14 +1498,14 @@ struct FakeGunMotionView : GunMotionViewPort {
 // shots and views, the projector's panes quiet.
 struct TestGunMotionFrame : GunMotionFrame {
   explicit TestGunMotionFrame(FrameCore& frame) : core(frame) {}
-  bool SessionTargetsRun() override { return core.run.sessionRunning; }
+  bool SessionTargetsRun() override { return core.TargetRun().sessionRunning; }
   void FireAutoShot() override { core.FireAutoShot(); }
-  int TargetShotsFired() override { return core.cycle.shotsFired; }
+  int TargetShotsFired() override { return core.CycleState().shotsFired; }
   bool GetViewShotInfo(int view, ShotInfo& info) const override { return core.GetViewShotInfo(view, info); }
   int GetTargetViewAngle() override { return core.GetTargetViewAngle(); }
   int CurrentTargetLabel(CString& name) override {
     name.Empty();
-    return core.cycle.currentTarget;
+    return core.CycleState().currentTarget;
   }
   TargetPanesPort& TargetPanes() const override { return panes; }
   void ShowProjectorInMainPane() override {}
@@ -1553,13 +1639,13 @@ TEST(TargetCycleGunMotion, TheClientsPostsReachTheSidePanel) {
   c.core.GunMotionPart().OnGunMotionData(2);  // no client: nothing
   EXPECT_TRUE(c.sessionWindow.sections.empty());
   c.motion.exists = true;
-  c.core.run.sessionRunning = false;
   c.core.GunMotionPart().OnGunMotionData(2);
   EXPECT_EQ(c.sessionWindow.sections, (std::vector<std::string>{"buttons 7 65536", "expand 7"}));
   // With sensors the frame posts itself the gun-motion reply (WM_USER+75, wParam 1).
   EXPECT_EQ(c.j.Count("post 1099"), 1);
+  c.StartSession();  // its target runs: the client hears of it
+  c.motion.calls.clear();
   c.sessionWindow.sections.clear();
-  c.core.run.sessionRunning = true;
   c.motion.sensors = 2;
   c.core.GunMotionPart().OnGunMotionData(2);
   EXPECT_EQ(c.sessionWindow.sections, (std::vector<std::string>{"buttons 7 131072"}));
@@ -1572,7 +1658,7 @@ TEST(TargetCycleGunMotion, TheClientsPostsReachTheSidePanel) {
   c.core.GunMotionPart().OnGunMotionData(2);
   EXPECT_EQ(c.j.Count("post 1099"), 2);  // no sensor, no reply
   // A pull without a session fires nothing.
-  c.core.run.sessionRunning = false;
+  c.core.FinishSession(false);
   c.motion.calls.clear();
   c.core.GunMotionPart().OnGunMotionData(3);
   EXPECT_TRUE(c.motion.calls.empty());
@@ -1590,44 +1676,29 @@ TEST(StopTarget, BackToIdleWithTheCommands) {
     }
   };
   Shots c;
-  Session s(c.j);
-  s.frame = &c.core;
   c.app.AutoReleaseInterval = 2;
-  c.core.session = &s;
-  c.Released(3);
-  c.core.cycle.sessionMode = 2;
-  c.core.run.continuing = true;
+  ASSERT_TRUE(c.core.SelectTarget(3, 0));
+  Session& s = c.StartScripted<Session>(kSessionCompleteLayout);
+  s.frame = &c.core;
+  c.core.RunTarget(0);
+  c.core.ReleaseTarget(true);
+  c.core.ContinueSession();  // the session's next target follows, continuing
+  ASSERT_EQ(c.core.CycleState().sessionMode, 2);
+  ASSERT_TRUE(c.core.TargetRun().continuing);
   c.clock.timers[kCountdownTimer] = 100;
   c.clock.timers[kRifleTickTimer] = 100;
   c.core.StopTarget();
   EXPECT_EQ(c.j.Count("session abort"), 1);
   EXPECT_TRUE(c.j.Has("kill 32"));
   EXPECT_TRUE(c.j.Has("kill 45"));
-  EXPECT_FALSE(c.core.run.sessionRunning);
-  EXPECT_FALSE(c.core.run.continuing);
-  EXPECT_FALSE(c.core.run.releasePending);
-  EXPECT_EQ(c.core.cycle.sessionMode, 1);
+  EXPECT_FALSE(c.core.TargetRun().sessionRunning);
+  EXPECT_FALSE(c.core.TargetRun().continuing);
+  EXPECT_FALSE(c.core.TargetRun().releasePending);
+  EXPECT_EQ(c.core.CycleState().sessionMode, 1);
   EXPECT_TRUE(c.j.Has("panelLamp " + std::to_string(kLampGrey) + " 0"));
   EXPECT_TRUE(c.j.Has("status m452"));
   // The engine's thread sees the stopped target.
-  EXPECT_FALSE(c.core.run.gate.sessionRunning);
-  c.core.session = nullptr;
-}
-
-TEST(StopTarget, AShotTestIsEndedAndItsCountersZeroed) {
-  Shots c;
-  c.core.cycle.sessionMode = -1;
-  c.core.run.shotTestActive = true;
-  c.core.cycle.shotsFired = 3;
-  c.core.run.displayedShots = 2;
-  c.core.cycle.flightsLaunched = 1;
-  c.core.StopTarget();
-  EXPECT_TRUE(c.j.Has("simStop 13"));
-  EXPECT_TRUE(c.j.Has("deleteScene"));
-  EXPECT_FALSE(c.core.run.shotTestActive);
-  EXPECT_EQ(c.core.cycle.shotsFired, 0);
-  EXPECT_EQ(c.core.run.displayedShots, 0);
-  EXPECT_EQ(c.core.cycle.flightsLaunched, 0);
+  EXPECT_FALSE(c.core.TargetRun().gate.sessionRunning);
 }
 
 // ---- the engine's thread -------------------------------------------------------------------
@@ -1648,7 +1719,7 @@ TEST(ShotGate, TheEngineThreadAsksWhileTheWindowThreadJudgesShotsAndStopsTargets
     }
   });
   for (int i = 0; i < 100; ++i) {
-    c.core.run.sessionRunning = true;
+    if (!c.core.TargetRun().sessionRunning) c.StartSession();
     c.core.SelectTarget(1 + i % 4, 0);
     c.core.RunTarget(0);
     c.core.ReleaseTarget(true);
@@ -1693,8 +1764,8 @@ TEST(AutoShot, WhatTheEngineBreaksIsMarkedOnTheCard) {
   } cases[] = {
       {1, {1}, "/"},
       {1, {0}, "x"},
-      {3, {1, 1}, "__/"},
-      {3, {1, 0}, "__1"},
+      {3, {1, 1}, "/"},
+      {3, {1, 0}, "1"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.card);
@@ -1705,12 +1776,13 @@ TEST(AutoShot, WhatTheEngineBreaksIsMarkedOnTheCard) {
     CGunDetails gun(c.app, gun::kShotgun);
     c.core.currentGun = &gun;
     c.engine.deviceType = 1;
-    c.core.cycle.sessionMode = 3;  // marks at currentTarget - 1
     c.core.layout.GetTarget(3)->kind = layout::kReportPair;
     c.core.layout.GetTarget(3)->markedTrap = 4;
     shots.broken = k.broken;
-    c.core.run.autoShotMode = 1;
-    c.Released(k.target);
+    c.ArmedInDemonstration(k.target);  // the single target's session marks the card's first place
+    c.core.ReleaseTarget(true);
+    c.views.slotCount = 0;
+    c.j.calls.clear();
     for (std::size_t i = 0; i < k.broken.size(); ++i) {
       ASSERT_EQ(c.clock.timers.count(kAutoShotTimer), 1u) << i;
       c.core.TargetCyclePart().OnTimer(kAutoShotTimer);
@@ -1771,16 +1843,17 @@ TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
   c.core.ReleaseTarget(true);
   EXPECT_EQ(projector.calls.back(), "begin");
   projector.calls.clear();
-  c.Shoot(c.core.cycle.trapA, true, true);
+  c.Shoot(c.core.CycleState().trapA, true, true);
   // The shot's time marked as the unit hears it, then the break.
   ASSERT_GE(projector.calls.size(), 3u);
   EXPECT_EQ(projector.calls[0], "mark");
-  EXPECT_EQ(projector.calls[1], "hit " + std::to_string(c.core.cycle.trapA) + " 0");
+  EXPECT_EQ(projector.calls[1], "hit " + std::to_string(c.core.CycleState().trapA) + " 0");
   EXPECT_EQ(projector.calls[2], "record");
   projector.calls.clear();
   c.core.EndTarget(-1);
-  // The target's end, then the session's (its only target done) each stop the animation.
-  EXPECT_EQ(projector.calls, (std::vector<std::string>{"start", "start"}));
+  // The target's end stops the animation; the session then runs its target again, its flights
+  // sampled.
+  EXPECT_EQ(projector.calls, (std::vector<std::string>{"start", "launch 4 5 2"}));
   EXPECT_TRUE(c.j.Has("status Frame rate=117"));
   // After a while without a target the idle screen; after a display change the window placed again.
   projector.calls.clear();
@@ -1810,18 +1883,24 @@ TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
 TEST(TargetCycleProjector, TheLastShotAtAGameTargetLetsItLandAndEndsTheTarget) {
   for (const bool falling : {false, true}) {
     FakeProjectorWindow projector;
+    cycle_test::Journal j;
+    cycle_test::FakeGames games(j);
+    games.shotCount = 1;  // the bird takes one shot
     WindowlessPorts given;
     given.projectorWindow = &projector;
-    Shots c(given);
+    given.gameTargets = &games;
+    Shots c(given, &j);
     RecordingReporter reporter;
     FakePictures pictures;
     GameModeContext context{c.app, reporter, pictures};
     const std::vector<CString> fields = {L"#GAME", L"1", L"1", L"bird", L"3.0", L"0.05", L"pheasant"};
-    CGameTarget bird(context, nullptr, &fields);
+    auto made = std::make_unique<CGameTarget>(context, nullptr, &fields);
+    CGameTarget& bird = *made;
+    c.core.layout.AddGameRule(std::move(made));  // the layout's bird of target 1, trap 1
     c.Armed(1);
-    c.core.cycle.gameTargetA = &bird;
+    ASSERT_EQ(c.core.CycleState().gameTargetA, &bird);
     c.core.ReleaseTarget(true);
-    c.core.cycle.shotsAllowed = 1;
+    ASSERT_EQ(c.core.CycleState().shotsAllowed, 1);
     bird.ResetFlightTime();
     if (falling) bird.Fall(0.2, -1);
     c.clock.sleeps.clear();
@@ -1830,7 +1909,6 @@ TEST(TargetCycleProjector, TheLastShotAtAGameTargetLetsItLandAndEndsTheTarget) {
     const bool waited = std::find(c.clock.sleeps.begin(), c.clock.sleeps.end(), 2000) != c.clock.sleeps.end();
     EXPECT_EQ(waited, falling) << falling;
     EXPECT_TRUE(c.Ended()) << falling;
-    c.core.cycle.gameTargetA = nullptr;
   }
 }
 

@@ -14,76 +14,6 @@ namespace {
 
 using namespace cycle_test;
 
-// The simulator view's freezes and the main view's drawings, journalled.
-struct FakeStopMotion : StopMotionPort {
-  Journal& j;
-  explicit FakeStopMotion(Journal& journal) : j(journal) {}
-  double flightTime = 3.0;
-  int head = 1;  // what a freeze answers
-  int nextId = 500;
-  struct Freeze {
-    int trap, head, position;
-    unsigned flags;
-  };
-  std::vector<Freeze> freezes;
-  int FreezeTarget(int trap, int headIndex, int position, int, unsigned flags, ClayPositionRecordEx* clay) override {
-    freezes.push_back({trap, headIndex, position, flags});
-    j.Add("freeze " + std::to_string(trap) + " at " + std::to_string(position));
-    if (clay) {
-      *clay = ClayPositionRecordEx{};
-      clay->position.position[0] = static_cast<float>(trap);
-      clay->position.time = static_cast<float>(position) / 1024.0f;
-      const float velocity[3] = {3, 4, 0};  // the record is packed: copied in
-      std::memcpy(reinterpret_cast<unsigned char*>(clay) + offsetof(ClayPositionRecordEx, velocity), velocity,
-                  sizeof velocity);
-    }
-    return head;
-  }
-  double LastFlightTime() override { return flightTime; }
-  int DrawPatternAt(int trap, int barrel, const ClayPositionRecordEx& clay, bool, bool) override {
-    j.Add("pattern " + std::to_string(trap) + " barrel " + std::to_string(barrel));
-    return static_cast<int>(clay.position.position[0]) != trap ? -1 : nextId++;
-  }
-  void LookAtClay(const ClayPositionRecordEx& clay) override {
-    j.Add("lookAt " + std::to_string(static_cast<int>(clay.position.position[0])));
-  }
-  int ShowClayResult(int trap, bool firstView, int barrel, const ClayPositionRecordEx&, const CString& speed,
-                     const CString& trapName, const CString&, unsigned) override {
-    j.Add("result " + std::to_string(trap) + (firstView ? " main " : " second ") + std::to_string(barrel) + " " +
-          Narrow(speed) + " " + Narrow(trapName));
-    return nextId++;
-  }
-  void PointLaserAtClay(int headNumber, int trap, const ClayPositionRecordEx&) override {
-    j.Add("laserAt " + std::to_string(headNumber) + " " + std::to_string(trap));
-  }
-  bool ShowRawShot(int trap, int barrel, int x, int y, unsigned flags) override {
-    j.Add("raw " + std::to_string(trap) + " " + std::to_string(barrel) + " " + std::to_string(x) + "," +
-          std::to_string(y) + " flags " + std::to_string(flags));
-    return true;
-  }
-};
-
-// The stop-motion views, made with their journal before the frame that is given them.
-struct StopMotionFakes : FakesJournal {
-  explicit StopMotionFakes(Journal* shared) : FakesJournal(shared) {}
-  FakeStopMotion motion{journal};
-};
-
-struct Frozen : StopMotionFakes, Cycle {
-  explicit Frozen(WindowlessPorts given = {}, Journal* shared = nullptr)
-      : StopMotionFakes(shared), Cycle(journal, WithMotion(motion, given)) {}
-  using StopMotionFakes::motion;
-  static WindowlessPorts WithMotion(FakeStopMotion& motion, WindowlessPorts given) {
-    given.stopMotion = &motion;
-    return given;
-  }
-  void Selected(int target) {
-    ASSERT_TRUE(core.SelectTarget(target, 0));
-    j.calls.clear();
-    motion.freezes.clear();
-  }
-};
-
 TEST(StopMotion, TrapBsDelayInThousandthsOfTheFlight) {
   struct Case {
     int kind;
@@ -104,45 +34,60 @@ TEST(StopMotion, AFollowingPairsSecondClayWaitsAtItsStartUntilTheSliderPassesIts
   c.Selected(2);  // traps 2 and 3, pair delay 1.5 s; a 3 s flight: 512
   ASSERT_TRUE(c.core.StopMotionPart().ShowStopMotion(300, nullptr, 1));
   ASSERT_EQ(c.motion.freezes.size(), 2u);
-  EXPECT_EQ(c.motion.freezes[0].trap, c.core.cycle.trapA);
+  EXPECT_EQ(c.motion.freezes[0].trap, c.core.CycleState().trapA);
   EXPECT_EQ(c.motion.freezes[0].position, 300);
-  EXPECT_EQ(c.motion.freezes[1].trap, c.core.cycle.trapB);
+  EXPECT_EQ(c.motion.freezes[1].trap, c.core.CycleState().trapB);
   EXPECT_EQ(c.motion.freezes[1].position, 0);
   EXPECT_EQ(c.j.Count("pattern"), 1);
   EXPECT_EQ(c.j.Count("result"), 1);
-  EXPECT_NE(c.core.run.shotObjectA, 0);
-  EXPECT_EQ(c.core.run.shotObjectB, 0);
+  EXPECT_NE(c.core.TargetRun().shotObjectA, 0);
+  EXPECT_EQ(c.core.TargetRun().shotObjectB, 0);
 
   c.j.calls.clear();
   c.motion.freezes.clear();
   ASSERT_TRUE(c.core.StopMotionPart().ShowStopMotion(700, nullptr, 1));
   EXPECT_EQ(c.motion.freezes[1].position, 700 - 512);
   EXPECT_EQ(c.j.Count("pattern"), 2);
-  EXPECT_NE(c.core.run.shotObjectB, 0);
+  EXPECT_NE(c.core.TargetRun().shotObjectB, 0);
   // The previous patterns were deleted first.
   EXPECT_EQ(c.j.Count("deleteShot"), 1);
-  const std::string b = std::to_string(c.core.cycle.trapB);
+  const std::string b = std::to_string(c.core.CycleState().trapB);
   EXPECT_TRUE(c.j.Has("result " + b + " second 2 11.18mph  (5.00 m/s) Trap" + b));
 }
 
 TEST(StopMotion, AtTheStartTheClaysAreFrozenWithoutPatterns) {
   Frozen c;
   c.Selected(3);
-  c.core.run.continuing = true;
-  c.core.run.shotsHeard = 2;
+  // Two shots heard at the released pair, then the session's next target continuing.
+  c.StartSession();
+  c.core.ReleaseTarget(true);
+  ASSERT_EQ(c.core.AcceptShot(0, nullptr), 0);
+  ASSERT_EQ(c.core.AcceptShot(0, nullptr), 0);
+  c.core.ContinueSession();
+  ASSERT_TRUE(c.core.TargetRun().continuing);
+  ASSERT_EQ(c.core.TargetRun().shotsHeard, 2);
+  c.j.calls.clear();
+  c.motion.freezes.clear();
   ASSERT_TRUE(c.core.StopMotionPart().ShowStopMotion(0, nullptr, 1));
   EXPECT_EQ(c.motion.freezes.size(), 2u);
   EXPECT_EQ(c.j.Count("pattern"), 0);
-  EXPECT_TRUE(c.core.run.stopMotionActive);
-  EXPECT_EQ(c.core.run.stopMotionMode, 1);
-  EXPECT_FALSE(c.core.run.continuing);
-  EXPECT_EQ(c.core.run.shotsHeard, 0);
-  EXPECT_TRUE(c.core.run.gate.stopMotionActive);  // the engine's thread sees it
-  // Being reset: nothing.
-  c.core.run.stopMotionMode = -1;
-  c.j.calls.clear();
-  EXPECT_FALSE(c.core.StopMotionPart().ShowStopMotion(100, nullptr, 1));
-  EXPECT_TRUE(c.j.calls.empty());
+  EXPECT_TRUE(c.core.TargetRun().stopMotionActive);
+  EXPECT_EQ(c.core.TargetRun().stopMotionMode, 1);
+  EXPECT_FALSE(c.core.TargetRun().continuing);
+  EXPECT_EQ(c.core.TargetRun().shotsHeard, 0);
+  EXPECT_TRUE(c.core.TargetRun().gate.stopMotionActive);  // the engine's thread sees it
+  // Being reset (the form's slider reports its reset while stop motion is left): nothing.
+  bool shown = true;
+  std::size_t before = 0, after = 0;
+  c.panels.onResetStopMotion = [&] {
+    before = c.j.calls.size();
+    shown = c.core.StopMotionPart().ShowStopMotion(100, nullptr, 1);
+    after = c.j.calls.size();
+  };
+  c.core.LeaveStopMotion(0);
+  ASSERT_GT(before, 0u);
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(after, before);
 }
 
 TEST(StopMotion, FreezeFlagsAndTheLaserMode) {
@@ -208,10 +153,10 @@ TEST(StopMotion, LaserModeTakesShotsOnlyWhenTheProjectorShowsTheTargets) {
 TEST(StopMotion, OnlyTheChosenTrapsPatternIsDrawn) {
   Frozen c;
   c.Selected(3);
-  c.core.StopMotionPart().stopMotionTrap = c.core.cycle.trapB;
+  c.core.StopMotionPart().ShowPatternOfTrap(c.core.CycleState().trapB);  // a coaching page's trap
   c.core.StopMotionPart().ShowStopMotion(600, nullptr, 1);
   EXPECT_EQ(c.j.Count("pattern"), 1);
-  EXPECT_TRUE(c.j.Has("pattern " + std::to_string(c.core.cycle.trapB) + " barrel 1"));
+  EXPECT_TRUE(c.j.Has("pattern " + std::to_string(c.core.CycleState().trapB) + " barrel 1"));
 }
 
 TEST(StopMotion, EnteringStopsTheUnitAndShowsTheStart) {
@@ -220,10 +165,10 @@ TEST(StopMotion, EnteringStopsTheUnitAndShowsTheStart) {
   EXPECT_TRUE(c.core.TargetCyclePart().EnterStopMotion());
   EXPECT_TRUE(c.j.Has("simStop 18"));
   EXPECT_LT(c.j.Index("simStop 18"), c.j.Index("freeze 1 at 0"));
-  EXPECT_TRUE(c.core.run.stopMotionActive);
+  EXPECT_TRUE(c.core.TargetRun().stopMotionActive);
   // Leaving without resuming clears it all.
   c.core.LeaveStopMotion(0);
-  EXPECT_FALSE(c.core.run.stopMotionActive);
+  EXPECT_FALSE(c.core.TargetRun().stopMotionActive);
 }
 
 TEST(StopMotion, ARawShotIsDrawnAgainstTheClayOfTheHeadThatSawIt) {
@@ -237,11 +182,11 @@ TEST(StopMotion, ARawShotIsDrawnAgainstTheClayOfTheHeadThatSawIt) {
   raw.spotX = 120;
   raw.spotY = 80;
   c.core.StopMotionPart().ShowStopMotionShot(raw);
-  EXPECT_TRUE(c.j.Has("raw " + std::to_string(c.core.cycle.trapA) + " 1 120,80 flags 32"));
+  EXPECT_TRUE(c.j.Has("raw " + std::to_string(c.core.CycleState().trapA) + " 1 120,80 flags 32"));
   raw.head = 1;
   c.core.StopMotionPart().ShowStopMotionShot(raw);
-  EXPECT_TRUE(c.j.Has("raw " + std::to_string(c.core.cycle.trapB) + " 1 120,80 flags 40"));
-  EXPECT_TRUE(c.j.Has("freeze " + std::to_string(c.core.cycle.trapA) + " at 400"));
+  EXPECT_TRUE(c.j.Has("raw " + std::to_string(c.core.CycleState().trapB) + " 1 120,80 flags 40"));
+  EXPECT_TRUE(c.j.Has("freeze " + std::to_string(c.core.CycleState().trapA) + " at 400"));
 }
 
 TEST(StopMotion, TheAccessorsGiveTheFrozenClaysUntilStopMotionIsLeft) {
@@ -258,16 +203,17 @@ TEST(StopMotion, TheAccessorsGiveTheFrozenClaysUntilStopMotionIsLeft) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.target * 10000 + k.position);
     Frozen c;
-    c.Selected(k.target);
     // A clay frozen before (another target's) is not what the table gives afterwards.
-    c.core.StopMotionPart().stopMotionClays[1].position.position[0] = 99;
+    c.Selected(2);
+    ASSERT_TRUE(c.core.StopMotionPart().ShowStopMotion(1000, nullptr, 1));
+    c.Selected(k.target);
     ASSERT_TRUE(c.core.StopMotionPart().ShowStopMotion(k.position, nullptr, 1));
     float where[3] = {9, 9, 9};
     EXPECT_TRUE(c.core.StopMotionPart().GetStopMotionPosition(where, 0));
-    EXPECT_FLOAT_EQ(where[0], static_cast<float>(c.core.cycle.trapA));
+    EXPECT_FLOAT_EQ(where[0], static_cast<float>(c.core.CycleState().trapA));
     EXPECT_FLOAT_EQ(c.core.StopMotionPart().GetStopMotionValue(0), k.timeA);
     EXPECT_TRUE(c.core.StopMotionPart().GetStopMotionPosition(where, 1));
-    EXPECT_FLOAT_EQ(where[0], k.trapB ? static_cast<float>(c.core.cycle.trapB) : 0.0F);
+    EXPECT_FLOAT_EQ(where[0], k.trapB ? static_cast<float>(c.core.CycleState().trapB) : 0.0F);
     EXPECT_FLOAT_EQ(c.core.StopMotionPart().GetStopMotionValue(1), k.timeB);
 
     // A raw shot meanwhile keeps the clays where the slider holds them.

@@ -2,7 +2,6 @@
 // the main view's engine binding, with the frame's shot gate, its gun-motion client and its
 // projector window.
 #include <cstring>
-#include <mutex>
 
 #include "app/win/main_frame.h"
 #include "app/win/frame_muzzle_projector.h"
@@ -16,12 +15,7 @@ class FrameAlignMuzzlePort : public AlignMuzzleFrame {
  public:
   explicit FrameAlignMuzzlePort(CMainFrame& frame) : m_frame(frame) {}
 
-  bool PassShotGate() override {
-    std::lock_guard<std::mutex> lock(m_frame.run.shotLock);
-    if (!m_frame.EndPart().ShotIntervalOK(1)) return false;
-    ++m_frame.run.shotsHeard;
-    return true;
-  }
+  bool PassShotGate() override { return m_frame.EndPart().AcceptAlignmentShot(); }
   void TargetLaunched(unsigned flags, void* notifyWindow) override {
     if (CRovAzovezClient* client = m_frame.GunMotionLinkOfFrame().Client())
       client->TargetLaunched(false, flags, reinterpret_cast<std::intptr_t>(notifyWindow));

@@ -31,6 +31,7 @@ class FrameArcadeGame final : public FrameArcadePort, public ArcadeTimerHook, pr
   // ---- FrameArcadePort ----
   CArcadeGame* MakeArcadeGame(bool secondView) override;
   CArcadeGame* ArcadeGameMade() override { return m_game.get(); }
+  ArcadeTimerHook* GameTimers() override { return m_game != nullptr ? this : nullptr; }
   void UnblankArcadeView() override;
   void StopUnitQuietly(int code) override;
   // ---- ArcadeTimerHook ----

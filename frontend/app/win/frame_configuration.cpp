@@ -78,7 +78,7 @@ void FrameConfiguration::Apply(int result, const Before& before) {
   // The room plan may show new walls and stands; the status line and the shot sound may follow
   // new units and sound settings.
   frame.RefreshRoomPlans();
-  const int target = frame.cycle.currentTarget;
+  const int target = frame.CycleState().currentTarget;
   frame.roomLayoutWindow.SelectStationStand(target > 0 ? target - 1 : 0);
   frame.UIUpdateStatusBar();
   frame.ShotsPart().LoadShotSound();

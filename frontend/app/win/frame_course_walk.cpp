@@ -61,7 +61,7 @@ CString FrameCourseWalk::Text() { return m_walk ? m_walk->GetText() : CString();
 
 // ---- what the walk asks of the main window ------------------------------------------------------
 
-int FrameCourseWalk::GetCurrentTarget() const { return m_frame.cycle.currentTarget; }
+int FrameCourseWalk::GetCurrentTarget() const { return m_frame.CycleState().currentTarget; }
 
 bool FrameCourseWalk::SelectTarget(int number) {
   if (number < 1 || number > m_frame.layout.GetTargetCount()) return false;
@@ -72,7 +72,7 @@ bool FrameCourseWalk::SelectTarget(int number) {
 // Without the unit nothing could fly, and the walk would wait for flights that never end.
 bool FrameCourseWalk::PrepareLaunch() {
   if (!m_frame.m_views.IsSimulatorOpen()) return false;
-  if (m_frame.PrepareTargets(m_frame.cycle.trapA, m_frame.cycle.trapB, 1, 0) != 0) return false;
+  if (m_frame.PrepareTargets(m_frame.CycleState().trapA, m_frame.CycleState().trapB, 1, 0) != 0) return false;
   return m_frame.TargetCyclePart().RunTrialTarget(-1) == 0;
 }
 

@@ -464,7 +464,7 @@ void CMainFrame::CloseDesignerWindows() {
   CloseAuxiliaryViews(0);
   designerLayoutPath.Empty();
   if (m_views.mainView.m_hWnd)
-    m_views.mainView.ShowShooter(&layout, currentUser, cycle.currentStation, cycle.currentTarget, 1.0f);
+    m_views.mainView.ShowShooter(&layout, currentUser, CycleState().currentStation, CycleState().currentTarget, 1.0f);
 }
 
 void CMainFrame::CloseAuxiliaryViews(int) {

@@ -126,7 +126,7 @@ void FrameCyclePorts::PointLaser(int head, bool atStart) {
 int FrameCyclePorts::CurrentHead() { return Simulator().Launch().head == 2 ? 2 : 1; }
 int FrameCyclePorts::HeadForTrap(int trap) {
   int value = 0;
-  const int target = m_frame.cycle.currentTarget > 0 ? m_frame.cycle.currentTarget - 1 : 0;
+  const int target = m_frame.CycleState().currentTarget > 0 ? m_frame.CycleState().currentTarget - 1 : 0;
   return Simulator().ChooseHead(&m_frame.layout, target, trap, &value);
 }
 // Nothing to do: the main and second views evaluate the shots with the simulator view's binding
@@ -160,9 +160,9 @@ void FrameCyclePorts::SetStatusText(const CString& text) {
   if (m_frame.statusBar.m_hWnd) m_frame.statusBar.SetPaneText(kPaneDefault, text);
 }
 void FrameCyclePorts::ShowTargetOnForm(int target) {
-  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SelectTarget(m_frame.layout, m_frame.cycle.currentRound, target);
+  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SelectTarget(m_frame.layout, m_frame.CycleState().currentRound, target);
 }
-void FrameCyclePorts::ShowTargetNameOnForm(const CString&) { ShowTargetOnForm(m_frame.cycle.currentTarget); }
+void FrameCyclePorts::ShowTargetNameOnForm(const CString&) { ShowTargetOnForm(m_frame.CycleState().currentTarget); }
 void FrameCyclePorts::SetFormLamps(std::uint32_t colour) {
   if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SetProgressLamp(colour, 0);
 }

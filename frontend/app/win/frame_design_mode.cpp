@@ -201,7 +201,7 @@ bool FrameDesignMode::TranslateKeys(MSG* msg) {
 
 CWorldDefinition& FrameDesignMode::GetLoadedLayout() { return m_frame.layout; }
 
-int FrameDesignMode::GetCurrentTarget() const { return m_frame.cycle.currentTarget; }
+int FrameDesignMode::GetCurrentTarget() const { return m_frame.CycleState().currentTarget; }
 
 bool FrameDesignMode::SelectTarget(int number) {
   if (number < 1 || number > m_frame.layout.GetTargetCount()) return false;
@@ -209,7 +209,7 @@ bool FrameDesignMode::SelectTarget(int number) {
 }
 
 bool FrameDesignMode::PrepareLaunch() {
-  return m_frame.PrepareTargets(m_frame.cycle.trapA, m_frame.cycle.trapB, 1, 0) == 0;
+  return m_frame.PrepareTargets(m_frame.CycleState().trapA, m_frame.CycleState().trapB, 1, 0) == 0;
 }
 
 bool FrameDesignMode::AreFlightsOver() { return m_frame.SettingsPart().AllFlightsEnded(); }

@@ -14,7 +14,7 @@ CUserDetails* FrameExerciseForm::FormUser() { return m_frame.currentUser; }
 CGunDetails* FrameExerciseForm::FormGun() { return m_frame.currentGun; }
 EngineIdSource* FrameExerciseForm::FormEngineObjects() { return &m_frame.MainView().Objects(); }
 const CWorldDefinition* FrameExerciseForm::FormLayout() { return &m_frame.layout; }
-int FrameExerciseForm::FormStation() { return m_frame.cycle.currentStation; }
+int FrameExerciseForm::FormStation() { return m_frame.CycleState().currentStation; }
 CExercise* FrameExerciseForm::FormExercise() { return m_frame.Training().exercise; }
 ExercisePlan* FrameExerciseForm::FormPlan() { return m_frame.Training().plan; }
 MultiShooterTraining* FrameExerciseForm::FormTraining() { return m_frame.Training().training.get(); }

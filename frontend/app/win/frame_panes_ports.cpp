@@ -11,7 +11,7 @@ void FramePanesPorts::ShowFlightPath(int /*mode*/) {
   CVKGraphView& view = m_frame.MainView();
   if (!view.m_hWnd) return;
   view.Invalidate();
-  if (m_frame.cycle.trapA > 0) view.FollowClay(&m_frame.layout, m_frame.cycle.trapA, 0.0f);
+  if (m_frame.CycleState().trapA > 0) view.FollowClay(&m_frame.layout, m_frame.CycleState().trapA, 0.0f);
 }
 
 void FramePanesPorts::SetSectionTitle(int section, const CString& title) {

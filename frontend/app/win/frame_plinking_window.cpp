@@ -37,8 +37,9 @@ WindowHandle FramePlinkingWindow::RiflePanelWindow() { return m_frame.riflePanel
 
 void FramePlinkingWindow::GiveTargets() {
   CMainFrame& f = m_frame;
-  const CTargetRound* order =
-      f.cycle.roundOrder != nullptr ? f.cycle.roundOrder : f.layout.GetSquadOrder(f.cycle.currentRound);
+  const CTargetRound* order = f.CycleState().roundOrder != nullptr
+                                  ? f.CycleState().roundOrder
+                                  : f.layout.GetSquadOrder(f.CycleState().currentRound);
   const int count = order != nullptr ? order->GetTargetCount() : 0;
   // The same layout's round shot again keeps the sight adjustments typed for its targets.
   const RifleAdjustmentTable& table = f.riflePanel.Table();
@@ -105,7 +106,7 @@ int FramePlinkingWindow::GetClayPosition(int trap, double position[3]) {
 int FramePlinkingWindow::Project(const double position[3], double screen[2]) {
   ProjectRecord record{};
   for (int i = 0; i < 3; ++i) record.point[i] = static_cast<float>(position[i]);
-  const int error = m_frame.SimulatorBinding().Project(static_cast<std::uint32_t>(m_frame.cycle.trapA), &record);
+  const int error = m_frame.SimulatorBinding().Project(static_cast<std::uint32_t>(m_frame.CycleState().trapA), &record);
   screen[0] = record.u;
   screen[1] = record.v;
   return error;
@@ -137,7 +138,7 @@ bool WritePlinkingPicture(HWND window, const CString& path) {
 
 std::string FramePlinkingWindow::Report(const CString& pictureFolder) {
   std::string text = "rows=";
-  if (CTargetRound* order = m_frame.cycle.roundOrder) {
+  if (CTargetRound* order = m_frame.CycleState().roundOrder) {
     for (const TargetStateRow& row : order->GetTargetStates(m_frame.layout))
       text += std::to_string(row.target) + ":" + std::to_string(row.state) + ",";
   }

@@ -40,7 +40,7 @@ class FrameProjectedTargets final : public ProjectedTargetsHost {
         m_simulator(simulator),
         m_precision(precision),
         m_view(view),
-        m_current(frame.cycle.currentTarget) {}
+        m_current(frame.CycleState().currentTarget) {}
   CWorldDefinition& Layout() override { return m_frame.layout; }  // the frame's loaded layout
   void SelectTarget(int target) override { m_frame.SelectTarget(target < 0 ? m_current : target, 1); }
   int ShowSpot(int target) override {
@@ -69,11 +69,10 @@ class FrameProjectedTargets final : public ProjectedTargetsHost {
 
 void CMainFrame::RunProjectedTargetPositions() {
   if (SessionRefusesChange()) return;
-  SessionControl().resumeCycle = SettingsPart().PauseTargetCycle();
-  run.sessionRunning = false;
+  TargetCyclePart().PauseForDialog();
   CProjectorWindow* window = m_projectorWindow.Window();
   FrameProjectedTargets host(*this, MainView(), m_rifle, window != nullptr ? &window->ViewWindow().View() : nullptr);
   CProjectedTargetPositionsDlg dialog(host);
   dialog.Run(::GetActiveWindow());
-  SessionControl().ResumeTargetCycle();
+  TargetCyclePart().ResumeAfterDialog();
 }

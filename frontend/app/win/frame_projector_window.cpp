@@ -83,16 +83,17 @@ void FrameProjectorWindow::Create() {
   if (app.ResultFontSize > 0) m_window->ViewWindow().SetTextFonts(app.ResultFontSize);
   m_frame.projectorCycle.ShowLayoutCaption();
   SetProjectorBackground();
-  m_frame.projectorLaunch.PrepareGameTargets(m_frame.run.sessionRunning);
+  m_frame.projectorLaunch.PrepareGameTargets(m_frame.TargetRun().sessionRunning);
   ShowCurrentTargets();
   m_frame.projectorLaunch.ShowWind();
 }
 
 void FrameProjectorWindow::ShowCurrentTargets() {
   const LayoutTarget* target =
-      m_frame.layout.GetTarget(m_frame.cycle.currentTarget > 0 ? m_frame.cycle.currentTarget : 1);
-  const LayoutTrap* trapA = m_frame.layout.GetTrap(m_frame.cycle.trapA);
-  const LayoutTrap* trapB = m_frame.cycle.trapB > 0 ? m_frame.layout.GetTrap(m_frame.cycle.trapB) : nullptr;
+      m_frame.layout.GetTarget(m_frame.CycleState().currentTarget > 0 ? m_frame.CycleState().currentTarget : 1);
+  const LayoutTrap* trapA = m_frame.layout.GetTrap(m_frame.CycleState().trapA);
+  const LayoutTrap* trapB =
+      m_frame.CycleState().trapB > 0 ? m_frame.layout.GetTrap(m_frame.CycleState().trapB) : nullptr;
   auto show = [&](CProjectorView& view) {
     view.TrapHouses().SetLayout(&m_frame.projectorFrame);
     view.TrapHouses().LoadTrapImages(target, trapA, trapB);
@@ -120,7 +121,7 @@ void FrameProjectorWindow::SetProjectorBackground() {
   PixelRect rect;
   if (app.PreferLayoutImage != 0) {
     LayoutImageInfo info;
-    const int target = m_frame.cycle.currentTarget > 0 ? m_frame.cycle.currentTarget : 1;
+    const int target = m_frame.CycleState().currentTarget > 0 ? m_frame.CycleState().currentTarget : 1;
     if (const CString* image = m_frame.layout.GetImage(target, &info)) {
       name = *image;
       source = PictureNameSource::kLayoutFile;  // a shared layout names it: only our folders

@@ -208,4 +208,4 @@ std::uint16_t FrameRifle::Project(ProjectRecord& record, int headOneTrap) {
 
 int FrameRifle::SimTarget(const SimTargetRecord& record) { return m_frame.MainView().SimTarget(&record); }
 
-int FrameRifle::HeadOneTrap() { return m_frame.cycle.trapA; }
+int FrameRifle::HeadOneTrap() { return m_frame.CycleState().trapA; }

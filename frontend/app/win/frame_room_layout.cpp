@@ -14,7 +14,7 @@ constexpr unsigned kRoomUseProjectionRect = 0x1;
 
 }  // namespace
 
-bool FrameRoomLayout::IsRifleTarget() { return m_frame.cycle.targetKind == rifle::kRifleTargetKind; }
+bool FrameRoomLayout::IsRifleTarget() { return m_frame.CycleState().targetKind == rifle::kRifleTargetKind; }
 
 CString FrameRoomLayout::RootText(int number) { return RootMessageSection.GetText(static_cast<UINT>(number)); }
 

@@ -97,7 +97,8 @@ void FrameSessionWindow::SelectTargetListEntry(int index) {
 
 void FrameSessionWindow::ShowLayoutOnForm() {
   if (m_frame.mainForm.m_hWnd)
-    m_frame.mainForm.SelectTarget(m_frame.layout, m_frame.cycle.currentRound, m_frame.cycle.currentTarget);
+    m_frame.mainForm.SelectTarget(m_frame.layout, m_frame.CycleState().currentRound,
+                                  m_frame.CycleState().currentTarget);
 }
 
 void FrameSessionWindow::SetProgressLamps(unsigned colour) {
@@ -124,7 +125,7 @@ void FrameSessionWindow::ArrangeViews() { m_frame.PanesPart().UpdateProjectorPan
 
 void FrameSessionWindow::SetCameraToStand() {
   CVKGraphView& view = m_frame.m_views.mainView;
-  const TargetCycleState& cycle = m_frame.cycle;
+  const TargetCycleState& cycle = m_frame.CycleState();
   if (view.m_hWnd)
     view.SetCameraToStand(&m_frame.layout, cycle.currentStation, cycle.currentTarget, m_frame.currentUser, 1.5);
 }

@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-#include "app/frame_projector_marks.h"
 #include "app/win/main_frame.h"
-#include "projector/win/projector_window.h"
-#include "simulator/sim_events.h"
 
 namespace {
 
@@ -18,12 +15,6 @@ constexpr unsigned kOwnWorldFlag = 0x10000;
 
 // The main view's binding steers the unit, as the target cycle's does.
 CVKGraphView& FrameShotTests::View() { return m_frame.m_views.mainView; }
-
-int FrameShotTests::CalibrateMuzzle(MuzzleCalibrationEx& block) { return View().Engine().CalibrateMuzzleEx(&block); }
-
-void FrameShotTests::SetItemText(int item, const CString& text) {
-  if (m_frame.mainForm.m_hWnd) ::SetDlgItemTextW(m_frame.mainForm.m_hWnd, item, text);
-}
 
 int FrameShotTests::StopUnit(int code) { return View().SimStop(code); }
 
@@ -81,8 +72,6 @@ void FrameShotTests::ShowMainFormInSidePanel() { m_frame.m_sessionWindow.ShowMai
 
 void FrameShotTests::ShowStandWindow() { m_frame.ShowStandWindow(true); }
 
-void FrameShotTests::SaveUsersFile() { m_frame.SaveUsersFile(); }
-
 // The gun-motion client's aim from its zeroed sensor; none while no client runs or before a sample.
 bool FrameShotTests::GunMotionAim(double* horizontal, double* vertical) {
   return m_frame.gunMotion.Exists() && m_frame.gunMotion.CurrentAim(horizontal, vertical);
@@ -92,17 +81,4 @@ bool FrameShotTests::ProjectorFlightTime(int* milliseconds) {
   if (!m_frame.HasProjectorWindow()) return false;
   *milliseconds = m_frame.projectorWindowPort.FlightTimeMs();
   return true;
-}
-// The projector window's view shows where the camera's ray meets the wall.
-void FrameShotTests::ShowCameraAimOnProjector(const double direction[3]) {
-  if (CProjectorWindow* window = m_frame.m_projectorWindow.Window())
-    ShowCameraAim(window->View(), m_frame.App(), direction);
-}
-
-// The shot sound the views loaded, as for a shot of the main view.
-void FrameShotTests::PlayShotSound() { m_frame.m_shotPorts.PlayShotSound(0); }
-
-bool FrameShotTests::PostToSimulatorEventWindow(unsigned message) {
-  HWND window = static_cast<HWND>(SimEventState::Instance().EventWindow());
-  return window != nullptr && ::PostMessageW(window, message, 0, 0) != FALSE;
 }

@@ -13,8 +13,6 @@ class FrameShotTests final : public ShotTestPort {
  public:
   explicit FrameShotTests(CMainFrame& frame) : m_frame(frame) {}
 
-  int CalibrateMuzzle(MuzzleCalibrationEx& block) override;
-  void SetItemText(int item, const CString& text) override;
   int StopUnit(int code) override;
   void SendSimValues() override;
   int PlayWithShotRequest(int trapA, int trapB, const ShotRecord& request) override;
@@ -30,12 +28,8 @@ class FrameShotTests final : public ShotTestPort {
   void SetSidePaneWidth(int width) override;
   void ShowMainFormInSidePanel() override;
   void ShowStandWindow() override;
-  void SaveUsersFile() override;
   bool GunMotionAim(double* horizontal, double* vertical) override;
   bool ProjectorFlightTime(int* milliseconds) override;
-  void ShowCameraAimOnProjector(const double direction[3]) override;
-  void PlayShotSound() override;
-  bool PostToSimulatorEventWindow(unsigned message) override;
 
  private:
   CMainFrame& m_frame;

@@ -18,8 +18,8 @@ int FrameStopMotionPorts::FreezeTarget(int trap, int head, int position, int, un
     return -1;
   }
   int value = 0;
-  return m_frame.ViewWindows().mainView.FreezeTarget(m_frame.cycle.currentTarget, trap, head, position, clay, flags,
-                                                     &value);
+  return m_frame.ViewWindows().mainView.FreezeTarget(m_frame.CycleState().currentTarget, trap, head, position, clay,
+                                                     flags, &value);
 }
 
 double FrameStopMotionPorts::LastFlightTime() { return m_frame.ViewWindows().mainView.Launch().duration; }

@@ -26,10 +26,10 @@ constexpr int kPlateShotView = 1;
 
 // ---- the target tools panel -------------------------------------------------------------------
 
-int FrameToolsPanelPort::TrapA() { return m_frame.cycle.trapA; }
-int FrameToolsPanelPort::TrapB() { return m_frame.cycle.trapB; }
+int FrameToolsPanelPort::TrapA() { return m_frame.CycleState().trapA; }
+int FrameToolsPanelPort::TrapB() { return m_frame.CycleState().trapB; }
 bool FrameToolsPanelPort::Metric() { return m_frame.App().ImperialMeasures == 0; }
-int FrameToolsPanelPort::CurrentStation() { return m_frame.cycle.currentStation; }
+int FrameToolsPanelPort::CurrentStation() { return m_frame.CycleState().currentStation; }
 void FrameToolsPanelPort::EnterStopMotion() { m_frame.EnterStopMotion(); }
 
 bool FrameToolsPanelPort::ShowStopMotion(int position, int mode, float time[2], float distance[2]) {
@@ -37,7 +37,7 @@ bool FrameToolsPanelPort::ShowStopMotion(int position, int mode, float time[2], 
   // still points the unit's heads at them.
   if (!m_frame.StopMotionPart().ShowStopMotion(position, nullptr, mode)) return false;
   for (int i = 0; i < 2; ++i) {
-    const ClayPositionRecord& clay = m_frame.StopMotionPart().stopMotionClays[i].position;
+    const ClayPositionRecord& clay = m_frame.StopMotionPart().FrozenClay(i).position;
     time[i] = clay.time;
     distance[i] = clay.horizontal;
   }
@@ -55,7 +55,7 @@ void FrameToolsPanelPort::SetFormStopMotion(int position) {
 }
 
 // The trap a coaching page chose for the stop motion: the panel's own slider shows both again.
-void FrameToolsPanelPort::ClearStopMotionOverride() { m_frame.StopMotionPart().stopMotionTrap = 0; }
+void FrameToolsPanelPort::ClearStopMotionOverride() { m_frame.StopMotionPart().ShowBothPatterns(); }
 
 void FrameToolsPanelPort::SetStationAngle(int degrees) { m_frame.SetStationAngle(degrees); }
 void FrameToolsPanelPort::SaveViewAngle(int station, int angle) {
@@ -91,11 +91,11 @@ CString FrameToolsPanelPort::RootText(int number) { return RootMessageSection.Ge
 // ---- the test-plate form ------------------------------------------------------------------------
 
 bool FrameTestPlatePort::Metric() { return m_frame.App().ImperialMeasures == 0; }
-bool FrameTestPlatePort::TestPlateOn() { return m_frame.testPlateOn; }
+bool FrameTestPlatePort::TestPlateOn() { return m_frame.TestPlateOn(); }
 
 void FrameTestPlatePort::MovePlate(double platePosition) {
   m_frame.layout.SetPlatePosition(platePosition);
-  m_frame.SelectTarget(m_frame.cycle.currentTarget, 0);
+  m_frame.SelectTarget(m_frame.CycleState().currentTarget, 0);
   CVKGraphView& view = m_frame.MainView();
   if (!view.m_hWnd) return;
   view.SetView();
@@ -115,8 +115,9 @@ void FrameTestPlatePort::ShotParameterRecord(const CGunDetails& gun, int barrel,
 }
 
 void FrameTestPlatePort::PlayTestTarget(const std::uint8_t (&record)[kTestPlateRecordSize]) {
-  const int error = m_frame.MainView().SimPlay(m_frame.cycle.trapA, m_frame.cycle.trapB, kPlatePlayMode, kPlatePlayArm,
-                                               kPlatePlayEvents, kPlatePlaySpeed, kPlatePlayStep, record, true);
+  const int error =
+      m_frame.MainView().SimPlay(m_frame.CycleState().trapA, m_frame.CycleState().trapB, kPlatePlayMode, kPlatePlayArm,
+                                 kPlatePlayEvents, kPlatePlaySpeed, kPlatePlayStep, record, true);
   if (error != 0) m_frame.MainView().ReportEngineError(error, L"LaunchTestTarget - SimPlay");
 }
 
@@ -156,7 +157,7 @@ void FrameTestPlatePort::DrawPattern(const std::uint8_t* shotRecord) {
     return;
   }
   shots.DrawShotObjects(block);
-  shots.ShowResult(m_frame.cycle.trapA, block, kPlateResultMessage, kPlateResultFlags);
+  shots.ShowResult(m_frame.CycleState().trapA, block, kPlateResultMessage, kPlateResultFlags);
   m_frame.MainView().SetOverlayMode(1, true);
 }
 
@@ -176,9 +177,8 @@ void FrameTestPlatePort::SimulateAllPlates(CGunDetails& gun, int barrel) {
 }
 
 void FrameTestPlatePort::CloseTestPlate() {
-  m_frame.ShotTestPart().EndSpotTest(true);
   // The plate's mode off: the previous layout and the main form back in the form pane.
-  if (m_frame.testPlateOn) m_frame.OnTestPlate();
+  if (m_frame.TestPlateOn()) m_frame.OnTestPlate();
   RepaintMainView();
 }
 

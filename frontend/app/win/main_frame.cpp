@@ -507,9 +507,9 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   }
   SimEventState::Instance().SetEventWindow(nullptr);
   SimEventState::Instance().SetMainWindow(nullptr, nullptr);
-  cycle.gameTargetA = cycle.gameTargetB = nullptr;  // step 2
-  Coaching().DeleteScript();                        // step 8
-  rifleSimulation = nullptr;                        // step 10
+  ForgetGameTargets();        // step 2
+  Coaching().DeleteScript();  // step 8
+  rifleSimulation = nullptr;  // step 10
   m_rifle.Destroy();
   if (sidePanel.m_hWnd) sidePanel.DestroyWindow();  // step 11
   projectorView.reset();
@@ -609,7 +609,7 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
 
 bool CMainFrame::SelectTarget(int target, int refresh) {
   const bool selected = FrameCore::SelectTarget(target, refresh);
-  if (mainForm.m_hWnd) mainForm.SelectTarget(layout, cycle.currentRound, target);
+  if (mainForm.m_hWnd) mainForm.SelectTarget(layout, CycleState().currentRound, target);
   return selected;
 }
 
@@ -742,7 +742,7 @@ void CMainFrame::LeaveStopMotion(int resume) {
 // The form has moved the frozen clays: the target tools panel's slider follows, and a trap that a
 // coaching page chose for the stop motion is forgotten (both traps show again).
 void CMainFrame::StopMotionMoved(int position) {
-  StopMotionPart().stopMotionTrap = 0;
+  StopMotionPart().ShowBothPatterns();
   targetToolsPanel.FollowStopMotion(position);
 }
 
@@ -800,7 +800,7 @@ LRESULT CMainFrame::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
 
 LRESULT CMainFrame::OnSize(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
   CAppData& app = App();
-  const SizeChange change = SizeChangeFor(static_cast<unsigned>(wParam), testPlateOn);
+  const SizeChange change = SizeChangeFor(static_cast<unsigned>(wParam), TestPlateOn());
   if (change.rememberStandWindow) standWindowShown = standWindow.m_hWnd && standWindow.IsWindowVisible() ? 1 : 0;
   if (change.hideStandWindow && standWindow.m_hWnd) standWindow.ShowWindow(SW_HIDE);
   if (change.keepRectangle) {
@@ -945,9 +945,6 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
       break;
     case 52:
       ShotTestPart().OnPatternTestTimeout();
-      break;
-    case 60:
-      ShotTestPart().OnFixedCameraSpot();
       break;
     case 22: {
       // The record is copied out of the binding's slot: a quick second shot cannot overwrite it.

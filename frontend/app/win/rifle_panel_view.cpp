@@ -197,7 +197,7 @@ void CRiflePanelView::SelectEntry(int index, bool show) {
   const AdjustmentPair pair = m_table.Select(index);
   if (show && m_table.PerTarget() && core != nullptr) {
     // The round's targets marked: the chosen one standing, the others disabled.
-    if (CTargetRound* round = core->layout.GetSquadOrder(core->cycle.currentRound))
+    if (CTargetRound* round = core->layout.GetSquadOrder(core->CycleState().currentRound))
       RifleAdjustmentTable::MarkTargetStates(round->GetTargetStates(core->layout), m_table.Index());
   }
   ShowPair(pair);
