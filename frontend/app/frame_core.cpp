@@ -155,6 +155,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- FrameForSettings (and what the parts above share) ----
   bool IsFrameVisible() override { return m_frame.m_window.IsFrameVisible(); }
+  void RememberExpandedSection(int section) override { m_frame.m_sessionControl.RememberExpandedSection(section); }
   bool IsCommandChecked(unsigned id) override { return m_frame.m_window.IsCommandChecked(id); }
   void ShowHelpPage(const wchar_t* page) override { m_frame.m_window.ShowHelpPage(page); }
   CString RootMessage(int n, const std::vector<CString>& items) override { return m_frame.RootMessage(n, items); }
@@ -164,8 +165,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool Replaying() override { return m_frame.m_replay.Replaying(); }
   bool ShotTestMode() override { return m_frame.shotTestMode; }
   bool StopMotionShown() override { return m_frame.stopMotionShown; }
-  bool SessionPanelShown() override { return m_frame.m_sessionControl.sessionPanel != nullptr; }
-  bool MultiShooterTraining() override { return m_frame.m_training.multiShooterTraining; }
+  bool SessionPanelShown() override { return m_frame.m_sessionControl.SessionPanel() != nullptr; }
+  bool MultiShooterTraining() override { return m_frame.m_training.TrainingLoaded(); }
   bool SimulatorIsOpen() override { return m_frame.m_views.IsSimulatorOpen(); }
   bool OpenSimulatorAgain() override {
     m_frame.m_views.OpenSimulator(2);
@@ -180,7 +181,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
     return m_frame.m_targetCycle.PrepareTargets(trapA, trapB, loadUnit, flags);
   }
   void RelaunchCurrentTarget() override { m_frame.RelaunchCurrentTarget(); }
-  void SetResumeCycle(bool resume) override { m_frame.m_sessionControl.resumeCycle = resume; }
+  void HoldCycleForDialog(bool running) override { m_frame.m_sessionControl.HoldCycleForDialog(running); }
   void ResumeTargetCycle() override { m_frame.m_sessionControl.ResumeTargetCycle(); }
   void ShowProjectorWindow(bool show, bool blank) override { m_frame.m_windowOps.ShowProjectorWindow(show, blank); }
   GunMotionSettingsAnswer RunGunMotionSettings(int current) override { return m_frame.RunGunMotionSettings(current); }
@@ -224,7 +225,9 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- FrameForTraining ----
   RandomSource& Random() override { return m_frame.Random(); }
-  FrameSessionMakers& SessionMakers() override { return m_frame.m_sessionControl.sessionMakers; }
+  void SetExerciseSessionMaker(std::function<std::unique_ptr<CShootingSession>()> maker) override {
+    m_frame.m_sessionControl.SetSessionMaker(SessionKind::kExercise, std::move(maker));
+  }
   SessionFrame& Sessions() override { return m_frame; }
   void RestorePreviousLayout() override { m_frame.RestorePreviousLayout(); }
   bool TestPlateOn() override { return m_frame.testPlateOn; }
@@ -235,12 +238,11 @@ class FrameCore::PartLinks final : public FrameForReplay,
   }
   void ShowShooterOnForm(CUserDetails* user, CGunDetails* gun) override { m_frame.m_window.ShowShooter(user, gun); }
   AccessShooter& AccessUser() override { return m_frame.accessUser; }
-  bool TargetPending() override { return m_frame.m_sessionControl.targetPending; }
   int PrepareCurrentTargets(bool checkStart) override { return m_frame.PrepareCurrentTargets(checkStart); }
   void RelayoutWithSidePanel() override { m_frame.m_sessionControl.RelayoutWithSidePanel(); }
   void RefreshViews(bool force) override { m_frame.m_windowOps.RefreshViews(force); }
   void ComputeShotSpread() override { m_frame.projectorLaunch.ComputeShotSpread(); }
-  void SetScoreCardMode(int mode) override { m_frame.m_sessionControl.scoreCardMode = mode; }
+  void ListPlanOnScoreCard(bool shown) override { m_frame.m_sessionControl.ListPlanOnScoreCard(shown); }
 
   // ---- ShortcutFrame (and StopTarget above) ----
   ShortcutSetup CurrentSetup() override;
@@ -288,7 +290,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void CloseSession() override { m_frame.m_sessionControl.CloseSession(); }
   void EndSquad(bool force) override { m_frame.m_sessionControl.EndSquad(force); }
   void RestoreSidebarSections() override { m_frame.m_sessionControl.RestoreSidebarSections(); }
-  void SetDemoFlag(int flag) override { m_frame.m_sessionControl.demoFlag = flag; }
+  void TakeDemoCheck() override { m_frame.m_sessionControl.TakeDemoCheck(); }
+  bool StartSquadSession() override { return m_frame.m_sessionControl.StartSquadSession(); }
   void SetProjectorDisplayModes(unsigned pane, unsigned window) override {
     m_frame.projectorLaunch.Port().SetDisplayModes(pane, window);
   }
@@ -314,7 +317,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   int CurrentTarget() override { return m_frame.cycle.currentTarget; }
 
   // ---- FrameForTargetShots (and what the parts above share) ----
-  CycleExercise* ExerciseStep() override { return m_frame.m_training.exerciseStep; }
+  CycleExercise* ExerciseStep() override { return m_frame.m_training.ExerciseStep(); }
   ArcadeTimerHook* ArcadeTimers() override { return m_frame.arcadeTimers; }
   RifleWindowPort& RifleWindow() override { return m_frame.m_rifleSession.Window(); }
   int ShowShotResultsMode() override { return m_frame.showShotResultsMode; }
@@ -344,9 +347,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void UpdateScoreCard() override { m_frame.UpdateScoreCard(); }
 
   // ---- FrameForSessionAnswers (and what the parts above share) ----
-  bool LoadCommandLineLayout(const CString& path, int flags) override {
-    return m_frame.commandLine.LoadLayoutFile(path, flags);
-  }
+  bool OpenLayout(const CString& path, int flags) override { return m_frame.LoadLayoutFile(path, flags); }
 
   // ---- FrameForTargetCycle (and what the parts above share) ----
   FrameCoaching& Coaching() override { return m_frame.m_coaching; }
@@ -431,7 +432,7 @@ void FrameCore::PartLinks::InstallSession(CShootingSession* session) {
 }
 
 // The views ask for the running exercise only while a plan's exercise is current.
-ExerciseServices* FrameCore::GetExercise() { return m_training.exerciseStep != nullptr ? &m_training : nullptr; }
+ExerciseServices* FrameCore::GetExercise() { return m_training.ExerciseStep() != nullptr ? &m_training : nullptr; }
 
 bool FrameCore::PartLinks::MayLeaveForReplay() {
   if (m_frame.cycle.sessionMode == kSessionSquad) return false;
@@ -957,27 +958,6 @@ int FrameCore::LoadInstalledLayout(const CString& name, int flags, const LayoutS
   return 0;
 }
 
-int FrameCore::LoadLayoutText(const CString& text, int flags) {
-  const CString previousPath = currentLayoutPath;
-  const CString previousSaved = savedLayoutPath;
-  const int previousSavedTarget = savedTarget;
-  if ((flags & 4) != 0) {
-    savedLayoutPath = currentLayoutPath;
-    savedTarget = cycle.currentTarget;
-  }
-  const bool fromText = (flags & kReloadFromText) != 0;
-  currentLayoutPath = fromText ? CString() : text;
-  const int result = ReloadCurrentLayout(flags, fromText ? text.GetString() : nullptr);
-  if (result != -1) {
-    // The layout was not read: the frame keeps the one it holds, and nothing is saved for a
-    // restore that would then give back the wrong layout.
-    currentLayoutPath = previousPath;
-    savedLayoutPath = previousSaved;
-    savedTarget = previousSavedTarget;
-  }
-  return result;
-}
-
 void FrameCore::OnCourseDesignerClosed(std::uintptr_t wParam) {
   m_layoutLoading.ShowMainViews();
   const CString designed = m_layoutLoading.DesignerLayoutPath();
@@ -1040,7 +1020,7 @@ void FrameCore::OnOpenLayout() {
   // layout would replace the saved one and the user's layout be lost.
   if (testPlateOn) OnTestPlate();
   // A multi-shooter training belongs to its layout: it ends with the choice.
-  if (m_training.multiShooterTraining)
+  if (m_training.TrainingLoaded())
     m_sessionControl.CloseSession();
   else
     StopTarget();
@@ -1067,7 +1047,6 @@ void FrameCore::OnOpenLayout() {
 void FrameCore::OnTestPlate() {
   if (cycle.sessionMode == 5 || (session != nullptr && !session->ConfirmChange())) return;
   StopTarget();
-  static constexpr unsigned kPlateCommands[] = {32789, 32922, 32860};
   if (testPlateOn) {
     m_shotTestPart.EndPatternTest();  // a pattern test on the plate ends with it
     DeleteSceneObjects();
@@ -1099,7 +1078,7 @@ void FrameCore::OnTestPlate() {
   savedLayoutPath = previous;
   savedTarget = previousTarget;
   testPlateOn = true;
-  for (const unsigned id : kPlateCommands) m_layoutLoading.EnableLayoutCommand(id, false);
+  for (const unsigned id : BorrowedLayoutCommands()) m_layoutLoading.EnableLayoutCommand(id, false);
   m_layoutLoading.FillTargetList();
   // The plate's third distance; a plate layout of fewer targets shows its first.
   if (!SelectTarget(3, -1)) SelectTarget(1, -1);
@@ -1158,7 +1137,7 @@ void FrameCore::OnUserLeaving(CUserDetails& user) {
   };
   const bool inSquad =
       activeSquad != nullptr && (holds(activeSquad->GetMembers()) || holds(activeSquad->GetLoginList()));
-  const bool inTraining = m_training.training != nullptr && m_training.training->FindEntryForUser(&user) != nullptr;
+  const bool inTraining = m_training.Training() != nullptr && m_training.Training()->FindEntryForUser(&user) != nullptr;
   if (inSquad || inTraining) m_sessionControl.CloseSession();
   // A round's card without its shooter has nothing left to send.
   if (m_onlineScorecard != nullptr && m_onlineScorecard->Shooter() == &user) {

@@ -164,6 +164,8 @@ class FrameCore : public MainWindowServices,
   // Set when window creation ran to its end; a creation that stopped (a close posted) writes no
   // settings at the end, so the stored target and shooter survive a cancelled start.
   bool creationComplete = false;
+  // The squad that shoots (made by the squad command, deleted by session control), else null.
+  const CActiveSquad* ActiveSquad() const { return activeSquad.get(); }
   // The current session, owned (session control's SetSession and CloseSession replace it).
   CShootingSession* session = nullptr;
   // The gun-motion hub's client; it exists once the window was first shown.
@@ -314,10 +316,6 @@ class FrameCore : public MainWindowServices,
   // An installed layout by name (the install folder's "Layouts4\" name ".wdf"): -1 when the
   // session refuses the change, else 0.
   int LoadInstalledLayout(const CString& name, int flags, const LayoutShortcut* shortcut = nullptr);
-  // A competition's layout: flag 4 saves the current layout and target first, flag 0x10 takes
-  // text as the layout itself, else as a path; the reload's answer (-1 when read). A layout that
-  // does not read changes nothing.
-  int LoadLayoutText(const CString& text, int flags);
   // WM_USER+15 from the course designer (wParam 1: nothing to load).
   void OnCourseDesignerClosed(std::uintptr_t wParam);
   // The current traps prepared (PrepareTargets with trap A and B; loadUnit as checkStart) and,
@@ -465,12 +463,14 @@ class FrameCore : public MainWindowServices,
   void SelectTargetListItem(int index) override { m_sessionAnswers.SelectTargetListItem(index); }
   // The sessions' name for filling the frame's target list again.
   void FillStandCombo() override { m_sessionAnswers.FillStandCombo(); }
-  int ScoreCardMode() override { return m_sessionControl.scoreCardMode; }
+  int ScoreCardMode() override { return m_sessionControl.ScoreCardMode(); }
   bool GetScoreString(int groupSize, CString& marks) override {
     return m_sessionAnswers.GetScoreString(groupSize, marks);
   }
+  // The score card's entry goes to the rifle session, whose plate is repainted over the
+  // projector's blank screen (FrameWindowOps::SetRifleProjectorValue).
   void OnScoreCardEntryChosen(int index, ScoreCardEntry* entry) override {
-    m_sessionAnswers.OnScoreCardEntryChosen(index, entry);
+    m_windowOps.SetRifleProjectorValue(index, reinterpret_cast<std::intptr_t>(entry));
   }
   CString RifleTargetScoreText() override { return m_rifleSession.TargetScoreText(); }
   // The anchor points command, the laser corrections and the sound meter's rearming

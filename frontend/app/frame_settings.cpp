@@ -296,7 +296,7 @@ void FrameSettings::OnProjectionProperties() {
   if (m_frame.SessionRefusesChange()) return;
   m_frame.CycleSystem().KillTimer(kCountdownTimer);
   TargetRunState& run = m_frame.RunState();
-  m_frame.SetResumeCycle(run.sessionRunning);
+  m_frame.HoldCycleForDialog(run.sessionRunning);
   run.sessionRunning = false;
   const int result = m_port.RunProjectionProperties();
   if (result == kSettingsProjectionOptionsButton)
@@ -332,8 +332,9 @@ void FrameSettings::OnBackspace() {
   m_port.ToggleProjectorViewOption();
 }
 
-void FrameSettings::OnSidePanelSectionExpanded(int index, int sectionId) {
+void FrameSettings::OnSidePanelSectionExpanded(int index, int sectionId, bool byProgram) {
   if (!m_frame.IsFrameVisible()) return;
+  if (!byProgram) m_frame.RememberExpandedSection(sectionId);
   m_app.SideBarState = SideBarStateAfterExpand(m_app.SideBarState, sectionId);
   if (index == 1) m_port.RefreshTargetTools();
   if (index == 2) m_port.RefreshCoaching();

@@ -227,6 +227,8 @@ class FrameForSettings : public TargetCycleFrame {
  public:
   // ---- the frame window and its boxes ----
   virtual bool IsFrameVisible() = 0;
+  // The side panel's section the user opened, expanded again when a mode gives the panel back.
+  virtual void RememberExpandedSection(int section) = 0;
   virtual void CheckCommand(unsigned id, bool check) = 0;
   virtual bool IsCommandChecked(unsigned id) = 0;
   virtual void ShowHelpPage(const wchar_t* page) = 0;
@@ -264,8 +266,8 @@ class FrameForSettings : public TargetCycleFrame {
   virtual void RunTarget(int speedPercent) = 0;
   // A running session's target prepared and run again after a dialog.
   virtual void RelaunchCurrentTarget() = 0;
-  // The cycle resumes after a dialog as set here (ResumeTargetCycle).
-  virtual void SetResumeCycle(bool resume) = 0;
+  // A dialog over the cycle: it resumes after it (ResumeTargetCycle) when it ran.
+  virtual void HoldCycleForDialog(bool running) = 0;
   virtual void ResumeTargetCycle() = 0;
   virtual void ArmArcadeShooting(int flags) = 0;
   // ---- the projector ----
@@ -324,8 +326,9 @@ class FrameSettings {
   // OK "CameraGain" takes its gain, "CameraExposure" and "CameraExposure2" its exposure; then the
   // target runs again (a running target or mode 5) or is selected again.
   void OnImagerExposure();
-  // The side panel opened a section (its index and id) while the frame is visible.
-  void OnSidePanelSectionExpanded(int index, int sectionId);
+  // The side panel opened a section (its index and id); only while the frame is visible is it
+  // stored, refreshed and, when the user opened it (not the program, byProgram), remembered.
+  void OnSidePanelSectionExpanded(int index, int sectionId, bool byProgram);
   // The projector window shows the targets (the arcade options, a game target, no unit).
   bool UsesProjectorTargets();
   bool AllFlightsEnded();

@@ -1102,12 +1102,24 @@ TEST(OpenLayout, ASquadShotBeforeIsShotAgainAndATrainingEnds) {
   f.window.calls.clear();
   f.core.OnOpenLayout();
   EXPECT_EQ(std::count(f.window.calls.begin(), f.window.calls.end(), "post32898"), 0);
+}
 
-  f.core.session = new CShootingSession;
-  f.core.Training().multiShooterTraining = true;
+// A multi-shooter training belongs to its layout: choosing another, even cancelled, ends it.
+TEST(OpenLayout, ATrainingEndsWithTheChoice) {
+  OneShooterTrainingWindow training;
+  WindowlessPorts ports;
+  ports.trainingWindow = &training;
+  Frame f(ports);
+  const CString first = f.LayoutPath(L"three.wdf");
+  f.files.AddFile(first, kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(first, 2));
+  f.sessionWindow.simulatorReady = true;
+  ASSERT_TRUE(LoadOneShooterTraining(f.core, f.app, training));
   f.chooser.answer = LayoutChooserPort::Result{};
   f.core.OnOpenLayout();
-  EXPECT_EQ(f.core.session, nullptr);
+  EXPECT_FALSE(f.core.Training().TrainingLoaded());
+  EXPECT_EQ(f.core.Training().Exercise(), nullptr);
+  EXPECT_EQ(f.core.currentLayoutPath, first);
 }
 
 TEST(TestPlate, OnLoadsThePlateAndKeepsTheLayoutThenOffGivesItBack) {
@@ -1667,7 +1679,9 @@ TEST(LoadInstalledLayout, TheInstallFoldersLayoutByNameUnlessTheSessionRefuses) 
   }
 }
 
-TEST(LoadLayoutText, SavesThePreviousLayoutAndChangesNothingWhenTheTextDoesNotRead) {
+// A competition opens its layout file (flag 4: the user's layout and target kept for the
+// restore); one that does not read changes nothing and keeps nothing.
+TEST(CompetitionLayout, SavesThePreviousLayoutAndChangesNothingWhenTheFileDoesNotRead) {
   Frame f;
   const CString three = f.LayoutPath(L"three.wdf");
   f.files.AddFile(three, kLayout);
@@ -1677,14 +1691,18 @@ TEST(LoadLayoutText, SavesThePreviousLayoutAndChangesNothingWhenTheTextDoesNotRe
       "#Version 4\r\n#Info Two\r\n#Stand \"One\", 0, 0, 0, 0\r\n"
       "TRAP 1, \"Trap\", 0, 15, 0.8, 0, 75, 1, 30, 2, 2, 3, 20\r\n"
       "#Target \"A\", 1, 1, 0, 0, S, 10\r\n#Target \"B\", 1, 1, 0, 0, S, 20\r\n";
-  // Text that is no layout: the frame keeps its layout, and nothing is saved to come back to.
-  EXPECT_NE(f.core.LoadLayoutText(L"#Version 2\r\n", 0x14), -1);
+  // A file that is no layout: the frame keeps its layout, and nothing is saved to come back to.
+  const CString old = f.LayoutPath(L"old.wdf");
+  f.files.AddFile(old, "#Version 2\r\n");
+  EXPECT_FALSE(f.core.OpenLayoutFile(old, 0xC));
   EXPECT_EQ(f.core.currentLayoutPath, three);
   EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
   EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
-  // The competition's layout text: the user's layout saved, no file current.
-  EXPECT_EQ(f.core.LoadLayoutText(CString::FromUtf8(kTwo), 0x14), -1);
-  EXPECT_TRUE(f.core.currentLayoutPath.IsEmpty());
+  // The competition's layout: the user's layout saved, the competition's current.
+  const CString two = f.LayoutPath(L"two.wdf");
+  f.files.AddFile(two, kTwo);
+  EXPECT_TRUE(f.core.OpenLayoutFile(two, 0xC));
+  EXPECT_EQ(f.core.currentLayoutPath, two);
   EXPECT_EQ(f.core.layout.GetTargetCount(), 2);
   EXPECT_EQ(f.core.savedLayoutPath, three);
   EXPECT_EQ(f.core.savedTarget, 3);
@@ -1693,10 +1711,8 @@ TEST(LoadLayoutText, SavesThePreviousLayoutAndChangesNothingWhenTheTextDoesNotRe
   EXPECT_EQ(f.core.currentLayoutPath, three);
   EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
   EXPECT_EQ(f.core.cycle.currentTarget, 3);
-  // A path without flag 0x10, without saving.
-  const CString two = f.LayoutPath(L"two.wdf");
-  f.files.AddFile(two, kTwo);
-  EXPECT_EQ(f.core.LoadLayoutText(two, 0), -1);
+  // Without flag 4 nothing is saved.
+  EXPECT_TRUE(f.core.OpenLayoutFile(two, 8));
   EXPECT_EQ(f.core.currentLayoutPath, two);
   EXPECT_EQ(f.core.layout.GetTargetCount(), 2);
   EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());

@@ -457,14 +457,6 @@ struct FakeCredits : CreditAccountPort {
   }
 };
 
-struct FakeExercise : CycleExercise {
-  int type = 1, delay = 0;
-  int Type() override { return type; }
-  int RandomReleaseDelayMs() override { return delay; }
-  bool IsPointingAccurate(const ShotRecord&) override { return accurate; }
-  bool accurate = false;
-};
-
 inline void Name(wchar_t* field, const wchar_t* text) { std::wcsncpy(field, text, layout::kNameSize - 1); }
 
 // The journal a fixture's own fakes write into, made before its frame: the test's when it names

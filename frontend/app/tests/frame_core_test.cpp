@@ -15,6 +15,7 @@
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "memory_platform.h"
+#include "sessions/score_card.h"
 #include "sessions/shooting_session.h"
 
 namespace {
@@ -839,25 +840,29 @@ TEST(FrameWindowOps, StandViewStatusTextsAndTheRifleValue) {
   f.core.WindowOps().SetStatusText(L"Stand 3");
   EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"pane 0 #452", "pane 0 Stand 3"}));
 
-  // The rifle projector's value reaches the session only with a rifle simulation and a session.
+  // The score card's entry reaches the session only with a rifle simulation and a session; then
+  // the plate is repainted and the projector's blank screen goes.
   struct Recording : CShootingSession {
     std::vector<std::pair<int, std::intptr_t>> events;
     int OnFrameEvent(int code, void* data) override {
       events.emplace_back(code, reinterpret_cast<std::intptr_t>(data));
       return 0;
     }
-  } session;
+  };
+  ScoreCardEntry entry;
+  const auto entryValue = reinterpret_cast<std::intptr_t>(&entry);
   f.panes.calls.clear();
-  f.core.WindowOps().SetRifleProjectorValue(0, 77);
-  f.core.session = &session;
-  f.core.WindowOps().SetRifleProjectorValue(0, 77);
-  EXPECT_TRUE(session.events.empty());
+  f.core.OnScoreCardEntryChosen(0, &entry);
+  auto* session = new Recording;
+  ASSERT_GE(f.core.SessionControl().SetSession(session, 0), 0);  // the frame owns it
+  f.core.OnScoreCardEntryChosen(0, &entry);
+  EXPECT_TRUE(session->events.empty());
   EXPECT_TRUE(f.panes.calls.empty());
   f.panes.rifle = true;
-  f.core.WindowOps().SetRifleProjectorValue(0, 77);
-  EXPECT_EQ(session.events, (std::vector<std::pair<int, std::intptr_t>>{{6, 77}}));
+  f.core.OnScoreCardEntryChosen(0, &entry);
+  EXPECT_EQ(session->events, (std::vector<std::pair<int, std::intptr_t>>{{6, entryValue}}));
   EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"plate", "unblank"}));
-  f.core.session = nullptr;
+  f.core.SessionControl().CloseSession();
 }
 
 TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
@@ -1280,17 +1285,19 @@ TEST(FrameBorrowedLayout, AFailedLoadBorrowsNothing) {
   CommandLineFrame f;
   f.frame.currentLayoutPath = L"C:\\mine.wdf";
   f.frame.cycle.currentTarget = 3;
-  f.port.loads = false;
-  EXPECT_FALSE(f.frame.OpenLayoutFile(L"C:\\Cup.comp", 0xC));
+  // The competition's layout is not there yet: nothing borrowed.
+  const CString cup = L"C:\\Cup.wdf";
+  EXPECT_FALSE(f.frame.OpenLayoutFile(cup, 0xC));
   EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
   EXPECT_EQ(f.frame.savedTarget, 0);
-  f.port.loads = true;
-  EXPECT_TRUE(f.frame.OpenLayoutFile(L"C:\\Cup.comp", 0xC));
+  f.files.AddFile(cup, "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
+  f.views.loadable = {cup};
+  EXPECT_TRUE(f.frame.OpenLayoutFile(cup, 0xC));
+  EXPECT_EQ(f.frame.currentLayoutPath, cup);
   EXPECT_EQ(f.frame.savedLayoutPath, CString(L"C:\\mine.wdf"));
   EXPECT_EQ(f.frame.savedTarget, 3);
   // A later failure keeps what an earlier borrowing remembered.
-  f.port.loads = false;
-  EXPECT_FALSE(f.frame.OpenLayoutFile(L"C:\\Other.comp", 0xC));
+  EXPECT_FALSE(f.frame.OpenLayoutFile(L"C:\\Other.wdf", 0xC));
   EXPECT_EQ(f.frame.savedLayoutPath, CString(L"C:\\mine.wdf"));
 }
 

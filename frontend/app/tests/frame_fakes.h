@@ -3,6 +3,7 @@
 // not in the program, so a port the window build forgets fails to compile there.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,6 +19,10 @@
 #include "app/frame_window_ops.h"
 #include "app/target_panes.h"
 #include "data/engine_id_source.h"
+#include "data/exercise.h"
+#include "data/exercise_plan.h"
+#include "data/multi_shooter_training.h"
+#include "foundation/app_data.h"
 #include "sessions/shooting_session.h"
 
 // Views on an open unit that accept every world and do nothing else.
@@ -721,6 +726,61 @@ class QuietRifleShots : public RifleShotSource {
   const CGunDetails* CurrentGun() override { return nullptr; }
 };
 
+// The training dialog's OK: one shooter (the given user) on a plan of one list exercise, target 1
+// of whatever layout is current (so the training needs no training layout).
+class OneShooterTrainingWindow : public QuietTrainingWindow {
+ public:
+  // Given before the command runs: the frame's settings and random source, and the shooter.
+  CAppData* app = nullptr;
+  RandomSource* random = nullptr;
+  CUserDetails* shooter = nullptr;
+  int RunTrainingDialog(MultiShooterTraining& training) override {
+    if (app == nullptr || random == nullptr) return 2;
+    TrainingShooter* entry = training.AddShooter();
+    entry->user = shooter;
+    entry->stand = 1;
+    entry->plan = std::make_unique<ExercisePlan>(*app, *random, exercise::kLayoutPlan);
+    entry->plan->Name = L"Plan";
+    auto one = entry->plan->MakeExercise();
+    one->Name = L"List";
+    one->ExerciseType = exercise::kLayoutTargets;
+    one->AddTarget(1, 1);
+    entry->plan->AddExercise(std::move(one));
+    return 1;
+  }
+};
+
+// The frame's multi-shooter training loaded through its command with the window above: a shooter
+// of the users list, named, on a plan of one list exercise. False when it did not start.
+// The frame's session window must say the unit is ready.
+inline bool LoadOneShooterTraining(FrameCore& frame, CAppData& app, OneShooterTrainingWindow& window,
+                                   const wchar_t* name = L"Trainee") {
+  window.app = &app;
+  window.random = &frame.Random();
+  window.shooter = Users(app).Add(std::make_unique<CUserDetails>(app, name));
+  frame.Training().OnMultiShooterTraining();
+  return frame.Training().TrainingLoaded();
+}
+
+// A plan of one list exercise of the current layout (target 1 once), shaped by the test, written
+// to path and opened as the frame's plan (FrameTraining::OpenExercisePlan): its exercise is the
+// current one and the cycle's exercise step. False when the plan did not open.
+inline bool OpenPlanOfOneExercise(FrameCore& frame, CAppData& app, const CString& path,
+                                  const std::function<void(CExercise&)>& shape = {}) {
+  ExercisePlan plan(app, frame.Random(), exercise::kLayoutPlan);
+  plan.Name = L"Plan";
+  auto one = plan.MakeExercise();
+  one->Name = L"List";
+  one->ExerciseType = exercise::kLayoutTargets;
+  one->AddTarget(1, 1);
+  if (shape) shape(*one);
+  plan.AddExercise(std::move(one));
+  if (plan.Write(path, nullptr, nullptr) != 0) return false;
+  ExercisePlan given(app, frame.Random(), exercise::kLayoutPlan);
+  given.filePath = path;
+  return frame.Training().OpenExercisePlan(given, 0);
+}
+
 // The fakes a test gives a frame without windows (null: the quiet one).
 struct WindowlessPorts {
   GunMotionClient* gunMotion = nullptr;
@@ -996,7 +1056,8 @@ struct FakePanes : FramePanesPort {
 
 // The session window of a frame without windows (tests of other parts): nothing is shown.
 struct QuietSessionWindow : SessionWindowPort {
-  bool IsSimulatorReady(bool) override { return false; }
+  bool simulatorReady = false;  // the unit is open
+  bool IsSimulatorReady(bool) override { return simulatorReady; }
   void RelayoutWithSidePanel() override {}
   void ShowMainFormPanel() override {}
   void ShowSessionPanel(WindowHandle) override {}

@@ -147,7 +147,12 @@ struct RecordingPort : SessionWindowPort {
   bool IsSidePanelHidden() override { return sidePanelHidden; }
   bool HasConfigurationSection() override { return false; }
   void SetSidePanelSplit(int p) override { Put("split " + N(p)); }
-  void ClearSquadWindow() override { Put("squadwindow none"); }
+  // Told before the squad goes; the test may look at the frame meanwhile.
+  std::function<void()> onClearSquadWindow;
+  void ClearSquadWindow() override {
+    Put("squadwindow none");
+    if (onClearSquadWindow) onClearSquadWindow();
+  }
   bool HasScoreCard() override { return scoreCard; }
   void ScoreCardShowTarget(int t) override { Put("card target " + N(t)); }
   void ScoreCardShowLayout(const CTargetRound* order) override {
@@ -232,7 +237,12 @@ struct TestFrame : WindowlessFrame {
             SessionWindowPort& p, ShootAccessPort& a, Log* l, const WindowlessPorts& given = {})
       : WindowlessFrame(app, w, v, c, s, p, a, given), log(l) {}
   void RunTarget(int speed) override { log->push_back("RunTarget " + std::to_string(speed)); }
-  void StopTarget() override { log->push_back("StopTarget"); }
+  // The real stop too when the test asks for it (the shoot commands' tests only follow it).
+  bool realStop = false;
+  void StopTarget() override {
+    log->push_back("StopTarget");
+    if (realStop) FrameCore::StopTarget();
+  }
   void LeaveStopMotion(int resume) override { log->push_back("LeaveStopMotion " + std::to_string(resume)); }
   void ShowScoreText() override { log->push_back("ShowScoreText"); }
   void ShowNotification(const CString& text, const CString&, int, int, int kind) override {
@@ -314,7 +324,7 @@ struct Fixture {
   void RecordingMakers() {
     for (SessionKind kind : {SessionKind::kSingleTarget, SessionKind::kCompleteLayout, SessionKind::kPlinking,
                              SessionKind::kExercise, SessionKind::kSquad}) {
-      frame.SessionControl().sessionMakers.SetMaker(kind, [this] {
+      frame.SessionControl().SetSessionMaker(kind, [this] {
         ++makes;
         auto s = std::make_unique<RecordingSession>(&log);
         made = s.get();
@@ -374,7 +384,7 @@ TEST(SessionMakers, AMakerAddedLaterIsUsedAndOneTakenAwayRefusesAgain) {
   EXPECT_EQ(f.makes, 1);
   EXPECT_EQ(f.frame.session, f.made);
   f.frame.SessionControl().StartSession(5, 0);  // the toggle
-  f.frame.SessionControl().sessionMakers.SetMaker(SessionKind::kSquad, nullptr);
+  f.frame.SessionControl().SetSessionMaker(SessionKind::kSquad, nullptr);
   EXPECT_FALSE(f.frame.SessionControl().StartSession(5, 0));
   EXPECT_EQ(f.makes, 1);
 }
@@ -511,7 +521,7 @@ TEST(SoundMeter, WithoutAMicrophoneNoMeterIsMade) {
 TEST(StartSession, ACountdownStartsTimer46InsteadOfTheFirstTarget) {
   Fixture f;
   f.RecordingMakers();
-  f.frame.SessionControl().sessionMakers.SetMaker(SessionKind::kSingleTarget, [&f] {
+  f.frame.SessionControl().SetSessionMaker(SessionKind::kSingleTarget, [&f] {
     auto s = std::make_unique<RecordingSession>(&f.log);
     s->countdown = 1;
     return s;
@@ -523,7 +533,7 @@ TEST(StartSession, ACountdownStartsTimer46InsteadOfTheFirstTarget) {
 
 TEST(StartSession, ARefusedStartGoesThroughStopTargetAndLeavesTheFrameStopped) {
   Fixture f;
-  f.frame.SessionControl().sessionMakers.SetMaker(SessionKind::kSingleTarget, [&f] {
+  f.frame.SessionControl().SetSessionMaker(SessionKind::kSingleTarget, [&f] {
     auto s = std::make_unique<RecordingSession>(&f.log);
     s->startResult = -1;
     return s;
@@ -550,16 +560,6 @@ TEST(StartSession, TheToggleFinishesTheRunningSessionAndEndsSessionMode) {
   EXPECT_GT(IndexOf(f.log, "session.OnStopped"), IndexOf(f.log, "session.OnFinished 5 2 1"));
   EXPECT_FALSE(IsSessionActive());
   EXPECT_TRUE(Has(f.log, "port.enable 1 32898 32917 32896 32926 32939 32775 32776 32852 32888"));
-}
-
-TEST(StartSession, WithAMultiShooterTrainingTypeThreeFinishesWithoutEndingSessionMode) {
-  Fixture f;
-  f.Running(3);
-  f.frame.Training().multiShooterTraining = true;
-  EXPECT_FALSE(f.frame.SessionControl().StartSession(3, 0));
-  EXPECT_TRUE(Has(f.log, "session.OnFinished 0 0 3"));
-  EXPECT_FALSE(Has(f.log, "session.OnStopped"));
-  EXPECT_TRUE(IsSessionActive());
 }
 
 TEST(StartSession, TypeFourRestartsTheCurrentSessionWithoutMakingOrAttachingOne) {
@@ -604,8 +604,8 @@ TEST(SetSession, DeletesTheOldSessionThenCallsTheSlotsInOrder) {
                      "session.GetPanelWindow",    "port.panel 14 0",   "session.GetPanelWindow", "port.sessionpanel",
                      "session.UsesCustomSidebar", "session.OnAttached"};
   EXPECT_EQ(f.log, expected);
-  EXPECT_EQ(f.frame.SessionControl().sessionPanel, &f.port.panelWindow);
-  EXPECT_EQ(f.frame.SessionControl().customSidebar, 1);
+  EXPECT_EQ(f.frame.SessionControl().SessionPanel(), &f.port.panelWindow);
+  EXPECT_EQ(f.frame.SessionControl().CustomSidebar(), 1);
   // Stopped by the session mode's end, then closed: stopped once.
   f.frame.SessionControl().EndSessionMode();
   f.frame.SessionControl().CloseSession();
@@ -942,40 +942,6 @@ TEST(CloseSession, FinishesDeletesAndReturnsToTheLayout) {
   EXPECT_FALSE(IsSessionActive());
 }
 
-TEST(DeleteActiveSquad, TheSquadWindowLetsGoBeforeTheSquadIsDeleted) {
-  Fixture f;
-  f.frame.SessionControl().DeleteActiveSquad();  // none: nothing to clear
-  EXPECT_TRUE(f.log.empty());
-  struct WatchedSquad : CActiveSquad {
-    Log* log;
-    explicit WatchedSquad(Log* l) : log(l) {}
-    ~WatchedSquad() override { log->push_back("squad.deleted"); }
-  };
-  f.frame.activeSquad = std::make_unique<WatchedSquad>(&f.log);
-  f.frame.SessionControl().squadInProgress = true;
-  f.frame.SessionControl().DeleteActiveSquad();
-  EXPECT_EQ(f.log, (Log{"port.squadwindow none", "squad.deleted"}));
-  EXPECT_FALSE(f.frame.SessionControl().squadInProgress);
-}
-
-TEST(EndSquad, ActsWhenForcedOrWhileASquadShoots) {
-  struct Case {
-    bool force;
-    int mode;
-    bool inProgress;
-    bool acts;
-  } cases[] = {{false, 1, true, false}, {false, 5, false, false}, {false, 5, true, true}, {true, 1, false, true}};
-  for (const Case& c : cases) {
-    Fixture f;
-    f.frame.cycle.sessionMode = c.mode;
-    f.frame.SessionControl().squadInProgress = c.inProgress;
-    f.frame.SessionControl().EndSquad(c.force);
-    EXPECT_EQ(Has(f.log, "port.notice 691 1"), c.acts);
-    EXPECT_EQ(Has(f.log, "port.enable 1 32855 32799 32898 32917 32896 32926 32939 32775 32776 32852 32888"), c.acts);
-    EXPECT_EQ(f.frame.SessionControl().squadInProgress, c.inProgress && !c.acts);
-  }
-}
-
 TEST(SessionMode, TheActiveFlagLastsFromTheStartToTheEndOfSessionMode) {
   Fixture f;
   f.RecordingMakers();
@@ -991,7 +957,7 @@ TEST(SessionMode, TheActiveFlagLastsFromTheStartToTheEndOfSessionMode) {
 TEST(ResumeTargetCycle, ResumesOnlyWhenAsked) {
   Fixture f;
   f.frame.SelectTarget(3, -1);
-  f.frame.SessionControl().resumeCycle = true;
+  f.frame.SessionControl().HoldCycleForDialog(true);
   f.log.clear();
   f.frame.SessionControl().ResumeTargetCycle();
   EXPECT_EQ(f.log.back(), "RunTarget 0");  // after the current traps were prepared
@@ -1247,10 +1213,17 @@ TEST(ShootCommands, DemoModeStoresTheCheckOfTheDemoCommand) {
       Fixture f;
       f.RecordingMakers();
       f.app.DemoMode = demo;
-      f.window.checks[32994] = checked;
-      f.frame.SessionControl().demoFlag = 7;
+      // A layout shot before with the demonstration on and checked, and stopped.
+      f.app.DemoMode = 1;
+      f.window.checks[32994] = true;
       f.frame.SessionControl().RunSessionCommand(32776);
-      EXPECT_EQ(f.frame.SessionControl().demoFlag, demo > 0 ? (checked ? 1 : 0) : 7);
+      f.frame.SessionControl().RunSessionCommand(32776);
+      ASSERT_EQ(f.frame.SessionControl().DemoFlag(), 1);
+      f.app.DemoMode = demo;
+      f.window.checks[32994] = checked;
+      f.frame.SessionControl().RunSessionCommand(32776);
+      // Without the demonstration the flag stays as the last start took it.
+      EXPECT_EQ(f.frame.SessionControl().DemoFlag(), demo > 0 ? (checked ? 1 : 0) : 1);
       // The demonstration shoots by itself.
       EXPECT_EQ(f.frame.run.autoShotMode, demo > 0 && checked ? 1 : 0);
     }
@@ -1270,21 +1243,18 @@ TEST(ShootCommands, ShootTargetWithoutACurrentTargetIsShootLayout) {
   EXPECT_EQ(target.frame.cycle.sessionMode, 2);
 }
 
-TEST(ShootCommands, ShootTargetStartsASingleTargetSessionOrAnExerciseWithATraining) {
-  for (bool training : {false, true}) {
-    Fixture f;
-    f.RecordingMakers();
-    f.frame.Training().multiShooterTraining = training;
-    f.app.DemoMode = 1;
-    f.window.checks[32994] = true;
-    f.frame.SelectTarget(2, -1);
-    f.frame.SessionControl().RunSessionCommand(32775);
-    EXPECT_EQ(f.frame.cycle.sessionMode, training ? 3 : 1);
-    // A training keeps its own demonstration choice (none here); a single target takes the check.
-    EXPECT_EQ(f.frame.run.autoShotMode, training ? 0 : 1);
-    EXPECT_EQ(f.frame.cycle.currentTarget, 2);
-    EXPECT_FALSE(Has(f.log, "access.charge 4 4"));  // no charge check for one target
-  }
+TEST(ShootCommands, ShootTargetStartsASingleTargetSession) {
+  Fixture f;
+  f.RecordingMakers();
+  f.app.DemoMode = 1;
+  f.window.checks[32994] = true;
+  f.frame.SelectTarget(2, -1);
+  f.frame.SessionControl().RunSessionCommand(32775);
+  EXPECT_EQ(f.frame.cycle.sessionMode, 1);
+  // A single target takes the demonstration's check (a training's case is with the trainings).
+  EXPECT_EQ(f.frame.run.autoShotMode, 1);
+  EXPECT_EQ(f.frame.cycle.currentTarget, 2);
+  EXPECT_FALSE(Has(f.log, "access.charge 4 4"));  // no charge check for one target
 }
 
 TEST(ShootCommands, ShootFromTargetStartsAtTheTargetsPositionInTheOrder) {
@@ -1652,7 +1622,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_LE(0, IndexOf(f.log, "rifle.panel 0"));
   EXPECT_LT(IndexOf(f.log, "rifle.panel 0"), IndexOf(f.log, "rifle.windows on"));
   EXPECT_LT(IndexOf(f.log, "rifle.windows on"), IndexOf(f.log, "rifle.panel 1"));
-  EXPECT_EQ(f.frame.SessionControl().sessionPanel, &f.window.panelWindow);
+  EXPECT_EQ(f.frame.SessionControl().SessionPanel(), &f.window.panelWindow);
 
   // The target shown (as the target cycle does): the simulator's display at the target's centre.
   session->BeginTarget(nullptr);
@@ -2110,6 +2080,90 @@ TEST(ShootCommands, ShootSquadLoggedInStartsTheSquadSessionOnTheLoginsLayout) {
   EXPECT_NE(file.find("Squad name: Tuesday"), std::string::npos) << file;
 }
 
+// The squad's window lets go of the squad while it still exists; a squad deleted is no longer
+// in progress.
+TEST(DeleteActiveSquad, TheSquadWindowLetsGoBeforeTheSquadIsDeleted) {
+  SquadFixture f;
+  f.frame.SessionControl().DeleteActiveSquad();  // none: nothing to clear
+  EXPECT_FALSE(Has(f.log, "port.squadwindow none"));
+  f.dialogs.chosen = f.tuesday;
+  f.dialogs.login.ok = true;
+  f.dialogs.login.layoutPath = f.squadLayout;
+  f.frame.SessionControl().RunSessionCommand(32898);
+  ASSERT_NE(f.frame.ActiveSquad(), nullptr);
+  ASSERT_TRUE(f.frame.SessionControl().SquadInProgress());
+  bool squadThere = false;
+  f.port.onClearSquadWindow = [&f, &squadThere] { squadThere = f.frame.ActiveSquad() != nullptr; };
+  f.frame.SessionControl().DeleteActiveSquad();
+  EXPECT_TRUE(squadThere);
+  EXPECT_EQ(f.frame.ActiveSquad(), nullptr);
+  EXPECT_FALSE(f.frame.SessionControl().SquadInProgress());
+  f.port.onClearSquadWindow = nullptr;
+}
+
+// EndSquad without force acts only on a squad in progress (from its session's start after the
+// login); forced it always acts. Acting settles the squad, says so and gives the commands back.
+TEST(EndSquad, ActsWhenForcedOrWhileASquadShoots) {
+  const std::string notice = "port.notice 691 1";
+  const std::string enabled = "port.enable 1 32855 32799 32898 32917 32896 32926 32939 32775 32776 32852 32888";
+  {
+    SquadFixture f;  // no squad shoots
+    f.frame.SessionControl().EndSquad(false);
+    EXPECT_FALSE(Has(f.log, notice));
+    f.frame.SessionControl().EndSquad(true);
+    EXPECT_TRUE(Has(f.log, notice));
+    EXPECT_TRUE(Has(f.log, enabled));
+  }
+  SquadFixture f;
+  f.dialogs.chosen = f.tuesday;
+  f.dialogs.login.ok = true;
+  f.dialogs.login.layoutPath = f.squadLayout;
+  f.frame.SessionControl().RunSessionCommand(32898);
+  ASSERT_TRUE(f.frame.SessionControl().SquadInProgress());
+  f.log.clear();
+  f.frame.SessionControl().EndSquad(false);
+  EXPECT_EQ(std::count(f.log.begin(), f.log.end(), notice), 1);
+  EXPECT_TRUE(Has(f.log, enabled));
+  EXPECT_FALSE(f.frame.SessionControl().SquadInProgress());
+  f.log.clear();
+  f.frame.SessionControl().EndSquad(false);  // settled: nothing more
+  EXPECT_TRUE(f.log.empty());
+}
+
+// A squad stopped part-way (a command that stops the target, here the users' command) is settled
+// at once, once: its charge is taken for what was scored and the notice shown; closing and
+// deleting it later settle nothing again.
+TEST(EndSquad, ASquadStoppedPartWayIsSettledOnce) {
+  SquadFixture f;
+  f.dialogs.chosen = f.tuesday;
+  f.dialogs.login.ok = true;
+  f.dialogs.login.layoutPath = f.squadLayout;
+  f.frame.SessionControl().RunSessionCommand(32898);
+  ASSERT_TRUE(f.frame.SessionControl().SquadInProgress());
+  ASSERT_NE(f.frame.GetSession(), nullptr);
+  // Ann's first target scored by the squad session, as the frame's target end asks it.
+  int counted = 0;
+  EXPECT_NE(f.frame.GetSession()->ScoreTarget(1, 1, &counted), 0);
+  ASSERT_NE(f.frame.ActiveSquad(), nullptr);
+  ASSERT_NE(f.frame.ActiveSquad()->GetStats(0), nullptr);
+  EXPECT_EQ(f.frame.ActiveSquad()->GetStats(0)->targets, 1);
+  EXPECT_TRUE(f.frame.ActiveSquad()->IsChargePending());
+  f.frame.realStop = true;
+  f.log.clear();
+  f.frame.RunCurrentObjectsCommand(32782);  // manage users: the target stops first
+  EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "port.notice 691 1"), 1);
+  EXPECT_FALSE(f.frame.SessionControl().SquadInProgress());
+  ASSERT_NE(f.frame.ActiveSquad(), nullptr);
+  EXPECT_FALSE(f.frame.ActiveSquad()->IsChargePending());
+  EXPECT_FALSE(f.frame.run.sessionRunning);
+  // Stopped again, closed and deleted: no second settlement.
+  f.log.clear();
+  f.frame.StopTarget();
+  f.frame.SessionControl().CloseSession();
+  f.frame.SessionControl().DeleteActiveSquad();
+  EXPECT_FALSE(Has(f.log, "port.notice 691 1"));
+}
+
 std::string Utf8Of(const CString& text) { return text.ToUtf8(); }
 
 // The test server's status: the current shooter, gun and card outside a squad; while a squad
@@ -2222,7 +2276,9 @@ TEST(LayoutReload, TheSumsStartAgainAndTheViewsAndCardFollowTheNewLayout) {
   };
   scored();
   // A layout that does not read keeps the sums it would have reset.
-  EXPECT_EQ(f.frame.LoadLayoutText(L"#VERSION 2\r\n", 0x10), CWorldDefinition::kLoadOldVersion);
+  f.started.platform.files.AddFile(L"C:\\old.lay", "#VERSION 2\r\n");
+  f.started.platform.files.AddFile(L"C:\\four.lay", CString(kLayout).ToUtf8());
+  EXPECT_FALSE(f.frame.LoadLayoutFile(L"C:\\old.lay", 0));
   EXPECT_EQ(f.frame.cycle.score, 7);
   EXPECT_EQ(f.frame.cycle.targetsScored, 3);
   EXPECT_EQ(f.frame.cycle.roundScore, 2);
@@ -2230,7 +2286,7 @@ TEST(LayoutReload, TheSumsStartAgainAndTheViewsAndCardFollowTheNewLayout) {
   EXPECT_TRUE(panes.calls.empty());
 
   f.log.clear();
-  ASSERT_EQ(f.frame.LoadLayoutText(kLayout, 0x10), -1);
+  ASSERT_TRUE(f.frame.LoadLayoutFile(L"C:\\four.lay", 0));
   EXPECT_EQ(f.frame.cycle.score, 0);
   EXPECT_EQ(f.frame.cycle.targetsScored, 0);
   EXPECT_EQ(f.frame.cycle.roundScore, 0);
@@ -2463,9 +2519,11 @@ TEST(TrainingPlans, OpeningAListExerciseShowsItsFormTitleCaptionAndCard) {
   f.log.clear();
   ASSERT_TRUE(f.frame.Training().OpenExercisePlan(f.Given(path), 0));
   FrameTraining& t = f.frame.Training();
-  ASSERT_NE(t.exercise, nullptr);
-  EXPECT_EQ(t.exercise->Name.ToUtf8(), "List");
-  EXPECT_EQ(t.plan, t.ownPlan.get());
+  ASSERT_NE(t.Exercise(), nullptr);
+  EXPECT_EQ(t.Exercise()->Name.ToUtf8(), "List");
+  ASSERT_NE(t.Plan(), nullptr);
+  EXPECT_EQ(t.Plan()->Name.ToUtf8(), "Morning");
+  EXPECT_EQ(t.Training(), nullptr);
   EXPECT_EQ(f.frame.cycle.sessionMode, kSessionExercise);
   EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), (f.folder + L"drill.wdf").ToUtf8());
   EXPECT_EQ(f.frame.savedLayoutPath.ToUtf8(), "C:\\before.wdf");
@@ -2505,13 +2563,13 @@ TEST(TrainingPlans, ABadIndexOrAnUnreadableFileChangesNothing) {
   TrainingFixture f;
   const CString path = f.WritePlan();
   ASSERT_TRUE(f.frame.Training().OpenExercisePlan(f.Given(path), 0));
-  CExercise* before = f.frame.Training().exercise;
+  CExercise* before = f.frame.Training().Exercise();
   const CString layoutBefore = f.frame.currentLayoutPath;
   for (const auto& [file, index] : std::vector<std::pair<CString, unsigned>>{
            {path, 2}, {path, 0xFFFFFFFFu}, {L"C:\\ProgramData\\missing.vkx", 0}}) {
     f.log.clear();
     EXPECT_FALSE(f.frame.Training().OpenExercisePlan(f.Given(file), index));
-    EXPECT_EQ(f.frame.Training().exercise, before);
+    EXPECT_EQ(f.frame.Training().Exercise(), before);
     EXPECT_EQ(f.frame.currentLayoutPath, layoutBefore);
     EXPECT_TRUE(f.log.empty()) << f.log.front();
   }
@@ -2552,10 +2610,10 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   f.trainingPort.fill = [&f](MultiShooterTraining& t) { FillTraining(f, t); };
   f.frame.Training().OnMultiShooterTraining();
   FrameTraining& t = f.frame.Training();
-  ASSERT_TRUE(t.training);
+  ASSERT_NE(t.Training(), nullptr);
   EXPECT_TRUE(panelCalls.Has("room 0"));  // the room plan selects the training target's stand
-  EXPECT_TRUE(f.frame.Training().multiShooterTraining);
-  EXPECT_EQ(t.exercise, t.training->GetShooter(0)->exercise);
+  EXPECT_TRUE(f.frame.Training().TrainingLoaded());
+  EXPECT_EQ(t.Exercise(), t.Training()->GetShooter(0)->exercise);
   EXPECT_EQ(f.frame.currentUser->name.ToUtf8(), "Ann");
   EXPECT_EQ(f.frame.currentGun, gun.get());  // a gunless entry keeps the gun
   EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), (f.folder + L"training-ata.wdf").ToUtf8());
@@ -2574,14 +2632,48 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   EXPECT_TRUE(f.frame.SessionControl().CanMakeSession(SessionKind::kExercise));
   // Close: the training goes with every holder, the layout before comes back.
   f.frame.SessionControl().CloseSession();
-  EXPECT_FALSE(t.training);
-  EXPECT_EQ(t.exercise, nullptr);
-  EXPECT_EQ(t.plan, nullptr);
-  EXPECT_EQ(f.frame.Training().exerciseStep, nullptr);
-  EXPECT_FALSE(f.frame.Training().multiShooterTraining);
+  EXPECT_EQ(t.Training(), nullptr);
+  EXPECT_EQ(t.Exercise(), nullptr);
+  EXPECT_EQ(t.Plan(), nullptr);
+  EXPECT_EQ(f.frame.Training().ExerciseStep(), nullptr);
+  EXPECT_FALSE(f.frame.Training().TrainingLoaded());
   EXPECT_FALSE(f.frame.SessionControl().CanMakeSession(SessionKind::kExercise));
   EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
   EXPECT_EQ(f.frame.cycle.sessionMode, kSessionSingleTarget);
+}
+
+// A training loaded through its command, its sessions made by the recording makers.
+void LoadTraining(TrainingFixture& f) {
+  f.trainingPort.answer = 1;
+  f.trainingPort.fill = [&f](MultiShooterTraining& t) { FillTraining(f, t); };
+  f.frame.Training().OnMultiShooterTraining();
+  ASSERT_TRUE(f.frame.Training().TrainingLoaded());
+}
+
+TEST(TrainingPlans, WithATrainingTheToggleOfTypeThreeFinishesWithoutEndingSessionMode) {
+  TrainingFixture f;
+  LoadTraining(f);
+  f.Running(3);
+  EXPECT_FALSE(f.frame.SessionControl().StartSession(3, 0));
+  EXPECT_TRUE(Has(f.log, "session.OnFinished 0 0 3"));
+  EXPECT_FALSE(Has(f.log, "session.OnStopped"));
+  EXPECT_TRUE(IsSessionActive());
+}
+
+TEST(TrainingPlans, ShootTargetWithATrainingStartsTheExerciseAndKeepsTheDemonstrationOff) {
+  TrainingFixture f;
+  LoadTraining(f);
+  f.RecordingMakers();
+  f.app.DemoMode = 1;
+  f.window.checks[32994] = true;
+  f.log.clear();
+  f.frame.SessionControl().RunSessionCommand(32775);
+  EXPECT_EQ(f.frame.cycle.sessionMode, 3);
+  // A training keeps its own demonstration choice (none here).
+  EXPECT_EQ(f.frame.run.autoShotMode, 0);
+  EXPECT_EQ(f.frame.SessionControl().DemoFlag(), 0);
+  EXPECT_NE(f.made, nullptr);
+  EXPECT_FALSE(Has(f.log, "access.charge 1 1"));  // no charge check for one target
 }
 
 TEST(TrainingPlans, TheTrainingCommandRefusesWithoutPlansOrWhenCancelledOrUnstartable) {
@@ -2606,8 +2698,8 @@ TEST(TrainingPlans, TheTrainingCommandRefusesWithoutPlansOrWhenCancelledOrUnstar
     f.log.clear();
     f.frame.Training().OnMultiShooterTraining();
     EXPECT_TRUE(Has(f.log, c.expected));
-    EXPECT_FALSE(f.frame.Training().training);
-    EXPECT_FALSE(f.frame.Training().multiShooterTraining);
+    EXPECT_FALSE(f.frame.Training().Training());
+    EXPECT_FALSE(f.frame.Training().TrainingLoaded());
     EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
     EXPECT_FALSE(Has(f.log, "training.form"));
   }
@@ -2618,7 +2710,7 @@ TEST(TrainingPlans, TheCardMarksTheOverallExerciseIndex) {
   f.trainingPort.answer = 1;
   f.trainingPort.fill = [&f](MultiShooterTraining& t) { FillTraining(f, t); };
   f.frame.Training().OnMultiShooterTraining();
-  MultiShooterTraining& t = *f.frame.Training().training;
+  MultiShooterTraining& t = *f.frame.Training().Training();
   EXPECT_EQ(f.frame.Training().ScoreCardPosition(), 0);
   t.SelectExercise(1, 1);  // Bob (after Ann's two exercises) on his second
   EXPECT_EQ(f.frame.Training().ScoreCardPosition(), 3);
@@ -2679,7 +2771,7 @@ TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheUsersLayoutNotAPlansOne) {
   EXPECT_EQ(savedMeanwhile.ToUtf8(), "C:\\before.wdf");
   EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
   EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
-  EXPECT_EQ(f.frame.Training().plan, nullptr);
+  EXPECT_EQ(f.frame.Training().Plan(), nullptr);
   EXPECT_EQ(f.frame.GetExercise(), nullptr);
 }
 

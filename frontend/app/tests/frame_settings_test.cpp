@@ -398,8 +398,13 @@ TEST(FrameSettings, FormPaneShowsTheFirstThatApplies) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormPaneContentFor(c.panel, c.exercise, c.shotTest), c.content) << c.panel << c.exercise << c.shotTest;
-  Frame f;
-  f.core.Training().multiShooterTraining = true;
+  // A loaded training shows the exercise form.
+  OneShooterTrainingWindow training;
+  WindowlessPorts ports;
+  ports.trainingWindow = &training;
+  Frame f(nullptr, ports);
+  f.sessionWindow.simulatorReady = true;
+  ASSERT_TRUE(LoadOneShooterTraining(f.core, f.app, training));
   f.app.ViewState = 0;
   EXPECT_EQ(f.Run(59392), (Calls{"form 1 92", "layout"}));
 }
@@ -1068,16 +1073,20 @@ TEST(FrameSettings, ACancelledConfigurationArmsTheMeterAgainForAWaitingTarget) {
 
 // ---- operations for other windows ----------------------------------------------------------
 
-TEST(FrameSettings, PanelNotifyKeepsTheHiddenBit) {
+// An opened section is stored with the hidden bit kept and its form refreshed; the one the user
+// opened is remembered for the side panel's restoration, not the one the program opened itself.
+TEST(FrameSettings, PanelNotifyKeepsTheHiddenBitAndRemembersTheUsersSection) {
   struct Case {
     int state, index, id, after;
     bool visible;
     const char* refresh;
+    bool byProgram;
+    int remembered;
   } cases[] = {
-      {0x8004, 7, 7, 0x8007, true, nullptr},  // the gun-motion section opened by itself
-      {0x0004, 1, 1, 0x0001, true, "tools"},
-      {0x0001, 2, 2, 0x0002, true, "coaching"},
-      {0x0004, 1, 1, 0x0004, false, nullptr},  // not while the frame is hidden
+      {0x8004, 7, 7, 0x8007, true, nullptr, true, -1},  // the gun-motion section opened by itself
+      {0x0004, 1, 1, 0x0001, true, "tools", false, 1},
+      {0x0001, 2, 2, 0x0002, true, "coaching", false, 2},
+      {0x0004, 1, 1, 0x0004, false, nullptr, false, -1},  // not while the frame is hidden
   };
   for (const Case& c : cases) {
     struct Refresh : FakeSettings {
@@ -1088,8 +1097,9 @@ TEST(FrameSettings, PanelNotifyKeepsTheHiddenBit) {
     FrameWith<Refresh> f;
     f.app.SideBarState = c.state;
     f.window.visible = c.visible;
-    f.core.SettingsPart().OnSidePanelSectionExpanded(c.index, c.id);
+    f.core.SettingsPart().OnSidePanelSectionExpanded(c.index, c.id, c.byProgram);
     EXPECT_EQ(f.app.SideBarState, c.after) << c.state << " " << c.id;
+    EXPECT_EQ(f.core.SessionControl().RememberedSection(), c.remembered) << c.id;
     EXPECT_EQ(f.j.calls, c.refresh ? Calls{c.refresh} : Calls{});
   }
   EXPECT_EQ(SideBarStateAfterExpand(0x8000, 3), 0x8003);

@@ -2819,16 +2819,16 @@ TEST(MainFrameCommands, TheTrainingCommandStartsTheDialogsTrainingAndCloseGivesT
     EXPECT_EQ(box.text.find(RootMessageSection.GetText(510)), 0u) << CString(box.text.c_str()).ToUtf8();
 
   FrameTraining& training = f.frame->Training();
-  ASSERT_NE(training.training, nullptr);
-  ASSERT_EQ(training.training->GetShooterCount(), 2);
-  EXPECT_TRUE(f.frame->Training().multiShooterTraining);
+  ASSERT_NE(training.Training(), nullptr);
+  ASSERT_EQ(training.Training()->GetShooterCount(), 2);
+  EXPECT_TRUE(f.frame->Training().TrainingLoaded());
   EXPECT_EQ(f.frame->cycle.sessionMode, kSessionExercise);
   EXPECT_NE(std::wstring(f.frame->currentLayoutPath.GetString()).find(L"training-ata.wdf"), std::wstring::npos)
       << f.frame->currentLayoutPath.ToUtf8();
   ASSERT_NE(f.frame->currentUser, nullptr);
   EXPECT_EQ(f.frame->currentUser->name, CString(L"Ann"));
-  ASSERT_NE(training.exercise, nullptr);
-  EXPECT_EQ(training.exercise->Name, CString(L"Doubles 1"));
+  ASSERT_NE(training.Exercise(), nullptr);
+  EXPECT_EQ(training.Exercise()->Name, CString(L"Doubles 1"));
 
   // The exercise form in training mode (not a squad's) for Ann, in place of the main form.
   HWND form = f.frame->exerciseForm.m_hWnd;
@@ -2838,7 +2838,7 @@ TEST(MainFrameCommands, TheTrainingCommandStartsTheDialogsTrainingAndCloseGivesT
   EXPECT_FALSE(f.frame->exerciseForm.IsSquadMode());
   EXPECT_EQ(vk::testing::GetText(form, 1044), L"Ann");
   // The training keeps the commands that would start another mode.
-  for (unsigned command : frame_training::kTrainingCommands) {
+  for (unsigned command : ModeCommands()) {
     SCOPED_TRACE(command);
     EXPECT_TRUE(f.frame->UIGetState(command) & UPDUI_DISABLED);
   }
@@ -2866,10 +2866,10 @@ TEST(MainFrameCommands, TheTrainingCommandStartsTheDialogsTrainingAndCloseGivesT
 
   // Closing the session ends the training: the main form and the layout before come back.
   f.frame->SessionControl().CloseSession();
-  EXPECT_EQ(training.training, nullptr);
-  EXPECT_EQ(training.exercise, nullptr);
-  EXPECT_EQ(f.frame->Training().exerciseStep, nullptr);
-  EXPECT_FALSE(f.frame->Training().multiShooterTraining);
+  EXPECT_EQ(training.Training(), nullptr);
+  EXPECT_EQ(training.Exercise(), nullptr);
+  EXPECT_EQ(f.frame->Training().ExerciseStep(), nullptr);
+  EXPECT_FALSE(f.frame->Training().TrainingLoaded());
   EXPECT_EQ(f.frame->currentLayoutPath, layoutBefore);
   EXPECT_NE(GetWindowLongW(f.frame->mainForm.m_hWnd, GWL_STYLE) & WS_VISIBLE, 0);
   EXPECT_EQ(GetWindowLongW(form, GWL_STYLE) & WS_VISIBLE, 0);
@@ -4443,7 +4443,7 @@ TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
   ASSERT_NE(panel, nullptr);
   HWND w = panel->m_hWnd;
   ASSERT_TRUE(IsWindow(w));
-  EXPECT_EQ(f.frame->SessionControl().sessionPanel, w);
+  EXPECT_EQ(f.frame->SessionControl().SessionPanel(), w);
   EXPECT_EQ(GetParent(w), f.frame->formSplitter.m_hWnd) << "in the main form's place";
   EXPECT_NE(GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE, 0);
   EXPECT_EQ(SendDlgItemMessageW(w, IDC_PANEL_TARGETS, CB_GETCOUNT, 0, 0), 1);

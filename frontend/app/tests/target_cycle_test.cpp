@@ -821,15 +821,16 @@ TEST(TargetRelease, APlinkingLayoutNeverSleepsAndReleasesAtOnce) {
 
 TEST(TargetRelease, ExerciseStepAndLayoutDelaysReachTheSleep) {
   Cycle c;
-  FakeExercise exercise;
-  exercise.delay = 300;
-  c.core.Training().exerciseStep = &exercise;
+  // A plan's exercise whose release waits 0.3 s more.
+  ASSERT_TRUE(OpenPlanOfOneExercise(c.core, c.app, L"C:\\ProgramData\\delay.vkx", [](CExercise& e) {
+    e.MinReleaseDelay = 0.3;
+    e.MaxReleaseDelay = 0.3;
+  }));
   c.app.TrapDelay = 1;
   c.app.RandomLaunchDelay = 5;
   c.Armed(1);
   c.core.ReleaseTarget(true);
   EXPECT_EQ(c.clock.sleeps, std::vector<int>{1300});
-  c.core.Training().exerciseStep = nullptr;
   Cycle d;
   d.core.layout.SetDelays(2, 2);
   d.app.TrapDelay = 9;

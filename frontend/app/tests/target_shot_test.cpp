@@ -386,9 +386,11 @@ TEST(ShotResult, APointingExercisesVerdictDecidesAndReachesTheShotsSlot) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.accurate);
     Shots c;
-    FakeExercise exercise;
-    exercise.accurate = k.accurate;
-    c.core.Training().exerciseStep = &exercise;
+    // A plan's pointing exercise: its miss distance rule judges the shot.
+    ASSERT_TRUE(OpenPlanOfOneExercise(c.core, c.app, L"C:\\ProgramData\\pointing.vkx", [&k](CExercise& e) {
+      e.EnablePointingAccuracy = exercise::kMissDistance;
+      e.PointingAccuracy = k.accurate ? 1000.0 : -1.0;
+    }));
     c.Released(1);
     SimEventState& events = SimEventState::Instance();
     events.Clear();
@@ -400,7 +402,6 @@ TEST(ShotResult, APointingExercisesVerdictDecidesAndReachesTheShotsSlot) {
     ASSERT_TRUE(events.CopyFirstShot(0, kept));
     EXPECT_EQ(kept.U16(212), k.accurate ? 1 : 0);
     EXPECT_EQ(events.FirstShotCount(), 1);
-    c.core.Training().exerciseStep = nullptr;
     events.Clear();
   }
   // A slot that holds no shot takes no verdict.
@@ -1165,15 +1166,14 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
   c.core.activeSquad.reset();
 
   // A current exercise: its name and, without a training, the frame's shooter.
-  CExercise exercise(c.app, c.core.Random());
-  exercise.Name = L"Crossers";
-  c.core.Training().exercise = &exercise;
+  ASSERT_TRUE(OpenPlanOfOneExercise(c.core, c.app, L"C:\\ProgramData\\crossers.vkx",
+                                    [](CExercise& e) { e.Name = L"Crossers"; }));
   c.core.currentUser = &ann;
   values = c.core.Arcade().Status();
   EXPECT_TRUE(values.exercise);
   EXPECT_STREQ(values.exerciseName.GetString(), L"Crossers");
   EXPECT_STREQ(values.trainingShooter.GetString(), L"Ann");
-  c.core.Training().exercise = nullptr;
+  c.core.SessionControl().CloseSession();
   c.core.currentUser = nullptr;
 }
 
@@ -1305,16 +1305,42 @@ TEST(ShotDisplay, EachViewKeepsTheShotItShowedForTheSessionsLogs) {
   EXPECT_FALSE(squad.GetViewShotInfo(0, info));
 }
 
+// A clay not shot at: the frame logs the empty entry of its current target and station (kills 0,
+// shot number 0, kind -1, barrel 0), which counts as a miss, and a log with only such entries has
+// shots to record.
+TEST(ShotDisplay, AClayNotShotAtIsLoggedAsAnEmptyEntryOfTheCurrentTarget) {
+  Shots c;
+  c.Released(3);
+  CShotLog log;
+  SessionFrame& frame = c.core;
+  frame.AddEmptyShotToLog(0, log);
+  frame.AddEmptyShotToLog(1, log);
+  ASSERT_EQ(log.GetCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const ShotLogEntry& entry = *log.GetEntry(i);
+    EXPECT_EQ(entry.target, 3);
+    EXPECT_EQ(entry.station, c.core.cycle.currentStation);
+    EXPECT_EQ(entry.kills, 0);
+    EXPECT_EQ(entry.shotNumber, 0);
+    EXPECT_EQ(entry.kind, -1);
+    EXPECT_EQ(entry.barrel, 0);
+    EXPECT_EQ(entry.tag, 0);
+    EXPECT_EQ(entry.shotTime, 0.0);
+  }
+  EXPECT_EQ(log.GetShotCount(), 2);
+  EXPECT_EQ(log.GetMissCount(), 2);
+}
+
 TEST(ShotSound, AReloadedLayoutTakesItsOwnShotSound) {
   Shots c;
   c.app.ShotSoundFile = L"bang.wav";
   const char text[] = "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n";
   c.started.platform.files.AddFile(L"C:\\Layouts\\clays.wdf", text);
   c.started.platform.files.AddFile(L"C:\\Layouts\\duckpond.wdf", text);
-  ASSERT_EQ(c.core.LoadLayoutText(L"C:\\Layouts\\duckpond.wdf", 0), -1);
+  ASSERT_TRUE(c.core.LoadLayoutFile(L"C:\\Layouts\\duckpond.wdf", 0));
   ASSERT_FALSE(c.views.soundsLoaded.empty());
   EXPECT_EQ(c.views.soundsLoaded.back(), "duckhit.wav");
-  ASSERT_EQ(c.core.LoadLayoutText(L"C:\\Layouts\\clays.wdf", 0), -1);
+  ASSERT_TRUE(c.core.LoadLayoutFile(L"C:\\Layouts\\clays.wdf", 0));
   EXPECT_EQ(c.views.soundsLoaded.back(), "bang.wav");
 }
 

@@ -69,7 +69,7 @@ class FrameProjectedTargets final : public ProjectedTargetsHost {
 
 void CMainFrame::RunProjectedTargetPositions() {
   if (SessionRefusesChange()) return;
-  SessionControl().resumeCycle = SettingsPart().PauseTargetCycle();
+  SessionControl().HoldCycleForDialog(SettingsPart().PauseTargetCycle());
   run.sessionRunning = false;
   CProjectorWindow* window = m_projectorWindow.Window();
   FrameProjectedTargets host(*this, MainView(), m_rifle, window != nullptr ? &window->ViewWindow().View() : nullptr);

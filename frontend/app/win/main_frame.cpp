@@ -98,8 +98,8 @@ CMainFrame::CMainFrame()
       sidePanel(this),
       m_views(TheAppData),
       m_soundMeter(m_audioDevices, SystemSimulatorPlatform::Instance(), SystemWaitClock()) {
-  SessionControl().sessionMakers.SetMaker(SessionKind::kPlinking,
-                                          [this] { return std::make_unique<CPlinkingSession>(m_plinking.Services()); });
+  SessionControl().SetSessionMaker(SessionKind::kPlinking,
+                                   [this] { return std::make_unique<CPlinkingSession>(m_plinking.Services()); });
 }
 
 CMainFrame::~CMainFrame() {
@@ -763,8 +763,7 @@ void CMainFrame::Sleep(int milliseconds) { ::Sleep(static_cast<DWORD>(millisecon
 
 void CMainFrame::OnPanelNotify(int index, CAccordionSectionHeader* section) {
   if (section == nullptr) return;
-  if (IsWindowVisible()) expandedSectionId = section->id;
-  SettingsPart().OnSidePanelSectionExpanded(index, section->id);
+  SettingsPart().OnSidePanelSectionExpanded(index, section->id, m_sessionWindow.ExpandingSection());
 }
 
 void CMainFrame::ToggleSidePanel(bool show) {
