@@ -1122,7 +1122,7 @@ void FrameCore::KeepShooterInList() {
     return false;
   };
   // The gun a rifle target gives back at its end goes when its owner deleted it.
-  if (!held(m_rifleSession.savedGun)) m_rifleSession.savedGun = nullptr;
+  m_rifleSession.ForgetSavedGunUnlessHeld(users);
   if (users == nullptr || !users->Contains(currentUser)) {
     currentUser = users != nullptr ? users->Get(0) : nullptr;
     currentGun = currentUser != nullptr ? currentUser->guns.Get(0) : nullptr;
@@ -1147,7 +1147,7 @@ void FrameCore::OnUserLeaving(CUserDetails& user) {
   projectorLaunch.ForgetShooter(user);
   if (rifleSimulation != nullptr && rifleSimulation->AttachedShooter() == &user)
     rifleSimulation->AttachAimSource(nullptr);
-  if (currentUser == &user || user.HasGun(currentGun) || user.HasGun(m_rifleSession.savedGun)) KeepShooterInList();
+  if (currentUser == &user || user.HasGun(currentGun) || user.HasGun(m_rifleSession.SavedGun())) KeepShooterInList();
 }
 
 int FrameCore::EnsureUserHasGun() {

@@ -14,6 +14,7 @@
 #include "modes/rifle_target_choice.h"
 
 class CAppData;
+class CUserDetailsArray;
 class SessionWindowPort;
 
 // The engine and windows the rifle session reaches: the simulator view's target display, its
@@ -103,7 +104,9 @@ class FrameRifleSession : public RifleSessionFrame, public RifleHistoryFiles, pu
   // What a rifle shot reads of the frame (the main view's target and wind, shooter and gun).
   RifleShotSource& Shots() const { return m_shots; }
   // The gun before the rifle target command took the rifle; null while none is kept.
-  CGunDetails* savedGun = nullptr;
+  CGunDetails* SavedGun() const { return savedGun; }
+  // The kept gun is forgotten when no user of the list holds it any longer (its owner deleted it).
+  void ForgetSavedGunUnlessHeld(const CUserDetailsArray* users);
 
   // ---- RifleSessionFrame ----
   void ShowTargetDisplay(const RifleTargetDisplay& display) override;
@@ -149,4 +152,5 @@ class FrameRifleSession : public RifleSessionFrame, public RifleHistoryFiles, pu
   RifleTargetDialogPort& m_dialog;
   RifleShotSource& m_shots;
   RifleProjectorSession m_projector;
+  CGunDetails* savedGun = nullptr;
 };

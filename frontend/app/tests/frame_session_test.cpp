@@ -1604,7 +1604,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_EQ(f.ann->eyeHeight, 1.5);
   EXPECT_EQ(f.frame.currentGun, rifle);
   EXPECT_EQ(f.ann->RifleIndex, 2);
-  EXPECT_EQ(f.frame.RifleFrame().savedGun, f.shotgun);
+  EXPECT_EQ(f.frame.RifleFrame().SavedGun(), f.shotgun);
   // The session runs, its tick started, the commands it stands for disabled, the target run.
   auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.session);
   ASSERT_NE(session, nullptr);
@@ -1665,7 +1665,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_LE(0, IndexOf(f.log, "rifle.panel 3"));
   EXPECT_LT(IndexOf(f.log, "rifle.panel 3"), IndexOf(f.log, "rifle.windows off"));
   EXPECT_EQ(f.frame.currentGun, f.shotgun);
-  EXPECT_EQ(f.frame.RifleFrame().savedGun, nullptr);
+  EXPECT_EQ(f.frame.RifleFrame().SavedGun(), nullptr);
 }
 
 // The rifle target lends the shooter the eye height of its shooting position: the views and the
@@ -1713,10 +1713,10 @@ TEST(RifleTargetCommand, AShooterDeletedWhileHisRifleTargetRunsIsLetGoFirst) {
   CGunDetails* bobsGun = bob->AddGunCopy(CGunDetails(f.app, gun::kShotgun));
   f.frame.SessionControl().RunSessionCommand(32999);
   ASSERT_EQ(f.simulation.AttachedShooter(), f.ann);
-  ASSERT_EQ(f.frame.RifleFrame().savedGun, f.shotgun);
+  ASSERT_EQ(f.frame.RifleFrame().SavedGun(), f.shotgun);
   Users(f.app).RemoveUser(f.ann);
   EXPECT_EQ(f.simulation.AttachedShooter(), nullptr);
-  EXPECT_EQ(f.frame.RifleFrame().savedGun, nullptr);
+  EXPECT_EQ(f.frame.RifleFrame().SavedGun(), nullptr);
   EXPECT_EQ(f.frame.currentUser, bob);
   EXPECT_EQ(f.frame.currentGun, bobsGun);
   f.frame.FinishSession(true);
@@ -1742,7 +1742,7 @@ TEST(RifleTargetCommand, ChosenAgainWhileItRunsTheFirstSessionGivesBackWhatItBor
   f.frame.SessionControl().RunSessionCommand(32999);
   ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.session), nullptr);
   EXPECT_EQ(f.frame.currentGun, rifle);
-  EXPECT_EQ(f.frame.RifleFrame().savedGun, f.shotgun);
+  EXPECT_EQ(f.frame.RifleFrame().SavedGun(), f.shotgun);
   EXPECT_EQ(f.ann->eyeHeight, 0.9);
   EXPECT_EQ(f.app.TiltAngle, 0);
   EXPECT_TRUE(f.frame.run.sessionRunning);

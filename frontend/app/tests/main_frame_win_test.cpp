@@ -43,6 +43,7 @@
 #include "sessions/active_squad.h"
 #include "modes/win/game_pictures_win.h"
 #include "data/user_access_file.h"
+#include "foundation/panels/win/message_window.h"
 #include "data/shot_log.h"
 #include "data/about_display.h"
 #include "data/user_details.h"
@@ -1085,9 +1086,14 @@ TEST(MainFrameSessions, TheProjectorViewPaintsTextsBannerCountdownAndShotsInTheF
 // ends trigger mode 4's countdown of 0 seconds: shooting opens. The session's ring scores reach
 // the score card.
 TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSession) {
-  StartedFrame f("ViewState=3\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\n");
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\n");
   ASSERT_NE(f.frame->rifleSimulation, nullptr);
   ASSERT_NE(f.frame->currentUser, nullptr);
+  // The shooter opens the target tools' section in the visible frame: the rifle session hides it,
+  // its end gives it back open.
+  f.frame->ShowWindow(SW_SHOWNOACTIVATE);
+  f.frame->sidePanel.ExpandSection(kSectionTargetTools);
+  ASSERT_EQ(f.frame->sidePanel.GetExpandedSectionId(), kSectionTargetTools);
   CGunDetails* shotgun = f.frame->currentGun;
   CGunDetails* rifle = f.frame->currentUser->guns.Add(std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
   rifle->GunID = 7;
@@ -1108,7 +1114,7 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   EXPECT_TRUE(f.frame->run.sessionRunning);
   EXPECT_EQ(f.frame->cycle.targetKind, 1000);
   EXPECT_EQ(f.frame->currentGun, rifle);
-  EXPECT_EQ(f.frame->RifleFrame().savedGun, shotgun);
+  EXPECT_EQ(f.frame->RifleFrame().SavedGun(), shotgun);
   EXPECT_EQ(f.frame->rifleSimulation->triggerMode, 4);
   EXPECT_EQ(session->ShotIndex(), -1);
   EXPECT_EQ(TheAppData.TiltAngle, 0);  // level while the rifle session runs
@@ -1168,6 +1174,17 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   f.frame->RifleFrame().AddRifleCardLine(L"X9", true, 0, session->CurrentGroup());
   ASSERT_EQ(f.frame->scoreCardView.Card().GetCount(), entries + 1);
   EXPECT_EQ(f.frame->scoreCardView.Card().GetEntry(entries)->data, session->CurrentGroup());
+  // The card's line chosen in its list: the session takes its group and the plate is repainted.
+  plate.UpdateWindow();
+  ::ValidateRect(plate.m_hWnd, nullptr);
+  ASSERT_FALSE(::GetUpdateRect(plate.m_hWnd, nullptr, FALSE));
+  HWND cardList = f.frame->scoreCardView.GetList();
+  ASSERT_EQ(static_cast<int>(::SendMessageW(cardList, LB_GETCOUNT, 0, 0)), entries + 1);
+  ::SendMessageW(cardList, LB_SETCURSEL, static_cast<WPARAM>(entries), 0);
+  f.frame->scoreCardView.SendMessage(WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(cardList), LBN_SELCHANGE),
+                                     reinterpret_cast<LPARAM>(cardList));
+  EXPECT_TRUE(::GetUpdateRect(plate.m_hWnd, nullptr, FALSE));
+  EXPECT_EQ(f.frame->scoreCardView.Card().GetEntry(entries)->data, session->CurrentGroup());
   // Stopped (the simulator closed here, as the start/stop toggle does), the session is told.
   f.frame->FinishSession(true);
   f.frame->SessionControl().EndSessionMode();
@@ -1181,6 +1198,14 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   EXPECT_EQ(panel.GetStyle() & WS_VISIBLE, 0u);
   EXPECT_NE(f.frame->MainView().GetStyle() & WS_VISIBLE, 0u);
   EXPECT_EQ(plate.Session(), nullptr);
+  // The side panel's sections are back, the target tools open again as the shooter left them.
+  for (int id : {kSectionRoomLayout, kSectionTargetTools, kSectionScoreCard}) {
+    CAccordionSectionHeader* section = f.frame->sidePanel.FindSection(id);
+    ASSERT_NE(section, nullptr) << id;
+    EXPECT_NE(section->GetStyle() & WS_VISIBLE, 0u) << id;
+  }
+  EXPECT_EQ(f.frame->sidePanel.GetExpandedSectionId(), kSectionTargetTools);
+  EXPECT_EQ(f.frame->SessionControl().RememberedSection(), -1);
 }
 
 // The views draw a shot's result only in an overlay mode: the main view's panel on the left, the
@@ -2734,6 +2759,68 @@ TEST(MainFrameCommands, TheSquadStartSignsInThreeMembersAndStoresTheResultAmongT
 
   f.frame->SessionControl().CloseSession();
   f.frame->SessionControl().DeleteActiveSquad();
+  DeleteFileW(squadFile.c_str());
+  ReadSquadFile(TheAppData);
+}
+
+// "shot/owing" of a shooter's record in the access file, "-" when he has none.
+std::string AccessCounters(int userId) {
+  AccessShooter shooter{userId, L""};
+  UserAccessFile file(TheAppData, &shooter);
+  if (!file.LoadCurrentUserLevel()) return "-";
+  return std::to_string(file.GetBalance()) + "/" + std::to_string(file.GetCredits());
+}
+
+// A squad stopped part-way (here the users' command, which stops the target first) is settled at
+// once: each member is charged for the targets he shot and the side panel says the squad ended.
+// Closing and deleting it afterwards charges nothing more.
+TEST(MainFrameCommands, ASquadStoppedPartWayIsChargedOnceForWhatWasShot) {
+  StartedFrame f("ViewState=3\r\n", nullptr, kSquadUsers);
+  const std::wstring squadFile = DataFolder() + L"velkora.sqd";
+  WriteFileBytes(squadFile,
+                 "Squad name: Tuesday\r\nLayout: default.wdf\r\nMember: Ann\r\nTarget: 0\r\nMember: Bob\r\n"
+                 "Target: 0\r\n");
+  ASSERT_EQ(ReadSquadFile(TheAppData), 1);
+  f.frame->SimulatorBinding().SimulatorReady = true;
+  f.ui.Drive([&](HWND dlg) {
+    SelectSquadRow(dlg, 0);
+    return vk::testing::Click(dlg, IDOK);
+  });
+  f.ui.Drive([&](HWND dlg) { return vk::testing::Click(dlg, IDOK); });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32898, 0), 0);
+  ASSERT_NE(f.frame->ActiveSquad(), nullptr);
+  ASSERT_TRUE(f.frame->run.sessionRunning);
+  ASSERT_TRUE(f.frame->SessionControl().SquadInProgress());
+  // The venue keeps its shooters' credits: a record each for Ann and Bob.
+  {
+    UserAccessFile file(TheAppData, nullptr);
+    ASSERT_EQ(file.CreateNew(1, {1, 2}), 0);
+    UserAccessFile::ResetCache();
+  }
+  ASSERT_EQ(AccessCounters(1), "0/0");
+  // Ann's first target ends: the squad session scores it for her, as the frame's target end asks.
+  ASSERT_NE(f.frame->GetSession(), nullptr);
+  int counted = 0;
+  f.frame->GetSession()->ScoreTarget(1, 1, &counted);
+  ASSERT_NE(f.frame->ActiveSquad()->GetStats(0), nullptr);
+  ASSERT_EQ(f.frame->ActiveSquad()->GetStats(0)->targets, 1);
+
+  f.ui.Drive([](HWND dlg) { return vk::testing::Click(dlg, IDCANCEL); });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32782, 0), 0);
+  EXPECT_FALSE(f.frame->run.sessionRunning);
+  EXPECT_FALSE(f.frame->SessionControl().SquadInProgress());
+  UserAccessFile::ResetCache();
+  EXPECT_EQ(AccessCounters(1), "1/1");
+  EXPECT_EQ(AccessCounters(2), "0/0");
+  CMessageWindow* notice = f.frame->mainForm.Panel().GetMessagePane();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->GetText(), CString(RootMessageSection.GetText(691)));
+
+  f.frame->SessionControl().CloseSession();
+  f.frame->SessionControl().DeleteActiveSquad();
+  UserAccessFile::ResetCache();
+  EXPECT_EQ(AccessCounters(1), "1/1");
+  StartedFrame::SetAccessControl(false);
   DeleteFileW(squadFile.c_str());
   ReadSquadFile(TheAppData);
 }
