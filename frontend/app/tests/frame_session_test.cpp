@@ -1998,6 +1998,13 @@ struct SquadFixture : SquadFakes, Fixture {
     ClearSquadList(Squads(app));
     Users(app).DeleteAll();
   }
+  // Tuesday chosen and logged in on the squad's layout: its session starts.
+  void ShootTuesday() {
+    dialogs.chosen = tuesday;
+    dialogs.login.ok = true;
+    dialogs.login.layoutPath = squadLayout;
+    frame.SessionControl().RunSessionCommand(32898);
+  }
   CUserDetails* AddShooter(const wchar_t* name, int gunId) {
     CUserDetails* user = Users(app).Add(std::make_unique<CUserDetails>(app, name));
     user->AddGunCopy(CGunDetails(app, 0))->GunID = gunId;
@@ -2086,10 +2093,7 @@ TEST(DeleteActiveSquad, TheSquadWindowLetsGoBeforeTheSquadIsDeleted) {
   SquadFixture f;
   f.frame.SessionControl().DeleteActiveSquad();  // none: nothing to clear
   EXPECT_FALSE(Has(f.log, "port.squadwindow none"));
-  f.dialogs.chosen = f.tuesday;
-  f.dialogs.login.ok = true;
-  f.dialogs.login.layoutPath = f.squadLayout;
-  f.frame.SessionControl().RunSessionCommand(32898);
+  f.ShootTuesday();
   ASSERT_NE(f.frame.ActiveSquad(), nullptr);
   ASSERT_TRUE(f.frame.SessionControl().SquadInProgress());
   bool squadThere = false;
@@ -2115,10 +2119,7 @@ TEST(EndSquad, ActsWhenForcedOrWhileASquadShoots) {
     EXPECT_TRUE(Has(f.log, enabled));
   }
   SquadFixture f;
-  f.dialogs.chosen = f.tuesday;
-  f.dialogs.login.ok = true;
-  f.dialogs.login.layoutPath = f.squadLayout;
-  f.frame.SessionControl().RunSessionCommand(32898);
+  f.ShootTuesday();
   ASSERT_TRUE(f.frame.SessionControl().SquadInProgress());
   f.log.clear();
   f.frame.SessionControl().EndSquad(false);
@@ -2135,10 +2136,7 @@ TEST(EndSquad, ActsWhenForcedOrWhileASquadShoots) {
 // deleting it later settle nothing again.
 TEST(EndSquad, ASquadStoppedPartWayIsSettledOnce) {
   SquadFixture f;
-  f.dialogs.chosen = f.tuesday;
-  f.dialogs.login.ok = true;
-  f.dialogs.login.layoutPath = f.squadLayout;
-  f.frame.SessionControl().RunSessionCommand(32898);
+  f.ShootTuesday();
   ASSERT_TRUE(f.frame.SessionControl().SquadInProgress());
   ASSERT_NE(f.frame.GetSession(), nullptr);
   // Ann's first target scored by the squad session, as the frame's target end asks it.
