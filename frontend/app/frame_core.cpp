@@ -207,7 +207,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool KeepsShotGroups() override { return m_frame.m_shotGroup.KeepsShotGroups(); }
   bool CoachingHolds() override { return m_frame.m_coaching.Holds(); }
   const ClayPositionRecordEx& FrozenClay(int i) override { return m_frame.m_stopMotionPart.stopMotionClays[i]; }
-  CRifleSimulation* RifleSimulation() override { return m_frame.rifleSimulation; }
+  CRifleSimulation* RifleSimulation() override { return m_frame.RifleSimulation(); }
   RifleShotSource& RifleShots() override { return m_frame.m_rifleSession.Shots(); }
   ProjectorLaunchSteps& ProjectorLaunch() override { return m_frame.projectorLaunch; }
   void EndTarget(int mode) override { m_frame.EndTarget(mode); }
@@ -367,7 +367,6 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool& SessionLayout() override { return m_frame.sessionLayout; }
   void InstallSession(CShootingSession* session) override;
   void SetActiveSquad(std::unique_ptr<CActiveSquad> squad) override { m_frame.activeSquad = std::move(squad); }
-  ArcadeGame* ArcadeGameDisplay() override { return m_frame.arcadeGameDisplay; }
   void SetAnchorErrors(std::vector<TrapAnchorError> errors) override { m_frame.anchorErrors = std::move(errors); }
   void ResetAfterSession() override { m_frame.ResetAfterSession(); }
   bool LeaveReplay() override { return m_frame.m_replay.Leave(); }
@@ -595,6 +594,10 @@ void FrameCore::PostToFrame(unsigned message, std::uintptr_t wParam, std::intptr
 OnlineScorecard* FrameCore::CreateOnlineScorecard(CUserDetails* shooter) {
   if (!m_onlineScorecard) m_onlineScorecard = m_scorecards.Make(shooter);
   return m_onlineScorecard.get();
+}
+
+void FrameCore::CloseTooFarWarning() {
+  if (tooFarTimer) tooFarTimer->Close();
 }
 
 FrameCore::~FrameCore() {
@@ -1145,8 +1148,8 @@ void FrameCore::OnUserLeaving(CUserDetails& user) {
     m_onlineScorecard->Reset();
   }
   projectorLaunch.ForgetShooter(user);
-  if (rifleSimulation != nullptr && rifleSimulation->AttachedShooter() == &user)
-    rifleSimulation->AttachAimSource(nullptr);
+  CRifleSimulation* simulation = RifleSimulation();
+  if (simulation != nullptr && simulation->AttachedShooter() == &user) simulation->AttachAimSource(nullptr);
   if (currentUser == &user || user.HasGun(currentGun) || user.HasGun(m_rifleSession.SavedGun())) KeepShooterInList();
 }
 

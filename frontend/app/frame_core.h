@@ -142,8 +142,9 @@ class FrameCore : public MainWindowServices,
   CUserDetails* currentUser = nullptr;
   CGunDetails* currentGun = nullptr;
   TargetCycleState cycle;
-  CString savedLayoutPath;  // set while a mode borrows a layout
-  int savedTarget = 0;
+  // The layout a mode that borrows one gives back (empty: none is borrowed), and its target.
+  const CString& SavedLayoutPath() const { return savedLayoutPath; }
+  int SavedTarget() const { return savedTarget; }
   bool simulatorOpen = false;
   int standWindowShown = -1;
   int bluetoothAvailable = -1;
@@ -164,16 +165,14 @@ class FrameCore : public MainWindowServices,
   // Set when window creation ran to its end; a creation that stopped (a close posted) writes no
   // settings at the end, so the stored target and shooter survive a cancelled start.
   bool creationComplete = false;
-  // The squad that shoots (made by the squad command, deleted by session control), else null.
-  const CActiveSquad* ActiveSquad() const { return activeSquad.get(); }
-  // The current session, owned (session control's SetSession and CloseSession replace it).
-  CShootingSession* session = nullptr;
   // The gun-motion hub's client; it exists once the window was first shown.
   GunMotionClient& gunMotion;
   // The warning of a clay flown beyond "TargetDistanceSound" without a shot; made while the
-  // setting is above 0. Its worker plays the sound through the frame, so the frame closes it
-  // before it goes.
-  std::unique_ptr<CTooFarTimer> tooFarTimer;
+  // setting is above 0 (null otherwise).
+  const CTooFarTimer* TooFarWarning() const { return tooFarTimer.get(); }
+  // The window's destruction: the warning's worker plays through the frame, so it is joined
+  // before the frame goes, and none starts again.
+  void CloseTooFarWarning();
   bool servoExerciseRunning = false;
   bool shotTestMode = false;
   bool stopMotionShown = false;
@@ -403,7 +402,7 @@ class FrameCore : public MainWindowServices,
   void UpdateAnchorErrors() { m_sessionControl.UpdateAnchorErrors(); }
   // The traps the anchor points could not place, from the last computation; shown when a target
   // is chosen from the list and after the window is shown.
-  std::vector<TrapAnchorError> anchorErrors;
+  const std::vector<TrapAnchorError>& AnchorErrors() const { return anchorErrors; }
   // The test server's status: while a squad shoots, its shooting members with their guns; else the
   // current shooter, gun and the score card's marks. `text` gives a name as the reply carries it.
   TestStatus TestServerStatus(std::string (*text)(const CString&));
@@ -418,6 +417,8 @@ class FrameCore : public MainWindowServices,
   SquadSessionFrame& SquadFrame() { return m_squadSession.Hand(); }
   // The rifle target command and what the rifle session asks of the frame (frame_session_rifle.h).
   FrameRifleSession& RifleFrame() { return m_rifleSession; }
+  // The window's rifle simulation (null: none was made or it is gone).
+  CRifleSimulation* RifleSimulation() const { return m_rifleSession.Window().Simulation(); }
   // The sessions' calls on the current target's traps.
   // Trap A and B from the current target's record, their flights prepared.
   void SelectTargetTraps() override;
@@ -534,6 +535,16 @@ class FrameCore : public MainWindowServices,
   UserCommandsPort& m_userCommands;
   OnlineScorecardMaker& m_scorecards;
   std::unique_ptr<OnlineScorecard> m_onlineScorecard;  // deleted with the frame
+  // The current session, owned: replaced only through session control (its SetSession and
+  // CloseSession), which installs it under the shot lock.
+  CShootingSession* session = nullptr;
+  // The layout and target a mode borrowing a layout (a session's, a training's, the replay's)
+  // gives back; empty while none is borrowed.
+  CString savedLayoutPath;
+  int savedTarget = 0;
+  std::unique_ptr<CTooFarTimer> tooFarTimer;
+  // The traps the anchor points could not place, from the last computation.
+  std::vector<TrapAnchorError> anchorErrors;
   TargetPanesPort& TargetPanes() const override;
   // ---- GunMotionFrame ----
   bool SessionTargetsRun() override { return run.sessionRunning; }

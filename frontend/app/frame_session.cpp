@@ -21,6 +21,7 @@
 #include "foundation/app_data.h"
 #include "foundation/number_text.h"
 #include "sessions/active_squad.h"
+#include "sessions/arcade_game.h"
 #include "sessions/competition.h"
 #include "sessions/competition_session.h"
 #include "sessions/layout_sessions.h"
@@ -544,7 +545,7 @@ void FrameSessionControl::RelayoutWithSidePanel() {
 }
 
 ArcadeGame* FrameSessionControl::GetArcadeGame(bool force) {
-  return (m_app.ArcadeOptions & 1u) != 0 || force ? m_frame.ArcadeGameDisplay() : nullptr;
+  return (m_app.ArcadeOptions & 1u) != 0 || force ? m_frame.Arcade().GameMade() : nullptr;
 }
 
 const LayoutTarget* FrameSessionControl::GetStationName() {

@@ -116,21 +116,15 @@ enum SessionTimer : int { kTimerRifleTick = 45, kTimerCountdown = 46, kTimerProj
 // Section states of the side panel.
 enum SectionState : int { kSectionHidden = 0, kSectionShown = 5 };
 
-// The frame's session state that its parts share (FrameCore derives from it, so its members read
-// as the frame's own); what only session control uses is FrameSessionControl's.
-struct FrameSessionState {
+// The frame's session state that its parts share (FrameCore derives from it and changes it
+// through the links it hands its parts); what only session control uses is FrameSessionControl's.
+class FrameSessionState {
+ public:
   FrameSessionState();
   ~FrameSessionState();
   FrameSessionState(const FrameSessionState&) = delete;
   FrameSessionState& operator=(const FrameSessionState&) = delete;
 
-  int squadOrderNumber = 0;
-  bool sessionLayout = false;  // a layout chosen for a session replaces the user's
-  // Owned; made and deleted only by session control (FrameSessionControl::DeleteActiveSquad).
-  std::unique_ptr<CActiveSquad> activeSquad;
-  ArcadeGame* arcadeGameDisplay = nullptr;  // the arcade game's results; none until arcade mode
-  // The window's rifle simulation (made and bound at its creation, deleted at its destruction).
-  CRifleSimulation* rifleSimulation = nullptr;
   // The shot each 3D view (main 0, second 1) showed last for the current target, as the view
   // recorded it; the sessions log it. Forgotten when the view shows the next target's shot.
   struct ViewShot {
@@ -139,6 +133,19 @@ struct FrameSessionState {
     int trap = 0;
     bool noted = false;  // the unit marked the shot (a fault): logged only when forced
   };
+  // The layout's squad order the squad shoots (its login chose it).
+  int SquadOrderNumber() const { return squadOrderNumber; }
+  // A layout chosen for a session (the squad login's, the test plate's) replaces the user's.
+  bool SessionLayoutLoaded() const { return sessionLayout; }
+  // The squad that shoots (made by the squad command, deleted by session control), else null.
+  const CActiveSquad* ActiveSquad() const { return activeSquad.get(); }
+
+ private:
+  friend class FrameCore;  // which hands it to its parts through their links
+  int squadOrderNumber = 0;
+  bool sessionLayout = false;
+  // Owned; made and deleted only by session control (FrameSessionControl::DeleteActiveSquad).
+  std::unique_ptr<CActiveSquad> activeSquad;
   ViewShot viewShots[2];
 };
 
@@ -327,7 +334,6 @@ class FrameForSessionControl : public TargetCycleFrame {
   // The active squad replaced (null: none), the one before deleted.
   virtual void SetActiveSquad(std::unique_ptr<CActiveSquad> squad) = 0;
   virtual FrameSessionState::ViewShot& ViewShotOf(int view) = 0;
-  virtual ArcadeGame* ArcadeGameDisplay() = 0;
   virtual void SetAnchorErrors(std::vector<TrapAnchorError> errors) = 0;
   // ---- the frame window ----
   virtual bool IsCommandChecked(unsigned id) = 0;

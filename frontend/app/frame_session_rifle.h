@@ -22,6 +22,9 @@ class SessionWindowPort;
 class RifleWindowPort {
  public:
   virtual ~RifleWindowPort() = default;
+  // The window's rifle simulation: made and bound at the window's creation, gone at its
+  // destruction (null before and after).
+  virtual CRifleSimulation* Simulation() = 0;
   // The simulator view shows the target (CVKGraphView::SimTarget).
   virtual void ShowTargetDisplay(const RifleTargetDisplay& display) = 0;
   // VKAim through the simulator view's binding: 0, the aim offsets in the request.

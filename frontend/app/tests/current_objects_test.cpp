@@ -418,8 +418,7 @@ TEST(ApplyGunParameters, RecordsSettingsAndAWarningNamingTheGun) {
   gun->barrelLength = 0.76;
   gun->muzzleAdjustment[0] = 0.25;
   gun->muzzleAdjustment[1] = -0.5;
-  CShootingSession session;
-  f.core.session = &session;
+  InstallSession(f.core, std::make_unique<CShootingSession>());
   f.core.ApplyGunParameters(ann, gun, nullptr);
   EXPECT_TRUE(f.objects.warnings.empty());
   EXPECT_FLOAT_EQ(f.app.environment.barrelLength, 0.76f);
@@ -435,7 +434,6 @@ TEST(ApplyGunParameters, RecordsSettingsAndAWarningNamingTheGun) {
   f.core.ApplyGunParameters(ann, gun, nullptr);
   ASSERT_EQ(f.objects.warnings.size(), 1u);
   EXPECT_NE(f.objects.warnings[0].Find(L"\"Miroku\""), -1);
-  f.core.session = nullptr;
 }
 
 // ---- the shooter --------------------------------------------------------------------------------
@@ -462,8 +460,7 @@ TEST(SetShooterFlags, ApplyRelaunchOrSelectByFlagsAndSession) {
   for (const Case& c : cases) {
     Frame f;
     CUserDetails* ann = f.AddUser(L"Ann", 2);
-    CShootingSession session;
-    f.core.session = c.session != kNone ? &session : nullptr;
+    if (c.session != kNone) InstallSession(f.core, std::make_unique<CShootingSession>());
     f.core.run.sessionRunning = c.session == kRunning;
     f.core.cycle.sessionMode = c.sessionMode;
     f.core.cycle.currentTarget = 2;
@@ -472,7 +469,6 @@ TEST(SetShooterFlags, ApplyRelaunchOrSelectByFlagsAndSession) {
     EXPECT_EQ(f.core.ops, c.ops) << c.flags << " session " << c.session;
     const bool environment = std::find(f.views.calls.begin(), f.views.calls.end(), "env3") != f.views.calls.end();
     EXPECT_EQ(environment, c.environment) << c.flags;
-    f.core.session = nullptr;
   }
   // No gun: none current.
   Frame f;
@@ -576,8 +572,7 @@ TEST(AlignMuzzle, NotReadyDoesNothingAndASessionIsStoppedAndRelaunched) {
   EXPECT_TRUE(f.objects.calls.empty());
 
   f.objects.ready = true;
-  CShootingSession session;
-  f.core.session = &session;
+  InstallSession(f.core, std::make_unique<CShootingSession>());
   f.core.run.sessionRunning = true;
   ann->shootingPosition = L'K';
   f.core.OnAlignMuzzle();
@@ -591,7 +586,6 @@ TEST(AlignMuzzle, NotReadyDoesNothingAndASessionIsStoppedAndRelaunched) {
   f.core.OnAlignMuzzle();
   EXPECT_EQ(f.objects.calls, (std::vector<std::string>{"kill47", "kill32", "align alone nofire0"}));
   EXPECT_EQ(f.core.ops, (std::vector<std::string>{"arcade2"}));
-  f.core.session = nullptr;
 }
 
 TEST(AutoRelease, PausedDuringTheDialogThenTakenOrGivenBack) {
@@ -1050,7 +1044,7 @@ TEST(OpenLayout, CancelKeepsTheLayoutAndTargetAndOkLoadsTheChoice) {
   f.core.OnOpenLayout();
   EXPECT_EQ(f.core.currentLayoutPath, first);
   EXPECT_EQ(f.core.cycle.currentTarget, 3);
-  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
   EXPECT_TRUE(f.core.layoutChooserPath.IsEmpty());
   EXPECT_EQ(f.views.worlds, std::vector<CString>{first});
   EXPECT_EQ(f.views.calls.back(), "stand0");
@@ -1060,7 +1054,7 @@ TEST(OpenLayout, CancelKeepsTheLayoutAndTargetAndOkLoadsTheChoice) {
   EXPECT_EQ(f.core.currentLayoutPath, second);
   EXPECT_EQ(f.app.WDFName, second);
   EXPECT_EQ(f.core.cycle.currentTarget, 0);
-  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
   EXPECT_EQ(f.sleep.total, 1000);
   EXPECT_TRUE(f.window.calls.empty() || f.window.calls.back() != "post32877");
 
@@ -1077,13 +1071,15 @@ TEST(OpenLayout, CancelKeepsTheLayoutAndTargetAndOkLoadsTheChoice) {
 // kept by Cancel; with no active squad nothing is posted. A multi-shooter training ends with the
 // choice (its session closed).
 TEST(OpenLayout, ASquadShotBeforeIsShotAgainAndATrainingEnds) {
-  Frame f;
+  SquadCommand squad;
+  Frame f(squad.With({}));
   const CString first = f.LayoutPath(L"three.wdf");
   const CString second = f.LayoutPath(L"other.wdf");
   f.files.AddFile(first, kLayout);
   f.files.AddFile(second, kLayout);
   ASSERT_TRUE(f.core.LoadLayoutFile(first, 2));
-  f.core.activeSquad = std::make_unique<CActiveSquad>();
+  f.sessionWindow.simulatorReady = true;
+  ASSERT_TRUE(squad.Shoot(f.core, {L"Ann"}));
   struct Case {
     LayoutChooserPort::Result answer;
     CString layout;
@@ -1131,11 +1127,11 @@ TEST(TestPlate, OnLoadsThePlateAndKeepsTheLayoutThenOffGivesItBack) {
   f.core.SelectTarget(2, -1);
   f.core.OnTestPlate();
   EXPECT_TRUE(f.core.testPlateOn);
-  EXPECT_TRUE(f.core.sessionLayout);
+  EXPECT_TRUE(f.core.SessionLayoutLoaded());
   EXPECT_EQ(f.core.currentLayoutPath, f.app.testPlateLayoutFile);
   EXPECT_EQ(f.views.worlds.back(), f.app.testPlateLayoutFile);
-  EXPECT_EQ(f.core.savedLayoutPath, three);
-  EXPECT_EQ(f.core.savedTarget, 2);
+  EXPECT_EQ(f.core.SavedLayoutPath(), three);
+  EXPECT_EQ(f.core.SavedTarget(), 2);
   EXPECT_EQ(f.core.cycle.currentTarget, 3);
   EXPECT_FALSE(f.window.checks[32830]);  // the plate's captions are cleared
   for (unsigned id : {32789u, 32922u, 32860u}) EXPECT_FALSE(f.layoutWindow.enabled[id]) << id;
@@ -1143,13 +1139,13 @@ TEST(TestPlate, OnLoadsThePlateAndKeepsTheLayoutThenOffGivesItBack) {
 
   f.core.OnTestPlate();
   EXPECT_FALSE(f.core.testPlateOn);
-  EXPECT_FALSE(f.core.sessionLayout);
+  EXPECT_FALSE(f.core.SessionLayoutLoaded());
   EXPECT_EQ(f.core.currentLayoutPath, three);
   EXPECT_EQ(f.core.layout.GetPath(), three);
   EXPECT_EQ(f.views.worlds.back(), three);
   EXPECT_EQ(f.core.cycle.currentTarget, 2);
   EXPECT_EQ(f.core.cycle.sessionMode, 1);
-  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
   EXPECT_EQ(f.layoutWindow.calls.back(), "plate off");
 
   // Twice more: the same layout and target again, and the user's layout is the recent one.
@@ -1172,12 +1168,12 @@ TEST(TestPlate, ASessionIsClosedFirstAndOpeningALayoutGivesThePlateBack) {
   ASSERT_TRUE(f.core.LoadLayoutFile(three, 2));
   f.core.SelectTarget(2, -1);
   // A session closed by the plate gives back nothing of its own: the plate keeps the user's layout.
-  f.core.session = new CShootingSession;
+  InstallSession(f.core, std::make_unique<CShootingSession>());
   f.core.OnTestPlate();
-  EXPECT_EQ(f.core.session, nullptr);
+  EXPECT_EQ(f.core.GetSession(), nullptr);
   EXPECT_TRUE(f.core.testPlateOn);
-  EXPECT_EQ(f.core.savedLayoutPath, three);
-  EXPECT_EQ(f.core.savedTarget, 2);
+  EXPECT_EQ(f.core.SavedLayoutPath(), three);
+  EXPECT_EQ(f.core.SavedTarget(), 2);
 
   // The chooser while the plate is on: the plate goes first, so a cancelled choice comes back
   // to the user's layout, not to the plate.
@@ -1185,14 +1181,14 @@ TEST(TestPlate, ASessionIsClosedFirstAndOpeningALayoutGivesThePlateBack) {
   EXPECT_FALSE(f.core.testPlateOn);
   EXPECT_EQ(f.core.currentLayoutPath, three);
   EXPECT_EQ(f.core.cycle.currentTarget, 2);
-  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
   // And a chosen one replaces the user's layout with no plate left behind.
   f.core.OnTestPlate();
   f.chooser.answer = LayoutChooserPort::Result{1, other, 0, false};
   f.core.OnOpenLayout();
   EXPECT_FALSE(f.core.testPlateOn);
   EXPECT_EQ(f.core.currentLayoutPath, other);
-  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
 }
 
 TEST(TestPlate, NothingInExerciseModeOrWhenTheSessionRefusesOrThePlateIsMissing) {
@@ -1207,18 +1203,16 @@ TEST(TestPlate, NothingInExerciseModeOrWhenTheSessionRefusesOrThePlateIsMissing)
   f.core.OnTestPlate();  // the plate does not load
   EXPECT_FALSE(f.core.testPlateOn);
   EXPECT_EQ(f.core.currentLayoutPath, three);
-  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
   f.views.refused.clear();
   f.files.AddFile(f.app.testPlateLayoutFile, kLayout);
   f.core.cycle.sessionMode = 5;
   f.core.OnTestPlate();
   EXPECT_FALSE(f.core.testPlateOn);
   f.core.cycle.sessionMode = 1;
-  RefusingSession refusing;
-  f.core.session = &refusing;
+  InstallSession(f.core, std::make_unique<RefusingSession>());
   f.core.OnTestPlate();
   EXPECT_FALSE(f.core.testPlateOn);
-  f.core.session = nullptr;
 }
 
 // ---- the user and gun commands ------------------------------------------------------------------
@@ -1660,12 +1654,11 @@ TEST(LoadInstalledLayout, TheInstallFoldersLayoutByNameUnlessTheSessionRefuses) 
   Frame f;
   const CString installed = f.app.installFolder + L"Layouts4\\club.wdf";
   f.files.AddFile(installed, kLayout);
-  RefusingSession refusing;
-  f.core.session = &refusing;
+  RefusingSession& session = InstallSession(f.core, std::make_unique<RefusingSession>());
   EXPECT_EQ(f.core.LoadInstalledLayout(L"club", 0), -1);
   EXPECT_TRUE(f.core.currentLayoutPath.IsEmpty());
   EXPECT_TRUE(f.core.ops.empty());
-  f.core.session = nullptr;
+  session.answer = true;  // the session lets the layout change now
   EXPECT_EQ(f.core.LoadInstalledLayout(L"club", 2), 0);
   EXPECT_EQ(f.core.currentLayoutPath, installed);
   EXPECT_EQ(f.app.WDFName, installed);
@@ -1697,15 +1690,15 @@ TEST(CompetitionLayout, SavesThePreviousLayoutAndChangesNothingWhenTheFileDoesNo
   EXPECT_FALSE(f.core.OpenLayoutFile(old, 0xC));
   EXPECT_EQ(f.core.currentLayoutPath, three);
   EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
-  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
   // The competition's layout: the user's layout saved, the competition's current.
   const CString two = f.LayoutPath(L"two.wdf");
   f.files.AddFile(two, kTwo);
   EXPECT_TRUE(f.core.OpenLayoutFile(two, 0xC));
   EXPECT_EQ(f.core.currentLayoutPath, two);
   EXPECT_EQ(f.core.layout.GetTargetCount(), 2);
-  EXPECT_EQ(f.core.savedLayoutPath, three);
-  EXPECT_EQ(f.core.savedTarget, 3);
+  EXPECT_EQ(f.core.SavedLayoutPath(), three);
+  EXPECT_EQ(f.core.SavedTarget(), 3);
   EXPECT_EQ(f.core.cycle.currentTarget, 0);
   f.core.RestorePreviousLayout();
   EXPECT_EQ(f.core.currentLayoutPath, three);
@@ -1715,7 +1708,7 @@ TEST(CompetitionLayout, SavesThePreviousLayoutAndChangesNothingWhenTheFileDoesNo
   EXPECT_TRUE(f.core.OpenLayoutFile(two, 8));
   EXPECT_EQ(f.core.currentLayoutPath, two);
   EXPECT_EQ(f.core.layout.GetTargetCount(), 2);
-  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
 }
 
 TEST(CourseDesignerClosed, TheDesignedLayoutOrTheRecentTheCurrentOrTheStarter) {
@@ -1777,8 +1770,7 @@ TEST(SelectTargetTraps, TheCurrentRecordsTrapsArePrepared) {
   ASSERT_NE(record, nullptr);
   record->firstTrap = 1;
   record->secondTrap = 2;
-  TrapSession session;
-  f.core.session = &session;
+  TrapSession& session = InstallSession(f.core, std::make_unique<TrapSession>());
   f.core.SelectTargetTraps();
   EXPECT_EQ(f.core.cycle.trapA, 1);
   EXPECT_EQ(f.core.cycle.trapB, 2);
@@ -1791,7 +1783,6 @@ TEST(SelectTargetTraps, TheCurrentRecordsTrapsArePrepared) {
   EXPECT_EQ(f.core.cycle.trapA, 0);
   EXPECT_EQ(f.core.cycle.trapB, 0);
   EXPECT_TRUE(session.prepared.empty());
-  f.core.session = nullptr;
 }
 
 TEST(AtaTrapSettings, TheValuesGoIntoTheDataFoldersCopyOrTheInstalledFileComesBack) {
@@ -1980,6 +1971,72 @@ TEST(DisciplineTables, TheOlympicTableRebuildsTheTargetsFromTheChosenTableAndOpt
   f.layoutWindow.calls.clear();
   f.core.RunCurrentObjectsCommand(32802);
   EXPECT_TRUE(f.layoutWindow.calls.empty());
+}
+
+// What the sessions write through the frame, on the real frame: each session of an Olympic or
+// random doubles layout draws its targets anew, the Olympic draw from the table and option the
+// layout was last built with; the address a shooter gives the online card is kept in his record
+// (no shooter: nothing written).
+TEST(SessionAnswers, TheDrawsKeepTheLayoutsTableAndTheShootersAddressIsKept) {
+  Frame f;
+  const auto draw = [&f] {
+    std::vector<int> traps;
+    for (int n = 1; n <= f.core.layout.GetTargetCount(); ++n) {
+      const LayoutTarget* target = f.core.layout.GetTarget(n);
+      traps.push_back(target->firstTrap + 100 * target->secondTrap);
+    }
+    return traps;
+  };
+  const CString olympic = f.LayoutPath(L"trap-olympic-single.wdf");
+  f.files.AddFile(olympic, TrapLayout(30));  // tables 1 and 2
+  ASSERT_TRUE(f.core.LoadLayoutFile(olympic, 0));
+  f.layoutWindow.tableAnswer = 2;
+  f.layoutWindow.optionAnswer = true;
+  f.core.RunCurrentObjectsCommand(32802);
+  ASSERT_EQ(f.core.layout.GetTrenchTable(), 2);
+  std::vector<std::vector<int>> draws;
+  for (int session = 0; session < 3; ++session) {
+    f.core.BuildOlympicTrapTargets();
+    EXPECT_EQ(f.core.layout.GetTrenchTable(), 2);
+    EXPECT_TRUE(f.core.layout.NoMarkedTrap());
+    ASSERT_EQ(f.core.layout.GetTargetCount(), layout::kOrderSize);
+    for (int n = 1; n <= layout::kOrderSize; ++n) {
+      EXPECT_GE(f.core.layout.GetTarget(n)->firstTrap, 16) << n;
+      EXPECT_LE(f.core.layout.GetTarget(n)->firstTrap, 30) << n;
+      EXPECT_EQ(f.core.layout.GetTarget(n)->markedTrap, -1) << n;
+    }
+    draws.push_back(draw());
+  }
+  EXPECT_FALSE(draws[0] == draws[1] && draws[1] == draws[2]);
+
+  const CString doubles = f.LayoutPath(L"trap-random-doubles.wdf");
+  std::string text = TrapLayout(3) + "#OPTIONS olympic2013\r\n";
+  for (int s = 1; s <= 5; ++s) text += "#Stand \"S" + std::to_string(s) + "\", 0, 0, 0, 0\r\n";
+  for (int t = 0; t < 10; ++t) text += "#Target \"T\", " + std::to_string(t % 5 + 1) + ", 1, 2, 0, S, 0\r\n";
+  f.files.AddFile(doubles, text);
+  ASSERT_TRUE(f.core.LoadLayoutFile(doubles, 0));
+  ASSERT_NE(f.core.layout.DisciplineFlags() & 0x200, 0);
+  draws.clear();
+  for (int session = 0; session < 3; ++session) {
+    f.core.BuildRandomTrapTargets();
+    ASSERT_EQ(f.core.layout.GetTargetCount(), 10);
+    for (int n = 1; n <= 10; ++n) {
+      const LayoutTarget* target = f.core.layout.GetTarget(n);
+      EXPECT_EQ(target->kind, layout::kSimultaneousPair) << n;
+      EXPECT_EQ(target->stand, (n - 1) % 5 + 1) << n;
+      EXPECT_GE(target->firstTrap, 1) << n;
+      EXPECT_GE(target->secondTrap, 1) << n;
+    }
+    draws.push_back(draw());
+  }
+  EXPECT_FALSE(draws[0] == draws[1] && draws[1] == draws[2]);
+
+  CUserDetails* ann = f.AddUser(L"Ann", 1);
+  f.core.SetShooterOnlineScores(ann, L"ann@example.org", 3);
+  EXPECT_EQ(ann->Email, L"ann@example.org");
+  EXPECT_EQ(ann->OnlineScores, 3);
+  f.core.SetShooterOnlineScores(nullptr, L"bob@example.org", 1);
+  EXPECT_EQ(ann->Email, L"ann@example.org");
 }
 
 TEST(DisciplineTables, TheUniversalTrenchTableRebuildsTheTargetsInTheLayoutsOrder) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -21,9 +22,12 @@
 #include "data/engine_id_source.h"
 #include "data/exercise.h"
 #include "data/exercise_plan.h"
+#include "data/gun_details.h"
 #include "data/multi_shooter_training.h"
+#include "data/user_details.h"
 #include "foundation/app_data.h"
 #include "sessions/shooting_session.h"
+#include "sessions/squad.h"
 
 // Views on an open unit that accept every world and do nothing else.
 struct QuietViews : FrameViewsPort {
@@ -325,6 +329,21 @@ class CancelledShootDialogs : public ShootDialogs {
   bool ShowCompetitionText(CCompetition&, const CString&) override { return false; }
   CSquad* RunSelectSquad() override { return nullptr; }
   SquadLogin RunSquadLogin(CActiveSquad&, bool, const CString&, CSquad*) override { return {}; }
+};
+
+// The squad command's dialogs: the squad chosen in the list (null: Cancel) logs in to shoot the
+// layout chosen in the login, in its first squad order.
+class SquadLoginDialogs : public CancelledShootDialogs {
+ public:
+  CSquad* chosen = nullptr;
+  CString layoutPath;
+  CSquad* RunSelectSquad() override { return chosen; }
+  SquadLogin RunSquadLogin(CActiveSquad&, bool, const CString&, CSquad*) override {
+    SquadLogin login;
+    login.ok = true;
+    login.layoutPath = layoutPath;
+    return login;
+  }
 };
 
 // ---- the rest of the ports of a frame without windows: nothing is shown, every question answers
@@ -694,6 +713,7 @@ class QuietCoachingHost : public CoachingHost {
 // target dialog is cancelled, and a rifle shot reads no engine view, wind, shooter or gun.
 class QuietRifleWindow : public RifleWindowPort {
  public:
+  CRifleSimulation* Simulation() override { return nullptr; }
   void ShowTargetDisplay(const RifleTargetDisplay&) override {}
   int Aim(AimRequest&) override { return -1; }
   void LoadRifleSound(const CString&) override {}
@@ -713,6 +733,11 @@ class QuietRifleWindow : public RifleWindowPort {
   void ProjectorUnblank() override {}
   void ProjectorRedraw() override {}
   bool HasProjector() override { return false; }
+};
+// The rifle windows of a window whose rifle simulation was made (the test's own), else quiet.
+struct SimulationRifleWindow : QuietRifleWindow {
+  CRifleSimulation* simulation = nullptr;
+  CRifleSimulation* Simulation() override { return simulation; }
 };
 class CancelledRifleTargetDialog : public RifleTargetDialogPort {
  public:
@@ -924,6 +949,43 @@ struct WindowlessFrame : private QuietFramePorts, public FrameCore {
   void ShowStatistics(const StatisticsRequest&) override {}
   int RunAnchorPointsDialog() override { return 0; }
   void* GetMessageWindowHandle() override { return nullptr; }
+};
+
+// The test's session installed as the shoot commands install theirs (session control's
+// SetSession): the frame owns it from then on, and deletes it when it is replaced or closed.
+template <class Session>
+Session& InstallSession(FrameCore& frame, std::unique_ptr<Session> session, int option = 0) {
+  Session& installed = *session;
+  frame.SessionControl().SetSession(session.release(), option);
+  return installed;
+}
+
+// A squad started as the squad command (32898) starts one: the squad of the named shooters, each
+// added to the users list with a gun of his own, chosen in the squad list and logged in to shoot
+// the frame's current layout. Made before the frame, which is given its dialogs; the frame's window
+// must find the unit ready.
+struct SquadCommand {
+  SquadLoginDialogs dialogs;
+  CSquad squad;
+  WindowlessPorts With(WindowlessPorts ports) {
+    ports.shootDialogs = &dialogs;
+    return ports;
+  }
+  // True when the squad's session started.
+  bool Shoot(FrameCore& frame, std::initializer_list<const wchar_t*> names) {
+    CAppData& app = frame.App();
+    squad.name = L"Squad";
+    for (const wchar_t* name : names) {
+      CUserDetails* user = Users(app).Add(std::make_unique<CUserDetails>(app, name));
+      user->GunIndex = Users(app).GetCount();  // the gun he shoots
+      user->AddGunCopy(CGunDetails(app, 0))->GunID = user->GunIndex;
+      squad.AddMember(name);
+    }
+    dialogs.chosen = &squad;
+    dialogs.layoutPath = frame.currentLayoutPath;
+    frame.SessionControl().RunSessionCommand(32898);
+    return frame.ActiveSquad() != nullptr && frame.SessionControl().SquadInProgress();
+  }
 };
 
 // A session that answers ConfirmChange as told and counts its score uploads.

@@ -365,13 +365,13 @@ TEST(SessionMakers, TypesAndLayoutFlagsMakeTheirSessionsAndTypesWithoutAMakerAre
     EXPECT_EQ(f.frame.run.sessionRunning, c.starts);
     EXPECT_EQ(IsSessionActive(), c.starts);
     if (!c.starts) {
-      EXPECT_EQ(f.frame.session, nullptr);
+      EXPECT_EQ(f.frame.GetSession(), nullptr);
       EXPECT_EQ(f.frame.cycle.sessionMode, 1);  // nothing was stored
       continue;
     }
-    const bool layoutSession = dynamic_cast<CCompleteLayoutShootingSession*>(f.frame.session) != nullptr;
+    const bool layoutSession = dynamic_cast<CCompleteLayoutShootingSession*>(f.frame.GetSession()) != nullptr;
     EXPECT_EQ(layoutSession, c.kind == SessionKind::kCompleteLayout);
-    EXPECT_NE(dynamic_cast<CSingleTargetShootingSession*>(f.frame.session), nullptr);
+    EXPECT_NE(dynamic_cast<CSingleTargetShootingSession*>(f.frame.GetSession()), nullptr);
     EXPECT_EQ(f.frame.cycle.sessionMode, c.type);
     EXPECT_TRUE(Has(f.log, "port.button 113"));
   }
@@ -382,7 +382,7 @@ TEST(SessionMakers, AMakerAddedLaterIsUsedAndOneTakenAwayRefusesAgain) {
   f.RecordingMakers();
   ASSERT_TRUE(f.frame.SessionControl().StartSession(5, 0));
   EXPECT_EQ(f.makes, 1);
-  EXPECT_EQ(f.frame.session, f.made);
+  EXPECT_EQ(f.frame.GetSession(), f.made);
   f.frame.SessionControl().StartSession(5, 0);  // the toggle
   f.frame.SessionControl().SetSessionMaker(SessionKind::kSquad, nullptr);
   EXPECT_FALSE(f.frame.SessionControl().StartSession(5, 0));
@@ -553,7 +553,7 @@ TEST(StartSession, TheToggleFinishesTheRunningSessionAndEndsSessionMode) {
   f.frame.cycle.roundScore = 2;
   f.frame.cycle.targetsScored = 1;
   EXPECT_FALSE(f.frame.SessionControl().StartSession(1, 0));
-  EXPECT_EQ(f.frame.session, s);  // finished, not deleted
+  EXPECT_EQ(f.frame.GetSession(), s);  // finished, not deleted
   EXPECT_EQ(f.makes, 1);
   EXPECT_TRUE(Has(f.log, "session.OnFinished 5 2 1"));
   EXPECT_TRUE(Has(f.log, "port.button 111"));
@@ -568,7 +568,7 @@ TEST(StartSession, TypeFourRestartsTheCurrentSessionWithoutMakingOrAttachingOne)
   f.frame.SessionControl().StartSession(1, 0);  // stopped; the session stays
   f.log.clear();
   ASSERT_TRUE(f.frame.SessionControl().StartSession(4, 0));
-  EXPECT_EQ(f.frame.session, s);
+  EXPECT_EQ(f.frame.GetSession(), s);
   EXPECT_EQ(f.makes, 1);
   EXPECT_FALSE(Has(f.log, "session.Attach 0"));
   EXPECT_FALSE(Has(f.log, "session.deleted"));
@@ -699,12 +699,18 @@ struct LoggedWall : cycle_test::RecordingCyclePort {
 
 TEST(RestorePreviousLayout, WithoutASavedLayoutOnlyResetsTheModeAndTheCommands) {
   Fixture f;
+  // The test plate over no layout of the user's: its layout replaces the user's, nothing saved.
+  f.started.platform.files.AddFile(f.app.testPlateLayoutFile,
+                                   "#VERSION 3\r\n#STAND p, 0, 0, 0, 0\r\n#TARGET p1, 1, 1, 0, 0\r\n");
+  f.frame.OnTestPlate();
+  ASSERT_TRUE(f.frame.SessionLayoutLoaded());
+  ASSERT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
+  f.log.clear();
   f.frame.cycle.sessionMode = 5;
-  f.frame.sessionLayout = true;
   f.frame.RestorePreviousLayout();
   EXPECT_EQ(f.log, Log{"port.enable 1 32789 32922 32860"});
   EXPECT_EQ(f.frame.cycle.sessionMode, 1);
-  EXPECT_FALSE(f.frame.sessionLayout);
+  EXPECT_FALSE(f.frame.SessionLayoutLoaded());
 }
 
 TEST(RestorePreviousLayout, TheSavedLayoutAndTargetComeBack) {
@@ -712,18 +718,21 @@ TEST(RestorePreviousLayout, TheSavedLayoutAndTargetComeBack) {
   f.started.platform.files.AddFile(L"C:\\first.lay",
                                    "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n"
                                    "#TARGET b, 1, 2, 0, 0\r\n#TARGET c, 1, 1, 0, 0\r\n");
-  // What a session's borrowed layout does: it saves the user's layout and target first.
+  f.started.platform.files.AddFile(L"C:\\plate.lay",
+                                   "#VERSION 3\r\n#STAND p, 0, 0, 0, 0\r\n#TARGET p1, 1, 1, 0, 0\r\n");
+  // A session's borrowed layout (a competition's) saves the user's layout and target first.
   f.frame.currentLayoutPath = L"C:\\first.lay";
   f.frame.cycle.currentTarget = 3;
-  f.frame.savedLayoutPath = f.frame.currentLayoutPath;
-  f.frame.savedTarget = f.frame.cycle.currentTarget;
+  ASSERT_TRUE(f.frame.OpenLayoutFile(L"C:\\plate.lay", 0xC));
+  ASSERT_EQ(f.frame.SavedTarget(), 3);
+  f.log.clear();
   f.frame.currentLayoutPath = L"C:\\plate.lay";
   f.frame.cycle.currentTarget = 1;
   f.frame.cycle.sessionMode = 2;
   f.frame.cycle.roundOrder = f.frame.layout.GetSquadOrder(0);
   f.frame.RestorePreviousLayout();
   EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\first.lay"));
-  EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
   EXPECT_EQ(f.frame.cycle.currentTarget, 3);
   EXPECT_EQ(f.frame.cycle.sessionMode, 1);
   EXPECT_EQ(f.frame.cycle.roundOrder, nullptr);  // the old layout's order is gone
@@ -761,13 +770,19 @@ TEST(RestorePreviousLayout, TheProjectorShowsTheRestoredTargetsAfterTheArcadeArm
     ports.projectorWindow = &projector;
     ports.projectorCycle = &wall;
     Fixture f(false, ports, &log);
+    f.started.platform.files.AddFile(L"C:\\first.lay",
+                                     "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
+    f.started.platform.files.AddFile(L"C:\\cup.lay",
+                                     "#VERSION 3\r\n#STAND c, 0, 0, 0, 0\r\n#TARGET c1, 1, 1, 0, 0\r\n");
+    // The user's layout on target 1, borrowed by a competition's.
+    ASSERT_TRUE(f.frame.LoadLayoutFile(L"C:\\first.lay", 0));
+    ASSERT_TRUE(f.frame.SelectTarget(1, -1));
+    ASSERT_TRUE(f.frame.OpenLayoutFile(L"C:\\cup.lay", 0xC));
+    ASSERT_EQ(f.frame.SavedTarget(), 1);
+    f.log.clear();
     f.app.ArcadeOptions = 1;
     f.frame.simulatorOpen = true;
     f.frame.run.sessionRunning = k.running;
-    f.started.platform.files.AddFile(L"C:\\first.lay",
-                                     "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
-    f.frame.savedLayoutPath = L"C:\\first.lay";
-    f.frame.savedTarget = 1;
     f.frame.RestorePreviousLayout();
     EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "port.simstop 12"), k.arms) << k.name;
     // The last showing: the layout's read shows its targets on the window too, before the target.
@@ -812,7 +827,7 @@ TEST(RestorePreviousLayout, TheTestPlateToggledTwiceReturnsToTheLayoutAndTargetB
   EXPECT_EQ(f.frame.currentLayoutPath, first);
   EXPECT_EQ(f.frame.layout.GetTargetCount(), 3);
   EXPECT_EQ(f.frame.cycle.currentTarget, 3);
-  EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
   EXPECT_TRUE(Has(f.log, "views.load " + first.ToUtf8()));
   EXPECT_LT(IndexOf(f.log, "views.load " + first.ToUtf8()), IndexOf(f.log, "SelectTarget 3 -1"));
 }
@@ -929,12 +944,14 @@ TEST(SessionState, ScoreUploadOnlyForCodesOneAndTwoWithASession) {
 // ---- closing, squads ------------------------------------------------------------------------------
 
 TEST(CloseSession, FinishesDeletesAndReturnsToTheLayout) {
-  Fixture f;
-  f.Running(1);
-  f.frame.activeSquad = std::make_unique<CActiveSquad>();
+  SquadCommand squad;
+  Fixture f(false, squad.With({}));
+  f.RecordingMakers();  // the squad's session is a recording one
+  ASSERT_TRUE(squad.Shoot(f.frame, {L"Ann"}));
+  f.log.clear();
   f.frame.SessionControl().CloseSession();
-  EXPECT_EQ(f.frame.session, nullptr);
-  EXPECT_EQ(f.frame.activeSquad, nullptr);
+  EXPECT_EQ(f.frame.GetSession(), nullptr);
+  EXPECT_EQ(f.frame.ActiveSquad(), nullptr);
   EXPECT_LT(IndexOf(f.log, "session.OnFinished 0 0 2"), IndexOf(f.log, "session.deleted"));
   EXPECT_LT(IndexOf(f.log, "port.squadwindow none"), IndexOf(f.log, "session.deleted"));
   EXPECT_TRUE(Has(f.log, "port.enable 1 32789 32922 32860"));
@@ -1167,7 +1184,7 @@ TEST(ShootCommands, ShootLayoutStartsACompleteLayoutSessionFromTargetOne) {
   f.frame.SelectTarget(3, -1);
   f.frame.cycle.roundPosition = 2;
   f.frame.SessionControl().RunSessionCommand(32776);
-  ASSERT_NE(dynamic_cast<CCompleteLayoutShootingSession*>(f.frame.session), nullptr);
+  ASSERT_NE(dynamic_cast<CCompleteLayoutShootingSession*>(f.frame.GetSession()), nullptr);
   EXPECT_TRUE(f.frame.run.sessionRunning);
   EXPECT_EQ(f.frame.cycle.sessionMode, 2);
   EXPECT_EQ(f.frame.cycle.currentTarget, 1);
@@ -1185,7 +1202,7 @@ TEST(ShootCommands, ShootLayoutWhileASessionRunsStopsItAndReportsItsTotals) {
   f.frame.cycle.score = 9;
   f.frame.cycle.targetsScored = 4;
   f.frame.SessionControl().RunSessionCommand(32776);
-  EXPECT_EQ(f.frame.session, s);
+  EXPECT_EQ(f.frame.GetSession(), s);
   EXPECT_EQ(f.makes, 1);
   EXPECT_TRUE(Has(f.log, "session.OnFinished 9 0 1"));
   EXPECT_TRUE(Has(f.log, "port.button 111"));
@@ -1365,23 +1382,37 @@ TEST(ShootCommands, ShootSquadCancelledDeletesTheSquadAndRestoresTheSidebar) {
   WindowlessPorts ports;
   ports.shootDialogs = &dialogs;
   Fixture f(false, ports, &log);
-  f.frame.activeSquad = std::make_unique<CActiveSquad>();
+  f.RecordingMakers();
+  CSquad tuesday;
+  tuesday.name = L"Tuesday";
+  // Tuesday chosen in the list and logged in: it shoots (whatever ran before closed).
+  const auto shootTuesday = [&] {
+    f.frame.SessionControl().CloseSession();
+    dialogs.chosen = &tuesday;
+    dialogs.login.ok = true;
+    dialogs.login.layoutPath = f.frame.currentLayoutPath;
+    f.frame.SessionControl().RunSessionCommand(32898);
+    ASSERT_NE(f.frame.ActiveSquad(), nullptr);
+    f.log.clear();
+  };
+  shootTuesday();
+  dialogs.chosen = nullptr;
   f.access.shootersPay = true;  // chosen anew
   f.frame.SessionControl().RunSessionCommand(32898);
-  EXPECT_EQ(f.frame.activeSquad, nullptr);
+  EXPECT_EQ(f.frame.ActiveSquad(), nullptr);
   EXPECT_TRUE(Has(f.log, "dialog.selectsquad"));
   EXPECT_TRUE(Has(f.log, "port.section 3 0"));
   EXPECT_TRUE(Has(f.log, "port.expand 4"));
   // A reused squad goes to the login; its Cancel returns to the layout before it.
-  f.log.clear();
-  f.frame.activeSquad = std::make_unique<CActiveSquad>();
   f.access.shootersPay = false;
+  shootTuesday();
+  dialogs.login.ok = false;
   f.frame.currentLayoutPath = L"C:\\mine.lay";
   f.frame.SessionControl().RunSessionCommand(32898);
   EXPECT_FALSE(Has(f.log, "dialog.selectsquad"));
   EXPECT_TRUE(Has(f.log, "dialog.login 1"));
   EXPECT_TRUE(Has(f.log, "views.load C:\\mine.lay"));
-  EXPECT_EQ(f.frame.activeSquad, nullptr);
+  EXPECT_EQ(f.frame.ActiveSquad(), nullptr);
 }
 
 // ---- the rifle target command ----------------------------------------------------------------------
@@ -1391,6 +1422,8 @@ TEST(ShootCommands, ShootSquadCancelledDeletesTheSquadAndRestoresTheSidebar) {
 struct RecordingRifleWindow : RifleWindowPort {
   Log* log;
   explicit RecordingRifleWindow(Log* l) : log(l) {}
+  CRifleSimulation* simulation = nullptr;  // the window's, once made
+  CRifleSimulation* Simulation() override { return simulation; }
   std::vector<RifleTargetDisplay> displays;
   void ShowTargetDisplay(const RifleTargetDisplay& d) override { displays.push_back(d); }
   int Aim(AimRequest& r) override {
@@ -1492,7 +1525,7 @@ struct RifleFixture : RifleWindows, Fixture {
   CGunDetails* shotgun = nullptr;
   explicit RifleFixture(WindowlessPorts ports = {}) : Fixture(false, With(ports), &rifleLog) {
     EXPECT_TRUE(simulation.Bind());
-    frame.rifleSimulation = &simulation;
+    window.simulation = &simulation;  // made with the window
     ann = Users(app).Add(std::make_unique<CUserDetails>(app, L"Ann"));
     ann->eyeHeight = 1.7;
     shotgun = ann->AddGunCopy(CGunDetails(app, gun::kShotgun));
@@ -1537,11 +1570,11 @@ TEST(RifleTargetCommand, WithoutARifleTheUserIsToldAndNothingRuns) {
   f.started.platform.texts[{L"", 564}] = L"no rifle";
   f.frame.SessionControl().RunSessionCommand(32999);
   EXPECT_EQ(f.log, Log{"port.warning no rifle"});
-  EXPECT_EQ(f.frame.session, nullptr);
+  EXPECT_EQ(f.frame.GetSession(), nullptr);
   EXPECT_EQ(f.frame.currentGun, f.shotgun);
   // Without the rifle simulation the command does nothing at all.
   f.AddRifle(2);
-  f.frame.rifleSimulation = nullptr;
+  f.window.simulation = nullptr;  // the window's is gone
   f.frame.SessionControl().RunSessionCommand(32999);
   EXPECT_EQ(f.log, Log{"port.warning no rifle"});
 }
@@ -1606,7 +1639,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_EQ(f.ann->RifleIndex, 2);
   EXPECT_EQ(f.frame.RifleFrame().SavedGun(), f.shotgun);
   // The session runs, its tick started, the commands it stands for disabled, the target run.
-  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.session);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.GetSession());
   ASSERT_NE(session, nullptr);
   EXPECT_TRUE(f.frame.run.sessionRunning);
   EXPECT_TRUE(IsSessionActive());
@@ -1689,7 +1722,7 @@ TEST(RifleTargetCommand, TheShootingEyeHeightIsLentForTheSessionAndNeverSaved) {
     RifleFixture f;
     f.AddRifle(2);
     f.frame.SessionControl().RunSessionCommand(32999);
-    ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.session), nullptr);
+    ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.GetSession()), nullptr);
     EXPECT_EQ(f.ann->eyeHeight, 1.5);
     ASSERT_TRUE(SaveUsersFile(f.app));
     std::string saved;
@@ -1734,13 +1767,13 @@ TEST(RifleTargetCommand, ChosenAgainWhileItRunsTheFirstSessionGivesBackWhatItBor
   CGunDetails* rifle = f.AddRifle(2);
   f.app.TiltAngle = 7;
   f.frame.SessionControl().RunSessionCommand(32999);
-  CShootingSession* first = f.frame.session;
+  CShootingSession* first = f.frame.GetSession();
   ASSERT_NE(dynamic_cast<CRifleShootingSession*>(first), nullptr);
   EXPECT_EQ(f.app.TiltAngle, 0);
   EXPECT_EQ(f.frame.currentGun, rifle);
   f.dialog.answer.eyeHeight = 0.9;  // prone
   f.frame.SessionControl().RunSessionCommand(32999);
-  ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.session), nullptr);
+  ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.GetSession()), nullptr);
   EXPECT_EQ(f.frame.currentGun, rifle);
   EXPECT_EQ(f.frame.RifleFrame().SavedGun(), f.shotgun);
   EXPECT_EQ(f.ann->eyeHeight, 0.9);
@@ -1774,7 +1807,7 @@ TEST(RifleTargetCommand, TheProjectorViewsDrawTheRunningSessionsTargetShotsAndTe
   f.started.platform.texts[{L"", 684}] = L"Released";
   f.started.platform.texts[{L"", 820}] = L"Rifle target";
   f.frame.SessionControl().RunSessionCommand(32999);
-  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.session);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.GetSession());
   ASSERT_NE(session, nullptr);
   ASSERT_NE(f.window.projectorSession, nullptr);
   EXPECT_LT(IndexOf(f.log, "rifle.windows on"), IndexOf(f.log, "rifle.projector on"));
@@ -1883,7 +1916,7 @@ TEST(RifleTargetCommand, ACountdownTargetGivesThePlateAGroupForEveryNumber) {
   f.dialog.answer.countdown = 3;
   f.dialog.answer.shots = 1;
   f.frame.SessionControl().RunSessionCommand(32999);
-  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.session);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.GetSession());
   ASSERT_NE(session, nullptr);
   ASSERT_EQ(f.window.plateSession, session);
   EXPECT_EQ(session->CurrentGroup(), nullptr);  // no target shown yet
@@ -2020,7 +2053,7 @@ TEST(ShootCommands, EachTargetOfASquadMarksTheCurrentShooter) {
   f.dialogs.login.ok = true;
   f.dialogs.login.layoutPath = f.squadLayout;
   f.frame.SessionControl().RunSessionCommand(32898);
-  ASSERT_NE(f.frame.activeSquad, nullptr);
+  ASSERT_NE(f.frame.ActiveSquad(), nullptr);
   // Each shooter's next target is the one the session presents to him.
   f.ann->NextTarget = 1;
   f.bob->NextTarget = 2;
@@ -2028,10 +2061,10 @@ TEST(ShootCommands, EachTargetOfASquadMarksTheCurrentShooter) {
   f.log.clear();
   f.frame.FrameCore::RunTarget(0);
   EXPECT_TRUE(Has(f.log, "squad.mark Ann 0"));
-  // The rotation moves on to Bob.
-  for (int i = 0; i < 8 && f.frame.activeSquad->GetCurrentShooter() != f.bob; ++i)
-    f.frame.activeSquad->Advance(f.frame.cycle.roundOrder);
-  ASSERT_EQ(f.frame.activeSquad->GetCurrentShooter(), f.bob);
+  // The rotation moves on to Bob (the next squad shooter's command).
+  for (int i = 0; i < 8 && f.frame.ActiveSquad()->GetCurrentShooter() != f.bob; ++i)
+    f.frame.SettingsPart().RunCommand(32905);
+  ASSERT_EQ(f.frame.ActiveSquad()->GetCurrentShooter(), f.bob);
   f.frame.cycle.currentTarget = 2;
   f.log.clear();
   f.frame.FrameCore::RunTarget(0);
@@ -2050,13 +2083,13 @@ TEST(ShootCommands, ShootSquadLoggedInStartsTheSquadSessionOnTheLoginsLayout) {
   // The login had the chosen squad and its record, on the current layout, which was saved.
   EXPECT_EQ(f.dialogs.loginLayout, CString(L"C:\\mine.lay"));
   EXPECT_EQ(f.dialogs.loginRecord, f.tuesday);
-  EXPECT_EQ(f.frame.savedLayoutPath, CString(L"C:\\mine.lay"));
-  EXPECT_EQ(f.frame.savedTarget, 2);
-  ASSERT_NE(f.frame.activeSquad, nullptr);
-  EXPECT_EQ(f.frame.activeSquad->GetMemberCount(), 2);
+  EXPECT_EQ(f.frame.SavedLayoutPath(), CString(L"C:\\mine.lay"));
+  EXPECT_EQ(f.frame.SavedTarget(), 2);
+  ASSERT_NE(f.frame.ActiveSquad(), nullptr);
+  EXPECT_EQ(f.frame.ActiveSquad()->GetMemberCount(), 2);
 
   // The squad session runs on the login's layout, stored as the squad layout.
-  EXPECT_NE(dynamic_cast<CSquadShootingSession*>(f.frame.session), nullptr);
+  EXPECT_NE(dynamic_cast<CSquadShootingSession*>(f.frame.GetSession()), nullptr);
   EXPECT_TRUE(f.frame.run.sessionRunning);
   EXPECT_EQ(f.frame.cycle.sessionMode, 5);
   EXPECT_EQ(f.frame.currentLayoutPath, f.squadLayout);
@@ -2203,11 +2236,11 @@ TEST(ShootCommands, ShootSquadWhoseLoginLayoutDoesNotLoadReturnsToTheLayoutBefor
   f.dialogs.login.ok = true;
   f.dialogs.login.layoutPath = L"C:\\missing.lay";
   f.frame.SessionControl().RunSessionCommand(32898);
-  EXPECT_EQ(f.frame.session, nullptr);
+  EXPECT_EQ(f.frame.GetSession(), nullptr);
   EXPECT_FALSE(f.frame.run.sessionRunning);
-  EXPECT_EQ(f.frame.activeSquad, nullptr);
+  EXPECT_EQ(f.frame.ActiveSquad(), nullptr);
   EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\mine.lay"));
-  EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
   EXPECT_TRUE(f.app.SquadLayoutName.IsEmpty());
   EXPECT_TRUE(Has(f.log, "port.expand 4"));  // the sidebar as before the squad
   EXPECT_FALSE(f.started.platform.files.HasFile(f.app.squadsFile));
@@ -2227,7 +2260,7 @@ TEST(ShootCommands, ShootSquadWhoseSessionRefusesToStartLeavesNothingOfTheSquad)
   f.frame.SetShooter(dee, dee->guns.Get(0), 0);
   CGunDetails* deesGun = f.frame.currentGun;
   f.app.SquadLayoutName = L"C:\\last.lay";
-  f.frame.squadOrderNumber = 0;
+  ASSERT_EQ(f.frame.SquadOrderNumber(), 0);
   f.dialogs.chosen = f.tuesday;
   f.dialogs.login.ok = true;
   f.dialogs.login.layoutPath = f.squadLayout;
@@ -2239,17 +2272,17 @@ TEST(ShootCommands, ShootSquadWhoseSessionRefusesToStartLeavesNothingOfTheSquad)
   for (const auto& box : f.started.platform.boxes) named = named || box.text == CString(L"no gun: Cy");
   EXPECT_TRUE(named);
   // No session, no squad, the layout, shooter, gun, squad layout and order of before.
-  EXPECT_EQ(f.frame.session, nullptr);
+  EXPECT_EQ(f.frame.GetSession(), nullptr);
   EXPECT_FALSE(f.frame.run.sessionRunning);
   EXPECT_FALSE(IsSessionActive());
-  EXPECT_EQ(f.frame.activeSquad, nullptr);
+  EXPECT_EQ(f.frame.ActiveSquad(), nullptr);
   EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\mine.lay"));
   EXPECT_EQ(f.frame.layout.GetTargetCount(), 1);
-  EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
   EXPECT_EQ(f.frame.currentUser, dee);
   EXPECT_EQ(f.frame.currentGun, deesGun);
   EXPECT_EQ(f.app.SquadLayoutName, CString(L"C:\\last.lay"));
-  EXPECT_EQ(f.frame.squadOrderNumber, 0);
+  EXPECT_EQ(f.frame.SquadOrderNumber(), 0);
   // The squad's panel went, the main form and the sidebar of before are back; the squad
   // commands stay enabled and nothing went to the squad file.
   const int refused = IndexOf(f.log, "port.sessionpanel");
@@ -2524,7 +2557,7 @@ TEST(TrainingPlans, OpeningAListExerciseShowsItsFormTitleCaptionAndCard) {
   EXPECT_EQ(t.Training(), nullptr);
   EXPECT_EQ(f.frame.cycle.sessionMode, kSessionExercise);
   EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), (f.folder + L"drill.wdf").ToUtf8());
-  EXPECT_EQ(f.frame.savedLayoutPath.ToUtf8(), "C:\\before.wdf");
+  EXPECT_EQ(f.frame.SavedLayoutPath().ToUtf8(), "C:\\before.wdf");
   EXPECT_TRUE(Has(f.log, "views.load " + (f.folder + L"drill.wdf").ToUtf8()));
   EXPECT_TRUE(Has(f.log, "training.form"));
   EXPECT_TRUE(Has(f.log, "training.exercise List"));
@@ -2621,7 +2654,7 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   EXPECT_DOUBLE_EQ(f.frame.layout.GetTarget(1)->viewAngle, 10.0);
   EXPECT_TRUE(Has(f.log, "training.free 1"));
   EXPECT_TRUE(Has(f.log, "training.prepare 1 exercise"));
-  EXPECT_EQ(f.frame.session, nullptr);
+  EXPECT_EQ(f.frame.GetSession(), nullptr);
   EXPECT_TRUE(Has(f.log, "training.card 2 Drill 1 0"));
   EXPECT_TRUE(Has(f.log, "port.settitle Trap - Drill 1 - Ann's plan"));
   EXPECT_TRUE(Has(f.log, "port.enable 0 32898 32917 32896 32926 32939"));
@@ -2735,8 +2768,8 @@ TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheLayoutAroundTheEditorWhatever
     CString savedMeanwhile;
     int targetMeanwhile = -1;
     f.trainingPort.duringTrapEditor = [&] {
-      savedMeanwhile = f.frame.savedLayoutPath;
-      targetMeanwhile = f.frame.savedTarget;
+      savedMeanwhile = f.frame.SavedLayoutPath();
+      targetMeanwhile = f.frame.SavedTarget();
       f.frame.cycle.currentTarget = 0;  // the editor's world is not the frame's
     };
     ASSERT_EQ(FindFrameCommand(32904)->handler, std::string("Training().OnTrapExercises"));
@@ -2751,7 +2784,7 @@ TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheLayoutAroundTheEditorWhatever
     ASSERT_GE(editor, 0) << all;
     EXPECT_GT(reload, editor) << all;
     EXPECT_GT(IndexOf(f.log, "port.restored"), reload) << all;
-    EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+    EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
     EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
     EXPECT_EQ(f.frame.cycle.currentTarget, 2);
   }
@@ -2762,13 +2795,13 @@ TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheLayoutAroundTheEditorWhatever
 TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheUsersLayoutNotAPlansOne) {
   TrainingFixture f;
   ASSERT_TRUE(f.frame.Training().OpenExercisePlan(f.Given(f.WritePlan()), 0));
-  ASSERT_EQ(f.frame.savedLayoutPath.ToUtf8(), "C:\\before.wdf");
+  ASSERT_EQ(f.frame.SavedLayoutPath().ToUtf8(), "C:\\before.wdf");
   CString savedMeanwhile;
-  f.trainingPort.duringTrapEditor = [&] { savedMeanwhile = f.frame.savedLayoutPath; };
+  f.trainingPort.duringTrapEditor = [&] { savedMeanwhile = f.frame.SavedLayoutPath(); };
   f.frame.Training().OnTrapExercises();
   EXPECT_EQ(savedMeanwhile.ToUtf8(), "C:\\before.wdf");
   EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
-  EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
   EXPECT_EQ(f.frame.Training().Plan(), nullptr);
   EXPECT_EQ(f.frame.GetExercise(), nullptr);
 }

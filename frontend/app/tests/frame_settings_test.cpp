@@ -477,13 +477,11 @@ TEST(FrameSettings, AutoReleaseTwiceGivesTheIntervalBackAndARefusalChangesNothin
   EXPECT_EQ(f.Run(32982), Calls{"relaunch"});
   EXPECT_EQ(f.app.AutoReleaseInterval, 2.7);
 
-  RefusingSession refusing;
-  f.core.session = &refusing;
+  InstallSession(f.core, std::make_unique<RefusingSession>());
   f.clock.timers[32] = 1000;
   EXPECT_TRUE(f.Run(32982).empty());
   EXPECT_EQ(f.app.AutoReleaseInterval, 2.7);
   EXPECT_EQ(f.clock.timers.count(32), 1u);
-  f.core.session = nullptr;
 }
 
 TEST(FrameSettings, GunMotionSettingsPauseAndResume) {
@@ -502,10 +500,8 @@ TEST(FrameSettings, GunMotionSettingsPauseAndResume) {
     EXPECT_EQ(f.app.RovAzovezSensorOrientation, c.orientation);
   }
   Frame f;
-  RefusingSession refusing;
-  f.core.session = &refusing;
+  InstallSession(f.core, std::make_unique<RefusingSession>());
   EXPECT_TRUE(f.Run(33000).empty());
-  f.core.session = nullptr;
 }
 
 // The orientation chosen in the settings dialog reaches the running gun-motion client: its next
@@ -680,12 +676,10 @@ TEST(FrameSettings, ProjectionPropertiesOpensTheOptionsOrResumes) {
   f.core.SettingsPart().OnProjectionProperties();
   EXPECT_FALSE(f.j.Has("options 0 arcade 0"));
   EXPECT_TRUE(f.j.Has("run 0"));
-  RefusingSession refusing;
-  f.core.session = &refusing;
+  InstallSession(f.core, std::make_unique<RefusingSession>());
   f.j.calls.clear();
   f.core.SettingsPart().OnProjectionProperties();
   EXPECT_TRUE(f.j.calls.empty());
-  f.core.session = nullptr;
 }
 
 // ---- help and tools ------------------------------------------------------------------------
@@ -709,14 +703,20 @@ TEST(FrameSettings, HelpPages) {
 }
 
 TEST(FrameSettings, NextSquadShooterOnlyInSquadMode) {
-  Frame f;
+  SquadCommand squad;
+  Frame f(nullptr, squad.With({}));
   EXPECT_TRUE(f.Run(32905).empty());  // no squad
-  f.core.activeSquad = std::make_unique<CActiveSquad>();
-  f.core.cycle.sessionMode = kSessionSingleTarget;
-  EXPECT_TRUE(f.Run(32905).empty());
-  // A squad without shooters has shot all its rounds: the session finishes.
-  f.core.cycle.sessionMode = kSessionSquad;
+  // A squad none of whose shooters is among the users has shot all its rounds: the session
+  // finishes.
+  f.sessionWindow.simulatorReady = true;
+  ASSERT_TRUE(squad.Shoot(f.core, {}));
+  ASSERT_EQ(f.core.cycle.sessionMode, kSessionSquad);
   EXPECT_EQ(f.Run(32905), Calls{"finish 1"});
+  // The layout chooser cancelled: the squad is kept but shoots again only once its command comes.
+  f.core.OnOpenLayout();
+  ASSERT_NE(f.core.ActiveSquad(), nullptr);
+  ASSERT_EQ(f.core.cycle.sessionMode, kSessionSingleTarget);
+  EXPECT_TRUE(f.Run(32905).empty());
 }
 
 TEST(FrameSettings, BackspaceGoesToAnEditElseTheProjectorOption) {
@@ -758,10 +758,8 @@ TEST(FrameSettings, CourseWalkStartsOrEndsAndASessionMayRefuse) {
             (Calls{"stop", "viewStatus 0", "mainAlone", "layout", "startWalk 3", "menu 32888 290", "timer 5 400"}));
   walk.walking = true;
   EXPECT_EQ(f.Run(32888), Calls{"endWalk"});
-  RefusingSession refusing;
-  f.core.session = &refusing;
+  InstallSession(f.core, std::make_unique<RefusingSession>());
   EXPECT_TRUE(f.Run(32888).empty());
-  f.core.session = nullptr;
 }
 
 // The walk's window side: each call recorded, each step answering the next result.
@@ -821,8 +819,7 @@ TEST(FrameSettings, TimerFiveStepsTheCourseWalkAndEndsItOnTwoOrThree) {
     WindowlessPorts given;
     given.courseWalk = &walk;
     Frame f(nullptr, given, &j);
-    cycle_test::ScriptedSession session{f.j};
-    f.core.session = &session;
+    InstallSession(f.core, std::make_unique<cycle_test::ScriptedSession>(f.j));
     walk.results = {c.result};
     f.clock.SetTimer(5, 1000);
     f.j.calls.clear();
@@ -837,7 +834,6 @@ TEST(FrameSettings, TimerFiveStepsTheCourseWalkAndEndsItOnTwoOrThree) {
       EXPECT_TRUE(HoldsInOrder(calls, {"kill 5", "walk end", "menu 32888 256", "viewStatus 0"}));
     }
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "session step"), c.sessionStep ? 1 : 0);
-    f.core.session = nullptr;
   }
 }
 
@@ -848,13 +844,11 @@ TEST(FrameSettings, WithoutAWalkTimerFiveEndsTheTimedStepAtOnce) {
   WindowlessPorts given;
   given.courseWalk = &walk;
   Frame f(nullptr, given, &j);
-  cycle_test::ScriptedSession session{f.j};
-  f.core.session = &session;
+  InstallSession(f.core, std::make_unique<cycle_test::ScriptedSession>(f.j));
   f.clock.SetTimer(5, 1000);
   f.j.calls.clear();
   f.core.TargetCyclePart().OnTimer(5);
   EXPECT_EQ(f.j.calls, (Calls{"kill 5", "session step"}));
-  f.core.session = nullptr;
 }
 
 // A session's walk to the stand (a competition's Start without Shift): the walk starts with the
@@ -871,8 +865,7 @@ TEST(FrameSettings, ASessionsWalkToTheStandRunsOnTimerFiveOrStepsOnAtOnce) {
   }
   FrameWith<WalkSettings> f;
   f.settings.next = -1;
-  cycle_test::ScriptedSession session{f.j};
-  f.core.session = &session;
+  InstallSession(f.core, std::make_unique<cycle_test::ScriptedSession>(f.j));
   f.j.calls.clear();
   f.core.StartWalkCourse(3);
   EXPECT_EQ(f.j.calls, (Calls{"startWalk 3", "timer 5 100"}));
@@ -880,7 +873,6 @@ TEST(FrameSettings, ASessionsWalkToTheStandRunsOnTimerFiveOrStepsOnAtOnce) {
   f.core.TargetCyclePart().OnTimer(5);
   EXPECT_EQ(f.j.calls, (Calls{"kill 5", "session step"}));
   EXPECT_FALSE(f.core.run.walkRunning);
-  f.core.session = nullptr;
 }
 
 // The user's stop (or stop motion) during a walk ends it at its next tick, which needs timer 5;
@@ -909,14 +901,12 @@ TEST(FrameSettings, AStopLeavesTheWalkItsLastTickAndTheWalksTargetEndsWithoutASt
   f.j.calls.clear();
   f.core.Walk().EndTarget();
   EXPECT_EQ(f.j.Count("stop"), 1) << "without a session: the user's stop";
-  cycle_test::ScriptedSession session{f.j};
-  f.core.session = &session;
+  InstallSession(f.core, std::make_unique<cycle_test::ScriptedSession>(f.j));
   f.j.calls.clear();
   f.core.Walk().EndTarget();
   EXPECT_EQ(f.j.Count("stop"), 0);
   EXPECT_EQ(f.core.cycle.flightsLaunched, 0);
   EXPECT_FALSE(f.core.run.releasePending);
-  f.core.session = nullptr;
 }
 
 TEST(FrameSettings, TheWalksRecordNamesTheStationAndTheTargetsStopStopsTheWalk) {
@@ -1003,14 +993,15 @@ TEST(FrameSettings, AnchorPointsOkMarksTheCardOrTheSquadsShooter) {
   } cases[] = {
       {"no anchors", false, false, {"anchor dialog", "plans", "room 1", "statusLine"}, "card"},
       {"anchors", true, false, {"anchor dialog", "plans", "card 1", "room 1", "statusLine"}, "squad"},
-      {"squad", true, true, {"anchor dialog", "plans", "squad none 1", "room 1", "statusLine"}, "card"},
+      {"squad", true, true, {"anchor dialog", "plans", "squad Ann 1", "room 1", "statusLine"}, "card"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The squad's window is the frame's from its construction; only a squad's turn reaches it.
     Journal j;
     MarkingSquadWindow squadWindow(j);
-    WindowlessPorts given;
+    SquadCommand squad;
+    WindowlessPorts given = squad.With({});
     given.squadWindow = &squadWindow;
     Frame f(nullptr, given, &j);
     for (int i = 0; i < 2; ++i) f.core.layout.AddStand();
@@ -1022,8 +1013,8 @@ TEST(FrameSettings, AnchorPointsOkMarksTheCardOrTheSquadsShooter) {
       f.core.layout.SetAnchorMode(1);
     }
     if (c.squad) {
-      f.core.activeSquad = std::make_unique<CActiveSquad>();
-      f.core.cycle.sessionMode = 5;
+      f.sessionWindow.simulatorReady = true;
+      ASSERT_TRUE(squad.Shoot(f.core, {L"Ann", L"Bob"}));  // Ann's turn
     }
     f.core.anchorAnswer = 1;
     f.core.recordSelect = true;

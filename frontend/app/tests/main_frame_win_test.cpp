@@ -243,6 +243,11 @@ struct KeyState {
 std::string StandInEngineLog();
 void ClearStandInEngineLog();
 size_t CountLines(const std::string& log, const std::string& name);
+// What the stand-in engine answers to a call of that name from now on (0 as it starts).
+void SetStandInEngineAnswer(const char* name, std::uint32_t answer);
+// The select squad dialog's row chosen, and three shooters with a gun each (below).
+void SelectSquadRow(HWND dlg, int row);
+extern const char kSquadUsers[];
 
 int CountHandler(const CMainFrame& frame, const std::string& name) {
   int n = 0;
@@ -526,8 +531,7 @@ void PumpFrame() {
 
 TEST(MainFrameClose, ASessionRefusingKeepsTheWindowTheDesignerClosesFirstTheGunMotionClientEnds) {
   StartedFrame f("ViewState=3\r\n");
-  RefusingSession session;
-  f.frame->session = &session;
+  RefusingSession& session = InstallSession(*f.frame, std::make_unique<RefusingSession>());
   f.frame->SendMessage(WM_CLOSE);
   PumpFrame();
   ASSERT_TRUE(IsWindow(f.Window()));
@@ -554,7 +558,6 @@ TEST(MainFrameClose, ASessionRefusingKeepsTheWindowTheDesignerClosesFirstTheGunM
   f.frame->SendMessage(WM_CLOSE);
   EXPECT_FALSE(IsWindow(f.Window()));
   EXPECT_FALSE(f.frame->gunMotion.Exists());  // stopped, told "shutdown" and deleted
-  f.frame->session = nullptr;
 }
 
 TEST(MainFrameRouting, DesignerCommandsReachTheDesignViewOnlyWhileItExists) {
@@ -716,11 +719,9 @@ TEST(MainFramePrivateMessages, ViewButtonHelpUploadAndServoExercise) {
 
   // WM_USER+73: without a session nothing; with one, codes 1 and 2 upload.
   for (WPARAM code : {1, 2, 3}) EXPECT_EQ(f.frame->SendMessage(WM_USER + 73, code), 0);
-  RefusingSession session;
-  f.frame->session = &session;
+  RefusingSession& session = InstallSession(*f.frame, std::make_unique<RefusingSession>());
   for (WPARAM code : {1, 2, 3, 0}) EXPECT_EQ(f.frame->SendMessage(WM_USER + 73, code), 0);
   EXPECT_EQ(session.uploads, 2);
-  f.frame->session = nullptr;
 
   // WM_USER+56 clears the running flag; "ArcadeOptions" bit 0 arms arcade shooting.
   f.frame->recordHandlers = true;
@@ -1087,7 +1088,7 @@ TEST(MainFrameSessions, TheProjectorViewPaintsTextsBannerCountdownAndShotsInTheF
 // the score card.
 TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSession) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\n");
-  ASSERT_NE(f.frame->rifleSimulation, nullptr);
+  ASSERT_NE(f.frame->RifleSimulation(), nullptr);
   ASSERT_NE(f.frame->currentUser, nullptr);
   // The shooter opens the target tools' section in the visible frame: the rifle session hides it,
   // its end gives it back open.
@@ -1109,13 +1110,13 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   EXPECT_EQ(f.ui.modals()[0].resource, 334u);
   EXPECT_EQ(TheAppData.TargetDistance, 50);
   EXPECT_EQ(TheAppData.TargetTrigger, 4);
-  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->session);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->GetSession());
   ASSERT_NE(session, nullptr);
   EXPECT_TRUE(f.frame->run.sessionRunning);
   EXPECT_EQ(f.frame->cycle.targetKind, 1000);
   EXPECT_EQ(f.frame->currentGun, rifle);
   EXPECT_EQ(f.frame->RifleFrame().SavedGun(), shotgun);
-  EXPECT_EQ(f.frame->rifleSimulation->triggerMode, 4);
+  EXPECT_EQ(f.frame->RifleSimulation()->triggerMode, 4);
   EXPECT_EQ(session->ShotIndex(), -1);
   EXPECT_EQ(TheAppData.TiltAngle, 0);  // level while the rifle session runs
   // The rifle tick ends the countdown.
@@ -1149,7 +1150,7 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   EXPECT_EQ(GetPixel(dc, 3, 3), RGB(0xE0, 0xF0, 0xFF));
   // The plate's side is half the view's height; the last shot is marked magenta.
   const int side = client.bottom / 2;
-  const double diameter = f.frame->rifleSimulation->targetDiameter;
+  const double diameter = f.frame->RifleSimulation()->targetDiameter;
   ASSERT_GE(diameter, 0.1);
   const int x = client.right / 2 + static_cast<int>(0.05 * side / diameter);
   EXPECT_EQ(GetPixel(dc, x, client.bottom / 2), RGB(0xFF, 0, 0xFF)) << x;
@@ -1168,7 +1169,7 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   EXPECT_EQ(panel.GetDlgItemText(kRifleAdjustX), CString(L"-5"));
   EXPECT_DOUBLE_EQ(panel.AppliedX(), -0.005);
   float aim[2] = {0, 0};
-  f.frame->rifleSimulation->ApplySightAdjustment(aim);
+  f.frame->RifleSimulation()->ApplySightAdjustment(aim);
   EXPECT_FLOAT_EQ(aim[0], 0.005f);  // the point aimed at moves against the offset
   const int entries = f.frame->scoreCardView.Card().GetCount();
   f.frame->RifleFrame().AddRifleCardLine(L"X9", true, 0, session->CurrentGroup());
@@ -2421,11 +2422,10 @@ TEST(MainFrameLayout, TheGameFlightsCommandOpensTheEditorOverTheCurrentLayout) {
   CMainFrame& frame = *f.frame;
   FrameCore& core = frame;
   ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2));
-  RefusingSession session;
-  frame.session = &session;
+  RefusingSession& session = InstallSession(core, std::make_unique<RefusingSession>());
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(33031, 0), 0);
   EXPECT_TRUE(f.ui.modals().empty());
-  frame.session = nullptr;
+  session.answer = true;  // the session lets its targets change now
 
   std::wstring first;
   LRESULT targets = 0;
@@ -2449,7 +2449,7 @@ TEST(MainFrameLayout, TheGameFlightsCommandOpensTheEditorOverTheCurrentLayout) {
 // over the frame with the squad's members as tabs.
 TEST(MainFrameLayout, TheTargetHistoryAndTheSquadsResultsPerTargetOpenFromTheFrame) {
   WinGameModes modes(TheAppData);
-  StartedFrame f("ViewState=3\r\n");
+  StartedFrame f("ViewState=3\r\n", nullptr, kSquadUsers);
   CMainFrame& frame = *f.frame;
   FrameCore& core = frame;
   const CString history = TheAppData.DataFilePath(L"targetrecord.dat");
@@ -2487,9 +2487,22 @@ TEST(MainFrameLayout, TheTargetHistoryAndTheSquadsResultsPerTargetOpenFromTheFra
   DeleteFileW(history.GetString());
 
   ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2));
-  CUserDetails ann(TheAppData, L"Ann"), bob(TheAppData, L"Bob"), cy(TheAppData, L"Cy");
-  core.activeSquad = std::make_unique<CActiveSquad>();
-  core.activeSquad->SetMembers({&ann, &bob, &cy});
+  // The squad of three shoots the layout (the squad command, its dialogs answered).
+  const std::wstring squadFile = DataFolder() + L"velkora.sqd";
+  WriteFileBytes(squadFile,
+                 "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\nMember: Bob\r\nTarget: 0\r\nMember: Cleo\r\n"
+                 "Target: 0\r\n");
+  ASSERT_EQ(ReadSquadFile(TheAppData), 1);
+  frame.SimulatorBinding().SimulatorReady = true;
+  f.ui.Drive([&](HWND dlg) {
+    SelectSquadRow(dlg, 0);
+    return vk::testing::Click(dlg, IDOK);
+  });
+  f.ui.Drive([&](HWND dlg) { return vk::testing::Click(dlg, IDOK); });
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32898, 0), 0);
+  ASSERT_NE(core.ActiveSquad(), nullptr);
+  ASSERT_EQ(core.ActiveSquad()->GetMemberCount(), 3);
+  const size_t modals = f.ui.modals().size();
   LRESULT tabs = 0, targets = 0;
   f.ui.Drive([&](HWND dlg) {
     tabs = SendDlgItemMessageW(dlg, 1313, TCM_GETITEMCOUNT, 0, 0);
@@ -2497,12 +2510,15 @@ TEST(MainFrameLayout, TheTargetHistoryAndTheSquadsResultsPerTargetOpenFromTheFra
     return vk::testing::Click(dlg, IDCANCEL);
   });
   core.SquadFrame().ShowSquadResults(346);
-  ASSERT_EQ(f.ui.modals().size(), 2u);
-  EXPECT_EQ(f.ui.modals()[1].resource, 346u);
-  EXPECT_EQ(f.ui.modals()[1].owner, f.Window());
+  ASSERT_EQ(f.ui.modals().size(), modals + 1);
+  EXPECT_EQ(f.ui.modals()[modals].resource, 346u);
+  EXPECT_EQ(f.ui.modals()[modals].owner, f.Window());
   EXPECT_EQ(tabs, 3);
   EXPECT_EQ(targets, 2);
-  core.activeSquad.reset();
+  core.SessionControl().CloseSession();
+  core.SessionControl().DeleteActiveSquad();
+  DeleteFileW(squadFile.c_str());
+  ReadSquadFile(TheAppData);
 }
 
 TEST(MainFrameLayout, TheAtaCommandRewritesTheDataFoldersCopyAndResetDeletesIt) {
@@ -2640,7 +2656,7 @@ TEST(MainFrameCommands, TheSquadCommandsOpenTheSelectSquadDialogOnTheSavedSquads
   EXPECT_EQ(rows, "Tuesday");
   EXPECT_FALSE(okBefore);
   EXPECT_TRUE(okAfter);
-  EXPECT_EQ(f.frame->activeSquad, nullptr);
+  EXPECT_EQ(f.frame->ActiveSquad(), nullptr);
   DeleteFileW(squadFile.c_str());
   ReadSquadFile(TheAppData);
 }
@@ -2699,9 +2715,9 @@ TEST(MainFrameCommands, TheSquadStartSignsInThreeMembersAndStoresTheResultAmongT
   EXPECT_TRUE(okAtOnce);
   EXPECT_EQ(moved, "Ann|Cleo|Bob");
 
-  ASSERT_NE(f.frame->activeSquad, nullptr);
-  ASSERT_EQ(f.frame->activeSquad->GetMemberCount(), 3);
-  EXPECT_EQ(f.frame->activeSquad->GetMember(1)->name, CString(L"Cleo"));
+  ASSERT_NE(f.frame->ActiveSquad(), nullptr);
+  ASSERT_EQ(f.frame->ActiveSquad()->GetMemberCount(), 3);
+  EXPECT_EQ(f.frame->ActiveSquad()->GetMember(1)->name, CString(L"Cleo"));
   EXPECT_EQ(f.frame->sidePanel.GetExpandedSectionId(), 3);
   EXPECT_EQ(f.frame->squadShootersWindow.GetRowCount(), 3);
   EXPECT_EQ(f.frame->squadShootersWindow.GetCurrentRow(), 0);
@@ -2729,11 +2745,11 @@ TEST(MainFrameCommands, TheSquadStartSignsInThreeMembersAndStoresTheResultAmongT
   EXPECT_EQ(members, CString(L"Ann, Cleo, Bob"));
   EXPECT_EQ(saved.Get(1)->name, CString(L"Monday"));
 
-  // The rotation moves on to Cleo (Ann may shoot her target more than once first): the next
-  // target marks her row.
-  CActiveSquad& squad = *f.frame->activeSquad;
+  // The rotation moves on to Cleo (Ann may shoot her target more than once first; the next squad
+  // shooter's command): the next target marks her row.
+  const CActiveSquad& squad = *f.frame->ActiveSquad();
   for (int turn = 0; turn < 10 && squad.GetCurrentShooter() == squad.GetMember(0); ++turn)
-    squad.Advance(f.frame->cycle.roundOrder);
+    f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32905, 0), 0);
   ASSERT_NE(squad.GetCurrentShooter(), nullptr);
   EXPECT_EQ(squad.GetCurrentShooter()->name.ToUtf8(), "Cleo");
   f.frame->RunTarget(0);
@@ -3692,8 +3708,8 @@ TEST(MainFrameLayout, TheTestPlateBorrowsTheLayoutAndGivesItBack) {
   EXPECT_TRUE(frame.testPlateOn);
   EXPECT_EQ(frame.currentLayoutPath, TheAppData.testPlateLayoutFile);
   EXPECT_EQ(frame.MainWorldPath(), TheAppData.testPlateLayoutFile);
-  EXPECT_EQ(frame.savedLayoutPath, previous);
-  EXPECT_EQ(frame.savedTarget, 3);
+  EXPECT_EQ(frame.SavedLayoutPath(), previous);
+  EXPECT_EQ(frame.SavedTarget(), 3);
   EXPECT_EQ(frame.cycle.currentTarget, 1);  // the shipped plate has one target
   EXPECT_TRUE(visible(frame.testPlateForm));
   EXPECT_FALSE(visible(frame.mainForm));
@@ -3705,11 +3721,11 @@ TEST(MainFrameLayout, TheTestPlateBorrowsTheLayoutAndGivesItBack) {
 
   frame.SendMessage(WM_COMMAND, 32911);
   EXPECT_FALSE(frame.testPlateOn);
-  EXPECT_FALSE(frame.sessionLayout);
+  EXPECT_FALSE(frame.SessionLayoutLoaded());
   EXPECT_EQ(frame.currentLayoutPath, previous);
   EXPECT_EQ(frame.MainWorldPath(), previous);
   EXPECT_EQ(frame.cycle.currentTarget, 3);
-  EXPECT_TRUE(frame.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(frame.SavedLayoutPath().IsEmpty());
   EXPECT_TRUE(visible(frame.mainForm));
   EXPECT_FALSE(visible(frame.testPlateForm));
   for (int id : {32789, 32860}) EXPECT_FALSE(disabled(id)) << id;
@@ -4184,7 +4200,7 @@ TEST(MainFrameDisciplineTables, TheOlympicTableBuildsTheTargetsOfTheChosenTable)
   f.ui.Drive([&](HWND dlg) { return vk::testing::Click(dlg, IDOK); });
   ClearStandInEngineLog();
   frame.SendMessage(WM_COMMAND, 32898);
-  ASSERT_NE(frame.activeSquad, nullptr);
+  ASSERT_NE(frame.ActiveSquad(), nullptr);
   ASSERT_EQ(frame.cycle.sessionMode, 5);
   EXPECT_EQ(frame.layout.GetTrenchTable(), 5);
   for (int n = 1; n <= frame.layout.GetTargetCount(); ++n) {
@@ -4519,7 +4535,7 @@ TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
   ASSERT_EQ(f.ui.modals().size(), 2u);
   EXPECT_EQ(f.ui.modals()[0].resource, 285u);
   EXPECT_EQ(f.ui.modals()[1].resource, 292u);
-  auto* session = dynamic_cast<CCompetitionShootingSession*>(f.frame->session);
+  auto* session = dynamic_cast<CCompetitionShootingSession*>(f.frame->GetSession());
   ASSERT_NE(session, nullptr);
   EXPECT_TRUE(f.frame->run.sessionRunning);
   EXPECT_TRUE(session->IsRoundRunning());
@@ -4649,7 +4665,7 @@ TEST(MainFrameCompetitions, WithoutAShooterWhoOwnsAGunTheEndDialogSaysSo) {
   EXPECT_EQ(modals[modalsBefore + 1].resource, 293u);
   EXPECT_EQ(text, vk::testing::Utf8(RootMessageSection.GetText(557)));
   EXPECT_EQ(title, "Club cup");
-  EXPECT_EQ(f.frame->session, nullptr);
+  EXPECT_EQ(f.frame->GetSession(), nullptr);
   EXPECT_EQ(f.ui.boxes().size(), boxesBefore) << "no warning box besides";
 }
 
@@ -4668,6 +4684,14 @@ void ClearStandInEngineLog() {
   HMODULE engine = GetModuleHandleW(L"VKGraph.dll");
   auto clear = reinterpret_cast<void(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(engine, "StandInClear")));
   if (clear) clear();
+}
+
+void SetStandInEngineAnswer(const char* name, std::uint32_t answer) {
+  HMODULE engine = GetModuleHandleW(L"VKGraph.dll");
+  auto set = reinterpret_cast<void(WINAPI*)(const char*, std::uint32_t)>(
+      reinterpret_cast<void*>(GetProcAddress(engine, "StandInAnswer")));
+  ASSERT_NE(set, nullptr);
+  set(name, answer);
 }
 
 size_t CountLines(const std::string& log, const std::string& name) {
@@ -4936,9 +4960,19 @@ TEST(MainFrameConfiguration, OkShowsThePendingAnchorErrorsCancelDoesNot) {
   namespace t = vk::testing;
   StartedFrame f("ViewState=3\r\nTiltAngle=0\r\n");
   CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
   frame.MainView().Engine().SimulatorReady = false;
-  ASSERT_EQ(frame.layout.GetAnchorPointCount(), 0) << "the list is kept as it is";
-  frame.anchorErrors = {{2, 168, L"Room peg 1"}};
+  // The anchored layout fitted to this room (its anchors in use), whose crosser from trap 2 the
+  // engine cannot place: the target's choice computes the error.
+  const std::wstring custom = DataFolder() + L"sporting-anchors.custom";
+  WriteFileBytes(custom, "[VelkoraSystem]\r\nAnchorMode=1\r\nRoomDimensions=" +
+                             std::to_string(TheAppData.DimensionChanges) + "\r\n");
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\sporting-anchors.wdf", 2));
+  SetStandInEngineAnswer("VKAnchor", 168);
+  ASSERT_TRUE(core.SelectTarget(2, -1));
+  SetStandInEngineAnswer("VKAnchor", 0);
+  ASSERT_EQ(frame.AnchorErrors().size(), 1u);
+  ASSERT_EQ(frame.AnchorErrors()[0].trap, 2);
   const size_t boxesBefore = f.ui.boxes().size();
   f.ui.Drive([&](HWND dlg) { return t::Click(dlg, IDCANCEL); });
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
@@ -4949,6 +4983,7 @@ TEST(MainFrameConfiguration, OkShowsThePendingAnchorErrorsCancelDoesNot) {
   ASSERT_EQ(boxes.size(), boxesBefore + 1);
   EXPECT_NE(t::Utf8(boxes.back().text).find("Object 2 lies outside the room"), std::string::npos)
       << t::Utf8(boxes.back().text);
+  DeleteFileW(custom.c_str());
 }
 
 // The coaching section of the real frame: with "ShowCoaching" the script is made once the window is

@@ -122,7 +122,6 @@ TEST(TargetSelection, TrapNamesOrTheirMissingTexts) {
 
 TEST(TargetSelection, CameraFollowsTheModeAndWalksWhenAsked) {
   Cycle c;
-  ScriptedSession running(c.j);
   struct Case {
     int mode;
     bool sessionRunning;
@@ -132,10 +131,13 @@ TEST(TargetSelection, CameraFollowsTheModeAndWalksWhenAsked) {
       {3, false, "jump 0"}, {4, false, "jump 2"}, {5, false, "jump 2"},
   };
   for (const Case& k : cases) {
+    if (k.sessionRunning)
+      InstallSession(c.core, std::make_unique<ScriptedSession>(c.j));
+    else
+      c.core.SessionControl().CloseSession();
     c.j.calls.clear();
     c.core.cycle.sessionMode = k.mode;
     c.core.run.sessionRunning = k.sessionRunning;
-    c.core.session = k.sessionRunning ? &running : nullptr;
     EXPECT_TRUE(c.core.SelectTarget(1, 0));
     EXPECT_EQ(c.j.Count("jump"), k.moved.empty() ? 0 : 1) << k.mode;
     if (!k.moved.empty()) {
@@ -143,7 +145,7 @@ TEST(TargetSelection, CameraFollowsTheModeAndWalksWhenAsked) {
     }
     EXPECT_EQ(c.j.Count("standCaption"), k.moved == "jump 2" ? 1 : 0) << k.mode;
   }
-  c.core.session = nullptr;
+  c.core.SessionControl().CloseSession();
   // Walking from stand 1 (target 1) to stand 2 (target 2) in the main view.
   c.app.WalkBetweenStands = 1;
   c.core.cycle.sessionMode = 1;
@@ -216,8 +218,7 @@ TEST(TargetPreparation, AGameFlightThatFailsShowsItsBoxAndPreparesNothing) {
 
 TEST(TargetPreparation, TheSessionPreparesAndARefusalOfTrapAStops) {
   Cycle c;
-  ScriptedSession s(c.j);
-  c.core.session = &s;
+  ScriptedSession& s = InstallSession(c.core, std::make_unique<ScriptedSession>(c.j));
   c.core.SelectTarget(3, 0);
   c.engine.standDisplay = 2;
   c.j.calls.clear();
@@ -234,7 +235,6 @@ TEST(TargetPreparation, TheSessionPreparesAndARefusalOfTrapAStops) {
   EXPECT_EQ(c.j.Count("session prepare"), 1);
   EXPECT_EQ(c.j.Count("flightTime"), 0);
   EXPECT_EQ(c.j.Count("load"), 0);
-  c.core.session = nullptr;
 }
 
 // The units switched: the current target's distances are shown again, by the session when there
@@ -245,13 +245,11 @@ TEST(TargetPreparation, SwitchingUnitsShowsTheDistancesAgain) {
   c.j.calls.clear();
   c.core.ToggleUnits();
   EXPECT_TRUE(c.j.Has("distances 6 4 5"));
-  ScriptedSession s(c.j);
-  c.core.session = &s;
+  InstallSession(c.core, std::make_unique<ScriptedSession>(c.j));
   c.j.calls.clear();
   c.core.ToggleUnits();
   EXPECT_TRUE(c.j.Has("session distances 6 4 5"));
   EXPECT_EQ(c.j.Count("distances 6"), 0);
-  c.core.session = nullptr;
 }
 
 // A session that leaves its traps to the engine (the base session): the simulator view prepares
@@ -259,9 +257,7 @@ TEST(TargetPreparation, SwitchingUnitsShowsTheDistancesAgain) {
 // traps unlaunched, and its play refused ("Unlaunched trap").
 TEST(TargetPreparation, ASessionLeavingItsTrapsToTheEngineHasThemPreparedAndAdjustedByIt) {
   Cycle c;
-  CShootingSession s;
-  s.Attach(&c.core, 0);
-  c.core.session = &s;
+  InstallSession(c.core, std::make_unique<CShootingSession>());
   c.core.SelectTarget(3, 0);
   c.engine.standDisplay = 2;
   c.j.calls.clear();
@@ -270,7 +266,7 @@ TEST(TargetPreparation, ASessionLeavingItsTrapsToTheEngineHasThemPreparedAndAdju
   EXPECT_TRUE(c.j.Has("prepare 5 5 adjusted"));
   EXPECT_EQ(c.j.Count("prepare "), 2);
   // Without a session the frame prepares them itself, unadjusted.
-  c.core.session = nullptr;
+  c.core.SessionControl().CloseSession();
   c.j.calls.clear();
   c.core.TargetCyclePart().PrepareTargets(true, 0);
   EXPECT_TRUE(c.j.Has("prepare 4 4"));
@@ -338,8 +334,8 @@ TEST(TargetPreparation, TheTargetsTrapsAreAnchoredAndWhatFailedIsShownWhenChosen
   c.core.cycle.currentTarget = 0;
   c.core.PrepareTargets(1, 2, 0, 0);
   EXPECT_TRUE(c.j.Has("anchor 1 2 target 1"));
-  ASSERT_EQ(c.core.anchorErrors.size(), 1u);
-  EXPECT_EQ(c.core.anchorErrors[0].error, 168);
+  ASSERT_EQ(c.core.AnchorErrors().size(), 1u);
+  EXPECT_EQ(c.core.AnchorErrors()[0].error, 168);
   c.panels.itemData[1] = 1;
   c.core.OnTargetSelected(1);
   EXPECT_TRUE(c.j.Has("anchorErrors 1"));
@@ -355,7 +351,7 @@ TEST(TargetPreparation, TheTargetsTrapsAreAnchoredAndWhatFailedIsShownWhenChosen
   c.j.calls.clear();
   c.core.UpdateAnchorErrors();
   EXPECT_EQ(c.j.Count("anchor"), 0);
-  EXPECT_TRUE(c.core.anchorErrors.empty());
+  EXPECT_TRUE(c.core.AnchorErrors().empty());
 }
 
 TEST(TargetPreparation, ARoundEntryOfTheListSelectsItsRoundAndTargetZero) {
@@ -532,14 +528,12 @@ TEST(TargetRun, CreditsAreBookedUnlessTheSessionChargedThem) {
   c.core.cycle.flightsLaunched = 2;
   c.core.TargetCyclePart().ChargeTargetCredits();
   EXPECT_TRUE(c.j.Has("book 20 20"));
-  ScriptedSession s(c.j);
+  ScriptedSession& s = InstallSession(c.core, std::make_unique<ScriptedSession>(c.j));
   s.chargeResult = 1;
-  c.core.session = &s;
   c.j.calls.clear();
   c.core.TargetCyclePart().ChargeTargetCredits();
   EXPECT_TRUE(c.j.Has("session charge 2"));
   EXPECT_EQ(c.j.Count("book"), 0);
-  c.core.session = nullptr;
 }
 
 TEST(TargetRun, APlayErrorIsReportedAndArmsNothing) {
@@ -556,11 +550,10 @@ TEST(TargetRun, APlayErrorIsReportedAndArmsNothing) {
 
 TEST(TargetRun, TheSessionsOwnChoiceSkipsThePlayAndMaySilenceTheCall) {
   Cycle c;
-  ScriptedSession s(c.j);
+  ScriptedSession& s = InstallSession(c.core, std::make_unique<ScriptedSession>(c.j));
   s.nextTarget = 2;
   s.acousticChoice = 0;
   s.speed = 0.8;
-  c.core.session = &s;
   c.core.SelectTarget(1, 0);
   c.core.RunTarget(0);
   EXPECT_EQ(c.j.Count("play"), 0);
@@ -569,7 +562,6 @@ TEST(TargetRun, TheSessionsOwnChoiceSkipsThePlayAndMaySilenceTheCall) {
   EXPECT_DOUBLE_EQ(c.core.run.speed, 0.8);
   c.core.RunTarget(150);
   EXPECT_DOUBLE_EQ(c.core.run.speed, 1.5);
-  c.core.session = nullptr;
 }
 
 TEST(TargetRun, AGameTargetWithoutFlightOutOfReachWarns) {
@@ -909,8 +901,7 @@ TEST(TargetRelease, AFailedLaunchStartsNoTimerAndKeepsRedrawing) {
 
 TEST(TargetRelease, TheSessionLaunchesOrHandsBackToTheUnit) {
   Cycle c;
-  ScriptedSession s(c.j);
-  c.core.session = &s;
+  ScriptedSession& s = InstallSession(c.core, std::make_unique<ScriptedSession>(c.j));
   s.releaseResult = -2;  // the session launched the clays itself
   c.Armed(2);
   c.core.ReleaseTarget(true);
@@ -921,7 +912,6 @@ TEST(TargetRelease, TheSessionLaunchesOrHandsBackToTheUnit) {
   c.Armed(1);
   c.core.ReleaseTarget(true);
   EXPECT_LT(c.j.Index("session release"), c.j.Index("launch"));
-  c.core.session = nullptr;
 }
 
 TEST(TargetRelease, NothingWithoutASessionOrTimedStep) {
@@ -1020,9 +1010,8 @@ TEST(TargetRelease, DingArmsTheMeterAndEvent7CanSilenceIt) {
     WindowlessPorts given;
     given.soundMeter = &meter;
     Cycle c(given);
-    ScriptedSession s(c.j);
+    ScriptedSession& s = InstallSession(c.core, std::make_unique<ScriptedSession>(c.j));
     s.dingPlay = play;
-    c.core.session = &s;
     c.app.MicrophoneId = L"mic";
     c.core.run.continuing = true;
     c.core.TargetCyclePart().OnDing();
@@ -1031,7 +1020,6 @@ TEST(TargetRelease, DingArmsTheMeterAndEvent7CanSilenceIt) {
     EXPECT_EQ(c.clock.sounds, play ? std::vector<std::string>{"ding.wav"} : std::vector<std::string>{});
     EXPECT_TRUE(c.j.Has("panelLamp 65280 0"));
     EXPECT_FALSE(c.core.run.continuing);
-    c.core.session = nullptr;
   }
   // In stop motion the ding is silent.
   Cycle d;
@@ -1053,22 +1041,19 @@ TEST(TargetRelease, TheCallReleasesAndTheMicrophonePostsTheCommand) {
 
 TEST(FrameTimers, SessionCountdownStopsAtZeroOrBelow) {
   Cycle c;
-  ScriptedSession s(c.j);
+  ScriptedSession& s = InstallSession(c.core, std::make_unique<ScriptedSession>(c.j));
   s.ticks = {3, 1, 0};
-  c.core.session = &s;
   c.clock.timers[kSessionCountdownTimer] = 1000;
   int fired = 0;
   while (c.clock.Fire(c.core, kSessionCountdownTimer)) ++fired;
   EXPECT_EQ(fired, 3);
-  c.core.session = nullptr;
 }
 
 TEST(FrameTimers, TableOfExpiries) {
   CountdownCycle c;
   FakeArcade arcade(c.j);
   c.core.arcadeTimers = &arcade;
-  ScriptedSession s(c.j);
-  c.core.session = &s;
+  InstallSession(c.core, std::make_unique<ScriptedSession>(c.j));
   c.core.run.sessionRunning = true;
   struct Case {
     unsigned id;
@@ -1104,7 +1089,6 @@ TEST(FrameTimers, TableOfExpiries) {
   c.clock.timers[kProjectorIdleTimer] = 1;
   c.core.TargetCyclePart().OnTimer(kProjectorIdleTimer);
   EXPECT_EQ(c.j.calls, std::vector<std::string>{"arcade timer 47"});
-  c.core.session = nullptr;
 }
 
 TEST(StopMotion, LeavingResumesARunningSessionsTarget) {
@@ -1201,21 +1185,21 @@ TEST(TargetRun, TheTooFarTimerFollowsTheWarningDistanceOfEachTarget) {
   Cycle c;
   c.app.TargetDistanceSound = 35;
   c.Armed(1);
-  ASSERT_NE(c.core.tooFarTimer, nullptr);
-  EXPECT_EQ(c.core.tooFarTimer->GetDistance(), 35);
-  const CTooFarTimer* first = c.core.tooFarTimer.get();
+  ASSERT_NE(c.core.TooFarWarning(), nullptr);
+  EXPECT_EQ(c.core.TooFarWarning()->GetDistance(), 35);
+  const CTooFarTimer* first = c.core.TooFarWarning();
   c.core.ReleaseTarget(true);
   // This frame flies no clay in an engine: no clay reaches the distance, so nothing waits to warn.
-  EXPECT_FALSE(c.core.tooFarTimer->HasWorker());
+  EXPECT_FALSE(c.core.TooFarWarning()->HasWorker());
   c.core.EndTarget(-1);
   c.app.TargetDistanceSound = 20;
   c.Armed(1);
-  EXPECT_EQ(c.core.tooFarTimer.get(), first);
-  EXPECT_EQ(c.core.tooFarTimer->GetDistance(), 20);
+  EXPECT_EQ(c.core.TooFarWarning(), first);
+  EXPECT_EQ(c.core.TooFarWarning()->GetDistance(), 20);
   c.core.EndTarget(-1);
   c.app.TargetDistanceSound = 0;
   c.Armed(1);
-  EXPECT_EQ(c.core.tooFarTimer, nullptr);
+  EXPECT_EQ(c.core.TooFarWarning(), nullptr);
 }
 
 TEST(FlightEnd, ReportsEndTheTargetByKindAndHeads) {
@@ -1355,8 +1339,7 @@ TEST(TargetEnd, TheSessionScoresAndAdvancesOrTheSessionEnds) {
     CString GetNoHitText() override { return L"Lost"; }
   };
   Cycle c;
-  Session s(c.j);
-  c.core.session = &s;
+  Session& s = InstallSession(c.core, std::make_unique<Session>(c.j));
   Released(c, 1);
   c.core.cycle.shotsFired = 1;
   c.core.run.killsA = 1;
@@ -1375,7 +1358,6 @@ TEST(TargetEnd, TheSessionScoresAndAdvancesOrTheSessionEnds) {
   EXPECT_TRUE(c.j.Has("noKill Lost"));
   EXPECT_TRUE(c.j.Has("status m461"));
   EXPECT_TRUE(c.j.Has("mark 0 x"));  // counted by the session though not shot at
-  c.core.session = nullptr;
 }
 
 TEST(TargetEnd, RedrawingComesBackAndATargetNeverLaunchedOnlyResets) {

@@ -412,6 +412,7 @@ TEST(ShotResult, APointingExercisesVerdictDecidesAndReachesTheShotsSlot) {
 // within 0.06 m of the point aimed at it hits.
 // What the rifle's shots read of the frame: only the gun, made before the frame it is given to.
 struct RifleShotGun {
+  SimulationRifleWindow rifleWindow;  // the window's simulation is the test's
   struct Source : RifleShotSource {
     const CGunDetails* gun = nullptr;
     RifleTargetTracker* EngineView() override { return nullptr; }
@@ -421,6 +422,7 @@ struct RifleShotGun {
   } source;
   WindowlessPorts With(WindowlessPorts given) {
     given.rifleShots = &source;
+    given.rifleWindow = &rifleWindow;
     return given;
   }
 };
@@ -435,7 +437,7 @@ struct RifleShots : RifleShotGun, Shots {
     EXPECT_TRUE(simulation.Bind());
     rifle.ZeroDistance = 100;  // the sights on the target's distance
     source.gun = &rifle;
-    core.rifleSimulation = &simulation;
+    rifleWindow.simulation = &simulation;
     core.currentGun = &rifle;
   }
   // The unit's evaluated shot from the eye (1.6 m) toward a point aimed at 100 m ahead, the gun
@@ -512,7 +514,7 @@ TEST(PlinkingFrame, TheDistanceIsTheRifleShotsMissAtTheTarget) {
   EXPECT_GT(beside, 0.7);
   EXPECT_LT(beside, 1.3);
   EXPECT_EQ(plinking.TargetDistance(shot, 99), -1.0);
-  c.core.rifleSimulation = nullptr;
+  c.rifleWindow.simulation = nullptr;  // the window's is gone
   EXPECT_EQ(plinking.TargetDistance(shot, 1), -1.0);
 
   // The hit distance: the definition's second radius for a rifle, its first for a shotgun.
@@ -605,9 +607,9 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
   c.core.cycle.roundOrder = c.core.layout.GetSquadOrder(0);
   SetSessionActive(true);
   c.core.SessionControl().SetSession(new CPlinkingSession(services), 0);
-  ASSERT_EQ(c.core.session->Start(&c.core), 0);
+  ASSERT_EQ(c.core.GetSession()->Start(&c.core), 0);
   ASSERT_EQ(c.core.cycle.currentTarget, 1);
-  while (c.core.session->CountdownTick() > 0) {
+  while (c.core.GetSession()->CountdownTick() > 0) {
   }
   // The targets stand from their play: played without motion, no release armed, shot detection
   // switched on, nothing launched.
@@ -708,28 +710,28 @@ TEST(PlinkingFrame, OneTargetOfAPlinkingLayoutEndsWithItsFlight) {
 
 // In squad mode the score text is the current member's: his kills of the targets he shot.
 TEST(ScoreText, ASquadShowsItsCurrentMembersScore) {
-  Cycle c;
+  SquadCommand squad;
+  Cycle c(squad.With({}));
   c.core.layout.SetScoring(1, 1, 2, 5);
+  c.sessionWindow.simulatorReady = true;
+  ASSERT_TRUE(squad.Shoot(c.core, {L"Ann", L"Bob"}));
+  // Ann's two targets scored by the squad session, as the target's end asks it.
+  int counted = 0;
+  c.core.GetSession()->ScoreTarget(2, 1, &counted);
+  c.core.GetSession()->ScoreTarget(1, 1, &counted);
   c.core.cycle.score = 7;
   c.core.cycle.targetsScored = 9;
-  CUserDetailsArray users{c.app};
-  CSquad squad;
-  for (const wchar_t* name : {L"Ann", L"Bob"}) {
-    users.Add(std::make_unique<CUserDetails>(c.app, name));
-    squad.AddMember(name);
-  }
-  c.core.activeSquad = std::make_unique<CActiveSquad>();
-  c.core.activeSquad->LoadMembers(&squad, users);
-  c.core.activeSquad->Start(&c.core.layout);
-  c.core.activeSquad->ResetRound();
-  c.core.activeSquad->AddTargetResult(2, 1);
-  c.core.activeSquad->AddTargetResult(1, 1);
-  c.core.ShowScoreText();
-  EXPECT_TRUE(c.j.Has("score m5|7|9"));  // not a squad session: the frame's own
-  c.core.cycle.sessionMode = kSessionSquad;
+  c.j.calls.clear();
   c.core.ShowScoreText();
   EXPECT_TRUE(c.j.Has("score m5|2|2"));
-  c.core.activeSquad.reset();
+  // The layout chooser cancelled in the middle of the squad: the session mode is back to a single
+  // target until the squad is shot again (its command posted), and the text is the frame's own.
+  c.core.OnOpenLayout();
+  ASSERT_NE(c.core.ActiveSquad(), nullptr);
+  ASSERT_EQ(c.window.posted.back(), 32898u);
+  c.j.calls.clear();
+  c.core.ShowScoreText();
+  EXPECT_TRUE(c.j.Has("score m5|7|9"));
 }
 
 TEST(ShotResult, ARifleShotIsTheBulletsImpact) {
@@ -937,28 +939,24 @@ TEST(ShotEvents, WhoTakesTheEvent) {
   };
   {  // A session consuming the event leaves the frame out.
     Shots c;
-    Session s(c.j);
+    Session& s = InstallSession(c.core, std::make_unique<Session>(c.j));
     s.consume = 1;
-    c.core.session = &s;
     c.Released(1);
     c.Shoot(1, true, true);
     EXPECT_TRUE(c.j.Has("session event 2"));
     EXPECT_EQ(c.core.cycle.shotsFired, 0);
     EXPECT_TRUE(c.views.hits.empty());
-    c.core.session = nullptr;
   }
   {  // A session that scores the shot: counted, nothing broken by the frame, the end test holds.
     Shots c;
-    Session s(c.j);
+    Session& s = InstallSession(c.core, std::make_unique<Session>(c.j));
     s.evaluate = 1;
-    c.core.session = &s;
     c.Released(1);
     c.Shoot(1, true, true);
     EXPECT_TRUE(c.j.Has("session evaluate 1"));
     EXPECT_EQ(c.core.cycle.shotsFired, 1);
     EXPECT_TRUE(c.views.hits.empty());
     EXPECT_FALSE(c.Ended());
-    c.core.session = nullptr;
   }
   {  // Raw records and `continuing` change nothing; the spot test takes no evaluated shot.
     Shots c;
@@ -1113,7 +1111,8 @@ TEST(ArcadeShots, StatusLineFlags) {
 // grouped by five for trap disciplines, the squad's members with their next round and whose turn
 // it is, and the current exercise.
 TEST(ArcadeShots, StatusValuesOfTheFrame) {
-  Shots c;
+  SquadCommand squad;
+  Shots c(squad.With({}));
   c.sessionWindow.scoreMarks = L"/x/";
   struct Case {
     int discipline, groupSize;
@@ -1142,12 +1141,12 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
     round->PushBackInt(second);
     ASSERT_TRUE(c.core.layout.AddRound(std::move(round)));
   }
-  CUserDetails ann(c.app, L"Ann"), bob(c.app, L"Bob"), cy(c.app, L"Cy");
-  ann.NextTarget = 3;
-  bob.NextTarget = 1;
-  c.core.activeSquad = std::make_unique<CActiveSquad>();
-  c.core.activeSquad->SetMembers({&ann, &bob, &cy});
-  c.core.cycle.sessionMode = kSessionSquad;
+  c.sessionWindow.simulatorReady = true;
+  ASSERT_TRUE(squad.Shoot(c.core, {L"Ann", L"Bob", L"Cy"}));
+  CUserDetails* ann = FindUserByNameNoCase(Users(c.app), L"Ann");
+  ann->NextTarget = 3;
+  FindUserByNameNoCase(Users(c.app), L"Bob")->NextTarget = 1;
+  FindUserByNameNoCase(Users(c.app), L"Cy")->NextTarget = 0;
   values = c.core.Arcade().Status();
   EXPECT_TRUE(values.squadCardMode);
   ASSERT_EQ(values.squad.size(), 3u);
@@ -1163,12 +1162,12 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
     EXPECT_EQ(values.squad[i].nextRound, expected[i].nextRound) << i;
     EXPECT_EQ(values.squad[i].turn, expected[i].turn) << i;
   }
-  c.core.activeSquad.reset();
+  c.core.SessionControl().CloseSession();
 
   // A current exercise: its name and, without a training, the frame's shooter.
   ASSERT_TRUE(OpenPlanOfOneExercise(c.core, c.app, L"C:\\ProgramData\\crossers.vkx",
                                     [](CExercise& e) { e.Name = L"Crossers"; }));
-  c.core.currentUser = &ann;
+  c.core.currentUser = ann;
   values = c.core.Arcade().Status();
   EXPECT_TRUE(values.exercise);
   EXPECT_STREQ(values.exerciseName.GetString(), L"Crossers");
@@ -1616,10 +1615,9 @@ TEST(StopTarget, BackToIdleWithTheCommands) {
     }
   };
   Shots c;
-  Session s(c.j);
+  Session& s = InstallSession(c.core, std::make_unique<Session>(c.j));
   s.frame = &c.core;
   c.app.AutoReleaseInterval = 2;
-  c.core.session = &s;
   c.Released(3);
   c.core.cycle.sessionMode = 2;
   c.core.run.continuing = true;
@@ -1637,7 +1635,6 @@ TEST(StopTarget, BackToIdleWithTheCommands) {
   EXPECT_TRUE(c.j.Has("status m452"));
   // The engine's thread sees the stopped target.
   EXPECT_FALSE(c.core.run.gate.sessionRunning);
-  c.core.session = nullptr;
 }
 
 TEST(StopTarget, AShotTestIsEndedAndItsCountersZeroed) {

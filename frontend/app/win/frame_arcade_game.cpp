@@ -29,7 +29,6 @@ FrameArcadeGame::~FrameArcadeGame() = default;
 void FrameArcadeGame::Destroy() {
   if (CProjectorViewWindow* window = ViewWindow()) window->SetMouseCallback(nullptr, nullptr);
   m_frame.arcadeTimers = nullptr;
-  m_frame.arcadeGameDisplay = nullptr;
   m_game.reset();
 }
 
@@ -52,7 +51,6 @@ CArcadeGame* FrameArcadeGame::MakeArcadeGame(bool secondView) {
   ArcadePort& port = *this;
   m_game = std::make_unique<CArcadeGame>(port);
   m_frame.arcadeTimers = this;
-  m_frame.arcadeGameDisplay = m_game.get();
   m_frame.SettingsPart().NoteArcadeGameMade();
   return m_game.get();
 }
