@@ -243,8 +243,12 @@ struct KeyState {
 std::string StandInEngineLog();
 void ClearStandInEngineLog();
 size_t CountLines(const std::string& log, const std::string& name);
-// What the stand-in engine answers to a call of that name from now on (0 as it starts).
-void SetStandInEngineAnswer(const char* name, std::uint32_t answer);
+// What the stand-in engine answers to a call of that name while the object lives (0 as it starts).
+struct StandInEngineAnswer {
+  StandInEngineAnswer(const char* name, std::uint32_t answer);
+  ~StandInEngineAnswer();
+  const char* name;
+};
 // The select squad dialog's row chosen, and three shooters with a gun each (below).
 void SelectSquadRow(HWND dlg, int row);
 extern const char kSquadUsers[];
@@ -4686,13 +4690,18 @@ void ClearStandInEngineLog() {
   if (clear) clear();
 }
 
-void SetStandInEngineAnswer(const char* name, std::uint32_t answer) {
+void SetStandInAnswer(const char* name, std::uint32_t answer) {
   HMODULE engine = GetModuleHandleW(L"VKGraph.dll");
   auto set = reinterpret_cast<void(WINAPI*)(const char*, std::uint32_t)>(
       reinterpret_cast<void*>(GetProcAddress(engine, "StandInAnswer")));
   ASSERT_NE(set, nullptr);
   set(name, answer);
 }
+
+StandInEngineAnswer::StandInEngineAnswer(const char* name, std::uint32_t answer) : name(name) {
+  SetStandInAnswer(name, answer);
+}
+StandInEngineAnswer::~StandInEngineAnswer() { SetStandInAnswer(name, 0); }
 
 size_t CountLines(const std::string& log, const std::string& name) {
   size_t n = 0;
@@ -4964,13 +4973,15 @@ TEST(MainFrameConfiguration, OkShowsThePendingAnchorErrorsCancelDoesNot) {
   frame.MainView().Engine().SimulatorReady = false;
   // The anchored layout fitted to this room (its anchors in use), whose crosser from trap 2 the
   // engine cannot place: the target's choice computes the error.
-  const std::wstring custom = DataFolder() + L"sporting-anchors.custom";
-  WriteFileBytes(custom, "[VelkoraSystem]\r\nAnchorMode=1\r\nRoomDimensions=" +
-                             std::to_string(TheAppData.DimensionChanges) + "\r\n");
+  struct LayoutSettings {
+    std::wstring path = DataFolder() + L"sporting-anchors.custom";
+    ~LayoutSettings() { DeleteFileW(path.c_str()); }
+  } custom;
+  WriteFileBytes(custom.path, "[VelkoraSystem]\r\nAnchorMode=1\r\nRoomDimensions=" +
+                                  std::to_string(TheAppData.DimensionChanges) + "\r\n");
   ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\sporting-anchors.wdf", 2));
-  SetStandInEngineAnswer("VKAnchor", 168);
+  StandInEngineAnswer unplaced("VKAnchor", 168);
   ASSERT_TRUE(core.SelectTarget(2, -1));
-  SetStandInEngineAnswer("VKAnchor", 0);
   ASSERT_EQ(frame.AnchorErrors().size(), 1u);
   ASSERT_EQ(frame.AnchorErrors()[0].trap, 2);
   const size_t boxesBefore = f.ui.boxes().size();
@@ -4983,7 +4994,6 @@ TEST(MainFrameConfiguration, OkShowsThePendingAnchorErrorsCancelDoesNot) {
   ASSERT_EQ(boxes.size(), boxesBefore + 1);
   EXPECT_NE(t::Utf8(boxes.back().text).find("Object 2 lies outside the room"), std::string::npos)
       << t::Utf8(boxes.back().text);
-  DeleteFileW(custom.c_str());
 }
 
 // The coaching section of the real frame: with "ShowCoaching" the script is made once the window is
