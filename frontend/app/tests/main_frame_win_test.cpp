@@ -1097,8 +1097,10 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   // The shooter opens the target tools' section in the visible frame: the rifle session hides it,
   // its end gives it back open.
   f.frame->ShowWindow(SW_SHOWNOACTIVATE);
+  ASSERT_TRUE(f.frame->IsWindowVisible());
   f.frame->sidePanel.ExpandSection(kSectionTargetTools);
   ASSERT_EQ(f.frame->sidePanel.GetExpandedSectionId(), kSectionTargetTools);
+  ASSERT_EQ(f.frame->SessionControl().RememberedSection(), kSectionTargetTools);
   CGunDetails* shotgun = f.frame->currentGun;
   CGunDetails* rifle = f.frame->currentUser->guns.Add(std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
   rifle->GunID = 7;
