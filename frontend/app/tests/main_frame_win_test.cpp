@@ -252,6 +252,11 @@ struct StandInEngineAnswer {
 // The select squad dialog's row chosen, and three shooters with a gun each (below).
 void SelectSquadRow(HWND dlg, int row);
 extern const char kSquadUsers[];
+// The data folder's squad file written with the squads and read; the squad command (32898) with the
+// first of them chosen and its login taken as it stands (the unit counted as open): the squad
+// shoots. The caller deletes the file (SquadFile()) and reads the list again at its end.
+void ShootFirstSquad(StartedFrame& f, const std::string& squads);
+std::wstring SquadFile() { return DataFolder() + L"velkora.sqd"; }
 
 int CountHandler(const CMainFrame& frame, const std::string& name) {
   int n = 0;
@@ -2493,20 +2498,11 @@ TEST(MainFrameLayout, TheTargetHistoryAndTheSquadsResultsPerTargetOpenFromTheFra
   DeleteFileW(history.GetString());
 
   ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2));
-  // The squad of three shoots the layout (the squad command, its dialogs answered).
-  const std::wstring squadFile = DataFolder() + L"velkora.sqd";
-  WriteFileBytes(squadFile,
-                 "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\nMember: Bob\r\nTarget: 0\r\nMember: Cleo\r\n"
-                 "Target: 0\r\n");
-  ASSERT_EQ(ReadSquadFile(TheAppData), 1);
-  frame.SimulatorBinding().SimulatorReady = true;
-  f.ui.Drive([&](HWND dlg) {
-    SelectSquadRow(dlg, 0);
-    return vk::testing::Click(dlg, IDOK);
-  });
-  f.ui.Drive([&](HWND dlg) { return vk::testing::Click(dlg, IDOK); });
-  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32898, 0), 0);
-  ASSERT_NE(core.ActiveSquad(), nullptr);
+  // The squad of three shoots the layout.
+  ShootFirstSquad(
+      f,
+      "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\nMember: Bob\r\nTarget: 0\r\nMember: Cleo\r\nTarget: 0\r\n");
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(core.ActiveSquad()->GetMemberCount(), 3);
   const size_t modals = f.ui.modals().size();
   LRESULT tabs = 0, targets = 0;
@@ -2523,7 +2519,7 @@ TEST(MainFrameLayout, TheTargetHistoryAndTheSquadsResultsPerTargetOpenFromTheFra
   EXPECT_EQ(targets, 2);
   core.SessionControl().CloseSession();
   core.SessionControl().DeleteActiveSquad();
-  DeleteFileW(squadFile.c_str());
+  DeleteFileW(SquadFile().c_str());
   ReadSquadFile(TheAppData);
 }
 
@@ -2618,6 +2614,19 @@ void SelectSquadRow(HWND dlg, int row) {
   SendDlgItemMessageW(dlg, IDC_SELECT_SQUAD_LIST, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
                       reinterpret_cast<LPARAM>(&item));
   vk::testing::PumpMessages();
+}
+
+void ShootFirstSquad(StartedFrame& f, const std::string& squads) {
+  WriteFileBytes(SquadFile(), squads);
+  ASSERT_GE(ReadSquadFile(TheAppData), 1);
+  f.frame->SimulatorBinding().SimulatorReady = true;
+  f.ui.Drive([&](HWND dlg) {
+    SelectSquadRow(dlg, 0);
+    return vk::testing::Click(dlg, IDOK);
+  });
+  f.ui.Drive([&](HWND dlg) { return vk::testing::Click(dlg, IDOK); });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32898, 0), 0);
+  ASSERT_NE(f.frame->ActiveSquad(), nullptr);
 }
 
 TEST(MainFrameCommands, TheSquadCommandsOpenTheSelectSquadDialogOnTheSavedSquads) {
@@ -2798,19 +2807,11 @@ std::string AccessCounters(int userId) {
 // Closing and deleting it afterwards charges nothing more.
 TEST(MainFrameCommands, ASquadStoppedPartWayIsChargedOnceForWhatWasShot) {
   StartedFrame f("ViewState=3\r\n", nullptr, kSquadUsers);
-  const std::wstring squadFile = DataFolder() + L"velkora.sqd";
-  WriteFileBytes(squadFile,
-                 "Squad name: Tuesday\r\nLayout: default.wdf\r\nMember: Ann\r\nTarget: 0\r\nMember: Bob\r\n"
-                 "Target: 0\r\n");
-  ASSERT_EQ(ReadSquadFile(TheAppData), 1);
-  f.frame->SimulatorBinding().SimulatorReady = true;
-  f.ui.Drive([&](HWND dlg) {
-    SelectSquadRow(dlg, 0);
-    return vk::testing::Click(dlg, IDOK);
-  });
-  f.ui.Drive([&](HWND dlg) { return vk::testing::Click(dlg, IDOK); });
-  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32898, 0), 0);
-  ASSERT_NE(f.frame->ActiveSquad(), nullptr);
+  const std::wstring squadFile = SquadFile();
+  ShootFirstSquad(f,
+                  "Squad name: Tuesday\r\nLayout: default.wdf\r\nMember: Ann\r\nTarget: 0\r\nMember: Bob\r\n"
+                  "Target: 0\r\n");
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(f.frame->run.sessionRunning);
   ASSERT_TRUE(f.frame->SessionControl().SquadInProgress());
   // The venue keeps its shooters' credits: a record each for Ann and Bob.
@@ -4195,18 +4196,10 @@ TEST(MainFrameDisciplineTables, TheOlympicTableBuildsTheTargetsOfTheChosenTable)
 
   // A squad started on the layout shoots the chosen table: every member's targets come from
   // traps 61 to 75, and the unit is given them.
-  const std::wstring squadFile = DataFolder() + L"velkora.sqd";
-  WriteFileBytes(squadFile, "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\n");
-  ASSERT_EQ(ReadSquadFile(TheAppData), 1);
-  frame.SimulatorBinding().SimulatorReady = true;
-  f.ui.Drive([&](HWND dlg) {
-    SelectSquadRow(dlg, 0);
-    return vk::testing::Click(dlg, IDOK);
-  });
-  f.ui.Drive([&](HWND dlg) { return vk::testing::Click(dlg, IDOK); });
+  const std::wstring squadFile = SquadFile();
   ClearStandInEngineLog();
-  frame.SendMessage(WM_COMMAND, 32898);
-  ASSERT_NE(frame.ActiveSquad(), nullptr);
+  ShootFirstSquad(f, "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\n");
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(frame.cycle.sessionMode, 5);
   EXPECT_EQ(frame.layout.GetTrenchTable(), 5);
   for (int n = 1; n <= frame.layout.GetTargetCount(); ++n) {
