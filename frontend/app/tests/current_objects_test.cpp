@@ -1840,6 +1840,14 @@ std::string TrapLayout(int traps) {
   return text;
 }
 
+// The layout's targets' traps in order (trap A + 100 x trap B): two draws compared.
+std::vector<int> TargetTraps(const CWorldDefinition& layout) {
+  std::vector<int> traps;
+  for (int n = 1; n <= layout.GetTargetCount(); ++n)
+    traps.push_back(layout.GetTarget(n)->firstTrap + 100 * layout.GetTarget(n)->secondTrap);
+  return traps;
+}
+
 TEST(DisciplineTables, TheYardageRebuildsTheAmericanTargetsByTheLayoutsVariant) {
   struct Case {
     const wchar_t* file;
@@ -1937,22 +1945,35 @@ TEST(DisciplineTables, TheOlympicTableRebuildsTheTargetsFromTheChosenTableAndOpt
   EXPECT_EQ(f.core.ops, (std::vector<std::string>{"arcade2"}));
 
   // Table 2 without a marked trap: every target's trap is one of traps 16 to 30, unmarked.
+  const auto tableTwoUnmarked = [&f] {
+    EXPECT_EQ(f.core.layout.GetTrenchTable(), 2);
+    EXPECT_TRUE(f.core.layout.NoMarkedTrap());
+    ASSERT_EQ(f.core.layout.GetTargetCount(), layout::kOrderSize);
+    for (int n = 1; n <= layout::kOrderSize; ++n) {
+      EXPECT_GE(f.core.layout.GetTarget(n)->firstTrap, 16) << n;
+      EXPECT_LE(f.core.layout.GetTarget(n)->firstTrap, 30) << n;
+      EXPECT_EQ(f.core.layout.GetTarget(n)->markedTrap, -1) << n;
+    }
+  };
   f.layoutWindow.tableAnswer = 2;
   f.layoutWindow.optionAnswer = true;
   f.layoutWindow.calls.clear();
   f.core.ops.clear();
   f.core.RunCurrentObjectsCommand(32802);
-  EXPECT_EQ(f.core.layout.GetTrenchTable(), 2);
-  EXPECT_TRUE(f.core.layout.NoMarkedTrap());
-  ASSERT_EQ(f.core.layout.GetTargetCount(), layout::kOrderSize);
-  for (int n = 1; n <= layout::kOrderSize; ++n) {
-    EXPECT_GE(f.core.layout.GetTarget(n)->firstTrap, 16) << n;
-    EXPECT_LE(f.core.layout.GetTarget(n)->firstTrap, 30) << n;
-    EXPECT_EQ(f.core.layout.GetTarget(n)->markedTrap, -1) << n;
-  }
+  tableTwoUnmarked();
   EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"olympic", "targets"}));
   EXPECT_EQ(f.core.cycle.currentTarget, 0);
   EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));  // armed by the selection
+
+  // Each session on the layout draws its targets anew (the sessions' call on the frame), from the
+  // table and option chosen.
+  std::vector<std::vector<int>> draws;
+  for (int session = 0; session < 3; ++session) {
+    f.core.BuildOlympicTrapTargets();
+    tableTwoUnmarked();
+    draws.push_back(TargetTraps(f.core.layout));
+  }
+  EXPECT_FALSE(draws[0] == draws[1] && draws[1] == draws[2]);
 
   // The option comes back as the layout keeps it; a table its traps cannot throw changes nothing.
   f.layoutWindow.tableAnswer = 3;
@@ -1973,42 +1994,11 @@ TEST(DisciplineTables, TheOlympicTableRebuildsTheTargetsFromTheChosenTableAndOpt
   EXPECT_TRUE(f.layoutWindow.calls.empty());
 }
 
-// What the sessions write through the frame, on the real frame: each session of an Olympic or
-// random doubles layout draws its targets anew, the Olympic draw from the table and option the
-// layout was last built with; the address a shooter gives the online card is kept in his record
-// (no shooter: nothing written).
-TEST(SessionAnswers, TheDrawsKeepTheLayoutsTableAndTheShootersAddressIsKept) {
+// What the sessions write through the frame, on the real frame: each session of a random doubles
+// layout draws its pairs anew (the Olympic draw: DisciplineTables above); the address a shooter
+// gives the online card is kept in his record (no shooter: nothing written).
+TEST(SessionAnswers, RandomDoublesAreDrawnAnewAndTheShootersAddressIsKept) {
   Frame f;
-  const auto draw = [&f] {
-    std::vector<int> traps;
-    for (int n = 1; n <= f.core.layout.GetTargetCount(); ++n) {
-      const LayoutTarget* target = f.core.layout.GetTarget(n);
-      traps.push_back(target->firstTrap + 100 * target->secondTrap);
-    }
-    return traps;
-  };
-  const CString olympic = f.LayoutPath(L"trap-olympic-single.wdf");
-  f.files.AddFile(olympic, TrapLayout(30));  // tables 1 and 2
-  ASSERT_TRUE(f.core.LoadLayoutFile(olympic, 0));
-  f.layoutWindow.tableAnswer = 2;
-  f.layoutWindow.optionAnswer = true;
-  f.core.RunCurrentObjectsCommand(32802);
-  ASSERT_EQ(f.core.layout.GetTrenchTable(), 2);
-  std::vector<std::vector<int>> draws;
-  for (int session = 0; session < 3; ++session) {
-    f.core.BuildOlympicTrapTargets();
-    EXPECT_EQ(f.core.layout.GetTrenchTable(), 2);
-    EXPECT_TRUE(f.core.layout.NoMarkedTrap());
-    ASSERT_EQ(f.core.layout.GetTargetCount(), layout::kOrderSize);
-    for (int n = 1; n <= layout::kOrderSize; ++n) {
-      EXPECT_GE(f.core.layout.GetTarget(n)->firstTrap, 16) << n;
-      EXPECT_LE(f.core.layout.GetTarget(n)->firstTrap, 30) << n;
-      EXPECT_EQ(f.core.layout.GetTarget(n)->markedTrap, -1) << n;
-    }
-    draws.push_back(draw());
-  }
-  EXPECT_FALSE(draws[0] == draws[1] && draws[1] == draws[2]);
-
   const CString doubles = f.LayoutPath(L"trap-random-doubles.wdf");
   std::string text = TrapLayout(3) + "#OPTIONS olympic2013\r\n";
   for (int s = 1; s <= 5; ++s) text += "#Stand \"S" + std::to_string(s) + "\", 0, 0, 0, 0\r\n";
@@ -2016,7 +2006,7 @@ TEST(SessionAnswers, TheDrawsKeepTheLayoutsTableAndTheShootersAddressIsKept) {
   f.files.AddFile(doubles, text);
   ASSERT_TRUE(f.core.LoadLayoutFile(doubles, 0));
   ASSERT_NE(f.core.layout.DisciplineFlags() & 0x200, 0);
-  draws.clear();
+  std::vector<std::vector<int>> draws;
   for (int session = 0; session < 3; ++session) {
     f.core.BuildRandomTrapTargets();
     ASSERT_EQ(f.core.layout.GetTargetCount(), 10);
@@ -2027,7 +2017,7 @@ TEST(SessionAnswers, TheDrawsKeepTheLayoutsTableAndTheShootersAddressIsKept) {
       EXPECT_GE(target->firstTrap, 1) << n;
       EXPECT_GE(target->secondTrap, 1) << n;
     }
-    draws.push_back(draw());
+    draws.push_back(TargetTraps(f.core.layout));
   }
   EXPECT_FALSE(draws[0] == draws[1] && draws[1] == draws[2]);
 

@@ -124,6 +124,17 @@ class Vk2TargetCycle : public ::testing::Test {
     return WaitFor([&] { return Find(vk2.UnitLog(), match) >= 0; }, timeoutMs, 50);
   }
 
+  // VK2 started from the install for a competition: its own dialogs (pressed from here), the side
+  // panel's sections, and the score service nowhere (a round's upload fails at once and its score
+  // waits).
+  void StartForCompetitions(const std::wstring& install) {
+    ASSERT_TRUE(vk2drive::FillDataFolder(
+        {{L"velkora.ini", kIni + "ViewState=3\r\nSideBarState=4\r\nWebServicesHost=127.0.0.1\r\n"},
+         {L"velkora.usf", kUsers}}));
+    vk2.ownDialogs = true;
+    ASSERT_TRUE(vk2.Start(install));
+    ASSERT_TRUE(vk2.WaitUntilReady());
+  }
   // A competition of key on a layout of one target (the demonstration's first, with the layout
   // lines given) handed over to the running VK2 in a package, as a second start hands one over:
   // the list it opens, the competition chosen and started (Start without Shift), the view walks
@@ -981,13 +992,8 @@ HWND CompetitionPanelOf(HWND frame) {
 // before the round and fixed during it. Dialogs and boxes are VK2's own, pressed from here.
 TEST_F(Vk2TargetCycle, TheStatusCarriesTheCardsMarksAndACompetitionRoundIsShotAfterItsWalk) {
   const std::wstring install = vk2drive::MakeUnitInstall(L"cycle");
-  // The score service nowhere: the round's upload fails at once and its score waits.
-  ASSERT_TRUE(vk2drive::FillDataFolder(
-      {{L"velkora.ini", kIni + "ViewState=3\r\nSideBarState=4\r\nWebServicesHost=127.0.0.1\r\n"},
-       {L"velkora.usf", kUsers}}));
-  vk2.ownDialogs = true;
-  ASSERT_TRUE(vk2.Start(install));
-  ASSERT_TRUE(vk2.WaitUntilReady());
+  StartForCompetitions(install);
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(vk2.Command(32776), "OK");
   std::string marks;
   EXPECT_TRUE(WaitFor(
@@ -1060,12 +1066,8 @@ StoredCompetition ReadStoredCompetition(std::uint32_t key) {
 // it as a round shot.
 TEST_F(Vk2TargetCycle, ACompetitionRoundWhoseClayFliesUnshotIsRecordedAsARoundShot) {
   const std::wstring install = vk2drive::MakeUnitInstall(L"cycle");
-  ASSERT_TRUE(vk2drive::FillDataFolder(
-      {{L"velkora.ini", kIni + "ViewState=3\r\nSideBarState=4\r\nWebServicesHost=127.0.0.1\r\n"},
-       {L"velkora.usf", kUsers}}));
-  vk2.ownDialogs = true;
-  ASSERT_TRUE(vk2.Start(install));
-  ASSERT_TRUE(vk2.WaitUntilReady());
+  StartForCompetitions(install);
+  ASSERT_FALSE(HasFatalFailure());
   HWND question = nullptr;
   OfferCompetitionRound(install, 78, "#Options advance\n", &question);
   ASSERT_FALSE(HasFatalFailure());
