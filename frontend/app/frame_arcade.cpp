@@ -93,10 +93,10 @@ ArcadeStatusValues FrameArcade::Status() {
     }
   }
   FrameTraining& training = m_frame.Training();
-  if (training.exercise != nullptr) {
+  if (training.Exercise() != nullptr) {
     values.exercise = true;
-    values.exerciseName = training.exercise->Name;
-    const TrainingShooter* shooter = training.training ? training.training->GetCurrentEntry() : nullptr;
+    values.exerciseName = training.Exercise()->Name;
+    const TrainingShooter* shooter = training.Training() ? training.Training()->GetCurrentEntry() : nullptr;
     if (shooter != nullptr && shooter->user != nullptr)
       values.trainingShooter = shooter->user->name;
     else if (CUserDetails* user = m_frame.CurrentUser())

@@ -155,6 +155,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- FrameForSettings (and what the parts above share) ----
   bool IsFrameVisible() override { return m_frame.m_window.IsFrameVisible(); }
+  void RememberExpandedSection(int section) override { m_frame.m_sessionControl.RememberExpandedSection(section); }
   bool IsCommandChecked(unsigned id) override { return m_frame.m_window.IsCommandChecked(id); }
   void ShowHelpPage(const wchar_t* page) override { m_frame.m_window.ShowHelpPage(page); }
   CString RootMessage(int n, const std::vector<CString>& items) override { return m_frame.RootMessage(n, items); }
@@ -164,8 +165,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool Replaying() override { return m_frame.m_replay.Replaying(); }
   bool ShotTestMode() override { return m_frame.testPlateOn; }
   bool StopMotionShown() override { return m_frame.RunState().stopMotionActive; }
-  bool SessionPanelShown() override { return m_frame.m_sessionControl.sessionPanel != nullptr; }
-  bool MultiShooterTraining() override { return m_frame.m_training.multiShooterTraining; }
+  bool SessionPanelShown() override { return m_frame.m_sessionControl.SessionPanel() != nullptr; }
+  bool MultiShooterTraining() override { return m_frame.m_training.TrainingLoaded(); }
   bool SimulatorIsOpen() override { return m_frame.m_views.IsSimulatorOpen(); }
   bool OpenSimulatorAgain() override {
     m_frame.m_views.OpenSimulator(2);
@@ -206,7 +207,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool KeepsShotGroups() override { return m_frame.m_shotGroup.KeepsShotGroups(); }
   bool CoachingHolds() override { return m_frame.m_coaching.Holds(); }
   const ClayPositionRecordEx& FrozenClay(int i) override { return m_frame.m_stopMotionPart.FrozenClay(i); }
-  CRifleSimulation* RifleSimulation() override { return m_frame.rifleSimulation; }
+  CRifleSimulation* RifleSimulation() override { return m_frame.RifleSimulation(); }
   RifleShotSource& RifleShots() override { return m_frame.m_rifleSession.Shots(); }
   ProjectorLaunchSteps& ProjectorLaunch() override { return m_frame.projectorLaunch; }
   void EndTarget(int mode) override { m_frame.EndTarget(mode); }
@@ -224,7 +225,9 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- FrameForTraining ----
   RandomSource& Random() override { return m_frame.Random(); }
-  FrameSessionMakers& SessionMakers() override { return m_frame.m_sessionControl.sessionMakers; }
+  void SetExerciseSessionMaker(std::function<std::unique_ptr<CShootingSession>()> maker) override {
+    m_frame.m_sessionControl.SetSessionMaker(SessionKind::kExercise, std::move(maker));
+  }
   SessionFrame& Sessions() override { return m_frame; }
   void RestorePreviousLayout() override { m_frame.RestorePreviousLayout(); }
   bool TestPlateOn() override { return m_frame.testPlateOn; }
@@ -235,12 +238,11 @@ class FrameCore::PartLinks final : public FrameForReplay,
   }
   void ShowShooterOnForm(CUserDetails* user, CGunDetails* gun) override { m_frame.m_window.ShowShooter(user, gun); }
   AccessShooter& AccessUser() override { return m_frame.accessUser; }
-  bool TargetPending() override { return m_frame.m_sessionControl.targetPending; }
   int PrepareCurrentTargets(bool checkStart) override { return m_frame.PrepareCurrentTargets(checkStart); }
   void RelayoutWithSidePanel() override { m_frame.m_sessionControl.RelayoutWithSidePanel(); }
   void RefreshViews(bool force) override { m_frame.m_windowOps.RefreshViews(force); }
   void ComputeShotSpread() override { m_frame.projectorLaunch.ComputeShotSpread(); }
-  void SetScoreCardMode(int mode) override { m_frame.m_sessionControl.scoreCardMode = mode; }
+  void ListPlanOnScoreCard(bool shown) override { m_frame.m_sessionControl.ListPlanOnScoreCard(shown); }
 
   // ---- ShortcutFrame (and StopTarget above) ----
   ShortcutSetup CurrentSetup() override;
@@ -288,7 +290,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void CloseSession() override { m_frame.m_sessionControl.CloseSession(); }
   void EndSquad(bool force) override { m_frame.m_sessionControl.EndSquad(force); }
   void RestoreSidebarSections() override { m_frame.m_sessionControl.RestoreSidebarSections(); }
-  void SetDemoFlag(int flag) override { m_frame.m_sessionControl.demoFlag = flag; }
+  void TakeDemoCheck() override { m_frame.m_sessionControl.TakeDemoCheck(); }
+  bool StartSquadSession() override { return m_frame.m_sessionControl.StartSquadSession(); }
   void SetProjectorDisplayModes(unsigned pane, unsigned window) override {
     m_frame.projectorLaunch.Port().SetDisplayModes(pane, window);
   }
@@ -314,7 +317,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   int CurrentTarget() override { return m_frame.cycle.currentTarget; }
 
   // ---- FrameForTargetShots (and what the parts above share) ----
-  CycleExercise* ExerciseStep() override { return m_frame.m_training.exerciseStep; }
+  CycleExercise* ExerciseStep() override { return m_frame.m_training.ExerciseStep(); }
   ArcadeTimerHook* ArcadeTimers() override { return m_frame.m_arcade.Port().GameTimers(); }
   RifleWindowPort& RifleWindow() override { return m_frame.m_rifleSession.Window(); }
   int ShowShotResultsMode() override { return m_frame.showShotResultsMode; }
@@ -345,9 +348,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void UpdateScoreCard() override { m_frame.UpdateScoreCard(); }
 
   // ---- FrameForSessionAnswers (and what the parts above share) ----
-  bool LoadCommandLineLayout(const CString& path, int flags) override {
-    return m_frame.commandLine.LoadLayoutFile(path, flags);
-  }
+  bool OpenLayout(const CString& path, int flags) override { return m_frame.LoadLayoutFile(path, flags); }
 
   // ---- FrameForTargetCycle (and what the parts above share) ----
   FrameCoaching& Coaching() override { return m_frame.m_coaching; }
@@ -367,7 +368,6 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool& SessionLayout() override { return m_frame.sessionLayout; }
   void InstallSession(CShootingSession* session) override;
   void SetActiveSquad(std::unique_ptr<CActiveSquad> squad) override { m_frame.activeSquad = std::move(squad); }
-  ArcadeGame* ArcadeGameDisplay() override { return m_frame.arcadeGameDisplay; }
   void SetAnchorErrors(std::vector<TrapAnchorError> errors) override { m_frame.anchorErrors = std::move(errors); }
   void ResetAfterSession() override { m_frame.ResetAfterSession(); }
   bool LeaveReplay() override { return m_frame.m_replay.Leave(); }
@@ -432,7 +432,7 @@ void FrameCore::PartLinks::InstallSession(CShootingSession* session) {
 }
 
 // The views ask for the running exercise only while a plan's exercise is current.
-ExerciseServices* FrameCore::GetExercise() { return m_training.exerciseStep != nullptr ? &m_training : nullptr; }
+ExerciseServices* FrameCore::GetExercise() { return m_training.ExerciseStep() != nullptr ? &m_training : nullptr; }
 
 bool FrameCore::PartLinks::MayLeaveForReplay() {
   if (m_frame.cycle.sessionMode == kSessionSquad) return false;
@@ -595,6 +595,10 @@ void FrameCore::PostToFrame(unsigned message, std::uintptr_t wParam, std::intptr
 OnlineScorecard* FrameCore::CreateOnlineScorecard(CUserDetails* shooter) {
   if (!m_onlineScorecard) m_onlineScorecard = m_scorecards.Make(shooter);
   return m_onlineScorecard.get();
+}
+
+void FrameCore::CloseTooFarWarning() {
+  if (tooFarTimer) tooFarTimer->Close();
 }
 
 FrameCore::~FrameCore() {
@@ -958,27 +962,6 @@ int FrameCore::LoadInstalledLayout(const CString& name, int flags, const LayoutS
   return 0;
 }
 
-int FrameCore::LoadLayoutText(const CString& text, int flags) {
-  const CString previousPath = currentLayoutPath;
-  const CString previousSaved = savedLayoutPath;
-  const int previousSavedTarget = savedTarget;
-  if ((flags & 4) != 0) {
-    savedLayoutPath = currentLayoutPath;
-    savedTarget = cycle.currentTarget;
-  }
-  const bool fromText = (flags & kReloadFromText) != 0;
-  currentLayoutPath = fromText ? CString() : text;
-  const int result = ReloadCurrentLayout(flags, fromText ? text.GetString() : nullptr);
-  if (result != -1) {
-    // The layout was not read: the frame keeps the one it holds, and nothing is saved for a
-    // restore that would then give back the wrong layout.
-    currentLayoutPath = previousPath;
-    savedLayoutPath = previousSaved;
-    savedTarget = previousSavedTarget;
-  }
-  return result;
-}
-
 void FrameCore::OnCourseDesignerClosed(std::uintptr_t wParam) {
   m_layoutLoading.ShowMainViews();
   const CString designed = m_layoutLoading.DesignerLayoutPath();
@@ -1041,7 +1024,7 @@ void FrameCore::OnOpenLayout() {
   // layout would replace the saved one and the user's layout be lost.
   if (testPlateOn) OnTestPlate();
   // A multi-shooter training belongs to its layout: it ends with the choice.
-  if (m_training.multiShooterTraining)
+  if (m_training.TrainingLoaded())
     m_sessionControl.CloseSession();
   else
     StopTarget();
@@ -1068,7 +1051,6 @@ void FrameCore::OnOpenLayout() {
 void FrameCore::OnTestPlate() {
   if (cycle.sessionMode == 5 || (session != nullptr && !session->ConfirmChange())) return;
   StopTarget();
-  static constexpr unsigned kPlateCommands[] = {32789, 32922, 32860};
   if (testPlateOn) {
     m_shotTestPart.EndPatternTest();  // a pattern test on the plate ends with it
     DeleteSceneObjects();
@@ -1100,7 +1082,7 @@ void FrameCore::OnTestPlate() {
   savedLayoutPath = previous;
   savedTarget = previousTarget;
   testPlateOn = true;
-  for (const unsigned id : kPlateCommands) m_layoutLoading.EnableLayoutCommand(id, false);
+  for (const unsigned id : BorrowedLayoutCommands()) m_layoutLoading.EnableLayoutCommand(id, false);
   m_layoutLoading.FillTargetList();
   // The plate's third distance; a plate layout of fewer targets shows its first.
   if (!SelectTarget(3, -1)) SelectTarget(1, -1);
@@ -1144,7 +1126,7 @@ void FrameCore::KeepShooterInList() {
     return false;
   };
   // The gun a rifle target gives back at its end goes when its owner deleted it.
-  if (!held(m_rifleSession.savedGun)) m_rifleSession.savedGun = nullptr;
+  m_rifleSession.ForgetSavedGunUnlessHeld(users);
   if (users == nullptr || !users->Contains(currentUser)) {
     currentUser = users != nullptr ? users->Get(0) : nullptr;
     currentGun = currentUser != nullptr ? currentUser->guns.Get(0) : nullptr;
@@ -1159,7 +1141,7 @@ void FrameCore::OnUserLeaving(CUserDetails& user) {
   };
   const bool inSquad =
       activeSquad != nullptr && (holds(activeSquad->GetMembers()) || holds(activeSquad->GetLoginList()));
-  const bool inTraining = m_training.training != nullptr && m_training.training->FindEntryForUser(&user) != nullptr;
+  const bool inTraining = m_training.Training() != nullptr && m_training.Training()->FindEntryForUser(&user) != nullptr;
   if (inSquad || inTraining) m_sessionControl.CloseSession();
   // A round's card without its shooter has nothing left to send.
   if (m_onlineScorecard != nullptr && m_onlineScorecard->Shooter() == &user) {
@@ -1167,13 +1149,13 @@ void FrameCore::OnUserLeaving(CUserDetails& user) {
     m_onlineScorecard->Reset();
   }
   projectorLaunch.ForgetShooter(user);
-  if (rifleSimulation != nullptr && rifleSimulation->AttachedShooter() == &user)
-    rifleSimulation->AttachAimSource(nullptr);
-  if (currentUser == &user || user.HasGun(currentGun) || user.HasGun(m_rifleSession.savedGun)) KeepShooterInList();
+  CRifleSimulation* simulation = RifleSimulation();
+  if (simulation != nullptr && simulation->AttachedShooter() == &user) simulation->AttachAimSource(nullptr);
+  if (currentUser == &user || user.HasGun(currentGun) || user.HasGun(m_rifleSession.SavedGun())) KeepShooterInList();
 }
 
 void FrameCore::OnGunLeaving(CUserDetails&, CGunDetails& gun) {
-  if (currentGun == &gun || m_rifleSession.savedGun == &gun) KeepShooterInList();
+  if (currentGun == &gun || m_rifleSession.SavedGun() == &gun) KeepShooterInList();
 }
 
 int FrameCore::EnsureUserHasGun() {

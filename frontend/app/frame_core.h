@@ -143,8 +143,9 @@ class FrameCore : public MainWindowServices,
   // The target cycle's state (the current target, its traps and shot counts, the session mode):
   // the sessions change it through SessionFrame::Cycle, the frame's parts through their links.
   const TargetCycleState& CycleState() const { return cycle; }
-  CString savedLayoutPath;  // set while a mode borrows a layout
-  int savedTarget = 0;
+  // The layout a mode that borrows one gives back (empty: none is borrowed), and its target.
+  const CString& SavedLayoutPath() const { return savedLayoutPath; }
+  int SavedTarget() const { return savedTarget; }
   bool simulatorOpen = false;
   int standWindowShown = -1;
   int bluetoothAvailable = -1;
@@ -165,14 +166,14 @@ class FrameCore : public MainWindowServices,
   // Set when window creation ran to its end; a creation that stopped (a close posted) writes no
   // settings at the end, so the stored target and shooter survive a cancelled start.
   bool creationComplete = false;
-  // The current session, owned (session control's SetSession and CloseSession replace it).
-  CShootingSession* session = nullptr;
   // The gun-motion hub's client; it exists once the window was first shown.
   GunMotionClient& gunMotion;
   // The warning of a clay flown beyond "TargetDistanceSound" without a shot; made while the
-  // setting is above 0. Its worker plays the sound through the frame, so the frame closes it
-  // before it goes.
-  std::unique_ptr<CTooFarTimer> tooFarTimer;
+  // setting is above 0 (null otherwise).
+  const CTooFarTimer* TooFarWarning() const { return tooFarTimer.get(); }
+  // The window's destruction: the warning's worker plays through the frame, so it is joined
+  // before the frame goes, and none starts again.
+  void CloseTooFarWarning();
   bool servoExerciseRunning = false;
 
   // ---- window creation and destruction ----
@@ -313,10 +314,6 @@ class FrameCore : public MainWindowServices,
   // An installed layout by name (the install folder's "Layouts4\" name ".wdf"): -1 when the
   // session refuses the change, else 0.
   int LoadInstalledLayout(const CString& name, int flags, const LayoutShortcut* shortcut = nullptr);
-  // A competition's layout: flag 4 saves the current layout and target first, flag 0x10 takes
-  // text as the layout itself, else as a path; the reload's answer (-1 when read). A layout that
-  // does not read changes nothing.
-  int LoadLayoutText(const CString& text, int flags);
   // WM_USER+15 from the course designer (wParam 1: nothing to load).
   void OnCourseDesignerClosed(std::uintptr_t wParam);
   // The current traps prepared (PrepareTargets with trap A and B; loadUnit as checkStart) and,
@@ -407,7 +404,7 @@ class FrameCore : public MainWindowServices,
   void UpdateAnchorErrors() { m_sessionControl.UpdateAnchorErrors(); }
   // The traps the anchor points could not place, from the last computation; shown when a target
   // is chosen from the list and after the window is shown.
-  std::vector<TrapAnchorError> anchorErrors;
+  const std::vector<TrapAnchorError>& AnchorErrors() const { return anchorErrors; }
   // The test server's status: while a squad shoots, its shooting members with their guns; else the
   // current shooter, gun and the score card's marks. `text` gives a name as the reply carries it.
   TestStatus TestServerStatus(std::string (*text)(const CString&));
@@ -422,6 +419,8 @@ class FrameCore : public MainWindowServices,
   SquadSessionFrame& SquadFrame() { return m_squadSession.Hand(); }
   // The rifle target command and what the rifle session asks of the frame (frame_session_rifle.h).
   FrameRifleSession& RifleFrame() { return m_rifleSession; }
+  // The window's rifle simulation (null: none was made or it is gone).
+  CRifleSimulation* RifleSimulation() const { return m_rifleSession.Window().Simulation(); }
   // The sessions' calls on the current target's traps.
   // Trap A and B from the current target's record, their flights prepared.
   void SelectTargetTraps() override;
@@ -466,12 +465,14 @@ class FrameCore : public MainWindowServices,
   void SelectTargetListItem(int index) override { m_sessionAnswers.SelectTargetListItem(index); }
   // The sessions' name for filling the frame's target list again.
   void FillStandCombo() override { m_sessionAnswers.FillStandCombo(); }
-  int ScoreCardMode() override { return m_sessionControl.scoreCardMode; }
+  int ScoreCardMode() override { return m_sessionControl.ScoreCardMode(); }
   bool GetScoreString(int groupSize, CString& marks) override {
     return m_sessionAnswers.GetScoreString(groupSize, marks);
   }
+  // The score card's entry goes to the rifle session, whose plate is repainted over the
+  // projector's blank screen (FrameWindowOps::SetRifleProjectorValue).
   void OnScoreCardEntryChosen(int index, ScoreCardEntry* entry) override {
-    m_sessionAnswers.OnScoreCardEntryChosen(index, entry);
+    m_windowOps.SetRifleProjectorValue(index, reinterpret_cast<std::intptr_t>(entry));
   }
   CString RifleTargetScoreText() override { return m_rifleSession.TargetScoreText(); }
   // The anchor points command, the laser corrections and the sound meter's rearming
@@ -535,6 +536,16 @@ class FrameCore : public MainWindowServices,
   UserCommandsPort& m_userCommands;
   OnlineScorecardMaker& m_scorecards;
   std::unique_ptr<OnlineScorecard> m_onlineScorecard;  // deleted with the frame
+  // The current session, owned: replaced only through session control (its SetSession and
+  // CloseSession), which installs it under the shot lock.
+  CShootingSession* session = nullptr;
+  // The layout and target a mode borrowing a layout (a session's, a training's, the replay's)
+  // gives back; empty while none is borrowed.
+  CString savedLayoutPath;
+  int savedTarget = 0;
+  std::unique_ptr<CTooFarTimer> tooFarTimer;
+  // The traps the anchor points could not place, from the last computation.
+  std::vector<TrapAnchorError> anchorErrors;
   TargetPanesPort& TargetPanes() const override;
   // The target cycle's state, changed by the sessions (SessionFrame) and the parts only.
   TargetCycleState cycle;

@@ -21,6 +21,7 @@
 #include "foundation/app_data.h"
 #include "foundation/number_text.h"
 #include "sessions/active_squad.h"
+#include "sessions/arcade_game.h"
 #include "sessions/competition.h"
 #include "sessions/competition_session.h"
 #include "sessions/layout_sessions.h"
@@ -36,7 +37,6 @@ constexpr int kSidePanelSplit = 260;
 constexpr unsigned kProjectorPanelOnly = 0x40;  // "ProjDisplayOptions": the side panel stays as it is
 constexpr unsigned kScoreCardButtons = 0xD000;  // Print, Save PDF and Upload
 constexpr int kLayoutDuckPond = 0x2000;
-constexpr int kRifleTargetKind = 1000;
 
 enum SessionCommandId : unsigned {
   kCommandShootTarget = 32775,
@@ -128,17 +128,39 @@ FrameSessionState::~FrameSessionState() = default;
 void SetSessionActive(bool active) { g_sessionActive.store(active ? 1 : 0); }
 bool IsSessionActive() { return g_sessionActive.load() != 0; }
 
+const std::vector<unsigned>& ModeCommands() {
+  static const std::vector<unsigned> ids{32898, 32917, 32896, 32926, 32939};
+  return ids;
+}
+
 const std::vector<unsigned>& SessionCommands() {
-  static const std::vector<unsigned> ids{32898, 32917, 32896, 32926, 32939, 32775, 32776, 32852, 32888};
+  static const std::vector<unsigned> ids = [] {
+    std::vector<unsigned> all = ModeCommands();
+    all.insert(all.end(), {32775, 32776, 32852, 32888});
+    return all;
+  }();
   return ids;
 }
 
 const std::vector<unsigned>& SquadEndCommands() {
-  static const std::vector<unsigned> ids{32855, 32799, 32898, 32917, 32896, 32926, 32939, 32775, 32776, 32852, 32888};
+  static const std::vector<unsigned> ids = [] {
+    std::vector<unsigned> all{32855, 32799};
+    all.insert(all.end(), SessionCommands().begin(), SessionCommands().end());
+    return all;
+  }();
+  return ids;
+}
+
+const std::vector<unsigned>& BorrowedLayoutCommands() {
+  static const std::vector<unsigned> ids{32789, 32922, 32860};
   return ids;
 }
 
 // ---- session control ------------------------------------------------------------------------
+
+void FrameSessionControl::SetSessionMaker(SessionKind kind, FrameSessionMakers::Maker maker) {
+  sessionMakers.SetMaker(kind, std::move(maker));
+}
 
 bool FrameSessionControl::StartSession(int type, int option) {
   SessionWindowPort& port = m_ports.window;
@@ -157,7 +179,6 @@ bool FrameSessionControl::StartSession(int type, int option) {
   const SessionKind kind = SessionKindFor(type, layout.DisciplineFlags());
   if (type == kSessionRestart ? m_frame.Session() == nullptr : !CanMakeSession(kind)) return run.sessionRunning;
 
-  targetStarted = false;
   m_frame.BeginSessionTargets();
   cycle.sessionMode = type;
   SetSessionActive(true);
@@ -185,7 +206,6 @@ bool FrameSessionControl::StartSession(int type, int option) {
     // The session has said why; the frame is left stopped and out of session mode.
     m_frame.StopTarget();
     m_frame.EndSessionTargets();
-    targetStarted = false;
     SetSessionActive(false);
     return false;
   }
@@ -203,6 +223,12 @@ bool FrameSessionControl::StartSession(int type, int option) {
   else
     m_frame.RunTarget(0);
   return run.sessionRunning;
+}
+
+bool FrameSessionControl::StartSquadSession() {
+  if (!StartSession(kSessionSquad, 0)) return false;
+  squadInProgress = true;
+  return true;
 }
 
 bool FrameSessionControl::CanMakeSession(SessionKind kind) const {
@@ -300,8 +326,6 @@ void FrameSessionControl::ResetTargetState() {
     port.ClearViewStatusTexts();
   }
   port.ShowRoomLayoutHint(true);
-  targetPending = false;
-  targetStarted = false;
 }
 
 void FrameSessionControl::EndSessionMode() {
@@ -394,7 +418,7 @@ void FrameSessionControl::UpdateScoreCard() {
     port.ScoreCardShowTarget(cycle.currentTarget);
     return;
   }
-  if (cycle.sessionMode == kSessionExercise && m_frame.Training().exercise != nullptr) {
+  if (cycle.sessionMode == kSessionExercise && m_frame.Training().Exercise() != nullptr) {
     m_frame.Training().ShowPlanOnScoreCard();
     return;
   }
@@ -419,10 +443,16 @@ void FrameSessionControl::RestoreSidebarSections() {
   port.SetSectionButtons(4, kScoreCardButtons);
   if (m_app.ShowCoaching != 0) port.SetSectionState(2, state);
   if (port.HasConfigurationSection()) port.SetSectionState(5, state);
-  if (rememberedSection >= 0) {
-    port.ExpandSection(rememberedSection);
-    rememberedSection = -1;
-  }
+  ExpandRememberedSection();
+}
+
+void FrameSessionControl::RememberExpandedSection(int section) { rememberedSection = section; }
+
+void FrameSessionControl::ExpandRememberedSection() {
+  if (rememberedSection < 0) return;
+  const int section = rememberedSection;
+  rememberedSection = -1;
+  m_ports.window.ExpandSection(section);
 }
 
 void FrameSessionControl::RestorePreviousLayout() {
@@ -445,7 +475,7 @@ void FrameSessionControl::RestorePreviousLayout() {
   }
   cycle.sessionMode = kSessionSingleTarget;
   m_frame.SessionLayout() = false;
-  m_ports.window.EnableCommands({32789, 32922, 32860}, true);
+  m_ports.window.EnableCommands(BorrowedLayoutCommands(), true);
 }
 
 void FrameSessionControl::ArmArcadeShooting(int flags) {
@@ -468,7 +498,7 @@ void FrameSessionControl::ArmArcadeShooting(int flags) {
 void FrameSessionControl::UpdateAnchorErrors() {
   const TargetCycleState& cycle = m_frame.Cycle();
   // A rifle target and a layout without anchor points keep the list as it is.
-  if (cycle.targetKind == kRifleTargetKind || m_frame.Layout().GetAnchorPointCount() == 0) return;
+  if (cycle.targetKind == rifle::kRifleTargetKind || m_frame.Layout().GetAnchorPointCount() == 0) return;
   m_frame.SetAnchorErrors(
       m_frame.CycleEngine().AnchorTraps(cycle.trapA, cycle.trapB, cycle.currentTarget > 0 ? cycle.currentTarget : 1));
 }
@@ -501,7 +531,7 @@ void FrameSessionControl::RelayoutWithSidePanel() {
 }
 
 ArcadeGame* FrameSessionControl::GetArcadeGame(bool force) {
-  return (m_app.ArcadeOptions & 1u) != 0 || force ? m_frame.ArcadeGameDisplay() : nullptr;
+  return (m_app.ArcadeOptions & 1u) != 0 || force ? m_frame.Arcade().GameMade() : nullptr;
 }
 
 const LayoutTarget* FrameSessionControl::GetStationName() {
@@ -527,10 +557,11 @@ bool FrameSessionControl::GetViewShotInfo(int view, ShotInfo& info) const {
   return true;
 }
 
-// A clay not shot at: an entry without an evaluation, for the barrel of the view's clay.
-void FrameSessionControl::AddEmptyShotToLog(int view, CShotLog& log) {
-  const int barrel = view == 1 && m_frame.Cycle().trapB != 0 ? 2 : 1;
-  log.AddShot(nullptr, barrel, 0);
+// A clay not shot at: the empty entry of the current target and station (both views show the
+// same target), counted as a miss.
+void FrameSessionControl::AddEmptyShotToLog(int /*view*/, CShotLog& log) {
+  const TargetCycleState& cycle = m_frame.Cycle();
+  log.AddEmptyEntry(cycle.currentTarget, cycle.currentStation);
 }
 
 void FrameSessionControl::AddShotToLog(int view, CShotLog& log, int value, bool force) {
@@ -545,7 +576,13 @@ void FrameSessionControl::AddShotToLog(int view, CShotLog& log, int value, bool 
   if (entry != nullptr && value >= 0) entry->listIndex = value;
 }
 
+void FrameSessionControl::ListPlanOnScoreCard(bool shown) { scoreCardMode = shown ? kCardTrainingPlan : 0; }
+
 // ---- shoot commands -------------------------------------------------------------------------
+
+void FrameSessionControl::TakeDemoCheck() {
+  if (m_app.DemoMode > 0) demoFlag = m_frame.IsCommandChecked(kDemoCommand) ? 1 : 0;
+}
 
 bool FrameSessionControl::RunSessionCommand(unsigned id) {
   switch (id) {
@@ -613,7 +650,7 @@ void FrameSessionControl::OnShootLayout() {
     if (onWall) m_frame.ProjectorCycle().ClearWarningText();
     return;
   }
-  if (m_app.DemoMode > 0) demoFlag = m_frame.IsCommandChecked(kDemoCommand) ? 1 : 0;
+  TakeDemoCheck();
   // The demonstration shoots every launched clay itself (automatic shots).
   run.autoShotMode = m_app.DemoMode > 0 ? demoFlag : 0;
 
@@ -650,7 +687,7 @@ void FrameSessionControl::OnShootTarget() {
       !(port.ExpandedSection() == 7 && port.IsGunMotionConnected()))
     port.ExpandSection(4);
   const bool training = m_frame.MultiShooterTraining();
-  if (!training && m_app.DemoMode > 0) demoFlag = m_frame.IsCommandChecked(kDemoCommand) ? 1 : 0;
+  if (!training) TakeDemoCheck();
   run.autoShotMode = m_app.DemoMode > 0 ? demoFlag : 0;
   StartSession(training ? kSessionExercise : kSessionSingleTarget, 0);
 }

@@ -78,10 +78,17 @@ class FrameSessionMakers {
 void SetSessionActive(bool active);
 bool IsSessionActive();
 
-// Commands a running competition, squad or rifle session disables; session mode's end enables them.
+// Commands a squad or a training keeps from the user while it is loaded (squad, competition,
+// trainings and their plans).
+const std::vector<unsigned>& ModeCommands();
+// Commands a running competition, squad or rifle session disables (the mode commands and the
+// shoot commands); session mode's end and a stopped target enable them.
 const std::vector<unsigned>& SessionCommands();
 // EndSquad enables these (the squad commands ahead of the session commands).
 const std::vector<unsigned>& SquadEndCommands();
+// Commands a borrowed layout (the test plate, a shot test) disables; the user's layout back
+// enables them.
+const std::vector<unsigned>& BorrowedLayoutCommands();
 // The demonstration check mark of the menu.
 constexpr unsigned kDemoCommand = 32994;
 // The start/stop button (item 1003) shows 111 while idle and 113 while a session runs.
@@ -109,21 +116,15 @@ enum SessionTimer : int { kTimerRifleTick = 45, kTimerCountdown = 46, kTimerProj
 // Section states of the side panel.
 enum SectionState : int { kSectionHidden = 0, kSectionShown = 5 };
 
-// The frame's session state that its parts share (FrameCore derives from it, so its members read
-// as the frame's own); what only session control uses is FrameSessionControl's.
-struct FrameSessionState {
+// The frame's session state that its parts share (FrameCore derives from it and changes it
+// through the links it hands its parts); what only session control uses is FrameSessionControl's.
+class FrameSessionState {
+ public:
   FrameSessionState();
   ~FrameSessionState();
   FrameSessionState(const FrameSessionState&) = delete;
   FrameSessionState& operator=(const FrameSessionState&) = delete;
 
-  int squadOrderNumber = 0;
-  bool sessionLayout = false;  // a layout chosen for a session replaces the user's
-  // Owned; made and deleted only by session control (FrameSessionControl::DeleteActiveSquad).
-  std::unique_ptr<CActiveSquad> activeSquad;
-  ArcadeGame* arcadeGameDisplay = nullptr;  // the arcade game's results; none until arcade mode
-  // The window's rifle simulation (made and bound at its creation, deleted at its destruction).
-  CRifleSimulation* rifleSimulation = nullptr;
   // The shot each 3D view (main 0, second 1) showed last for the current target, as the view
   // recorded it; the sessions log it. Forgotten when the view shows the next target's shot.
   struct ViewShot {
@@ -132,6 +133,19 @@ struct FrameSessionState {
     int trap = 0;
     bool noted = false;  // the unit marked the shot (a fault): logged only when forced
   };
+  // The layout's squad order the squad shoots (its login chose it).
+  int SquadOrderNumber() const { return squadOrderNumber; }
+  // A layout chosen for a session (the squad login's, the test plate's) replaces the user's.
+  bool SessionLayoutLoaded() const { return sessionLayout; }
+  // The squad that shoots (made by the squad command, deleted by session control), else null.
+  const CActiveSquad* ActiveSquad() const { return activeSquad.get(); }
+
+ private:
+  friend class FrameCore;  // which hands it to its parts through their links
+  int squadOrderNumber = 0;
+  bool sessionLayout = false;
+  // Owned; made and deleted only by session control (FrameSessionControl::DeleteActiveSquad).
+  std::unique_ptr<CActiveSquad> activeSquad;
   ViewShot viewShots[2];
 };
 
@@ -320,7 +334,6 @@ class FrameForSessionControl : public TargetCycleFrame {
   // The active squad replaced (null: none), the one before deleted.
   virtual void SetActiveSquad(std::unique_ptr<CActiveSquad> squad) = 0;
   virtual FrameSessionState::ViewShot& ViewShotOf(int view) = 0;
-  virtual ArcadeGame* ArcadeGameDisplay() = 0;
   virtual void SetAnchorErrors(std::vector<TrapAnchorError> errors) = 0;
   // ---- the frame window ----
   virtual bool IsCommandChecked(unsigned id) = 0;
@@ -383,17 +396,26 @@ class FrameSessionControl {
   FrameSessionControl(const FrameSessionControl&) = delete;
   FrameSessionControl& operator=(const FrameSessionControl&) = delete;
 
-  bool targetStarted = false;
-  bool targetPending = false;
-  WindowHandle sessionPanel = nullptr;
-  int customSidebar = 0;
-  int demoFlag = 0;
-  bool squadInProgress = false;
-  int rememberedSection = -1;  // expanded again by RestoreSidebarSections
-  int scoreCardMode = 0;
-  FrameSessionMakers sessionMakers;
+  // The running session's panel (null: none), and whether it asked for the side panel's sections
+  // back at the end of session mode.
+  WindowHandle SessionPanel() const { return sessionPanel; }
+  int CustomSidebar() const { return customSidebar; }
+  // The demonstration's check mark as the last shoot command took it.
+  int DemoFlag() const { return demoFlag; }
+  // A squad shoots: from its session's start after the login until EndSquad settles it.
+  bool SquadInProgress() const { return squadInProgress; }
+  // The side panel's section RestoreSidebarSections expands again (-1: none).
+  int RememberedSection() const { return rememberedSection; }
+  // What the score card lists: 1 a target, 2 the round, 3 a training plan (0: nothing yet).
+  int ScoreCardMode() const { return scoreCardMode; }
 
+  // The maker of a kind of session (the window build's plinking session, a plan's exercise
+  // session); none refuses the kind.
+  void SetSessionMaker(SessionKind kind, FrameSessionMakers::Maker maker);
   bool StartSession(int type, int option);
+  // The squad's session started after its login: from then on the squad is in progress, and a
+  // stop part-way (EndSquad without force) settles it.
+  bool StartSquadSession();
   // A session of the kind can be made (its maker exists); the session made, or null.
   bool CanMakeSession(SessionKind kind) const;
   std::unique_ptr<CShootingSession> MakeSession(SessionKind kind);
@@ -414,6 +436,12 @@ class FrameSessionControl {
   // The main form's reset: the score, the targets counted and the round's score zeroed and shown.
   void ResetScore();
   void RestoreSidebarSections();
+  // The accordion expands a section while the frame is visible (the user's choice, not the
+  // program's own expansion): it is remembered for RestoreSidebarSections. Design mode remembers
+  // the section it closed over the same way.
+  void RememberExpandedSection(int section);
+  // The remembered section expanded again, and forgotten.
+  void ExpandRememberedSection();
   void RestorePreviousLayout();
   void ArmArcadeShooting(int flags);
   void UpdateAnchorErrors();
@@ -437,8 +465,19 @@ class FrameSessionControl {
   void PrepareLayoutSession(int options);
   void OnOpenCompetition();
   void OnShootSquad();
+  // The demonstration's flag taken from the menu's check mark (while "DemoMode" is above 0).
+  void TakeDemoCheck();
+  // The score card lists a training plan (or, false, nothing).
+  void ListPlanOnScoreCard(bool shown);
 
  private:
+  WindowHandle sessionPanel = nullptr;
+  int customSidebar = 0;
+  int demoFlag = 0;
+  bool squadInProgress = false;
+  int rememberedSection = -1;  // expanded again by RestoreSidebarSections
+  int scoreCardMode = 0;
+  FrameSessionMakers sessionMakers;
   FrameForSessionControl& m_frame;
   CAppData& m_app;
   Ports m_ports;

@@ -111,10 +111,6 @@ bool FrameSessionAnswers::GetScoreString(int groupSize, CString& marks) {
   return m_window.GetScoreString(groupSize, marks);
 }
 
-void FrameSessionAnswers::OnScoreCardEntryChosen(int, ScoreCardEntry* entry) {
-  if (CShootingSession* session = m_frame.Session()) session->OnFrameEvent(kFrameEventRingEntry, entry);
-}
-
 void FrameSessionAnswers::SendPanelNotification(WindowHandle panel, int code, int value) {
   if (panel != nullptr) m_window.SendPanelNotification(panel, code, value);
 }
@@ -146,7 +142,7 @@ bool FrameSessionAnswers::OpenLayoutFile(const CString& path, int flags) {
     savedLayoutPath = m_frame.CurrentLayoutPath();
     savedTarget = m_frame.Cycle().currentTarget;
   }
-  if (m_frame.LoadCommandLineLayout(path, flags)) return true;
+  if (m_frame.OpenLayout(path, flags)) return true;
   // Nothing was borrowed: the layout before stays the user's own.
   if (remember) {
     savedLayoutPath.Empty();

@@ -30,8 +30,8 @@ class FrameForSessionAnswers : public TargetCycleFrame {
   // The main view builds the layout's world.
   virtual void LoadWorld(const CString& path) = 0;
   virtual void ClearViewMessages() = 0;
-  // The layout made current as the window build opens one from the command line.
-  virtual bool LoadCommandLineLayout(const CString& path, int flags) = 0;
+  // The layout file made current (FrameCore::LoadLayoutFile); false when it did not load.
+  virtual bool OpenLayout(const CString& path, int flags) = 0;
 };
 
 class FrameSessionAnswers {
@@ -71,7 +71,6 @@ class FrameSessionAnswers {
   // The users list's shooter and gun by their numbers (a gun of neither him nor shared: his first).
   void SetShooter(int shooterId, int gunId, int flags);
   // The score card's entry to the session.
-  void OnScoreCardEntryChosen(int index, ScoreCardEntry* entry);
 
   // ---- texts and boxes ----
   CString RootMessage(int n, const std::vector<CString>& items);

@@ -103,6 +103,12 @@ void FrameRifleSession::CountShot() {
   ++m_frame.Cycle().shotsFired;
 }
 
+void FrameRifleSession::ForgetSavedGunUnlessHeld(const CUserDetailsArray* users) {
+  for (int i = 0; users != nullptr && i < users->GetCount(); ++i)
+    if (users->Get(i)->HasGun(savedGun)) return;
+  savedGun = nullptr;
+}
+
 void FrameRifleSession::RestoreAfterRifle() {
   // The shooter's own eye height first: giving the gun back sets the views up with it.
   if (CRifleSimulation* simulation = m_frame.RifleSimulation()) simulation->AttachAimSource(nullptr);

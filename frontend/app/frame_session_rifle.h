@@ -14,6 +14,7 @@
 #include "modes/rifle_target_choice.h"
 
 class CAppData;
+class CUserDetailsArray;
 class SessionWindowPort;
 
 // The engine and windows the rifle session reaches: the simulator view's target display, its
@@ -21,6 +22,9 @@ class SessionWindowPort;
 class RifleWindowPort {
  public:
   virtual ~RifleWindowPort() = default;
+  // The window's rifle simulation: made and bound at the window's creation, gone at its
+  // destruction (null before and after).
+  virtual CRifleSimulation* Simulation() = 0;
   // The simulator view shows the target (CVKGraphView::SimTarget).
   virtual void ShowTargetDisplay(const RifleTargetDisplay& display) = 0;
   // VKAim through the simulator view's binding: 0, the aim offsets in the request.
@@ -105,7 +109,9 @@ class FrameRifleSession : public RifleSessionFrame, public RifleHistoryFiles, pu
   // What a rifle shot reads of the frame (the main view's target and wind, shooter and gun).
   RifleShotSource& Shots() const { return m_shots; }
   // The gun before the rifle target command took the rifle; null while none is kept.
-  CGunDetails* savedGun = nullptr;
+  CGunDetails* SavedGun() const { return savedGun; }
+  // The kept gun is forgotten when no user of the list holds it any longer (its owner deleted it).
+  void ForgetSavedGunUnlessHeld(const CUserDetailsArray* users);
 
   // ---- RifleSessionFrame ----
   void ShowTargetDisplay(const RifleTargetDisplay& display) override;
@@ -151,4 +157,5 @@ class FrameRifleSession : public RifleSessionFrame, public RifleHistoryFiles, pu
   RifleTargetDialogPort& m_dialog;
   RifleShotSource& m_shots;
   RifleProjectorSession m_projector;
+  CGunDetails* savedGun = nullptr;
 };

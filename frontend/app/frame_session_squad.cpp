@@ -125,14 +125,14 @@ bool FrameSquadSession::StartLoggedInSquad(const ShootDialogs::SquadLogin& login
   squadPort.ExerciseSetPlanMode(true);
   if (const WindowHandle form = squadPort.ExerciseFormWindow(); form != nullptr) port.ShowSessionPanel(form);
   port.SetExerciseButtonText(kMessageSquadPlanButton);
-  if (m_app.DemoMode > 0) m_frame.SetDemoFlag(m_frame.IsCommandChecked(kDemoCommand) ? 1 : 0);
+  m_frame.TakeDemoCheck();
 
   // A refused start has said why (the squad session names members without a gun). Nothing of
   // the squad stays half set up: the shooter, the squad layout and order before the login come
   // back, the refused session and its panel go with the layout it borrowed, and the caller
   // drops the squad; the squad file is not written. The squad can be chosen again once its
   // members have guns.
-  if (!m_frame.StartSession(kSessionSquad, 0)) {
+  if (!m_frame.StartSquadSession()) {
     m_frame.SetShooter(previousUser, previousGun, 0);
     m_app.SquadLayoutName = previousSquadLayout;
     squadOrderNumber = previousSquadOrder;
@@ -140,7 +140,7 @@ bool FrameSquadSession::StartLoggedInSquad(const ShootDialogs::SquadLogin& login
     return false;
   }
   squadPort.ShowSquadScores(m_frame.ActiveSquad());
-  port.EnableCommands({32898, 32917, 32896, 32926, 32939}, false);
+  port.EnableCommands(ModeCommands(), false);
   if (chosen != nullptr) WriteSquadFile(m_app);
   return true;
 }

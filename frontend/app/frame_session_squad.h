@@ -77,12 +77,13 @@ class FrameForSquadSession : public TargetCycleFrame {
   virtual void StopTarget() = 0;
   virtual void ClearViewMessages() = 0;
   // ---- session control ----
-  virtual bool StartSession(int type, int option) = 0;
+  // The squad's session (type 5) started; from then on the squad is in progress.
+  virtual bool StartSquadSession() = 0;
   virtual void CloseSession() = 0;
   virtual void EndSquad(bool force) = 0;
   virtual void RestoreSidebarSections() = 0;
-  // The demonstration's flag as the menu's check mark has it.
-  virtual void SetDemoFlag(int flag) = 0;
+  // The demonstration's flag taken from the menu's check mark.
+  virtual void TakeDemoCheck() = 0;
   // Both projector views (the pane's and the window's) take the display modes.
   virtual void SetProjectorDisplayModes(unsigned pane, unsigned window) = 0;
 };

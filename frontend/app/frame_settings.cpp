@@ -319,8 +319,9 @@ void FrameSettings::OnBackspace() {
   m_port.ToggleProjectorViewOption();
 }
 
-void FrameSettings::OnSidePanelSectionExpanded(int index, int sectionId) {
+void FrameSettings::OnSidePanelSectionExpanded(int index, int sectionId, bool byProgram) {
   if (!m_frame.IsFrameVisible()) return;
+  if (!byProgram) m_frame.RememberExpandedSection(sectionId);
   m_app.SideBarState = SideBarStateAfterExpand(m_app.SideBarState, sectionId);
   if (index == 1) m_port.RefreshTargetTools();
   if (index == 2) m_port.RefreshCoaching();

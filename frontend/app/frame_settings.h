@@ -229,6 +229,8 @@ class FrameForSettings : public TargetCycleFrame {
  public:
   // ---- the frame window and its boxes ----
   virtual bool IsFrameVisible() = 0;
+  // The side panel's section the user opened, expanded again when a mode gives the panel back.
+  virtual void RememberExpandedSection(int section) = 0;
   virtual void CheckCommand(unsigned id, bool check) = 0;
   virtual bool IsCommandChecked(unsigned id) = 0;
   virtual void ShowHelpPage(const wchar_t* page) = 0;
@@ -325,8 +327,9 @@ class FrameSettings {
   // OK "CameraGain" takes its gain, "CameraExposure" and "CameraExposure2" its exposure; then the
   // target runs again (a running target or mode 5) or is selected again.
   void OnImagerExposure();
-  // The side panel opened a section (its index and id) while the frame is visible.
-  void OnSidePanelSectionExpanded(int index, int sectionId);
+  // The side panel opened a section (its index and id); only while the frame is visible is it
+  // stored, refreshed and, when the user opened it (not the program, byProgram), remembered.
+  void OnSidePanelSectionExpanded(int index, int sectionId, bool byProgram);
   // The projector window shows the targets (the arcade options, a game target, no unit).
   bool UsesProjectorTargets();
   bool AllFlightsEnded();

@@ -96,11 +96,10 @@ FrameTraining::~FrameTraining() = default;
 
 void FrameTraining::InstallSessionMaker(bool on) {
   if (!on) {
-    m_frame.SessionMakers().SetMaker(SessionKind::kExercise, nullptr);
+    m_frame.SetExerciseSessionMaker(nullptr);
     return;
   }
-  m_frame.SessionMakers().SetMaker(SessionKind::kExercise,
-                                   [this] { return std::make_unique<CExerciseShootingSession>(*this); });
+  m_frame.SetExerciseSessionMaker([this] { return std::make_unique<CExerciseShootingSession>(*this); });
 }
 
 bool FrameTraining::LoadExerciseLayout(const CString& path) {
@@ -279,9 +278,7 @@ void FrameTraining::OnMultiShooterTraining() {
     DeleteTraining();
     return;
   }
-  m_sessionWindow.EnableCommands(
-      std::vector<unsigned>(std::begin(frame_training::kTrainingCommands), std::end(frame_training::kTrainingCommands)),
-      false);
+  m_sessionWindow.EnableCommands(ModeCommands(), false);
 }
 
 void FrameTraining::OnTrainingPlans() { Port().RunTrainingPlans(); }
@@ -333,7 +330,6 @@ void FrameTraining::SelectExercise(CExercise* chosen) {
     m_sessionWindow.SetCameraToStand();
     m_sessionWindow.SetPaneText(12001, kMessageStandView);
   }
-  if (m_frame.TargetPending()) m_frame.RunTarget(0);
 }
 
 void FrameTraining::SwitchToExercise(int n) {
@@ -371,7 +367,7 @@ void FrameTraining::ShowPlanOnScoreCard() {
   const ScoreCardExercise* entry = training ? static_cast<TrainingScoreCard&>(*m_card).EntryFor(exercise)
                                             : m_card->GetExercise(0, std::max(ScoreCardPosition(), 0));
   if (entry == nullptr) return;
-  m_frame.SetScoreCardMode(3);
+  m_frame.ListPlanOnScoreCard(true);
   Port().ScoreCardShowPlan(*m_card, *entry);
 }
 
@@ -405,7 +401,7 @@ void FrameTraining::DeleteTraining() {
   // Every holder lets go first: the form and the card read the training's plans and exercises.
   if (m_card) {
     m_card.reset();
-    m_frame.SetScoreCardMode(0);
+    m_frame.ListPlanOnScoreCard(false);
   }
   exercise = nullptr;
   plan = nullptr;
@@ -471,7 +467,6 @@ void FrameTraining::EnableCommand(int command, bool enable) {
 }
 
 ExerciseCredits& FrameTraining::Credits() {
-  if (credits != nullptr) return *credits;
   if (!m_accessCredits) m_accessCredits = std::make_unique<UserAccessExerciseCredits>(m_app);
   return *m_accessCredits;
 }

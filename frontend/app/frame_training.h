@@ -5,6 +5,7 @@
 // implements and native tests record. It reaches the rest of the frame through FrameForTraining,
 // which FrameCore hands it.
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,7 +21,6 @@ class CWorldDefinition;
 class EngineIdSource;
 class ExercisePlan;
 class ExerciseStandView;
-class FrameSessionMakers;
 class MultiShooterTraining;
 class RandomSource;
 class SessionFrame;
@@ -45,8 +45,6 @@ enum Command : unsigned {
   kMultiShooterTrainingCommand = 32896,
   kTrapExercisesCommand = 32904,
 };
-// Commands a loaded training keeps from the user (session mode's end gives them back).
-inline constexpr unsigned kTrainingCommands[] = {32898, 32917, 32896, 32926, 32939};
 constexpr int kCardSection = 4;
 constexpr int kSquadSection = 3;
 constexpr int kSidePanelSplit = 260;
@@ -115,8 +113,8 @@ class FrameForTraining : public TargetCycleFrame {
  public:
   virtual RandomSource& Random() = 0;
   virtual CString RootMessage(int n, const std::vector<CString>& items) = 0;
-  // The frame's makers of sessions (the exercise session's while a plan is current).
-  virtual FrameSessionMakers& SessionMakers() = 0;
+  // The exercise session's maker while a plan is current (null: none, type 3 is refused).
+  virtual void SetExerciseSessionMaker(std::function<std::unique_ptr<CShootingSession>()> maker) = 0;
   // The frame as the sessions see it.
   virtual SessionFrame& Sessions() = 0;
   virtual CShootingSession* Session() = 0;
@@ -151,7 +149,6 @@ class FrameForTraining : public TargetCycleFrame {
   virtual bool TestPlateOn() = 0;
   virtual void OnTestPlate() = 0;
   virtual bool SelectTarget(int target, int refresh) = 0;
-  virtual bool TargetPending() = 0;
   virtual void RunTarget(int speedPercent) = 0;
   virtual int PrepareCurrentTargets(bool checkStart) = 0;
   // ---- views, panes and the card ----
@@ -161,7 +158,8 @@ class FrameForTraining : public TargetCycleFrame {
   virtual void RefreshViews(bool force) = 0;
   // The projector views' shot spread.
   virtual void ComputeShotSpread() = 0;
-  virtual void SetScoreCardMode(int mode) = 0;
+  // The score card lists the training's plan (or, false, nothing).
+  virtual void ListPlanOnScoreCard(bool shown) = 0;
   virtual void MarkScoreCard(int shots, int kills, bool firstKilled) = 0;
 };
 
@@ -172,18 +170,11 @@ class FrameTraining : public ExerciseSessionFrame, public CycleExercise, public 
   FrameTraining(const FrameTraining&) = delete;
   FrameTraining& operator=(const FrameTraining&) = delete;
 
-  // Owned; only DeleteTraining deletes it.
-  std::unique_ptr<MultiShooterTraining> training;
   // A multi-shooter training is loaded (StartMultiShooterTraining) until DeleteTraining; the frame's
   // parts ask through their links.
-  bool multiShooterTraining = false;
-  // The plan read from a file (OpenExercisePlan), else null.
-  std::unique_ptr<ExercisePlan> ownPlan;
-  // The current plan (ownPlan or the training's) and exercise; null when no plan is current.
-  ExercisePlan* plan = nullptr;
-  CExercise* exercise = nullptr;
-  // The target cycle's exercise step while an exercise is current: this (a test may give another).
-  CycleExercise* exerciseStep = nullptr;
+  bool TrainingLoaded() const { return multiShooterTraining; }
+  // The target cycle's exercise step while an exercise is current (this), else null.
+  CycleExercise* ExerciseStep() const { return exerciseStep; }
 
   // Exercise index of the plan made current: the plan read again from its file first. False,
   // with nothing changed, when the file does not read, the index is outside the plan or the
@@ -260,9 +251,6 @@ class FrameTraining : public ExerciseSessionFrame, public CycleExercise, public 
   int GetExerciseType() override { return Type(); }
   bool RandomWind(LaunchRecord* launch) override;
 
-  // Credits of a test; null: the access file's.
-  ExerciseCredits* credits = nullptr;
-
  private:
   TrainingWindowPort& Port() { return m_port; }
   // Steps shared by opening a plan and starting a training: the layout made current, the title,
@@ -275,6 +263,15 @@ class FrameTraining : public ExerciseSessionFrame, public CycleExercise, public 
   void ShowListCaption();
   void MakeCurrent(CExercise* chosen);
 
+  // Owned; only DeleteTraining deletes it.
+  std::unique_ptr<MultiShooterTraining> training;
+  bool multiShooterTraining = false;
+  // The plan read from a file (OpenExercisePlan), else null.
+  std::unique_ptr<ExercisePlan> ownPlan;
+  // The current plan (ownPlan or the training's) and exercise; null when no plan is current.
+  ExercisePlan* plan = nullptr;
+  CExercise* exercise = nullptr;
+  CycleExercise* exerciseStep = nullptr;
   FrameForTraining& m_frame;
   CAppData& m_app;
   TrainingWindowPort& m_port;

@@ -127,7 +127,9 @@ class FrameWindowOps {
   // The default status pane: a root message, or a text.
   void SetStatusMessage(int message);
   void SetStatusText(const CString& text);
-  // The score card's choice for the rifle simulation: to the session (its data the value).
+  // The score card's entry chosen (the value: the entry), while a rifle simulation and a session
+  // exist: to the session as its ring entry, the rifle plate repainted, the projector's blank
+  // screen off.
   void SetRifleProjectorValue(int ignored, std::intptr_t value);
   // WM_ACTIVATEAPP: on activation the game targets' flights are prepared again once their last
   // flights have ended (never while the designer is shown).

@@ -624,7 +624,7 @@ void FrameTargetCycle::RunArcadeTarget(int) {
 
 void FrameTargetCycle::RunExerciseStep(int shooter, int exercise) {
   FrameTraining& training = m_frame.Training();
-  CExercise* chosen = training.training ? training.training->SelectExercise(shooter, exercise) : nullptr;
+  CExercise* chosen = training.Training() ? training.Training()->SelectExercise(shooter, exercise) : nullptr;
   if (chosen == nullptr) return;
   training.SetExercise(chosen);
   m_frame.RunTarget(0);

@@ -15,6 +15,7 @@
 #include "app/frame_projector_cycle.h"
 #include "app/frame_projector_launch.h"
 #include "app/frame_routing.h"
+#include "app/frame_session.h"
 #include "app/frame_session_rifle.h"
 #include "app/frame_shot_group.h"
 #include "app/frame_window_ops.h"
@@ -514,7 +515,7 @@ void FrameTargetShots::StopTarget() {
   if (cycle.sessionMode == 2 || cycle.sessionMode == 3) cycle.sessionMode = 1;
   m_ports.sessionWindow.ShowRoomLayoutHint(true);
   m_ports.sessionWindow.EnableAngleControls(true);
-  m_ports.sessionWindow.EnableCommands({32898, 32917, 32896, 32926, 32939, 32775, 32776, 32852, 32888}, true);
+  m_ports.sessionWindow.EnableCommands(SessionCommands(), true);
   m_ports.panels.SetStatusText(m_ports.system.RootMessage(kReadyMessage, {}));
   m_frame.SyncShotGate();
   m_stoppingTarget = false;

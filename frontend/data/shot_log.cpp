@@ -132,6 +132,15 @@ ShotLogEntry* CShotLog::AddShot(const ShotInfo* info, int barrel, int tag) {
   return entry;
 }
 
+ShotLogEntry& CShotLog::AddEmptyEntry(int target, int station) {
+  ShotLogEntry entry;
+  entry.target = target;
+  entry.station = station;
+  entry.kind = -1;
+  m_entries.push_back(entry);
+  return m_entries.back();
+}
+
 void CShotLog::AddTarget(const ShotInfo* first, const ShotInfo* second, int tag) {
   if (first != nullptr) {
     AddShot(first, 1, tag);

@@ -88,6 +88,9 @@ class CShotLog {
                               int shotNumber);
   // The entry of a view's last shot; null without one.
   ShotLogEntry* AddShot(const ShotInfo* info, int barrel, int tag);
+  // A clay not shot at: an empty entry for the target and station (kills 0, shot number 0, every
+  // value 0, kind -1, barrel 0, tag 0). It counts as a shot missed.
+  ShotLogEntry& AddEmptyEntry(int target, int station);
   // The shots of one target (either may be null): barrel 1, then barrel 2; counts the target
   // when at least one was given.
   void AddTarget(const ShotInfo* first, const ShotInfo* second, int tag);

@@ -86,7 +86,6 @@ class RifleHistoryFiles {
 };
 
 namespace rifle {
-constexpr int kRifleTargetKind = 1000;
 enum SessionStatus : int { kTargetTimeUp = 1, kShotTimedOut = 2 };
 enum RifleFrameEvent : int {
   kShootingOn = 1,

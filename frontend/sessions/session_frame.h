@@ -43,6 +43,11 @@ inline double RoomDistance(const double a[3], const double b[3]) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+namespace rifle {
+// The target kind of a rifle target (TargetCycleState::targetKind).
+inline constexpr int kRifleTargetKind = 1000;
+}  // namespace rifle
+
 // The frame's target-cycle members that sessions read and write.
 struct TargetCycleState {
   int currentTarget = 0;  // from 1; 0 = none

@@ -239,12 +239,6 @@ struct CardMaker : OnlineScorecardMaker {
   }
 };
 
-// The session window: the simulator ready as the case says (the session commands then start).
-struct SessionWindow : QuietSessionWindow {
-  bool ready = false;
-  bool IsSimulatorReady(bool) override { return ready; }
-};
-
 struct Frame {
   StartedApp started;
   CAppData& app = *started.app;
@@ -261,7 +255,7 @@ struct Frame {
   Sleeper sleep;
   Objects objects;
   LayoutWindow layoutWindow;
-  SessionWindow sessionWindow;
+  QuietSessionWindow sessionWindow;
   UserAccessGate access{app};
   CardMaker cards;
   RecordingCore core;
@@ -269,9 +263,9 @@ struct Frame {
   // A session of the type started as the start command starts one, the unit ready (a running
   // one stopped first; the squad's made by a plain session, as the squad side hands its own over).
   void StartSession(int type) {
-    sessionWindow.ready = true;
+    sessionWindow.simulatorReady = true;
     FrameSessionControl& control = core.SessionControl();
-    control.sessionMakers.SetMaker(SessionKind::kSquad, [] { return std::make_unique<CShootingSession>(); });
+    control.SetSessionMaker(SessionKind::kSquad, [] { return std::make_unique<CShootingSession>(); });
     if (core.TargetRun().sessionRunning) control.StartSession(type, 0);
     ASSERT_TRUE(control.StartSession(type, 0));
   }
@@ -439,8 +433,7 @@ TEST(ApplyGunParameters, RecordsSettingsAndAWarningNamingTheGun) {
   gun->barrelLength = 0.76;
   gun->muzzleAdjustment[0] = 0.25;
   gun->muzzleAdjustment[1] = -0.5;
-  CShootingSession session;
-  f.core.session = &session;
+  InstallSession(f.core, std::make_unique<CShootingSession>());
   f.core.ApplyGunParameters(ann, gun, nullptr);
   EXPECT_TRUE(f.objects.warnings.empty());
   EXPECT_FLOAT_EQ(f.app.environment.barrelLength, 0.76f);
@@ -456,7 +449,6 @@ TEST(ApplyGunParameters, RecordsSettingsAndAWarningNamingTheGun) {
   f.core.ApplyGunParameters(ann, gun, nullptr);
   ASSERT_EQ(f.objects.warnings.size(), 1u);
   EXPECT_NE(f.objects.warnings[0].Find(L"\"Miroku\""), -1);
-  f.core.session = nullptr;
 }
 
 // ---- the shooter --------------------------------------------------------------------------------
@@ -1082,7 +1074,7 @@ TEST(OpenLayout, CancelKeepsTheLayoutAndTargetAndOkLoadsTheChoice) {
   f.core.OnOpenLayout();
   EXPECT_EQ(f.core.currentLayoutPath, first);
   EXPECT_EQ(f.core.CycleState().currentTarget, 3);
-  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
   EXPECT_TRUE(f.core.layoutChooserPath.IsEmpty());
   EXPECT_EQ(f.views.worlds, std::vector<CString>{first});
   EXPECT_EQ(f.views.calls.back(), "stand0");
@@ -1092,7 +1084,7 @@ TEST(OpenLayout, CancelKeepsTheLayoutAndTargetAndOkLoadsTheChoice) {
   EXPECT_EQ(f.core.currentLayoutPath, second);
   EXPECT_EQ(f.app.WDFName, second);
   EXPECT_EQ(f.core.CycleState().currentTarget, 0);
-  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
   EXPECT_EQ(f.sleep.total, 1000);
   EXPECT_TRUE(f.window.calls.empty() || f.window.calls.back() != "post32877");
 
@@ -1109,13 +1101,15 @@ TEST(OpenLayout, CancelKeepsTheLayoutAndTargetAndOkLoadsTheChoice) {
 // kept by Cancel; with no active squad nothing is posted. A multi-shooter training ends with the
 // choice (its session closed).
 TEST(OpenLayout, ASquadShotBeforeIsShotAgainAndATrainingEnds) {
-  Frame f;
+  SquadCommand squad;
+  Frame f(squad.With({}));
   const CString first = f.LayoutPath(L"three.wdf");
   const CString second = f.LayoutPath(L"other.wdf");
   f.files.AddFile(first, kLayout);
   f.files.AddFile(second, kLayout);
   ASSERT_TRUE(f.core.LoadLayoutFile(first, 2));
-  f.core.activeSquad = std::make_unique<CActiveSquad>();
+  f.sessionWindow.simulatorReady = true;
+  ASSERT_TRUE(squad.Shoot(f.core, {L"Ann"}));
   struct Case {
     LayoutChooserPort::Result answer;
     CString layout;
@@ -1135,12 +1129,24 @@ TEST(OpenLayout, ASquadShotBeforeIsShotAgainAndATrainingEnds) {
   f.core.OnOpenLayout();
   EXPECT_EQ(std::count(f.window.calls.begin(), f.window.calls.end(), "post32898"), 0);
   f.core.SessionControl().CloseSession();
+}
 
-  f.core.session = new CShootingSession;
-  f.core.Training().multiShooterTraining = true;
+// A multi-shooter training belongs to its layout: choosing another, even cancelled, ends it.
+TEST(OpenLayout, ATrainingEndsWithTheChoice) {
+  OneShooterTrainingWindow training;
+  WindowlessPorts ports;
+  ports.trainingWindow = &training;
+  Frame f(ports);
+  const CString first = f.LayoutPath(L"three.wdf");
+  f.files.AddFile(first, kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(first, 2));
+  f.sessionWindow.simulatorReady = true;
+  ASSERT_TRUE(LoadOneShooterTraining(f.core, f.app, training));
   f.chooser.answer = LayoutChooserPort::Result{};
   f.core.OnOpenLayout();
-  EXPECT_EQ(f.core.session, nullptr);
+  EXPECT_FALSE(f.core.Training().TrainingLoaded());
+  EXPECT_EQ(f.core.Training().Exercise(), nullptr);
+  EXPECT_EQ(f.core.currentLayoutPath, first);
 }
 
 TEST(TestPlate, OnLoadsThePlateAndKeepsTheLayoutThenOffGivesItBack) {
@@ -1152,11 +1158,11 @@ TEST(TestPlate, OnLoadsThePlateAndKeepsTheLayoutThenOffGivesItBack) {
   f.core.SelectTarget(2, -1);
   f.core.OnTestPlate();
   EXPECT_TRUE(f.core.TestPlateOn());
-  EXPECT_TRUE(f.core.sessionLayout);
+  EXPECT_TRUE(f.core.SessionLayoutLoaded());
   EXPECT_EQ(f.core.currentLayoutPath, f.app.testPlateLayoutFile);
   EXPECT_EQ(f.views.worlds.back(), f.app.testPlateLayoutFile);
-  EXPECT_EQ(f.core.savedLayoutPath, three);
-  EXPECT_EQ(f.core.savedTarget, 2);
+  EXPECT_EQ(f.core.SavedLayoutPath(), three);
+  EXPECT_EQ(f.core.SavedTarget(), 2);
   EXPECT_EQ(f.core.CycleState().currentTarget, 3);
   EXPECT_FALSE(f.window.checks[32830]);  // the plate's captions are cleared
   for (unsigned id : {32789u, 32922u, 32860u}) EXPECT_FALSE(f.layoutWindow.enabled[id]) << id;
@@ -1164,13 +1170,13 @@ TEST(TestPlate, OnLoadsThePlateAndKeepsTheLayoutThenOffGivesItBack) {
 
   f.core.OnTestPlate();
   EXPECT_FALSE(f.core.TestPlateOn());
-  EXPECT_FALSE(f.core.sessionLayout);
+  EXPECT_FALSE(f.core.SessionLayoutLoaded());
   EXPECT_EQ(f.core.currentLayoutPath, three);
   EXPECT_EQ(f.core.layout.GetPath(), three);
   EXPECT_EQ(f.views.worlds.back(), three);
   EXPECT_EQ(f.core.CycleState().currentTarget, 2);
   EXPECT_EQ(f.core.CycleState().sessionMode, 1);
-  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
   EXPECT_EQ(f.layoutWindow.calls.back(), "plate off");
 
   // Twice more: the same layout and target again, and the user's layout is the recent one.
@@ -1193,12 +1199,12 @@ TEST(TestPlate, ASessionIsClosedFirstAndOpeningALayoutGivesThePlateBack) {
   ASSERT_TRUE(f.core.LoadLayoutFile(three, 2));
   f.core.SelectTarget(2, -1);
   // A session closed by the plate gives back nothing of its own: the plate keeps the user's layout.
-  f.core.session = new CShootingSession;
+  InstallSession(f.core, std::make_unique<CShootingSession>());
   f.core.OnTestPlate();
-  EXPECT_EQ(f.core.session, nullptr);
+  EXPECT_EQ(f.core.GetSession(), nullptr);
   EXPECT_TRUE(f.core.TestPlateOn());
-  EXPECT_EQ(f.core.savedLayoutPath, three);
-  EXPECT_EQ(f.core.savedTarget, 2);
+  EXPECT_EQ(f.core.SavedLayoutPath(), three);
+  EXPECT_EQ(f.core.SavedTarget(), 2);
 
   // The chooser while the plate is on: the plate goes first, so a cancelled choice comes back
   // to the user's layout, not to the plate.
@@ -1206,14 +1212,14 @@ TEST(TestPlate, ASessionIsClosedFirstAndOpeningALayoutGivesThePlateBack) {
   EXPECT_FALSE(f.core.TestPlateOn());
   EXPECT_EQ(f.core.currentLayoutPath, three);
   EXPECT_EQ(f.core.CycleState().currentTarget, 2);
-  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
   // And a chosen one replaces the user's layout with no plate left behind.
   f.core.OnTestPlate();
   f.chooser.answer = LayoutChooserPort::Result{1, other, 0, false};
   f.core.OnOpenLayout();
   EXPECT_FALSE(f.core.TestPlateOn());
   EXPECT_EQ(f.core.currentLayoutPath, other);
-  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
 }
 
 TEST(TestPlate, NothingInExerciseModeOrWhenTheSessionRefusesOrThePlateIsMissing) {
@@ -1228,7 +1234,7 @@ TEST(TestPlate, NothingInExerciseModeOrWhenTheSessionRefusesOrThePlateIsMissing)
   f.core.OnTestPlate();  // the plate does not load
   EXPECT_FALSE(f.core.TestPlateOn());
   EXPECT_EQ(f.core.currentLayoutPath, three);
-  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
   f.views.refused.clear();
   f.files.AddFile(f.app.testPlateLayoutFile, kLayout);
   f.StartSession(kSessionSquad);
@@ -1236,11 +1242,9 @@ TEST(TestPlate, NothingInExerciseModeOrWhenTheSessionRefusesOrThePlateIsMissing)
   EXPECT_FALSE(f.core.TestPlateOn());
   f.core.SessionControl().CloseSession();  // the squad's session gone: back to single targets
   ASSERT_EQ(f.core.CycleState().sessionMode, 1);
-  RefusingSession refusing;
-  f.core.session = &refusing;
+  InstallSession(f.core, std::make_unique<RefusingSession>());
   f.core.OnTestPlate();
   EXPECT_FALSE(f.core.TestPlateOn());
-  f.core.session = nullptr;
 }
 
 // ---- the user and gun commands ------------------------------------------------------------------
@@ -1682,12 +1686,11 @@ TEST(LoadInstalledLayout, TheInstallFoldersLayoutByNameUnlessTheSessionRefuses) 
   Frame f;
   const CString installed = f.app.installFolder + L"Layouts4\\club.wdf";
   f.files.AddFile(installed, kLayout);
-  RefusingSession refusing;
-  f.core.session = &refusing;
+  RefusingSession& session = InstallSession(f.core, std::make_unique<RefusingSession>());
   EXPECT_EQ(f.core.LoadInstalledLayout(L"club", 0), -1);
   EXPECT_TRUE(f.core.currentLayoutPath.IsEmpty());
   EXPECT_TRUE(f.core.ops.empty());
-  f.core.session = nullptr;
+  session.answer = true;  // the session lets the layout change now
   EXPECT_EQ(f.core.LoadInstalledLayout(L"club", 2), 0);
   EXPECT_EQ(f.core.currentLayoutPath, installed);
   EXPECT_EQ(f.app.WDFName, installed);
@@ -1701,7 +1704,9 @@ TEST(LoadInstalledLayout, TheInstallFoldersLayoutByNameUnlessTheSessionRefuses) 
   }
 }
 
-TEST(LoadLayoutText, SavesThePreviousLayoutAndChangesNothingWhenTheTextDoesNotRead) {
+// A competition opens its layout file (flag 4: the user's layout and target kept for the
+// restore); one that does not read changes nothing and keeps nothing.
+TEST(CompetitionLayout, SavesThePreviousLayoutAndChangesNothingWhenTheFileDoesNotRead) {
   Frame f;
   const CString three = f.LayoutPath(L"three.wdf");
   f.files.AddFile(three, kLayout);
@@ -1711,29 +1716,31 @@ TEST(LoadLayoutText, SavesThePreviousLayoutAndChangesNothingWhenTheTextDoesNotRe
       "#Version 4\r\n#Info Two\r\n#Stand \"One\", 0, 0, 0, 0\r\n"
       "TRAP 1, \"Trap\", 0, 15, 0.8, 0, 75, 1, 30, 2, 2, 3, 20\r\n"
       "#Target \"A\", 1, 1, 0, 0, S, 10\r\n#Target \"B\", 1, 1, 0, 0, S, 20\r\n";
-  // Text that is no layout: the frame keeps its layout, and nothing is saved to come back to.
-  EXPECT_NE(f.core.LoadLayoutText(L"#Version 2\r\n", 0x14), -1);
+  // A file that is no layout: the frame keeps its layout, and nothing is saved to come back to.
+  const CString old = f.LayoutPath(L"old.wdf");
+  f.files.AddFile(old, "#Version 2\r\n");
+  EXPECT_FALSE(f.core.OpenLayoutFile(old, 0xC));
   EXPECT_EQ(f.core.currentLayoutPath, three);
   EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
-  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
-  // The competition's layout text: the user's layout saved, no file current.
-  EXPECT_EQ(f.core.LoadLayoutText(CString::FromUtf8(kTwo), 0x14), -1);
-  EXPECT_TRUE(f.core.currentLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
+  // The competition's layout: the user's layout saved, the competition's current.
+  const CString two = f.LayoutPath(L"two.wdf");
+  f.files.AddFile(two, kTwo);
+  EXPECT_TRUE(f.core.OpenLayoutFile(two, 0xC));
+  EXPECT_EQ(f.core.currentLayoutPath, two);
   EXPECT_EQ(f.core.layout.GetTargetCount(), 2);
-  EXPECT_EQ(f.core.savedLayoutPath, three);
-  EXPECT_EQ(f.core.savedTarget, 3);
+  EXPECT_EQ(f.core.SavedLayoutPath(), three);
+  EXPECT_EQ(f.core.SavedTarget(), 3);
   EXPECT_EQ(f.core.CycleState().currentTarget, 0);
   f.core.RestorePreviousLayout();
   EXPECT_EQ(f.core.currentLayoutPath, three);
   EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
   EXPECT_EQ(f.core.CycleState().currentTarget, 3);
-  // A path without flag 0x10, without saving.
-  const CString two = f.LayoutPath(L"two.wdf");
-  f.files.AddFile(two, kTwo);
-  EXPECT_EQ(f.core.LoadLayoutText(two, 0), -1);
+  // Without flag 4 nothing is saved.
+  EXPECT_TRUE(f.core.OpenLayoutFile(two, 8));
   EXPECT_EQ(f.core.currentLayoutPath, two);
   EXPECT_EQ(f.core.layout.GetTargetCount(), 2);
-  EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
 }
 
 TEST(CourseDesignerClosed, TheDesignedLayoutOrTheRecentTheCurrentOrTheStarter) {
@@ -1795,14 +1802,12 @@ TEST(SelectTargetTraps, TheCurrentRecordsTrapsArePrepared) {
   ASSERT_NE(record, nullptr);
   record->firstTrap = 1;
   record->secondTrap = 2;
-  TrapSession session;
-  f.core.session = &session;
+  TrapSession& session = InstallSession(f.core, std::make_unique<TrapSession>());
   f.core.SelectTargetTraps();
   EXPECT_EQ(f.core.CycleState().trapA, 1);
   EXPECT_EQ(f.core.CycleState().trapB, 2);
   EXPECT_EQ(session.prepared, (std::vector<int>{1, 2}));
   EXPECT_FALSE(f.core.flightFileMissing);
-  f.core.session = nullptr;
 }
 
 TEST(AtaTrapSettings, TheValuesGoIntoTheDataFoldersCopyOrTheInstalledFileComesBack) {
@@ -1858,6 +1863,14 @@ std::string TrapLayout(int traps) {
   for (int n = 1; n <= traps; ++n)
     text += "TRAP " + std::to_string(n) + ", \"Trap\", 0, 15, 0.8, 0, 75, 1, 30, 2, 2, 3, 20\r\n";
   return text;
+}
+
+// The layout's targets' traps in order (trap A + 100 x trap B): two draws compared.
+std::vector<int> TargetTraps(const CWorldDefinition& layout) {
+  std::vector<int> traps;
+  for (int n = 1; n <= layout.GetTargetCount(); ++n)
+    traps.push_back(layout.GetTarget(n)->firstTrap + 100 * layout.GetTarget(n)->secondTrap);
+  return traps;
 }
 
 TEST(DisciplineTables, TheYardageRebuildsTheAmericanTargetsByTheLayoutsVariant) {
@@ -1956,22 +1969,35 @@ TEST(DisciplineTables, TheOlympicTableRebuildsTheTargetsFromTheChosenTableAndOpt
   EXPECT_EQ(f.core.ops, (std::vector<std::string>{"arcade2"}));
 
   // Table 2 without a marked trap: every target's trap is one of traps 16 to 30, unmarked.
+  const auto tableTwoUnmarked = [&f] {
+    EXPECT_EQ(f.core.layout.GetTrenchTable(), 2);
+    EXPECT_TRUE(f.core.layout.NoMarkedTrap());
+    ASSERT_EQ(f.core.layout.GetTargetCount(), layout::kOrderSize);
+    for (int n = 1; n <= layout::kOrderSize; ++n) {
+      EXPECT_GE(f.core.layout.GetTarget(n)->firstTrap, 16) << n;
+      EXPECT_LE(f.core.layout.GetTarget(n)->firstTrap, 30) << n;
+      EXPECT_EQ(f.core.layout.GetTarget(n)->markedTrap, -1) << n;
+    }
+  };
   f.layoutWindow.tableAnswer = 2;
   f.layoutWindow.optionAnswer = true;
   f.layoutWindow.calls.clear();
   f.core.ops.clear();
   f.core.RunCurrentObjectsCommand(32802);
-  EXPECT_EQ(f.core.layout.GetTrenchTable(), 2);
-  EXPECT_TRUE(f.core.layout.NoMarkedTrap());
-  ASSERT_EQ(f.core.layout.GetTargetCount(), layout::kOrderSize);
-  for (int n = 1; n <= layout::kOrderSize; ++n) {
-    EXPECT_GE(f.core.layout.GetTarget(n)->firstTrap, 16) << n;
-    EXPECT_LE(f.core.layout.GetTarget(n)->firstTrap, 30) << n;
-    EXPECT_EQ(f.core.layout.GetTarget(n)->markedTrap, -1) << n;
-  }
+  tableTwoUnmarked();
   EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"olympic", "targets"}));
   EXPECT_EQ(f.core.CycleState().currentTarget, 0);
   EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));  // armed by the selection
+
+  // Each session on the layout draws its targets anew (the sessions' call on the frame), from the
+  // table and option chosen.
+  std::vector<std::vector<int>> draws;
+  for (int session = 0; session < 3; ++session) {
+    f.core.BuildOlympicTrapTargets();
+    tableTwoUnmarked();
+    draws.push_back(TargetTraps(f.core.layout));
+  }
+  EXPECT_FALSE(draws[0] == draws[1] && draws[1] == draws[2]);
 
   // The option comes back as the layout keeps it; a table its traps cannot throw changes nothing.
   f.layoutWindow.tableAnswer = 3;
@@ -1990,6 +2016,41 @@ TEST(DisciplineTables, TheOlympicTableRebuildsTheTargetsFromTheChosenTableAndOpt
   f.layoutWindow.calls.clear();
   f.core.RunCurrentObjectsCommand(32802);
   EXPECT_TRUE(f.layoutWindow.calls.empty());
+}
+
+// What the sessions write through the frame, on the real frame: each session of a random doubles
+// layout draws its pairs anew (the Olympic draw: DisciplineTables above); the address a shooter
+// gives the online card is kept in his record (no shooter: nothing written).
+TEST(SessionAnswers, RandomDoublesAreDrawnAnewAndTheShootersAddressIsKept) {
+  Frame f;
+  const CString doubles = f.LayoutPath(L"trap-random-doubles.wdf");
+  std::string text = TrapLayout(3) + "#OPTIONS olympic2013\r\n";
+  for (int s = 1; s <= 5; ++s) text += "#Stand \"S" + std::to_string(s) + "\", 0, 0, 0, 0\r\n";
+  for (int t = 0; t < 10; ++t) text += "#Target \"T\", " + std::to_string(t % 5 + 1) + ", 1, 2, 0, S, 0\r\n";
+  f.files.AddFile(doubles, text);
+  ASSERT_TRUE(f.core.LoadLayoutFile(doubles, 0));
+  ASSERT_NE(f.core.layout.DisciplineFlags() & 0x200, 0);
+  std::vector<std::vector<int>> draws;
+  for (int session = 0; session < 3; ++session) {
+    f.core.BuildRandomTrapTargets();
+    ASSERT_EQ(f.core.layout.GetTargetCount(), 10);
+    for (int n = 1; n <= 10; ++n) {
+      const LayoutTarget* target = f.core.layout.GetTarget(n);
+      EXPECT_EQ(target->kind, layout::kSimultaneousPair) << n;
+      EXPECT_EQ(target->stand, (n - 1) % 5 + 1) << n;
+      EXPECT_GE(target->firstTrap, 1) << n;
+      EXPECT_GE(target->secondTrap, 1) << n;
+    }
+    draws.push_back(TargetTraps(f.core.layout));
+  }
+  EXPECT_FALSE(draws[0] == draws[1] && draws[1] == draws[2]);
+
+  CUserDetails* ann = f.AddUser(L"Ann", 1);
+  f.core.SetShooterOnlineScores(ann, L"ann@example.org", 3);
+  EXPECT_EQ(ann->Email, L"ann@example.org");
+  EXPECT_EQ(ann->OnlineScores, 3);
+  f.core.SetShooterOnlineScores(nullptr, L"bob@example.org", 1);
+  EXPECT_EQ(ann->Email, L"ann@example.org");
 }
 
 TEST(DisciplineTables, TheUniversalTrenchTableRebuildsTheTargetsInTheLayoutsOrder) {

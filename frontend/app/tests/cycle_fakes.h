@@ -490,18 +490,18 @@ struct FakeCredits : CreditAccountPort {
   }
 };
 
-struct FakeExercise : CycleExercise {
-  int type = 1, delay = 0;
-  int Type() override { return type; }
-  int RandomReleaseDelayMs() override { return delay; }
-  bool IsPointingAccurate(const ShotRecord&) override { return accurate; }
-  bool accurate = false;
-};
-
 inline void Name(wchar_t* field, const wchar_t* text) { std::wcsncpy(field, text, layout::kNameSize - 1); }
 
 // The journal a fixture's own fakes write into, made before its frame: the test's when it names
 // one, else the fixture's own.
+// An exercise step: its type and the random release delay it draws.
+struct FakeExercise : CycleExercise {
+  int type = 1, delay = 0;
+  int Type() override { return type; }
+  int RandomReleaseDelayMs() override { return delay; }
+  bool IsPointingAccurate(const ShotRecord&) override { return false; }
+};
+
 struct FakesJournal {
   explicit FakesJournal(Journal* shared) : journal(shared != nullptr ? *shared : ownJournal) {}
   Journal ownJournal;
@@ -606,8 +606,8 @@ struct Cycle {
   void SessionMode(int type, bool running) {
     FrameSessionControl& control = core.SessionControl();
     if (core.TargetRun().sessionRunning) control.StartSession(type, 0);  // the toggle stops it
-    control.sessionMakers.SetMaker(SessionKind::kExercise, [] { return std::make_unique<CShootingSession>(); });
-    control.sessionMakers.SetMaker(SessionKind::kSquad, [] { return std::make_unique<CShootingSession>(); });
+    control.SetSessionMaker(SessionKind::kExercise, [] { return std::make_unique<CShootingSession>(); });
+    control.SetSessionMaker(SessionKind::kSquad, [] { return std::make_unique<CShootingSession>(); });
     if (type == kSessionRestart && core.GetSession() == nullptr) {  // a session to start again
       ASSERT_TRUE(control.StartSession(kSessionSingleTarget, 0));
       control.StartSession(kSessionSingleTarget, 0);
@@ -620,7 +620,7 @@ struct Cycle {
   template <class Session = ScriptedSession>
   Session& StartScripted(int type = kSessionSingleTarget) {
     FrameSessionControl& control = core.SessionControl();
-    control.sessionMakers.SetMaker(SessionKindFor(type, core.layout.DisciplineFlags()), [this] {
+    control.SetSessionMaker(SessionKindFor(type, core.layout.DisciplineFlags()), [this] {
       auto made = std::make_unique<Session>(j);
       scripted = made.get();
       return made;

@@ -16,6 +16,7 @@
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "memory_platform.h"
+#include "sessions/score_card.h"
 #include "sessions/shooting_session.h"
 
 namespace {
@@ -453,9 +454,20 @@ TEST(FrameDestroy, WritesUserGunAndTargetOnlyWithBoth) {
   EXPECT_NE(ini.find("InitialGunName=Miroku"), std::string::npos);
   EXPECT_NE(ini.find("Target=7"), std::string::npos);
 
-  // A borrowed layout: the target of the layout it replaced is kept.
-  f.core.savedLayoutPath = L"C:\\L\\own.wdf";
-  f.core.savedTarget = 3;
+  // A borrowed layout (a competition's session opens its own): the target of the user's layout it
+  // replaced is kept.
+  const CString own = L"C:\\L\\own.wdf";
+  const CString cup = L"C:\\L\\cup.wdf";
+  for (const CString& path : {own, cup})
+    f.files.AddFile(path,
+                    "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n#TARGET b, 1, 1, 0, 0\r\n"
+                    "#TARGET c, 1, 1, 0, 0\r\n");
+  f.views.loadable = {own, cup};
+  ASSERT_TRUE(f.core.LoadLayoutFile(own, 0));
+  ASSERT_TRUE(f.core.SelectTarget(3, 0));
+  ASSERT_TRUE(f.core.OpenLayoutFile(cup, 4));
+  ASSERT_EQ(f.core.SavedLayoutPath(), own);
+  ASSERT_NE(f.core.CycleState().currentTarget, 3);
   f.core.WriteExitSettings();
   EXPECT_NE(f.files.Bytes(f.app.settingsFile).find("Target=3"), std::string::npos);
 }
@@ -470,8 +482,7 @@ TEST(FrameLeastBodies, OperationsOfLaterPartsAnswerTheirLeast) {
 
 TEST(FrameHandlers, CloseAsksTheSessionThenTheDesignerThenEndsTheGunMotionClient) {
   Frame f;
-  RefusingSession session;
-  f.core.session = &session;
+  RefusingSession& session = InstallSession(f.core, std::make_unique<RefusingSession>());
   EXPECT_FALSE(f.core.OnClose());
   session.answer = true;
   f.window.designerVisible = true;
@@ -483,7 +494,6 @@ TEST(FrameHandlers, CloseAsksTheSessionThenTheDesignerThenEndsTheGunMotionClient
   EXPECT_TRUE(f.core.OnClose());
   EXPECT_EQ(f.motion.calls, (std::vector<std::string>{"stop", "shutdown"}));
   EXPECT_FALSE(f.motion.exists);
-  f.core.session = nullptr;  // the frame owns its session: this one is the test's
 }
 
 TEST(FrameHandlers, ViewButtonByLowAndHighWord) {
@@ -540,12 +550,10 @@ TEST(FrameHandlers, ViewHelpServoExerciseAndUpload) {
   g.OnServoExerciseDone();
   EXPECT_EQ(g.armed, std::vector<int>{2});
 
-  RefusingSession session;
   for (unsigned code : {1u, 2u, 3u, 0x10001u}) g.OnUploadScore(code);
-  g.session = &session;
+  RefusingSession& session = InstallSession(g, std::make_unique<RefusingSession>());
   for (unsigned code : {1u, 2u, 3u, 0u}) g.OnUploadScore(code);
   EXPECT_EQ(session.uploads, 2);
-  g.session = nullptr;  // the frame owns its session: this one is the test's
 }
 
 TEST(FrameHandlers, UnitsToggleTwiceReturnsToTheStart) {
@@ -855,25 +863,29 @@ TEST(FrameWindowOps, StandViewStatusTextsAndTheRifleValue) {
   f.core.WindowOps().SetStatusText(L"Stand 3");
   EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"pane 0 #452", "pane 0 Stand 3"}));
 
-  // The rifle projector's value reaches the session only with a rifle simulation and a session.
+  // The score card's entry reaches the session only with a rifle simulation and a session; then
+  // the plate is repainted and the projector's blank screen goes.
   struct Recording : CShootingSession {
     std::vector<std::pair<int, std::intptr_t>> events;
     int OnFrameEvent(int code, void* data) override {
       events.emplace_back(code, reinterpret_cast<std::intptr_t>(data));
       return 0;
     }
-  } session;
+  };
+  ScoreCardEntry entry;
+  const auto entryValue = reinterpret_cast<std::intptr_t>(&entry);
   f.panes.calls.clear();
-  f.core.WindowOps().SetRifleProjectorValue(0, 77);
-  f.core.session = &session;
-  f.core.WindowOps().SetRifleProjectorValue(0, 77);
-  EXPECT_TRUE(session.events.empty());
+  f.core.OnScoreCardEntryChosen(0, &entry);
+  auto* session = new Recording;
+  ASSERT_GE(f.core.SessionControl().SetSession(session, 0), 0);  // the frame owns it
+  f.core.OnScoreCardEntryChosen(0, &entry);
+  EXPECT_TRUE(session->events.empty());
   EXPECT_TRUE(f.panes.calls.empty());
   f.panes.rifle = true;
-  f.core.WindowOps().SetRifleProjectorValue(0, 77);
-  EXPECT_EQ(session.events, (std::vector<std::pair<int, std::intptr_t>>{{6, 77}}));
+  f.core.OnScoreCardEntryChosen(0, &entry);
+  EXPECT_EQ(session->events, (std::vector<std::pair<int, std::intptr_t>>{{6, entryValue}}));
   EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"plate", "unblank"}));
-  f.core.session = nullptr;
+  f.core.SessionControl().CloseSession();
 }
 
 TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
@@ -1319,18 +1331,20 @@ TEST(FrameBorrowedLayout, AFailedLoadBorrowsNothing) {
   f.frame.currentLayoutPath = L"C:\\mine.wdf";
   for (int t = 0; t < 3; ++t) f.frame.layout.AddTarget();
   ASSERT_TRUE(f.frame.SelectTarget(3, 0));
-  f.port.loads = false;
-  EXPECT_FALSE(f.frame.OpenLayoutFile(L"C:\\Cup.comp", 0xC));
-  EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
-  EXPECT_EQ(f.frame.savedTarget, 0);
-  f.port.loads = true;
-  EXPECT_TRUE(f.frame.OpenLayoutFile(L"C:\\Cup.comp", 0xC));
-  EXPECT_EQ(f.frame.savedLayoutPath, CString(L"C:\\mine.wdf"));
-  EXPECT_EQ(f.frame.savedTarget, 3);
+  // The competition's layout is not there yet: nothing borrowed.
+  const CString cup = L"C:\\Cup.wdf";
+  EXPECT_FALSE(f.frame.OpenLayoutFile(cup, 0xC));
+  EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
+  EXPECT_EQ(f.frame.SavedTarget(), 0);
+  f.files.AddFile(cup, "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
+  f.views.loadable = {cup};
+  EXPECT_TRUE(f.frame.OpenLayoutFile(cup, 0xC));
+  EXPECT_EQ(f.frame.currentLayoutPath, cup);
+  EXPECT_EQ(f.frame.SavedLayoutPath(), CString(L"C:\\mine.wdf"));
+  EXPECT_EQ(f.frame.SavedTarget(), 3);
   // A later failure keeps what an earlier borrowing remembered.
-  f.port.loads = false;
-  EXPECT_FALSE(f.frame.OpenLayoutFile(L"C:\\Other.comp", 0xC));
-  EXPECT_EQ(f.frame.savedLayoutPath, CString(L"C:\\mine.wdf"));
+  EXPECT_FALSE(f.frame.OpenLayoutFile(L"C:\\Other.wdf", 0xC));
+  EXPECT_EQ(f.frame.SavedLayoutPath(), CString(L"C:\\mine.wdf"));
 }
 
 TEST(FrameCommandLine, OptionsInTheirOrderWithTheirResults) {
@@ -1367,14 +1381,11 @@ TEST(FrameCommandLine, OptionsInTheirOrderWithTheirResults) {
   };
   for (const Case& c : cases) {
     CommandLineFrame f;
-    RefusingSession session;
-    session.answer = !c.sessionRefuses;
-    f.frame.session = &session;
+    InstallSession(f.frame, std::make_unique<RefusingSession>()).answer = !c.sessionRefuses;
     f.port.worldResult = c.world;
     EXPECT_EQ(f.frame.CommandLinePart().Apply(c.line, 1), 1) << CString(c.line).ToUtf8();
     EXPECT_EQ(f.port.calls, c.calls) << CString(c.line).ToUtf8();
     EXPECT_EQ(f.window.posted, c.posted) << CString(c.line).ToUtf8();
-    f.frame.session = nullptr;
   }
 }
 
@@ -1400,14 +1411,11 @@ TEST(FrameCommandLine, TheImportCommandLoadsWhatItImportedAndSaysNothingOnCancel
   };
   for (const Case& c : cases) {
     CommandLineFrame f;
-    RefusingSession session;
-    session.answer = !c.sessionRefuses;
-    f.frame.session = &session;
+    InstallSession(f.frame, std::make_unique<RefusingSession>()).answer = !c.sessionRefuses;
     f.port.chosenResult = c.result;
     f.frame.RunCurrentObjectsCommand(32975);
     EXPECT_EQ(f.port.calls, c.calls) << static_cast<int>(c.result);
     EXPECT_EQ(f.window.posted, c.posted) << static_cast<int>(c.result);
-    f.frame.session = nullptr;
   }
 }
 

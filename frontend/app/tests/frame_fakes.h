@@ -3,6 +3,8 @@
 // not in the program, so a port the window build forgets fails to compile there.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -18,7 +20,14 @@
 #include "app/frame_window_ops.h"
 #include "app/target_panes.h"
 #include "data/engine_id_source.h"
+#include "data/exercise.h"
+#include "data/exercise_plan.h"
+#include "data/gun_details.h"
+#include "data/multi_shooter_training.h"
+#include "data/user_details.h"
+#include "foundation/app_data.h"
 #include "sessions/shooting_session.h"
+#include "sessions/squad.h"
 
 // Views on an open unit that accept every world and do nothing else.
 struct QuietViews : FrameViewsPort {
@@ -320,6 +329,21 @@ class CancelledShootDialogs : public ShootDialogs {
   bool ShowCompetitionText(CCompetition&, const CString&) override { return false; }
   CSquad* RunSelectSquad() override { return nullptr; }
   SquadLogin RunSquadLogin(CActiveSquad&, bool, const CString&, CSquad*) override { return {}; }
+};
+
+// The squad command's dialogs: the squad chosen in the list (null: Cancel) logs in to shoot the
+// layout chosen in the login, in its first squad order.
+class SquadLoginDialogs : public CancelledShootDialogs {
+ public:
+  CSquad* chosen = nullptr;
+  CString layoutPath;
+  CSquad* RunSelectSquad() override { return chosen; }
+  SquadLogin RunSquadLogin(CActiveSquad&, bool, const CString&, CSquad*) override {
+    SquadLogin login;
+    login.ok = true;
+    login.layoutPath = layoutPath;
+    return login;
+  }
 };
 
 // ---- the rest of the ports of a frame without windows: nothing is shown, every question answers
@@ -684,6 +708,7 @@ class QuietCoachingHost : public CoachingHost {
 // target dialog is cancelled, and a rifle shot reads no engine view, wind, shooter or gun.
 class QuietRifleWindow : public RifleWindowPort {
  public:
+  CRifleSimulation* Simulation() override { return nullptr; }
   void ShowTargetDisplay(const RifleTargetDisplay&) override {}
   int Aim(AimRequest&) override { return -1; }
   void LoadRifleSound(const CString&) override {}
@@ -704,6 +729,11 @@ class QuietRifleWindow : public RifleWindowPort {
   void ProjectorRedraw() override {}
   bool HasProjector() override { return false; }
 };
+// The rifle windows of a window whose rifle simulation was made (the test's own), else quiet.
+struct SimulationRifleWindow : QuietRifleWindow {
+  CRifleSimulation* simulation = nullptr;
+  CRifleSimulation* Simulation() override { return simulation; }
+};
 class CancelledRifleTargetDialog : public RifleTargetDialogPort {
  public:
   bool Run(RifleTargetChoice&) override { return false; }
@@ -715,6 +745,61 @@ class QuietRifleShots : public RifleShotSource {
   const CUserDetails* CurrentShooter() override { return nullptr; }
   const CGunDetails* CurrentGun() override { return nullptr; }
 };
+
+// The training dialog's OK: one shooter (the given user) on a plan of one list exercise, target 1
+// of whatever layout is current (so the training needs no training layout).
+class OneShooterTrainingWindow : public QuietTrainingWindow {
+ public:
+  // Given before the command runs: the frame's settings and random source, and the shooter.
+  CAppData* app = nullptr;
+  RandomSource* random = nullptr;
+  CUserDetails* shooter = nullptr;
+  int RunTrainingDialog(MultiShooterTraining& training) override {
+    if (app == nullptr || random == nullptr) return 2;
+    TrainingShooter* entry = training.AddShooter();
+    entry->user = shooter;
+    entry->stand = 1;
+    entry->plan = std::make_unique<ExercisePlan>(*app, *random, exercise::kLayoutPlan);
+    entry->plan->Name = L"Plan";
+    auto one = entry->plan->MakeExercise();
+    one->Name = L"List";
+    one->ExerciseType = exercise::kLayoutTargets;
+    one->AddTarget(1, 1);
+    entry->plan->AddExercise(std::move(one));
+    return 1;
+  }
+};
+
+// The frame's multi-shooter training loaded through its command with the window above: a shooter
+// of the users list, named, on a plan of one list exercise. False when it did not start.
+// The frame's session window must say the unit is ready.
+inline bool LoadOneShooterTraining(FrameCore& frame, CAppData& app, OneShooterTrainingWindow& window,
+                                   const wchar_t* name = L"Trainee") {
+  window.app = &app;
+  window.random = &frame.Random();
+  window.shooter = Users(app).Add(std::make_unique<CUserDetails>(app, name));
+  frame.Training().OnMultiShooterTraining();
+  return frame.Training().TrainingLoaded();
+}
+
+// A plan of one list exercise of the current layout (target 1 once), shaped by the test, written
+// to path and opened as the frame's plan (FrameTraining::OpenExercisePlan): its exercise is the
+// current one and the cycle's exercise step. False when the plan did not open.
+inline bool OpenPlanOfOneExercise(FrameCore& frame, CAppData& app, const CString& path,
+                                  const std::function<void(CExercise&)>& shape = {}) {
+  ExercisePlan plan(app, frame.Random(), exercise::kLayoutPlan);
+  plan.Name = L"Plan";
+  auto one = plan.MakeExercise();
+  one->Name = L"List";
+  one->ExerciseType = exercise::kLayoutTargets;
+  one->AddTarget(1, 1);
+  if (shape) shape(*one);
+  plan.AddExercise(std::move(one));
+  if (plan.Write(path, nullptr, nullptr) != 0) return false;
+  ExercisePlan given(app, frame.Random(), exercise::kLayoutPlan);
+  given.filePath = path;
+  return frame.Training().OpenExercisePlan(given, 0);
+}
 
 // The fakes a test gives a frame without windows (null: the quiet one).
 struct WindowlessPorts {
@@ -861,6 +946,43 @@ struct WindowlessFrame : private QuietFramePorts, public FrameCore {
   void* GetMessageWindowHandle() override { return nullptr; }
 };
 
+// The test's session installed as the shoot commands install theirs (session control's
+// SetSession): the frame owns it from then on, and deletes it when it is replaced or closed.
+template <class Session>
+Session& InstallSession(FrameCore& frame, std::unique_ptr<Session> session, int option = 0) {
+  Session& installed = *session;
+  frame.SessionControl().SetSession(session.release(), option);
+  return installed;
+}
+
+// A squad started as the squad command (32898) starts one: the squad of the named shooters, each
+// added to the users list with a gun of his own, chosen in the squad list and logged in to shoot
+// the frame's current layout. Made before the frame, which is given its dialogs; the frame's window
+// must find the unit ready.
+struct SquadCommand {
+  SquadLoginDialogs dialogs;
+  CSquad squad;
+  WindowlessPorts With(WindowlessPorts ports) {
+    ports.shootDialogs = &dialogs;
+    return ports;
+  }
+  // True when the squad's session started.
+  bool Shoot(FrameCore& frame, std::initializer_list<const wchar_t*> names) {
+    CAppData& app = frame.App();
+    squad.name = L"Squad";
+    for (const wchar_t* name : names) {
+      CUserDetails* user = Users(app).Add(std::make_unique<CUserDetails>(app, name));
+      user->GunIndex = Users(app).GetCount();  // the gun he shoots
+      user->AddGunCopy(CGunDetails(app, 0))->GunID = user->GunIndex;
+      squad.AddMember(name);
+    }
+    dialogs.chosen = &squad;
+    dialogs.layoutPath = frame.currentLayoutPath;
+    frame.SessionControl().RunSessionCommand(32898);
+    return frame.ActiveSquad() != nullptr && frame.SessionControl().SquadInProgress();
+  }
+};
+
 // A session that answers ConfirmChange as told and counts its score uploads.
 struct RefusingSession : CShootingSession {
   bool answer = false;
@@ -991,7 +1113,8 @@ struct FakePanes : FramePanesPort {
 
 // The session window of a frame without windows (tests of other parts): nothing is shown.
 struct QuietSessionWindow : SessionWindowPort {
-  bool IsSimulatorReady(bool) override { return false; }
+  bool simulatorReady = false;  // the unit is open
+  bool IsSimulatorReady(bool) override { return simulatorReady; }
   void RelayoutWithSidePanel() override {}
   void ShowMainFormPanel() override {}
   void ShowSessionPanel(WindowHandle) override {}

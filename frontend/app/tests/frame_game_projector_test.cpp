@@ -329,6 +329,11 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
     const CString file = c.app.layoutsFolder + L"games.wdf";
     c.started.platform.files.AddFile(file, games);
     c.started.platform.files.AddFile(c.app.testPlateLayoutFile, StandingLayout(1));
+    // A competition's layout file, and the layout shot before any of them.
+    const CString competition = c.app.layoutsFolder + L"competition.wdf";
+    c.started.platform.files.AddFile(competition, StandingLayout(3));
+    const CString before = c.app.layoutsFolder + L"before.wdf";
+    c.started.platform.files.AddFile(before, StandingLayout(2));
     const auto paint = [&view] {
       std::vector<ProjectorStep> steps;
       std::lock_guard<std::mutex> lock(view.DrawLock());
@@ -353,8 +358,7 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
            return !c.core.TestPlateOn();
          },
          5, "mode 2"},
-        {"a competition's text",
-         [&] { return c.core.LoadLayoutText(CString::FromUtf8(StandingLayout(3)), 0x14) == -1; }, 3, "mode 1"},
+        {"a competition's layout", [&] { return c.core.OpenLayoutFile(competition, 0xC); }, 3, "mode 1"},
         {"the competition's end",
          [&] {
            c.core.RestorePreviousLayout();
@@ -363,7 +367,7 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
          5, "mode 2"},
         {"the same file again", [&] { return c.core.ReloadCurrentLayout(0) == -1; }, 5, "mode 2"},
     };
-    ASSERT_EQ(c.core.LoadLayoutText(CString::FromUtf8(StandingLayout(2)), 0x10), -1);
+    ASSERT_TRUE(c.core.LoadLayoutFile(before, 0));
     for (const Case& k : cases) {
       SCOPED_TRACE(k.what);
       // The views show the current round's targets, as a session or the projector's arrival has

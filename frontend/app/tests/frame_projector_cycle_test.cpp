@@ -442,9 +442,11 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
     const CUserDetails* CurrentShooter() override { return nullptr; }  // no shooter needed here
     const CGunDetails* CurrentGun() override { return gun; }           // the case's gun, if any
   } shots;
+  SimulationRifleWindow rifleWindow;
   WindowlessPorts given;
   given.projectorLaunch = &launch;
   given.rifleShots = &shots;
+  given.rifleWindow = &rifleWindow;
   Cycle c(given);
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
   CGunDetails rifle(c.app, gun::kRifle);
@@ -471,7 +473,7 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   ASSERT_TRUE(simulation.Bind());
   simulation.SetTarget(100.0, 0.2, 1.5);
   shots.gun = &rifle;
-  c.core.rifleSimulation = &simulation;
+  rifleWindow.simulation = &simulation;  // the window made it
   ASSERT_TRUE(c.core.projectorFrame.BeginFlight()->AimPoint(4, 1, 0.5, at, aim));
   // The same computation asked alone hands its shot over; the window's last shot is left alone.
   RifleShotGroup shot;
@@ -482,7 +484,7 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   EXPECT_EQ(simulation.lastShot.missDistance, 0.0);
   EXPECT_FLOAT_EQ(aim.u, at[0] + shot.miss[0] + 400.0f);
   EXPECT_FLOAT_EQ(aim.v, at[2] + shot.miss[2]);
-  c.core.rifleSimulation = nullptr;
+  rifleWindow.simulation = nullptr;
   c.core.currentGun = nullptr;
 }
 

@@ -147,7 +147,12 @@ struct RecordingPort : SessionWindowPort {
   bool IsSidePanelHidden() override { return sidePanelHidden; }
   bool HasConfigurationSection() override { return false; }
   void SetSidePanelSplit(int p) override { Put("split " + N(p)); }
-  void ClearSquadWindow() override { Put("squadwindow none"); }
+  // Told before the squad goes; the test may look at the frame meanwhile.
+  std::function<void()> onClearSquadWindow;
+  void ClearSquadWindow() override {
+    Put("squadwindow none");
+    if (onClearSquadWindow) onClearSquadWindow();
+  }
   bool HasScoreCard() override { return scoreCard; }
   void ScoreCardShowTarget(int t) override { Put("card target " + N(t)); }
   void ScoreCardShowLayout(const CTargetRound* order) override {
@@ -232,7 +237,12 @@ struct TestFrame : WindowlessFrame {
             SessionWindowPort& p, ShootAccessPort& a, Log* l, const WindowlessPorts& given = {})
       : WindowlessFrame(app, w, v, c, s, p, a, given), log(l) {}
   void RunTarget(int speed) override { log->push_back("RunTarget " + std::to_string(speed)); }
-  void StopTarget() override { log->push_back("StopTarget"); }
+  // The real stop too when the test asks for it (the shoot commands' tests only follow it).
+  bool realStop = false;
+  void StopTarget() override {
+    log->push_back("StopTarget");
+    if (realStop) FrameCore::StopTarget();
+  }
   void LeaveStopMotion(int resume) override { log->push_back("LeaveStopMotion " + std::to_string(resume)); }
   void ShowScoreText() override { log->push_back("ShowScoreText"); }
   void ShowNotification(const CString& text, const CString&, int, int, int kind) override {
@@ -330,7 +340,7 @@ struct Fixture {
   void RecordingMakers() {
     for (SessionKind kind : {SessionKind::kSingleTarget, SessionKind::kCompleteLayout, SessionKind::kPlinking,
                              SessionKind::kExercise, SessionKind::kSquad}) {
-      frame.SessionControl().sessionMakers.SetMaker(kind, [this] {
+      frame.SessionControl().SetSessionMaker(kind, [this] {
         ++makes;
         auto s = std::make_unique<RecordingSession>(&log);
         made = s.get();
@@ -401,13 +411,13 @@ TEST(SessionMakers, TypesAndLayoutFlagsMakeTheirSessionsAndTypesWithoutAMakerAre
     EXPECT_EQ(f.frame.TargetRun().sessionRunning, c.starts);
     EXPECT_EQ(IsSessionActive(), c.starts);
     if (!c.starts) {
-      EXPECT_EQ(f.frame.session, nullptr);
+      EXPECT_EQ(f.frame.GetSession(), nullptr);
       EXPECT_EQ(f.frame.CycleState().sessionMode, 1);  // nothing was stored
       continue;
     }
-    const bool layoutSession = dynamic_cast<CCompleteLayoutShootingSession*>(f.frame.session) != nullptr;
+    const bool layoutSession = dynamic_cast<CCompleteLayoutShootingSession*>(f.frame.GetSession()) != nullptr;
     EXPECT_EQ(layoutSession, c.kind == SessionKind::kCompleteLayout);
-    EXPECT_NE(dynamic_cast<CSingleTargetShootingSession*>(f.frame.session), nullptr);
+    EXPECT_NE(dynamic_cast<CSingleTargetShootingSession*>(f.frame.GetSession()), nullptr);
     EXPECT_EQ(f.frame.CycleState().sessionMode, c.type);
     EXPECT_TRUE(Has(f.log, "port.button 113"));
   }
@@ -418,9 +428,9 @@ TEST(SessionMakers, AMakerAddedLaterIsUsedAndOneTakenAwayRefusesAgain) {
   f.RecordingMakers();
   ASSERT_TRUE(f.frame.SessionControl().StartSession(5, 0));
   EXPECT_EQ(f.makes, 1);
-  EXPECT_EQ(f.frame.session, f.made);
+  EXPECT_EQ(f.frame.GetSession(), f.made);
   f.frame.SessionControl().StartSession(5, 0);  // the toggle
-  f.frame.SessionControl().sessionMakers.SetMaker(SessionKind::kSquad, nullptr);
+  f.frame.SessionControl().SetSessionMaker(SessionKind::kSquad, nullptr);
   EXPECT_FALSE(f.frame.SessionControl().StartSession(5, 0));
   EXPECT_EQ(f.makes, 1);
 }
@@ -561,7 +571,7 @@ TEST(SoundMeter, WithoutAMicrophoneNoMeterIsMade) {
 TEST(StartSession, ACountdownStartsTimer46InsteadOfTheFirstTarget) {
   Fixture f;
   f.RecordingMakers();
-  f.frame.SessionControl().sessionMakers.SetMaker(SessionKind::kSingleTarget, [&f] {
+  f.frame.SessionControl().SetSessionMaker(SessionKind::kSingleTarget, [&f] {
     auto s = std::make_unique<RecordingSession>(&f.log);
     s->countdown = 1;
     return s;
@@ -573,7 +583,7 @@ TEST(StartSession, ACountdownStartsTimer46InsteadOfTheFirstTarget) {
 
 TEST(StartSession, ARefusedStartGoesThroughStopTargetAndLeavesTheFrameStopped) {
   Fixture f;
-  f.frame.SessionControl().sessionMakers.SetMaker(SessionKind::kSingleTarget, [&f] {
+  f.frame.SessionControl().SetSessionMaker(SessionKind::kSingleTarget, [&f] {
     auto s = std::make_unique<RecordingSession>(&f.log);
     s->startResult = -1;
     return s;
@@ -595,7 +605,7 @@ TEST(StartSession, TheToggleFinishesTheRunningSessionAndEndsSessionMode) {
   ASSERT_EQ(f.frame.CycleState().roundScore, 5);
   ASSERT_EQ(f.frame.CycleState().targetsScored, 1);
   EXPECT_FALSE(f.frame.SessionControl().StartSession(1, 0));
-  EXPECT_EQ(f.frame.session, s);  // finished, not deleted
+  EXPECT_EQ(f.frame.GetSession(), s);  // finished, not deleted
   EXPECT_EQ(f.makes, 1);
   EXPECT_TRUE(Has(f.log, "session.OnFinished 5 5 1"));
   EXPECT_TRUE(Has(f.log, "port.button 111"));
@@ -604,23 +614,13 @@ TEST(StartSession, TheToggleFinishesTheRunningSessionAndEndsSessionMode) {
   EXPECT_TRUE(Has(f.log, "port.enable 1 32898 32917 32896 32926 32939 32775 32776 32852 32888"));
 }
 
-TEST(StartSession, WithAMultiShooterTrainingTypeThreeFinishesWithoutEndingSessionMode) {
-  Fixture f;
-  f.Running(3);
-  f.frame.Training().multiShooterTraining = true;
-  EXPECT_FALSE(f.frame.SessionControl().StartSession(3, 0));
-  EXPECT_TRUE(Has(f.log, "session.OnFinished 0 0 3"));
-  EXPECT_FALSE(Has(f.log, "session.OnStopped"));
-  EXPECT_TRUE(IsSessionActive());
-}
-
 TEST(StartSession, TypeFourRestartsTheCurrentSessionWithoutMakingOrAttachingOne) {
   Fixture f;
   RecordingSession* s = f.Running(1);
   f.frame.SessionControl().StartSession(1, 0);  // stopped; the session stays
   f.log.clear();
   ASSERT_TRUE(f.frame.SessionControl().StartSession(4, 0));
-  EXPECT_EQ(f.frame.session, s);
+  EXPECT_EQ(f.frame.GetSession(), s);
   EXPECT_EQ(f.makes, 1);
   EXPECT_FALSE(Has(f.log, "session.Attach 0"));
   EXPECT_FALSE(Has(f.log, "session.deleted"));
@@ -656,8 +656,8 @@ TEST(SetSession, DeletesTheOldSessionThenCallsTheSlotsInOrder) {
                      "session.GetPanelWindow",    "port.panel 14 0",   "session.GetPanelWindow", "port.sessionpanel",
                      "session.UsesCustomSidebar", "session.OnAttached"};
   EXPECT_EQ(f.log, expected);
-  EXPECT_EQ(f.frame.SessionControl().sessionPanel, &f.port.panelWindow);
-  EXPECT_EQ(f.frame.SessionControl().customSidebar, 1);
+  EXPECT_EQ(f.frame.SessionControl().SessionPanel(), &f.port.panelWindow);
+  EXPECT_EQ(f.frame.SessionControl().CustomSidebar(), 1);
   // Stopped by the session mode's end, then closed: stopped once.
   f.frame.SessionControl().EndSessionMode();
   f.frame.SessionControl().CloseSession();
@@ -754,12 +754,18 @@ struct LoggedWall : cycle_test::RecordingCyclePort {
 
 TEST(RestorePreviousLayout, WithoutASavedLayoutOnlyResetsTheModeAndTheCommands) {
   Fixture f;
+  // The test plate over no layout of the user's: its layout replaces the user's, nothing saved.
+  f.started.platform.files.AddFile(f.app.testPlateLayoutFile,
+                                   "#VERSION 3\r\n#STAND p, 0, 0, 0, 0\r\n#TARGET p1, 1, 1, 0, 0\r\n");
+  f.frame.OnTestPlate();
+  ASSERT_TRUE(f.frame.SessionLayoutLoaded());
+  ASSERT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
   f.Running(5);
-  f.frame.sessionLayout = true;
+  f.log.clear();
   f.frame.RestorePreviousLayout();
   EXPECT_EQ(f.log, Log{"port.enable 1 32789 32922 32860"});
   EXPECT_EQ(f.frame.CycleState().sessionMode, 1);
-  EXPECT_FALSE(f.frame.sessionLayout);
+  EXPECT_FALSE(f.frame.SessionLayoutLoaded());
 }
 
 TEST(RestorePreviousLayout, TheSavedLayoutAndTargetComeBack) {
@@ -767,20 +773,22 @@ TEST(RestorePreviousLayout, TheSavedLayoutAndTargetComeBack) {
   f.started.platform.files.AddFile(L"C:\\first.lay",
                                    "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n"
                                    "#TARGET b, 1, 2, 0, 0\r\n#TARGET c, 1, 1, 0, 0\r\n");
-  // What a session's borrowed layout does: it saves the user's layout and target first.
+  f.started.platform.files.AddFile(L"C:\\plate.lay",
+                                   "#VERSION 3\r\n#STAND p, 0, 0, 0, 0\r\n#TARGET p1, 1, 1, 0, 0\r\n");
+  // A session's borrowed layout (a competition's) saves the user's layout and target first.
   f.frame.currentLayoutPath = L"C:\\first.lay";
   ASSERT_EQ(f.frame.ReloadCurrentLayout(0), -1);
   ASSERT_TRUE(f.frame.SelectTarget(3, -1));
-  f.frame.savedLayoutPath = f.frame.currentLayoutPath;
-  f.frame.savedTarget = f.frame.CycleState().currentTarget;
-  f.frame.currentLayoutPath = L"C:\\plate.lay";
+  ASSERT_TRUE(f.frame.OpenLayoutFile(L"C:\\plate.lay", 0xC));
+  ASSERT_EQ(f.frame.SavedTarget(), 3);
+  f.log.clear();
   // The session on the borrowed layout: its first target, its round.
   ASSERT_TRUE(f.frame.SelectTarget(1, -1));
   f.Running(2);
   ASSERT_EQ(f.frame.CycleState().roundOrder, f.frame.layout.GetSquadOrder(0));
   f.frame.RestorePreviousLayout();
   EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\first.lay"));
-  EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
   EXPECT_EQ(f.frame.CycleState().currentTarget, 3);
   EXPECT_EQ(f.frame.CycleState().sessionMode, 1);
   EXPECT_EQ(f.frame.CycleState().roundOrder, nullptr);  // the old layout's order is gone
@@ -818,13 +826,19 @@ TEST(RestorePreviousLayout, TheProjectorShowsTheRestoredTargetsAfterTheArcadeArm
     ports.projectorWindow = &projector;
     ports.projectorCycle = &wall;
     Fixture f(false, ports, &log);
+    f.started.platform.files.AddFile(L"C:\\first.lay",
+                                     "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
+    f.started.platform.files.AddFile(L"C:\\cup.lay",
+                                     "#VERSION 3\r\n#STAND c, 0, 0, 0, 0\r\n#TARGET c1, 1, 1, 0, 0\r\n");
+    // The user's layout on target 1, borrowed by a competition's.
+    ASSERT_TRUE(f.frame.LoadLayoutFile(L"C:\\first.lay", 0));
+    ASSERT_TRUE(f.frame.SelectTarget(1, -1));
+    ASSERT_TRUE(f.frame.OpenLayoutFile(L"C:\\cup.lay", 0xC));
+    ASSERT_EQ(f.frame.SavedTarget(), 1);
+    f.log.clear();
     f.app.ArcadeOptions = 1;
     f.frame.simulatorOpen = true;
     if (k.running) f.Running(1);
-    f.started.platform.files.AddFile(L"C:\\first.lay",
-                                     "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
-    f.frame.savedLayoutPath = L"C:\\first.lay";
-    f.frame.savedTarget = 1;
     f.frame.RestorePreviousLayout();
     EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "port.simstop 12"), k.arms) << k.name;
     // The last showing: the layout's read shows its targets on the window too, before the target.
@@ -869,7 +883,7 @@ TEST(RestorePreviousLayout, TheTestPlateToggledTwiceReturnsToTheLayoutAndTargetB
   EXPECT_EQ(f.frame.currentLayoutPath, first);
   EXPECT_EQ(f.frame.layout.GetTargetCount(), 3);
   EXPECT_EQ(f.frame.CycleState().currentTarget, 3);
-  EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
   EXPECT_TRUE(Has(f.log, "views.load " + first.ToUtf8()));
   EXPECT_LT(IndexOf(f.log, "views.load " + first.ToUtf8()), IndexOf(f.log, "SelectTarget 3 -1"));
 }
@@ -989,51 +1003,19 @@ TEST(SessionState, ScoreUploadOnlyForCodesOneAndTwoWithASession) {
 // ---- closing, squads ------------------------------------------------------------------------------
 
 TEST(CloseSession, FinishesDeletesAndReturnsToTheLayout) {
-  Fixture f;
-  f.Running(1);
-  f.frame.activeSquad = std::make_unique<CActiveSquad>();
+  SquadCommand squad;
+  Fixture f(false, squad.With({}));
+  f.RecordingMakers();  // the squad's session is a recording one
+  ASSERT_TRUE(squad.Shoot(f.frame, {L"Ann"}));
+  f.log.clear();
   f.frame.SessionControl().CloseSession();
-  EXPECT_EQ(f.frame.session, nullptr);
-  EXPECT_EQ(f.frame.activeSquad, nullptr);
+  EXPECT_EQ(f.frame.GetSession(), nullptr);
+  EXPECT_EQ(f.frame.ActiveSquad(), nullptr);
   EXPECT_LT(IndexOf(f.log, "session.OnFinished 0 0 2"), IndexOf(f.log, "session.deleted"));
   EXPECT_LT(IndexOf(f.log, "port.squadwindow none"), IndexOf(f.log, "session.deleted"));
   EXPECT_TRUE(Has(f.log, "port.enable 1 32789 32922 32860"));
   EXPECT_EQ(f.log.back(), "views.stand 1");
   EXPECT_FALSE(IsSessionActive());
-}
-
-TEST(DeleteActiveSquad, TheSquadWindowLetsGoBeforeTheSquadIsDeleted) {
-  Fixture f;
-  f.frame.SessionControl().DeleteActiveSquad();  // none: nothing to clear
-  EXPECT_TRUE(f.log.empty());
-  struct WatchedSquad : CActiveSquad {
-    Log* log;
-    explicit WatchedSquad(Log* l) : log(l) {}
-    ~WatchedSquad() override { log->push_back("squad.deleted"); }
-  };
-  f.frame.activeSquad = std::make_unique<WatchedSquad>(&f.log);
-  f.frame.SessionControl().squadInProgress = true;
-  f.frame.SessionControl().DeleteActiveSquad();
-  EXPECT_EQ(f.log, (Log{"port.squadwindow none", "squad.deleted"}));
-  EXPECT_FALSE(f.frame.SessionControl().squadInProgress);
-}
-
-TEST(EndSquad, ActsWhenForcedOrWhileASquadShoots) {
-  struct Case {
-    bool force;
-    int mode;
-    bool inProgress;
-    bool acts;
-  } cases[] = {{false, 1, true, false}, {false, 5, false, false}, {false, 5, true, true}, {true, 1, false, true}};
-  for (const Case& c : cases) {
-    Fixture f;
-    if (c.mode != 1) f.Running(c.mode);
-    f.frame.SessionControl().squadInProgress = c.inProgress;
-    f.frame.SessionControl().EndSquad(c.force);
-    EXPECT_EQ(Has(f.log, "port.notice 691 1"), c.acts);
-    EXPECT_EQ(Has(f.log, "port.enable 1 32855 32799 32898 32917 32896 32926 32939 32775 32776 32852 32888"), c.acts);
-    EXPECT_EQ(f.frame.SessionControl().squadInProgress, c.inProgress && !c.acts);
-  }
 }
 
 TEST(SessionMode, TheActiveFlagLastsFromTheStartToTheEndOfSessionMode) {
@@ -1275,7 +1257,7 @@ TEST(ShootCommands, ShootLayoutStartsACompleteLayoutSessionFromTargetOne) {
   f.frame.SelectTarget(3, -1);
   f.log.clear();
   f.frame.SessionControl().RunSessionCommand(32776);
-  ASSERT_NE(dynamic_cast<CCompleteLayoutShootingSession*>(f.frame.session), nullptr);
+  ASSERT_NE(dynamic_cast<CCompleteLayoutShootingSession*>(f.frame.GetSession()), nullptr);
   EXPECT_TRUE(f.frame.TargetRun().sessionRunning);
   EXPECT_EQ(f.frame.CycleState().sessionMode, 2);
   EXPECT_EQ(f.frame.CycleState().currentTarget, 1);
@@ -1294,7 +1276,7 @@ TEST(ShootCommands, ShootLayoutWhileASessionRunsStopsItAndReportsItsTotals) {
   f.KilledTarget(1);
   ASSERT_EQ(f.frame.CycleState().score, 9);
   f.frame.SessionControl().RunSessionCommand(32776);
-  EXPECT_EQ(f.frame.session, s);
+  EXPECT_EQ(f.frame.GetSession(), s);
   EXPECT_EQ(f.makes, 1);
   EXPECT_TRUE(Has(f.log, "session.OnFinished 9 9 1"));
   EXPECT_TRUE(Has(f.log, "port.button 111"));
@@ -1323,10 +1305,17 @@ TEST(ShootCommands, DemoModeStoresTheCheckOfTheDemoCommand) {
       Fixture f;
       f.RecordingMakers();
       f.app.DemoMode = demo;
-      f.window.checks[32994] = checked;
-      f.frame.SessionControl().demoFlag = 7;
+      // A layout shot before with the demonstration on and checked, and stopped.
+      f.app.DemoMode = 1;
+      f.window.checks[32994] = true;
       f.frame.SessionControl().RunSessionCommand(32776);
-      EXPECT_EQ(f.frame.SessionControl().demoFlag, demo > 0 ? (checked ? 1 : 0) : 7);
+      f.frame.SessionControl().RunSessionCommand(32776);
+      ASSERT_EQ(f.frame.SessionControl().DemoFlag(), 1);
+      f.app.DemoMode = demo;
+      f.window.checks[32994] = checked;
+      f.frame.SessionControl().RunSessionCommand(32776);
+      // Without the demonstration the flag stays as the last start took it.
+      EXPECT_EQ(f.frame.SessionControl().DemoFlag(), demo > 0 ? (checked ? 1 : 0) : 1);
       // The demonstration shoots by itself.
       EXPECT_EQ(f.frame.TargetRun().autoShotMode, demo > 0 && checked ? 1 : 0);
     }
@@ -1346,21 +1335,18 @@ TEST(ShootCommands, ShootTargetWithoutACurrentTargetIsShootLayout) {
   EXPECT_EQ(target.frame.CycleState().sessionMode, 2);
 }
 
-TEST(ShootCommands, ShootTargetStartsASingleTargetSessionOrAnExerciseWithATraining) {
-  for (bool training : {false, true}) {
-    Fixture f;
-    f.RecordingMakers();
-    f.frame.Training().multiShooterTraining = training;
-    f.app.DemoMode = 1;
-    f.window.checks[32994] = true;
-    f.frame.SelectTarget(2, -1);
-    f.frame.SessionControl().RunSessionCommand(32775);
-    EXPECT_EQ(f.frame.CycleState().sessionMode, training ? 3 : 1);
-    // A training keeps its own demonstration choice (none here); a single target takes the check.
-    EXPECT_EQ(f.frame.TargetRun().autoShotMode, training ? 0 : 1);
-    EXPECT_EQ(f.frame.CycleState().currentTarget, 2);
-    EXPECT_FALSE(Has(f.log, "access.charge 4 4"));  // no charge check for one target
-  }
+TEST(ShootCommands, ShootTargetStartsASingleTargetSession) {
+  Fixture f;
+  f.RecordingMakers();
+  f.app.DemoMode = 1;
+  f.window.checks[32994] = true;
+  f.frame.SelectTarget(2, -1);
+  f.frame.SessionControl().RunSessionCommand(32775);
+  EXPECT_EQ(f.frame.CycleState().sessionMode, 1);
+  // A single target takes the demonstration's check (a training's case is with the trainings).
+  EXPECT_EQ(f.frame.TargetRun().autoShotMode, 1);
+  EXPECT_EQ(f.frame.CycleState().currentTarget, 2);
+  EXPECT_FALSE(Has(f.log, "access.charge 4 4"));  // no charge check for one target
 }
 
 TEST(ShootCommands, ShootFromTargetStartsAtTheTargetsPositionInTheOrder) {
@@ -1471,23 +1457,37 @@ TEST(ShootCommands, ShootSquadCancelledDeletesTheSquadAndRestoresTheSidebar) {
   WindowlessPorts ports;
   ports.shootDialogs = &dialogs;
   Fixture f(false, ports, &log);
-  f.frame.activeSquad = std::make_unique<CActiveSquad>();
+  f.RecordingMakers();
+  CSquad tuesday;
+  tuesday.name = L"Tuesday";
+  // Tuesday chosen in the list and logged in: it shoots (whatever ran before closed).
+  const auto shootTuesday = [&] {
+    f.frame.SessionControl().CloseSession();
+    dialogs.chosen = &tuesday;
+    dialogs.login.ok = true;
+    dialogs.login.layoutPath = f.frame.currentLayoutPath;
+    f.frame.SessionControl().RunSessionCommand(32898);
+    ASSERT_NE(f.frame.ActiveSquad(), nullptr);
+    f.log.clear();
+  };
+  shootTuesday();
+  dialogs.chosen = nullptr;
   f.access.shootersPay = true;  // chosen anew
   f.frame.SessionControl().RunSessionCommand(32898);
-  EXPECT_EQ(f.frame.activeSquad, nullptr);
+  EXPECT_EQ(f.frame.ActiveSquad(), nullptr);
   EXPECT_TRUE(Has(f.log, "dialog.selectsquad"));
   EXPECT_TRUE(Has(f.log, "port.section 3 0"));
   EXPECT_TRUE(Has(f.log, "port.expand 4"));
   // A reused squad goes to the login; its Cancel returns to the layout before it.
-  f.log.clear();
-  f.frame.activeSquad = std::make_unique<CActiveSquad>();
   f.access.shootersPay = false;
+  shootTuesday();
+  dialogs.login.ok = false;
   f.frame.currentLayoutPath = L"C:\\mine.lay";
   f.frame.SessionControl().RunSessionCommand(32898);
   EXPECT_FALSE(Has(f.log, "dialog.selectsquad"));
   EXPECT_TRUE(Has(f.log, "dialog.login 1"));
   EXPECT_TRUE(Has(f.log, "views.load C:\\mine.lay"));
-  EXPECT_EQ(f.frame.activeSquad, nullptr);
+  EXPECT_EQ(f.frame.ActiveSquad(), nullptr);
 }
 
 // ---- the rifle target command ----------------------------------------------------------------------
@@ -1497,6 +1497,8 @@ TEST(ShootCommands, ShootSquadCancelledDeletesTheSquadAndRestoresTheSidebar) {
 struct RecordingRifleWindow : RifleWindowPort {
   Log* log;
   explicit RecordingRifleWindow(Log* l) : log(l) {}
+  CRifleSimulation* simulation = nullptr;  // the window's, once made
+  CRifleSimulation* Simulation() override { return simulation; }
   std::vector<RifleTargetDisplay> displays;
   void ShowTargetDisplay(const RifleTargetDisplay& d) override { displays.push_back(d); }
   int Aim(AimRequest& r) override {
@@ -1598,7 +1600,7 @@ struct RifleFixture : RifleWindows, Fixture {
   CGunDetails* shotgun = nullptr;
   explicit RifleFixture(WindowlessPorts ports = {}) : Fixture(false, With(ports), &rifleLog) {
     EXPECT_TRUE(simulation.Bind());
-    frame.rifleSimulation = &simulation;
+    window.simulation = &simulation;  // made with the window
     ann = Users(app).Add(std::make_unique<CUserDetails>(app, L"Ann"));
     ann->eyeHeight = 1.7;
     shotgun = ann->AddGunCopy(CGunDetails(app, gun::kShotgun));
@@ -1643,11 +1645,11 @@ TEST(RifleTargetCommand, WithoutARifleTheUserIsToldAndNothingRuns) {
   f.started.platform.texts[{L"", 564}] = L"no rifle";
   f.frame.SessionControl().RunSessionCommand(32999);
   EXPECT_EQ(f.log, Log{"port.warning no rifle"});
-  EXPECT_EQ(f.frame.session, nullptr);
+  EXPECT_EQ(f.frame.GetSession(), nullptr);
   EXPECT_EQ(f.frame.currentGun, f.shotgun);
   // Without the rifle simulation the command does nothing at all.
   f.AddRifle(2);
-  f.frame.rifleSimulation = nullptr;
+  f.window.simulation = nullptr;  // the window's is gone
   f.frame.SessionControl().RunSessionCommand(32999);
   EXPECT_EQ(f.log, Log{"port.warning no rifle"});
 }
@@ -1710,9 +1712,9 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_EQ(f.ann->eyeHeight, 1.5);
   EXPECT_EQ(f.frame.currentGun, rifle);
   EXPECT_EQ(f.ann->RifleIndex, 2);
-  EXPECT_EQ(f.frame.RifleFrame().savedGun, f.shotgun);
+  EXPECT_EQ(f.frame.RifleFrame().SavedGun(), f.shotgun);
   // The session runs, its tick started, the commands it stands for disabled, the target run.
-  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.session);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.GetSession());
   ASSERT_NE(session, nullptr);
   EXPECT_TRUE(f.frame.TargetRun().sessionRunning);
   EXPECT_TRUE(IsSessionActive());
@@ -1728,7 +1730,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_LE(0, IndexOf(f.log, "rifle.panel 0"));
   EXPECT_LT(IndexOf(f.log, "rifle.panel 0"), IndexOf(f.log, "rifle.windows on"));
   EXPECT_LT(IndexOf(f.log, "rifle.windows on"), IndexOf(f.log, "rifle.panel 1"));
-  EXPECT_EQ(f.frame.SessionControl().sessionPanel, &f.window.panelWindow);
+  EXPECT_EQ(f.frame.SessionControl().SessionPanel(), &f.window.panelWindow);
 
   // The target shown (as the target cycle does): the simulator's display at the target's centre.
   session->BeginTarget(nullptr);
@@ -1771,7 +1773,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_LE(0, IndexOf(f.log, "rifle.panel 3"));
   EXPECT_LT(IndexOf(f.log, "rifle.panel 3"), IndexOf(f.log, "rifle.windows off"));
   EXPECT_EQ(f.frame.currentGun, f.shotgun);
-  EXPECT_EQ(f.frame.RifleFrame().savedGun, nullptr);
+  EXPECT_EQ(f.frame.RifleFrame().SavedGun(), nullptr);
 }
 
 // While a rifle target's session runs, the layout section's title is the room layout's alone (no
@@ -1807,12 +1809,12 @@ TEST(RifleTargetCommand, WhileItsSessionRunsTheLayoutTitleHasNoKindAndTheAnchors
   ASSERT_EQ(f.frame.CycleState().targetKind, 1000);
   f.frame.PanesPart().UpdateLayoutSectionTitle();
   EXPECT_EQ(panes.titles, (std::vector<std::string>{"0 m43 m61", "0 m43"}));
-  const size_t errors = f.frame.anchorErrors.size();
+  const size_t errors = f.frame.AnchorErrors().size();
   engine.anchorErrors = {{1, 5, CString()}};
   journal.calls.clear();
   f.frame.UpdateAnchorErrors();
   EXPECT_EQ(journal.Count("anchor"), 0);
-  EXPECT_EQ(f.frame.anchorErrors.size(), errors);
+  EXPECT_EQ(f.frame.AnchorErrors().size(), errors);
 }
 
 // The rifle target lends the shooter the eye height of its shooting position: the views and the
@@ -1836,7 +1838,7 @@ TEST(RifleTargetCommand, TheShootingEyeHeightIsLentForTheSessionAndNeverSaved) {
     RifleFixture f;
     f.AddRifle(2);
     f.frame.SessionControl().RunSessionCommand(32999);
-    ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.session), nullptr);
+    ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.GetSession()), nullptr);
     EXPECT_EQ(f.ann->eyeHeight, 1.5);
     ASSERT_TRUE(SaveUsersFile(f.app));
     std::string saved;
@@ -1860,10 +1862,10 @@ TEST(RifleTargetCommand, AShooterDeletedWhileHisRifleTargetRunsIsLetGoFirst) {
   CGunDetails* bobsGun = bob->AddGunCopy(CGunDetails(f.app, gun::kShotgun));
   f.frame.SessionControl().RunSessionCommand(32999);
   ASSERT_EQ(f.simulation.AttachedShooter(), f.ann);
-  ASSERT_EQ(f.frame.RifleFrame().savedGun, f.shotgun);
+  ASSERT_EQ(f.frame.RifleFrame().SavedGun(), f.shotgun);
   Users(f.app).RemoveUser(f.ann);
   EXPECT_EQ(f.simulation.AttachedShooter(), nullptr);
-  EXPECT_EQ(f.frame.RifleFrame().savedGun, nullptr);
+  EXPECT_EQ(f.frame.RifleFrame().SavedGun(), nullptr);
   EXPECT_EQ(f.frame.currentUser, bob);
   EXPECT_EQ(f.frame.currentGun, bobsGun);
   f.frame.FinishSession(true);
@@ -1881,15 +1883,15 @@ TEST(RifleTargetCommand, ChosenAgainWhileItRunsTheFirstSessionGivesBackWhatItBor
   CGunDetails* rifle = f.AddRifle(2);
   f.app.TiltAngle = 7;
   f.frame.SessionControl().RunSessionCommand(32999);
-  CShootingSession* first = f.frame.session;
+  CShootingSession* first = f.frame.GetSession();
   ASSERT_NE(dynamic_cast<CRifleShootingSession*>(first), nullptr);
   EXPECT_EQ(f.app.TiltAngle, 0);
   EXPECT_EQ(f.frame.currentGun, rifle);
   f.dialog.answer.eyeHeight = 0.9;  // prone
   f.frame.SessionControl().RunSessionCommand(32999);
-  ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.session), nullptr);
+  ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.GetSession()), nullptr);
   EXPECT_EQ(f.frame.currentGun, rifle);
-  EXPECT_EQ(f.frame.RifleFrame().savedGun, f.shotgun);
+  EXPECT_EQ(f.frame.RifleFrame().SavedGun(), f.shotgun);
   EXPECT_EQ(f.ann->eyeHeight, 0.9);
   EXPECT_EQ(f.app.TiltAngle, 0);
   EXPECT_TRUE(f.frame.TargetRun().sessionRunning);
@@ -1921,7 +1923,7 @@ TEST(RifleTargetCommand, TheProjectorViewsDrawTheRunningSessionsTargetShotsAndTe
   f.started.platform.texts[{L"", 684}] = L"Released";
   f.started.platform.texts[{L"", 820}] = L"Rifle target";
   f.frame.SessionControl().RunSessionCommand(32999);
-  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.session);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.GetSession());
   ASSERT_NE(session, nullptr);
   ASSERT_NE(f.window.projectorSession, nullptr);
   EXPECT_LT(IndexOf(f.log, "rifle.windows on"), IndexOf(f.log, "rifle.projector on"));
@@ -2030,7 +2032,7 @@ TEST(RifleTargetCommand, ACountdownTargetGivesThePlateAGroupForEveryNumber) {
   f.dialog.answer.countdown = 3;
   f.dialog.answer.shots = 1;
   f.frame.SessionControl().RunSessionCommand(32999);
-  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.session);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.GetSession());
   ASSERT_NE(session, nullptr);
   ASSERT_EQ(f.window.plateSession, session);
   EXPECT_EQ(session->CurrentGroup(), nullptr);  // no target shown yet
@@ -2145,6 +2147,13 @@ struct SquadFixture : SquadFakes, Fixture {
     ClearSquadList(Squads(app));
     Users(app).DeleteAll();
   }
+  // Tuesday chosen and logged in on the squad's layout: its session starts.
+  void ShootTuesday() {
+    dialogs.chosen = tuesday;
+    dialogs.login.ok = true;
+    dialogs.login.layoutPath = squadLayout;
+    frame.SessionControl().RunSessionCommand(32898);
+  }
   CUserDetails* AddShooter(const wchar_t* name, int gunId) {
     CUserDetails* user = Users(app).Add(std::make_unique<CUserDetails>(app, name));
     user->AddGunCopy(CGunDetails(app, 0))->GunID = gunId;
@@ -2160,7 +2169,7 @@ TEST(ShootCommands, EachTargetOfASquadMarksTheCurrentShooter) {
   f.dialogs.login.ok = true;
   f.dialogs.login.layoutPath = f.squadLayout;
   f.frame.SessionControl().RunSessionCommand(32898);
-  ASSERT_NE(f.frame.activeSquad, nullptr);
+  ASSERT_NE(f.frame.ActiveSquad(), nullptr);
   // Each shooter's next target is the one the session presents to him.
   f.ann->NextTarget = 1;
   f.bob->NextTarget = 2;
@@ -2168,10 +2177,10 @@ TEST(ShootCommands, EachTargetOfASquadMarksTheCurrentShooter) {
   f.log.clear();
   f.frame.FrameCore::RunTarget(0);
   EXPECT_TRUE(Has(f.log, "squad.mark Ann 0"));
-  // The rotation moves on to Bob.
-  for (int i = 0; i < 8 && f.frame.activeSquad->GetCurrentShooter() != f.bob; ++i)
-    f.frame.activeSquad->Advance(f.frame.CycleState().roundOrder);
-  ASSERT_EQ(f.frame.activeSquad->GetCurrentShooter(), f.bob);
+  // The rotation moves on to Bob (the next squad shooter's command).
+  for (int i = 0; i < 8 && f.frame.ActiveSquad()->GetCurrentShooter() != f.bob; ++i)
+    f.frame.SettingsPart().RunCommand(32905);
+  ASSERT_EQ(f.frame.ActiveSquad()->GetCurrentShooter(), f.bob);
   ASSERT_TRUE(f.frame.SelectTarget(2, 0));
   f.log.clear();
   f.frame.FrameCore::RunTarget(0);
@@ -2190,13 +2199,13 @@ TEST(ShootCommands, ShootSquadLoggedInStartsTheSquadSessionOnTheLoginsLayout) {
   // The login had the chosen squad and its record, on the current layout, which was saved.
   EXPECT_EQ(f.dialogs.loginLayout, CString(L"C:\\mine.lay"));
   EXPECT_EQ(f.dialogs.loginRecord, f.tuesday);
-  EXPECT_EQ(f.frame.savedLayoutPath, CString(L"C:\\mine.lay"));
-  EXPECT_EQ(f.frame.savedTarget, 2);
-  ASSERT_NE(f.frame.activeSquad, nullptr);
-  EXPECT_EQ(f.frame.activeSquad->GetMemberCount(), 2);
+  EXPECT_EQ(f.frame.SavedLayoutPath(), CString(L"C:\\mine.lay"));
+  EXPECT_EQ(f.frame.SavedTarget(), 2);
+  ASSERT_NE(f.frame.ActiveSquad(), nullptr);
+  EXPECT_EQ(f.frame.ActiveSquad()->GetMemberCount(), 2);
 
   // The squad session runs on the login's layout, stored as the squad layout.
-  EXPECT_NE(dynamic_cast<CSquadShootingSession*>(f.frame.session), nullptr);
+  EXPECT_NE(dynamic_cast<CSquadShootingSession*>(f.frame.GetSession()), nullptr);
   EXPECT_TRUE(f.frame.TargetRun().sessionRunning);
   EXPECT_EQ(f.frame.CycleState().sessionMode, 5);
   EXPECT_EQ(f.frame.currentLayoutPath, f.squadLayout);
@@ -2225,6 +2234,81 @@ TEST(ShootCommands, ShootSquadLoggedInStartsTheSquadSessionOnTheLoginsLayout) {
   // The chosen squad's record went to the squad file.
   const std::string file = f.started.platform.files.Bytes(f.app.squadsFile);
   EXPECT_NE(file.find("Squad name: Tuesday"), std::string::npos) << file;
+}
+
+// The squad's window lets go of the squad while it still exists; a squad deleted is no longer
+// in progress.
+TEST(DeleteActiveSquad, TheSquadWindowLetsGoBeforeTheSquadIsDeleted) {
+  SquadFixture f;
+  f.frame.SessionControl().DeleteActiveSquad();  // none: nothing to clear
+  EXPECT_FALSE(Has(f.log, "port.squadwindow none"));
+  f.ShootTuesday();
+  ASSERT_NE(f.frame.ActiveSquad(), nullptr);
+  ASSERT_TRUE(f.frame.SessionControl().SquadInProgress());
+  bool squadThere = false;
+  f.port.onClearSquadWindow = [&f, &squadThere] { squadThere = f.frame.ActiveSquad() != nullptr; };
+  f.frame.SessionControl().DeleteActiveSquad();
+  EXPECT_TRUE(squadThere);
+  EXPECT_EQ(f.frame.ActiveSquad(), nullptr);
+  EXPECT_FALSE(f.frame.SessionControl().SquadInProgress());
+  f.port.onClearSquadWindow = nullptr;
+}
+
+// EndSquad without force acts only on a squad in progress (from its session's start after the
+// login); forced it always acts. Acting settles the squad, says so and gives the commands back.
+TEST(EndSquad, ActsWhenForcedOrWhileASquadShoots) {
+  const std::string notice = "port.notice 691 1";
+  const std::string enabled = "port.enable 1 32855 32799 32898 32917 32896 32926 32939 32775 32776 32852 32888";
+  {
+    SquadFixture f;  // no squad shoots
+    f.frame.SessionControl().EndSquad(false);
+    EXPECT_FALSE(Has(f.log, notice));
+    f.frame.SessionControl().EndSquad(true);
+    EXPECT_TRUE(Has(f.log, notice));
+    EXPECT_TRUE(Has(f.log, enabled));
+  }
+  SquadFixture f;
+  f.ShootTuesday();
+  ASSERT_TRUE(f.frame.SessionControl().SquadInProgress());
+  f.log.clear();
+  f.frame.SessionControl().EndSquad(false);
+  EXPECT_EQ(std::count(f.log.begin(), f.log.end(), notice), 1);
+  EXPECT_TRUE(Has(f.log, enabled));
+  EXPECT_FALSE(f.frame.SessionControl().SquadInProgress());
+  f.log.clear();
+  f.frame.SessionControl().EndSquad(false);  // settled: nothing more
+  EXPECT_TRUE(f.log.empty());
+}
+
+// A squad stopped part-way (a command that stops the target, here the users' command) is settled
+// at once, once: its charge is taken for what was scored and the notice shown; closing and
+// deleting it later settle nothing again.
+TEST(EndSquad, ASquadStoppedPartWayIsSettledOnce) {
+  SquadFixture f;
+  f.ShootTuesday();
+  ASSERT_TRUE(f.frame.SessionControl().SquadInProgress());
+  ASSERT_NE(f.frame.GetSession(), nullptr);
+  // Ann's first target scored by the squad session, as the frame's target end asks it.
+  int counted = 0;
+  EXPECT_NE(f.frame.GetSession()->ScoreTarget(1, 1, &counted), 0);
+  ASSERT_NE(f.frame.ActiveSquad(), nullptr);
+  ASSERT_NE(f.frame.ActiveSquad()->GetStats(0), nullptr);
+  EXPECT_EQ(f.frame.ActiveSquad()->GetStats(0)->targets, 1);
+  EXPECT_TRUE(f.frame.ActiveSquad()->IsChargePending());
+  f.frame.realStop = true;
+  f.log.clear();
+  f.frame.RunCurrentObjectsCommand(32782);  // manage users: the target stops first
+  EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "port.notice 691 1"), 1);
+  EXPECT_FALSE(f.frame.SessionControl().SquadInProgress());
+  ASSERT_NE(f.frame.ActiveSquad(), nullptr);
+  EXPECT_FALSE(f.frame.ActiveSquad()->IsChargePending());
+  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
+  // Stopped again, closed and deleted: no second settlement.
+  f.log.clear();
+  f.frame.StopTarget();
+  f.frame.SessionControl().CloseSession();
+  f.frame.SessionControl().DeleteActiveSquad();
+  EXPECT_FALSE(Has(f.log, "port.notice 691 1"));
 }
 
 std::string Utf8Of(const CString& text) { return text.ToUtf8(); }
@@ -2268,11 +2352,11 @@ TEST(ShootCommands, ShootSquadWhoseLoginLayoutDoesNotLoadReturnsToTheLayoutBefor
   f.dialogs.login.ok = true;
   f.dialogs.login.layoutPath = L"C:\\missing.lay";
   f.frame.SessionControl().RunSessionCommand(32898);
-  EXPECT_EQ(f.frame.session, nullptr);
+  EXPECT_EQ(f.frame.GetSession(), nullptr);
   EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
-  EXPECT_EQ(f.frame.activeSquad, nullptr);
+  EXPECT_EQ(f.frame.ActiveSquad(), nullptr);
   EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\mine.lay"));
-  EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
   EXPECT_TRUE(f.app.SquadLayoutName.IsEmpty());
   EXPECT_TRUE(Has(f.log, "port.expand 4"));  // the sidebar as before the squad
   EXPECT_FALSE(f.started.platform.files.HasFile(f.app.squadsFile));
@@ -2292,7 +2376,7 @@ TEST(ShootCommands, ShootSquadWhoseSessionRefusesToStartLeavesNothingOfTheSquad)
   f.frame.SetShooter(dee, dee->guns.Get(0), 0);
   CGunDetails* deesGun = f.frame.currentGun;
   f.app.SquadLayoutName = L"C:\\last.lay";
-  f.frame.squadOrderNumber = 0;
+  ASSERT_EQ(f.frame.SquadOrderNumber(), 0);
   f.dialogs.chosen = f.tuesday;
   f.dialogs.login.ok = true;
   f.dialogs.login.layoutPath = f.squadLayout;
@@ -2304,17 +2388,17 @@ TEST(ShootCommands, ShootSquadWhoseSessionRefusesToStartLeavesNothingOfTheSquad)
   for (const auto& box : f.started.platform.boxes) named = named || box.text == CString(L"no gun: Cy");
   EXPECT_TRUE(named);
   // No session, no squad, the layout, shooter, gun, squad layout and order of before.
-  EXPECT_EQ(f.frame.session, nullptr);
+  EXPECT_EQ(f.frame.GetSession(), nullptr);
   EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
   EXPECT_FALSE(IsSessionActive());
-  EXPECT_EQ(f.frame.activeSquad, nullptr);
+  EXPECT_EQ(f.frame.ActiveSquad(), nullptr);
   EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\mine.lay"));
   EXPECT_EQ(f.frame.layout.GetTargetCount(), 1);
-  EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
   EXPECT_EQ(f.frame.currentUser, dee);
   EXPECT_EQ(f.frame.currentGun, deesGun);
   EXPECT_EQ(f.app.SquadLayoutName, CString(L"C:\\last.lay"));
-  EXPECT_EQ(f.frame.squadOrderNumber, 0);
+  EXPECT_EQ(f.frame.SquadOrderNumber(), 0);
   // The squad's panel went, the main form and the sidebar of before are back; the squad
   // commands stay enabled and nothing went to the squad file.
   const int refused = IndexOf(f.log, "port.sessionpanel");
@@ -2342,7 +2426,9 @@ TEST(LayoutReload, TheSumsStartAgainAndTheViewsAndCardFollowTheNewLayout) {
   ASSERT_GT(roundScore, 0);
   panes.calls.clear();
   // A layout that does not read keeps the sums it would have reset.
-  EXPECT_EQ(f.frame.LoadLayoutText(L"#VERSION 2\r\n", 0x10), CWorldDefinition::kLoadOldVersion);
+  f.started.platform.files.AddFile(L"C:\\old.lay", "#VERSION 2\r\n");
+  f.started.platform.files.AddFile(L"C:\\four.lay", CString(kLayout).ToUtf8());
+  EXPECT_FALSE(f.frame.LoadLayoutFile(L"C:\\old.lay", 0));
   EXPECT_EQ(cycle.score, score);
   EXPECT_EQ(cycle.targetsScored, targetsScored);
   EXPECT_EQ(cycle.roundScore, roundScore);
@@ -2350,7 +2436,7 @@ TEST(LayoutReload, TheSumsStartAgainAndTheViewsAndCardFollowTheNewLayout) {
   EXPECT_TRUE(panes.calls.empty());
 
   f.log.clear();
-  ASSERT_EQ(f.frame.LoadLayoutText(kLayout, 0x10), -1);
+  ASSERT_TRUE(f.frame.LoadLayoutFile(L"C:\\four.lay", 0));
   EXPECT_EQ(f.frame.CycleState().score, 0);
   EXPECT_EQ(f.frame.CycleState().targetsScored, 0);
   EXPECT_EQ(f.frame.CycleState().roundScore, 0);
@@ -2583,12 +2669,14 @@ TEST(TrainingPlans, OpeningAListExerciseShowsItsFormTitleCaptionAndCard) {
   f.log.clear();
   ASSERT_TRUE(f.frame.Training().OpenExercisePlan(f.Given(path), 0));
   FrameTraining& t = f.frame.Training();
-  ASSERT_NE(t.exercise, nullptr);
-  EXPECT_EQ(t.exercise->Name.ToUtf8(), "List");
-  EXPECT_EQ(t.plan, t.ownPlan.get());
+  ASSERT_NE(t.Exercise(), nullptr);
+  EXPECT_EQ(t.Exercise()->Name.ToUtf8(), "List");
+  ASSERT_NE(t.Plan(), nullptr);
+  EXPECT_EQ(t.Plan()->Name.ToUtf8(), "Morning");
+  EXPECT_EQ(t.Training(), nullptr);
   EXPECT_EQ(f.frame.CycleState().sessionMode, kSessionExercise);
   EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), (f.folder + L"drill.wdf").ToUtf8());
-  EXPECT_EQ(f.frame.savedLayoutPath.ToUtf8(), "C:\\before.wdf");
+  EXPECT_EQ(f.frame.SavedLayoutPath().ToUtf8(), "C:\\before.wdf");
   EXPECT_TRUE(Has(f.log, "views.load " + (f.folder + L"drill.wdf").ToUtf8()));
   EXPECT_TRUE(Has(f.log, "training.form"));
   EXPECT_TRUE(Has(f.log, "training.exercise List"));
@@ -2625,13 +2713,13 @@ TEST(TrainingPlans, ABadIndexOrAnUnreadableFileChangesNothing) {
   TrainingFixture f;
   const CString path = f.WritePlan();
   ASSERT_TRUE(f.frame.Training().OpenExercisePlan(f.Given(path), 0));
-  CExercise* before = f.frame.Training().exercise;
+  CExercise* before = f.frame.Training().Exercise();
   const CString layoutBefore = f.frame.currentLayoutPath;
   for (const auto& [file, index] : std::vector<std::pair<CString, unsigned>>{
            {path, 2}, {path, 0xFFFFFFFFu}, {L"C:\\ProgramData\\missing.vkx", 0}}) {
     f.log.clear();
     EXPECT_FALSE(f.frame.Training().OpenExercisePlan(f.Given(file), index));
-    EXPECT_EQ(f.frame.Training().exercise, before);
+    EXPECT_EQ(f.frame.Training().Exercise(), before);
     EXPECT_EQ(f.frame.currentLayoutPath, layoutBefore);
     EXPECT_TRUE(f.log.empty()) << f.log.front();
   }
@@ -2672,10 +2760,10 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   f.trainingPort.fill = [&f](MultiShooterTraining& t) { FillTraining(f, t); };
   f.frame.Training().OnMultiShooterTraining();
   FrameTraining& t = f.frame.Training();
-  ASSERT_TRUE(t.training);
+  ASSERT_NE(t.Training(), nullptr);
   EXPECT_TRUE(panelCalls.Has("room 0"));  // the room plan selects the training target's stand
-  EXPECT_TRUE(f.frame.Training().multiShooterTraining);
-  EXPECT_EQ(t.exercise, t.training->GetShooter(0)->exercise);
+  EXPECT_TRUE(f.frame.Training().TrainingLoaded());
+  EXPECT_EQ(t.Exercise(), t.Training()->GetShooter(0)->exercise);
   EXPECT_EQ(f.frame.currentUser->name.ToUtf8(), "Ann");
   EXPECT_EQ(f.frame.currentGun, gun.get());  // a gunless entry keeps the gun
   EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), (f.folder + L"training-ata.wdf").ToUtf8());
@@ -2685,7 +2773,7 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   EXPECT_DOUBLE_EQ(f.frame.layout.GetTarget(1)->viewAngle, 10.0);
   EXPECT_TRUE(Has(f.log, "training.free 1"));
   EXPECT_TRUE(Has(f.log, "training.prepare 1 exercise"));
-  EXPECT_EQ(f.frame.session, nullptr);
+  EXPECT_EQ(f.frame.GetSession(), nullptr);
   EXPECT_TRUE(Has(f.log, "training.card 2 Drill 1 0"));
   EXPECT_TRUE(Has(f.log, "port.settitle Trap - Drill 1 - Ann's plan"));
   EXPECT_TRUE(Has(f.log, "port.enable 0 32898 32917 32896 32926 32939"));
@@ -2694,14 +2782,48 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   EXPECT_TRUE(f.frame.SessionControl().CanMakeSession(SessionKind::kExercise));
   // Close: the training goes with every holder, the layout before comes back.
   f.frame.SessionControl().CloseSession();
-  EXPECT_FALSE(t.training);
-  EXPECT_EQ(t.exercise, nullptr);
-  EXPECT_EQ(t.plan, nullptr);
-  EXPECT_EQ(f.frame.Training().exerciseStep, nullptr);
-  EXPECT_FALSE(f.frame.Training().multiShooterTraining);
+  EXPECT_EQ(t.Training(), nullptr);
+  EXPECT_EQ(t.Exercise(), nullptr);
+  EXPECT_EQ(t.Plan(), nullptr);
+  EXPECT_EQ(f.frame.Training().ExerciseStep(), nullptr);
+  EXPECT_FALSE(f.frame.Training().TrainingLoaded());
   EXPECT_FALSE(f.frame.SessionControl().CanMakeSession(SessionKind::kExercise));
   EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
   EXPECT_EQ(f.frame.CycleState().sessionMode, kSessionSingleTarget);
+}
+
+// A training loaded through its command, its sessions made by the recording makers.
+void LoadTraining(TrainingFixture& f) {
+  f.trainingPort.answer = 1;
+  f.trainingPort.fill = [&f](MultiShooterTraining& t) { FillTraining(f, t); };
+  f.frame.Training().OnMultiShooterTraining();
+  ASSERT_TRUE(f.frame.Training().TrainingLoaded());
+}
+
+TEST(TrainingPlans, WithATrainingTheToggleOfTypeThreeFinishesWithoutEndingSessionMode) {
+  TrainingFixture f;
+  LoadTraining(f);
+  f.Running(3);
+  EXPECT_FALSE(f.frame.SessionControl().StartSession(3, 0));
+  EXPECT_TRUE(Has(f.log, "session.OnFinished 0 0 3"));
+  EXPECT_FALSE(Has(f.log, "session.OnStopped"));
+  EXPECT_TRUE(IsSessionActive());
+}
+
+TEST(TrainingPlans, ShootTargetWithATrainingStartsTheExerciseAndKeepsTheDemonstrationOff) {
+  TrainingFixture f;
+  LoadTraining(f);
+  f.RecordingMakers();
+  f.app.DemoMode = 1;
+  f.window.checks[32994] = true;
+  f.log.clear();
+  f.frame.SessionControl().RunSessionCommand(32775);
+  EXPECT_EQ(f.frame.CycleState().sessionMode, 3);
+  // A training keeps its own demonstration choice (none here).
+  EXPECT_EQ(f.frame.TargetRun().autoShotMode, 0);
+  EXPECT_EQ(f.frame.SessionControl().DemoFlag(), 0);
+  EXPECT_NE(f.made, nullptr);
+  EXPECT_FALSE(Has(f.log, "access.charge 1 1"));  // no charge check for one target
 }
 
 TEST(TrainingPlans, TheTrainingCommandRefusesWithoutPlansOrWhenCancelledOrUnstartable) {
@@ -2726,8 +2848,8 @@ TEST(TrainingPlans, TheTrainingCommandRefusesWithoutPlansOrWhenCancelledOrUnstar
     f.log.clear();
     f.frame.Training().OnMultiShooterTraining();
     EXPECT_TRUE(Has(f.log, c.expected));
-    EXPECT_FALSE(f.frame.Training().training);
-    EXPECT_FALSE(f.frame.Training().multiShooterTraining);
+    EXPECT_FALSE(f.frame.Training().Training());
+    EXPECT_FALSE(f.frame.Training().TrainingLoaded());
     EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
     EXPECT_FALSE(Has(f.log, "training.form"));
   }
@@ -2738,7 +2860,7 @@ TEST(TrainingPlans, TheCardMarksTheOverallExerciseIndex) {
   f.trainingPort.answer = 1;
   f.trainingPort.fill = [&f](MultiShooterTraining& t) { FillTraining(f, t); };
   f.frame.Training().OnMultiShooterTraining();
-  MultiShooterTraining& t = *f.frame.Training().training;
+  MultiShooterTraining& t = *f.frame.Training().Training();
   EXPECT_EQ(f.frame.Training().ScoreCardPosition(), 0);
   t.SelectExercise(1, 1);  // Bob (after Ann's two exercises) on his second
   EXPECT_EQ(f.frame.Training().ScoreCardPosition(), 3);
@@ -2765,8 +2887,8 @@ TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheLayoutAroundTheEditorWhatever
     CString savedMeanwhile;
     int targetMeanwhile = -1;
     f.trainingPort.duringTrapEditor = [&] {
-      savedMeanwhile = f.frame.savedLayoutPath;
-      targetMeanwhile = f.frame.savedTarget;
+      savedMeanwhile = f.frame.SavedLayoutPath();
+      targetMeanwhile = f.frame.SavedTarget();
       f.frame.SelectTarget(0, 0);  // the editor's world is not the frame's
     };
     ASSERT_EQ(FindFrameCommand(32904)->handler, std::string("Training().OnTrapExercises"));
@@ -2781,7 +2903,7 @@ TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheLayoutAroundTheEditorWhatever
     ASSERT_GE(editor, 0) << all;
     EXPECT_GT(reload, editor) << all;
     EXPECT_GT(IndexOf(f.log, "port.restored"), reload) << all;
-    EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
+    EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
     EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
     EXPECT_EQ(f.frame.CycleState().currentTarget, 2);
   }
@@ -2792,14 +2914,14 @@ TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheLayoutAroundTheEditorWhatever
 TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheUsersLayoutNotAPlansOne) {
   TrainingFixture f;
   ASSERT_TRUE(f.frame.Training().OpenExercisePlan(f.Given(f.WritePlan()), 0));
-  ASSERT_EQ(f.frame.savedLayoutPath.ToUtf8(), "C:\\before.wdf");
+  ASSERT_EQ(f.frame.SavedLayoutPath().ToUtf8(), "C:\\before.wdf");
   CString savedMeanwhile;
-  f.trainingPort.duringTrapEditor = [&] { savedMeanwhile = f.frame.savedLayoutPath; };
+  f.trainingPort.duringTrapEditor = [&] { savedMeanwhile = f.frame.SavedLayoutPath(); };
   f.frame.Training().OnTrapExercises();
   EXPECT_EQ(savedMeanwhile.ToUtf8(), "C:\\before.wdf");
   EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
-  EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
-  EXPECT_EQ(f.frame.Training().plan, nullptr);
+  EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
+  EXPECT_EQ(f.frame.Training().Plan(), nullptr);
   EXPECT_EQ(f.frame.GetExercise(), nullptr);
 }
 

@@ -221,11 +221,6 @@ struct OpenViews : QuietViews {
   }
 };
 
-// The session window: the unit ready once a case starts a session.
-struct SessionWindow : QuietSessionWindow {
-  bool ready = false;
-  bool IsSimulatorReady(bool) override { return ready; }
-};
 // A session that declines its start (the frame stays in its mode, not running).
 struct DecliningSession : CShootingSession {
   int Start(SessionFrame*) override { return -1; }
@@ -249,7 +244,7 @@ struct FrameWith {
   OpenViews views{j};
   cycle_test::NoChooser chooser;
   cycle_test::NoSleep sleep;
-  SessionWindow sessionWindow;
+  QuietSessionWindow sessionWindow;
   UserAccessGate access{app};
   Settings settings{j};
   FakePanes panes;
@@ -259,9 +254,9 @@ struct FrameWith {
   // a plain session, as the squad side hands its own over); declined, it leaves the frame in its
   // mode with nothing running.
   void StartSession(int type, bool declined = false) {
-    sessionWindow.ready = true;
+    sessionWindow.simulatorReady = true;
     FrameSessionControl& control = core.SessionControl();
-    control.sessionMakers.SetMaker(SessionKind::kSquad, [declined]() -> std::unique_ptr<CShootingSession> {
+    control.SetSessionMaker(SessionKind::kSquad, [declined]() -> std::unique_ptr<CShootingSession> {
       if (declined) return std::make_unique<DecliningSession>();
       return std::make_unique<CShootingSession>();
     });
@@ -445,8 +440,13 @@ TEST(FrameSettings, FormPaneShowsTheFirstThatApplies) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(FormPaneContentFor(c.panel, c.exercise, c.shotTest), c.content) << c.panel << c.exercise << c.shotTest;
-  Frame f;
-  f.core.Training().multiShooterTraining = true;
+  // A loaded training shows the exercise form.
+  OneShooterTrainingWindow training;
+  WindowlessPorts ports;
+  ports.trainingWindow = &training;
+  Frame f(nullptr, ports);
+  f.sessionWindow.simulatorReady = true;
+  ASSERT_TRUE(LoadOneShooterTraining(f.core, f.app, training));
   f.app.ViewState = 0;
   EXPECT_EQ(f.Run(59392), (Calls{"form 1 92", "layout"}));
 }
@@ -522,13 +522,11 @@ TEST(FrameSettings, AutoReleaseTwiceGivesTheIntervalBackAndARefusalChangesNothin
   EXPECT_TRUE(f.core.TargetRun().sessionRunning);
 
   f.core.SessionControl().CloseSession();
-  RefusingSession refusing;
-  f.core.session = &refusing;
+  InstallSession(f.core, std::make_unique<RefusingSession>());
   f.clock.timers[32] = 1000;
   EXPECT_TRUE(f.Run(32982).empty());
   EXPECT_EQ(f.app.AutoReleaseInterval, 2.7);
   EXPECT_EQ(f.clock.timers.count(32), 1u);
-  f.core.session = nullptr;
 }
 
 TEST(FrameSettings, GunMotionSettingsPauseAndResume) {
@@ -547,10 +545,8 @@ TEST(FrameSettings, GunMotionSettingsPauseAndResume) {
     EXPECT_EQ(f.app.RovAzovezSensorOrientation, c.orientation);
   }
   Frame f;
-  RefusingSession refusing;
-  f.core.session = &refusing;
+  InstallSession(f.core, std::make_unique<RefusingSession>());
   EXPECT_TRUE(f.Run(33000).empty());
-  f.core.session = nullptr;
 }
 
 // The orientation chosen in the settings dialog reaches the running gun-motion client: its next
@@ -731,12 +727,10 @@ TEST(FrameSettings, ProjectionPropertiesOpensTheOptionsOrResumes) {
   EXPECT_TRUE(f.j.Has("relaunch"));
   EXPECT_TRUE(f.core.TargetRun().sessionRunning);  // resumed
   f.core.SessionControl().CloseSession();
-  RefusingSession refusing;
-  f.core.session = &refusing;
+  InstallSession(f.core, std::make_unique<RefusingSession>());
   f.j.calls.clear();
   f.core.SettingsPart().OnProjectionProperties();
   EXPECT_TRUE(f.j.calls.empty());
-  f.core.session = nullptr;
 }
 
 // ---- help and tools ------------------------------------------------------------------------
@@ -760,14 +754,20 @@ TEST(FrameSettings, HelpPages) {
 }
 
 TEST(FrameSettings, NextSquadShooterOnlyInSquadMode) {
-  Frame f;
+  SquadCommand squad;
+  Frame f(nullptr, squad.With({}));
   EXPECT_TRUE(f.Run(32905).empty());  // no squad
-  f.core.activeSquad = std::make_unique<CActiveSquad>();
-  EXPECT_EQ(f.core.CycleState().sessionMode, kSessionSingleTarget);
-  EXPECT_TRUE(f.Run(32905).empty());
-  // A squad without shooters has shot all its rounds: the session finishes.
-  f.StartSession(kSessionSquad);
+  // A squad none of whose shooters is among the users has shot all its rounds: the session
+  // finishes.
+  f.sessionWindow.simulatorReady = true;
+  ASSERT_TRUE(squad.Shoot(f.core, {}));
+  ASSERT_EQ(f.core.CycleState().sessionMode, kSessionSquad);
   EXPECT_EQ(f.Run(32905), Calls{"finish 1"});
+  // The layout chooser cancelled: the squad is kept but shoots again only once its command comes.
+  f.core.OnOpenLayout();
+  ASSERT_NE(f.core.ActiveSquad(), nullptr);
+  ASSERT_EQ(f.core.CycleState().sessionMode, kSessionSingleTarget);
+  EXPECT_TRUE(f.Run(32905).empty());
 }
 
 TEST(FrameSettings, BackspaceGoesToAnEditElseTheProjectorOption) {
@@ -809,10 +809,8 @@ TEST(FrameSettings, CourseWalkStartsOrEndsAndASessionMayRefuse) {
             (Calls{"stop", "viewStatus 0", "mainAlone", "layout", "startWalk 3", "menu 32888 290", "timer 5 400"}));
   walk.walking = true;
   EXPECT_EQ(f.Run(32888), Calls{"endWalk"});
-  RefusingSession refusing;
-  f.core.session = &refusing;
+  InstallSession(f.core, std::make_unique<RefusingSession>());
   EXPECT_TRUE(f.Run(32888).empty());
-  f.core.session = nullptr;
 }
 
 // The walk's window side: each call recorded, each step answering the next result.
@@ -872,8 +870,7 @@ TEST(FrameSettings, TimerFiveStepsTheCourseWalkAndEndsItOnTwoOrThree) {
     WindowlessPorts given;
     given.courseWalk = &walk;
     Frame f(nullptr, given, &j);
-    cycle_test::ScriptedSession session{f.j};
-    f.core.session = &session;
+    InstallSession(f.core, std::make_unique<cycle_test::ScriptedSession>(f.j));
     walk.results = {c.result};
     f.clock.SetTimer(5, 1000);
     f.j.calls.clear();
@@ -888,7 +885,6 @@ TEST(FrameSettings, TimerFiveStepsTheCourseWalkAndEndsItOnTwoOrThree) {
       EXPECT_TRUE(HoldsInOrder(calls, {"kill 5", "walk end", "menu 32888 256", "viewStatus 0"}));
     }
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "session step"), c.sessionStep ? 1 : 0);
-    f.core.session = nullptr;
   }
 }
 
@@ -899,13 +895,11 @@ TEST(FrameSettings, WithoutAWalkTimerFiveEndsTheTimedStepAtOnce) {
   WindowlessPorts given;
   given.courseWalk = &walk;
   Frame f(nullptr, given, &j);
-  cycle_test::ScriptedSession session{f.j};
-  f.core.session = &session;
+  InstallSession(f.core, std::make_unique<cycle_test::ScriptedSession>(f.j));
   f.clock.SetTimer(5, 1000);
   f.j.calls.clear();
   f.core.TargetCyclePart().OnTimer(5);
   EXPECT_EQ(f.j.calls, (Calls{"kill 5", "session step"}));
-  f.core.session = nullptr;
 }
 
 // A session's walk to the stand (a competition's Start without Shift): the walk starts with the
@@ -922,8 +916,7 @@ TEST(FrameSettings, ASessionsWalkToTheStandRunsOnTimerFiveOrStepsOnAtOnce) {
   }
   FrameWith<WalkSettings> f;
   f.settings.next = -1;
-  cycle_test::ScriptedSession session{f.j};
-  f.core.session = &session;
+  InstallSession(f.core, std::make_unique<cycle_test::ScriptedSession>(f.j));
   f.j.calls.clear();
   f.core.StartWalkCourse(3);
   EXPECT_EQ(f.j.calls, (Calls{"startWalk 3", "timer 5 100"}));
@@ -931,7 +924,6 @@ TEST(FrameSettings, ASessionsWalkToTheStandRunsOnTimerFiveOrStepsOnAtOnce) {
   f.core.TargetCyclePart().OnTimer(5);
   EXPECT_EQ(f.j.calls, (Calls{"kill 5", "session step"}));
   EXPECT_FALSE(f.core.TargetRun().walkRunning);
-  f.core.session = nullptr;
 }
 
 // The user's stop (or stop motion) during a walk ends it at its next tick, which needs timer 5;
@@ -963,14 +955,12 @@ TEST(FrameSettings, AStopLeavesTheWalkItsLastTickAndTheWalksTargetEndsWithoutASt
   f.j.calls.clear();
   f.core.Walk().EndTarget();
   EXPECT_EQ(f.j.Count("stop"), 1) << "without a session: the user's stop";
-  cycle_test::ScriptedSession session{f.j};
-  f.core.session = &session;
+  InstallSession(f.core, std::make_unique<cycle_test::ScriptedSession>(f.j));
   f.j.calls.clear();
   f.core.Walk().EndTarget();
   EXPECT_EQ(f.j.Count("stop"), 0);
   EXPECT_EQ(f.core.CycleState().flightsLaunched, 0);
   EXPECT_FALSE(f.core.TargetRun().releasePending);
-  f.core.session = nullptr;
 }
 
 TEST(FrameSettings, TheWalksRecordNamesTheStationAndTheTargetsStopStopsTheWalk) {
@@ -1058,14 +1048,15 @@ TEST(FrameSettings, AnchorPointsOkMarksTheCardOrTheSquadsShooter) {
   } cases[] = {
       {"no anchors", false, false, {"anchor dialog", "plans", "room 1", "statusLine"}, "card"},
       {"anchors", true, false, {"anchor dialog", "plans", "card 1", "room 1", "statusLine"}, "squad"},
-      {"squad", true, true, {"anchor dialog", "plans", "squad none 1", "room 1", "statusLine"}, "card"},
+      {"squad", true, true, {"anchor dialog", "plans", "squad Ann 1", "room 1", "statusLine"}, "card"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The squad's window is the frame's from its construction; only a squad's turn reaches it.
     Journal j;
     MarkingSquadWindow squadWindow(j);
-    WindowlessPorts given;
+    SquadCommand squad;
+    WindowlessPorts given = squad.With({});
     given.squadWindow = &squadWindow;
     Frame f(nullptr, given, &j);
     for (int i = 0; i < 2; ++i) f.core.layout.AddStand();
@@ -1076,11 +1067,11 @@ TEST(FrameSettings, AnchorPointsOkMarksTheCardOrTheSquadsShooter) {
       anchor->extended = true;  // a height of its own: in use
       f.core.layout.SetAnchorMode(1);
     }
-    ASSERT_TRUE(f.core.SelectTarget(2, 0));
     if (c.squad) {
-      f.core.activeSquad = std::make_unique<CActiveSquad>();
-      f.StartSession(kSessionSquad, true);  // its mode, nothing running
+      f.sessionWindow.simulatorReady = true;
+      ASSERT_TRUE(squad.Shoot(f.core, {L"Ann", L"Bob"}));  // Ann's turn
     }
+    ASSERT_TRUE(f.core.SelectTarget(2, 0));
     f.core.anchorAnswer = 1;
     f.core.recordSelect = true;
     f.j.calls.clear();
@@ -1133,16 +1124,20 @@ TEST(FrameSettings, ACancelledConfigurationArmsTheMeterAgainForAWaitingTarget) {
 
 // ---- operations for other windows ----------------------------------------------------------
 
-TEST(FrameSettings, PanelNotifyKeepsTheHiddenBit) {
+// An opened section is stored with the hidden bit kept and its form refreshed; the one the user
+// opened is remembered for the side panel's restoration, not the one the program opened itself.
+TEST(FrameSettings, PanelNotifyKeepsTheHiddenBitAndRemembersTheUsersSection) {
   struct Case {
     int state, index, id, after;
     bool visible;
     const char* refresh;
+    bool byProgram;
+    int remembered;
   } cases[] = {
-      {0x8004, 7, 7, 0x8007, true, nullptr},  // the gun-motion section opened by itself
-      {0x0004, 1, 1, 0x0001, true, "tools"},
-      {0x0001, 2, 2, 0x0002, true, "coaching"},
-      {0x0004, 1, 1, 0x0004, false, nullptr},  // not while the frame is hidden
+      {0x8004, 7, 7, 0x8007, true, nullptr, true, -1},  // the gun-motion section opened by itself
+      {0x0004, 1, 1, 0x0001, true, "tools", false, 1},
+      {0x0001, 2, 2, 0x0002, true, "coaching", false, 2},
+      {0x0004, 1, 1, 0x0004, false, nullptr, false, -1},  // not while the frame is hidden
   };
   for (const Case& c : cases) {
     struct Refresh : FakeSettings {
@@ -1153,8 +1148,9 @@ TEST(FrameSettings, PanelNotifyKeepsTheHiddenBit) {
     FrameWith<Refresh> f;
     f.app.SideBarState = c.state;
     f.window.visible = c.visible;
-    f.core.SettingsPart().OnSidePanelSectionExpanded(c.index, c.id);
+    f.core.SettingsPart().OnSidePanelSectionExpanded(c.index, c.id, c.byProgram);
     EXPECT_EQ(f.app.SideBarState, c.after) << c.state << " " << c.id;
+    EXPECT_EQ(f.core.SessionControl().RememberedSection(), c.remembered) << c.id;
     EXPECT_EQ(f.j.calls, c.refresh ? Calls{c.refresh} : Calls{});
   }
   EXPECT_EQ(SideBarStateAfterExpand(0x8000, 3), 0x8003);

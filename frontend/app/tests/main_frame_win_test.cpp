@@ -43,6 +43,7 @@
 #include "sessions/active_squad.h"
 #include "modes/win/game_pictures_win.h"
 #include "data/user_access_file.h"
+#include "foundation/panels/win/message_window.h"
 #include "data/shot_log.h"
 #include "data/about_display.h"
 #include "data/user_details.h"
@@ -242,6 +243,20 @@ struct KeyState {
 std::string StandInEngineLog();
 void ClearStandInEngineLog();
 size_t CountLines(const std::string& log, const std::string& name);
+// What the stand-in engine answers to a call of that name while the object lives (0 as it starts).
+struct StandInEngineAnswer {
+  StandInEngineAnswer(const char* name, std::uint32_t answer);
+  ~StandInEngineAnswer();
+  const char* name;
+};
+// The select squad dialog's row chosen, and three shooters with a gun each (below).
+void SelectSquadRow(HWND dlg, int row);
+extern const char kSquadUsers[];
+// The data folder's squad file written with the squads and read; the squad command (32898) with the
+// first of them chosen and its login taken as it stands (the unit counted as open): the squad
+// shoots. The caller deletes the file (SquadFile()) and reads the list again at its end.
+void ShootFirstSquad(StartedFrame& f, const std::string& squads);
+std::wstring SquadFile() { return DataFolder() + L"velkora.sqd"; }
 
 int CountHandler(const CMainFrame& frame, const std::string& name) {
   int n = 0;
@@ -525,8 +540,7 @@ void PumpFrame() {
 
 TEST(MainFrameClose, ASessionRefusingKeepsTheWindowTheDesignerClosesFirstTheGunMotionClientEnds) {
   StartedFrame f("ViewState=3\r\n");
-  RefusingSession session;
-  f.frame->session = &session;
+  RefusingSession& session = InstallSession(*f.frame, std::make_unique<RefusingSession>());
   f.frame->SendMessage(WM_CLOSE);
   PumpFrame();
   ASSERT_TRUE(IsWindow(f.Window()));
@@ -553,7 +567,6 @@ TEST(MainFrameClose, ASessionRefusingKeepsTheWindowTheDesignerClosesFirstTheGunM
   f.frame->SendMessage(WM_CLOSE);
   EXPECT_FALSE(IsWindow(f.Window()));
   EXPECT_FALSE(f.frame->gunMotion.Exists());  // stopped, told "shutdown" and deleted
-  f.frame->session = nullptr;
 }
 
 TEST(MainFrameRouting, DesignerCommandsReachTheDesignViewOnlyWhileItExists) {
@@ -716,11 +729,9 @@ TEST(MainFramePrivateMessages, ViewButtonHelpUploadAndServoExercise) {
 
   // WM_USER+73: without a session nothing; with one, codes 1 and 2 upload.
   for (WPARAM code : {1, 2, 3}) EXPECT_EQ(f.frame->SendMessage(WM_USER + 73, code), 0);
-  RefusingSession session;
-  f.frame->session = &session;
+  RefusingSession& session = InstallSession(*f.frame, std::make_unique<RefusingSession>());
   for (WPARAM code : {1, 2, 3, 0}) EXPECT_EQ(f.frame->SendMessage(WM_USER + 73, code), 0);
   EXPECT_EQ(session.uploads, 2);
-  f.frame->session = nullptr;
 
   // WM_USER+56 clears the running flag; "ArcadeOptions" bit 0 arms arcade shooting.
   f.frame->recordHandlers = true;
@@ -1119,9 +1130,16 @@ TEST(MainFrameSessions, TheProjectorViewPaintsTextsBannerCountdownAndShotsInTheF
 // ends trigger mode 4's countdown of 0 seconds: shooting opens. The session's ring scores reach
 // the score card.
 TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSession) {
-  StartedFrame f("ViewState=3\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\n");
-  ASSERT_NE(f.frame->rifleSimulation, nullptr);
+  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\n");
+  ASSERT_NE(f.frame->RifleSimulation(), nullptr);
   ASSERT_NE(f.frame->currentUser, nullptr);
+  // The shooter opens the target tools' section in the visible frame: the rifle session hides it,
+  // its end gives it back open.
+  f.frame->ShowWindow(SW_SHOWNOACTIVATE);
+  ASSERT_TRUE(f.frame->IsWindowVisible());
+  f.frame->sidePanel.ExpandSection(kSectionTargetTools);
+  ASSERT_EQ(f.frame->sidePanel.GetExpandedSectionId(), kSectionTargetTools);
+  ASSERT_EQ(f.frame->SessionControl().RememberedSection(), kSectionTargetTools);
   CGunDetails* shotgun = f.frame->currentGun;
   CGunDetails* rifle = f.frame->currentUser->guns.Add(std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
   rifle->GunID = 7;
@@ -1137,13 +1155,13 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   EXPECT_EQ(f.ui.modals()[0].resource, 334u);
   EXPECT_EQ(TheAppData.TargetDistance, 50);
   EXPECT_EQ(TheAppData.TargetTrigger, 4);
-  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->session);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->GetSession());
   ASSERT_NE(session, nullptr);
   EXPECT_TRUE(f.frame->TargetRun().sessionRunning);
   EXPECT_EQ(f.frame->CycleState().targetKind, 1000);
   EXPECT_EQ(f.frame->currentGun, rifle);
-  EXPECT_EQ(f.frame->RifleFrame().savedGun, shotgun);
-  EXPECT_EQ(f.frame->rifleSimulation->triggerMode, 4);
+  EXPECT_EQ(f.frame->RifleFrame().SavedGun(), shotgun);
+  EXPECT_EQ(f.frame->RifleSimulation()->triggerMode, 4);
   EXPECT_EQ(session->ShotIndex(), -1);
   EXPECT_EQ(TheAppData.TiltAngle, 0);  // level while the rifle session runs
   // The rifle tick ends the countdown.
@@ -1177,7 +1195,7 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   EXPECT_EQ(GetPixel(dc, 3, 3), RGB(0xE0, 0xF0, 0xFF));
   // The plate's side is half the view's height; the last shot is marked magenta.
   const int side = client.bottom / 2;
-  const double diameter = f.frame->rifleSimulation->targetDiameter;
+  const double diameter = f.frame->RifleSimulation()->targetDiameter;
   ASSERT_GE(diameter, 0.1);
   const int x = client.right / 2 + static_cast<int>(0.05 * side / diameter);
   EXPECT_EQ(GetPixel(dc, x, client.bottom / 2), RGB(0xFF, 0, 0xFF)) << x;
@@ -1196,11 +1214,22 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   EXPECT_EQ(panel.GetDlgItemText(kRifleAdjustX), CString(L"-5"));
   EXPECT_DOUBLE_EQ(panel.AppliedX(), -0.005);
   float aim[2] = {0, 0};
-  f.frame->rifleSimulation->ApplySightAdjustment(aim);
+  f.frame->RifleSimulation()->ApplySightAdjustment(aim);
   EXPECT_FLOAT_EQ(aim[0], 0.005f);  // the point aimed at moves against the offset
   const int entries = f.frame->scoreCardView.Card().GetCount();
   f.frame->RifleFrame().AddRifleCardLine(L"X9", true, 0, session->CurrentGroup());
   ASSERT_EQ(f.frame->scoreCardView.Card().GetCount(), entries + 1);
+  EXPECT_EQ(f.frame->scoreCardView.Card().GetEntry(entries)->data, session->CurrentGroup());
+  // The card's line chosen in its list: the session takes its group and the plate is repainted.
+  plate.UpdateWindow();
+  ::ValidateRect(plate.m_hWnd, nullptr);
+  ASSERT_FALSE(::GetUpdateRect(plate.m_hWnd, nullptr, FALSE));
+  HWND cardList = f.frame->scoreCardView.GetList();
+  ASSERT_EQ(static_cast<int>(::SendMessageW(cardList, LB_GETCOUNT, 0, 0)), entries + 1);
+  ::SendMessageW(cardList, LB_SETCURSEL, static_cast<WPARAM>(entries), 0);
+  f.frame->scoreCardView.SendMessage(WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(cardList), LBN_SELCHANGE),
+                                     reinterpret_cast<LPARAM>(cardList));
+  EXPECT_TRUE(::GetUpdateRect(plate.m_hWnd, nullptr, FALSE));
   EXPECT_EQ(f.frame->scoreCardView.Card().GetEntry(entries)->data, session->CurrentGroup());
   // Stopped (the simulator closed here, as the start/stop toggle does), the session is told.
   f.frame->FinishSession(true);
@@ -1215,6 +1244,14 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   EXPECT_EQ(panel.GetStyle() & WS_VISIBLE, 0u);
   EXPECT_NE(f.frame->MainView().GetStyle() & WS_VISIBLE, 0u);
   EXPECT_EQ(plate.Session(), nullptr);
+  // The side panel's sections are back, the target tools open again as the shooter left them.
+  for (int id : {kSectionRoomLayout, kSectionTargetTools, kSectionScoreCard}) {
+    CAccordionSectionHeader* section = f.frame->sidePanel.FindSection(id);
+    ASSERT_NE(section, nullptr) << id;
+    EXPECT_NE(section->GetStyle() & WS_VISIBLE, 0u) << id;
+  }
+  EXPECT_EQ(f.frame->sidePanel.GetExpandedSectionId(), kSectionTargetTools);
+  EXPECT_EQ(f.frame->SessionControl().RememberedSection(), -1);
 }
 
 // The views draw a shot's result only in an overlay mode: the main view's panel on the left, the
@@ -2433,11 +2470,10 @@ TEST(MainFrameLayout, TheGameFlightsCommandOpensTheEditorOverTheCurrentLayout) {
   CMainFrame& frame = *f.frame;
   FrameCore& core = frame;
   ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2));
-  RefusingSession session;
-  frame.session = &session;
+  RefusingSession& session = InstallSession(core, std::make_unique<RefusingSession>());
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(33031, 0), 0);
   EXPECT_TRUE(f.ui.modals().empty());
-  frame.session = nullptr;
+  session.answer = true;  // the session lets its targets change now
 
   std::wstring first;
   LRESULT targets = 0;
@@ -2461,7 +2497,7 @@ TEST(MainFrameLayout, TheGameFlightsCommandOpensTheEditorOverTheCurrentLayout) {
 // over the frame with the squad's members as tabs.
 TEST(MainFrameLayout, TheTargetHistoryAndTheSquadsResultsPerTargetOpenFromTheFrame) {
   WinGameModes modes(TheAppData);
-  StartedFrame f("ViewState=3\r\n");
+  StartedFrame f("ViewState=3\r\n", nullptr, kSquadUsers);
   CMainFrame& frame = *f.frame;
   FrameCore& core = frame;
   const CString history = TheAppData.DataFilePath(L"targetrecord.dat");
@@ -2499,9 +2535,13 @@ TEST(MainFrameLayout, TheTargetHistoryAndTheSquadsResultsPerTargetOpenFromTheFra
   DeleteFileW(history.GetString());
 
   ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\woodland-game.wdf", 2));
-  CUserDetails ann(TheAppData, L"Ann"), bob(TheAppData, L"Bob"), cy(TheAppData, L"Cy");
-  core.activeSquad = std::make_unique<CActiveSquad>();
-  core.activeSquad->SetMembers({&ann, &bob, &cy});
+  // The squad of three shoots the layout.
+  ShootFirstSquad(
+      f,
+      "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\nMember: Bob\r\nTarget: 0\r\nMember: Cleo\r\nTarget: 0\r\n");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(core.ActiveSquad()->GetMemberCount(), 3);
+  const size_t modals = f.ui.modals().size();
   LRESULT tabs = 0, targets = 0;
   f.ui.Drive([&](HWND dlg) {
     tabs = SendDlgItemMessageW(dlg, 1313, TCM_GETITEMCOUNT, 0, 0);
@@ -2509,12 +2549,15 @@ TEST(MainFrameLayout, TheTargetHistoryAndTheSquadsResultsPerTargetOpenFromTheFra
     return vk::testing::Click(dlg, IDCANCEL);
   });
   core.SquadFrame().ShowSquadResults(346);
-  ASSERT_EQ(f.ui.modals().size(), 2u);
-  EXPECT_EQ(f.ui.modals()[1].resource, 346u);
-  EXPECT_EQ(f.ui.modals()[1].owner, f.Window());
+  ASSERT_EQ(f.ui.modals().size(), modals + 1);
+  EXPECT_EQ(f.ui.modals()[modals].resource, 346u);
+  EXPECT_EQ(f.ui.modals()[modals].owner, f.Window());
   EXPECT_EQ(tabs, 3);
   EXPECT_EQ(targets, 2);
-  core.activeSquad.reset();
+  core.SessionControl().CloseSession();
+  core.SessionControl().DeleteActiveSquad();
+  DeleteFileW(SquadFile().c_str());
+  ReadSquadFile(TheAppData);
 }
 
 TEST(MainFrameLayout, TheAtaCommandRewritesTheDataFoldersCopyAndResetDeletesIt) {
@@ -2610,6 +2653,19 @@ void SelectSquadRow(HWND dlg, int row) {
   vk::testing::PumpMessages();
 }
 
+void ShootFirstSquad(StartedFrame& f, const std::string& squads) {
+  WriteFileBytes(SquadFile(), squads);
+  ASSERT_GE(ReadSquadFile(TheAppData), 1);
+  f.frame->SimulatorBinding().SimulatorReady = true;
+  f.ui.Drive([&](HWND dlg) {
+    SelectSquadRow(dlg, 0);
+    return vk::testing::Click(dlg, IDOK);
+  });
+  f.ui.Drive([&](HWND dlg) { return vk::testing::Click(dlg, IDOK); });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32898, 0), 0);
+  ASSERT_NE(f.frame->ActiveSquad(), nullptr);
+}
+
 TEST(MainFrameCommands, TheSquadCommandsOpenTheSelectSquadDialogOnTheSavedSquads) {
   StartedFrame f("ViewState=3\r\n");
   const std::wstring squadFile = DataFolder() + L"velkora.sqd";
@@ -2652,7 +2708,7 @@ TEST(MainFrameCommands, TheSquadCommandsOpenTheSelectSquadDialogOnTheSavedSquads
   EXPECT_EQ(rows, "Tuesday");
   EXPECT_FALSE(okBefore);
   EXPECT_TRUE(okAfter);
-  EXPECT_EQ(f.frame->activeSquad, nullptr);
+  EXPECT_EQ(f.frame->ActiveSquad(), nullptr);
   DeleteFileW(squadFile.c_str());
   ReadSquadFile(TheAppData);
 }
@@ -2711,9 +2767,9 @@ TEST(MainFrameCommands, TheSquadStartSignsInThreeMembersAndStoresTheResultAmongT
   EXPECT_TRUE(okAtOnce);
   EXPECT_EQ(moved, "Ann|Cleo|Bob");
 
-  ASSERT_NE(f.frame->activeSquad, nullptr);
-  ASSERT_EQ(f.frame->activeSquad->GetMemberCount(), 3);
-  EXPECT_EQ(f.frame->activeSquad->GetMember(1)->name, CString(L"Cleo"));
+  ASSERT_NE(f.frame->ActiveSquad(), nullptr);
+  ASSERT_EQ(f.frame->ActiveSquad()->GetMemberCount(), 3);
+  EXPECT_EQ(f.frame->ActiveSquad()->GetMember(1)->name, CString(L"Cleo"));
   EXPECT_EQ(f.frame->sidePanel.GetExpandedSectionId(), 3);
   EXPECT_EQ(f.frame->squadShootersWindow.GetRowCount(), 3);
   EXPECT_EQ(f.frame->squadShootersWindow.GetCurrentRow(), 0);
@@ -2742,11 +2798,11 @@ TEST(MainFrameCommands, TheSquadStartSignsInThreeMembersAndStoresTheResultAmongT
   EXPECT_EQ(members, CString(L"Ann, Cleo, Bob"));
   EXPECT_EQ(saved.Get(1)->name, CString(L"Monday"));
 
-  // The rotation moves on to Cleo (Ann may shoot her target more than once first): the next
-  // target marks her row.
-  CActiveSquad& squad = *f.frame->activeSquad;
+  // The rotation moves on to Cleo (Ann may shoot her target more than once first; the next squad
+  // shooter's command): the next target marks her row.
+  const CActiveSquad& squad = *f.frame->ActiveSquad();
   for (int turn = 0; turn < 10 && squad.GetCurrentShooter() == squad.GetMember(0); ++turn)
-    squad.Advance(f.frame->CycleState().roundOrder);
+    f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32905, 0), 0);
   ASSERT_NE(squad.GetCurrentShooter(), nullptr);
   EXPECT_EQ(squad.GetCurrentShooter()->name.ToUtf8(), "Cleo");
   f.frame->RunTarget(0);
@@ -2772,6 +2828,60 @@ TEST(MainFrameCommands, TheSquadStartSignsInThreeMembersAndStoresTheResultAmongT
 
   f.frame->SessionControl().CloseSession();
   f.frame->SessionControl().DeleteActiveSquad();
+  DeleteFileW(squadFile.c_str());
+  ReadSquadFile(TheAppData);
+}
+
+// "shot/owing" of a shooter's record in the access file, "-" when he has none.
+std::string AccessCounters(int userId) {
+  AccessShooter shooter{userId, L""};
+  UserAccessFile file(TheAppData, &shooter);
+  if (!file.LoadCurrentUserLevel()) return "-";
+  return std::to_string(file.GetBalance()) + "/" + std::to_string(file.GetCredits());
+}
+
+// A squad stopped part-way (here the users' command, which stops the target first) is settled at
+// once: each member is charged for the targets he shot and the side panel says the squad ended.
+// Closing and deleting it afterwards charges nothing more.
+TEST(MainFrameCommands, ASquadStoppedPartWayIsChargedOnceForWhatWasShot) {
+  StartedFrame f("ViewState=3\r\n", nullptr, kSquadUsers);
+  const std::wstring squadFile = SquadFile();
+  ShootFirstSquad(f,
+                  "Squad name: Tuesday\r\nLayout: default.wdf\r\nMember: Ann\r\nTarget: 0\r\nMember: Bob\r\n"
+                  "Target: 0\r\n");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(f.frame->TargetRun().sessionRunning);
+  ASSERT_TRUE(f.frame->SessionControl().SquadInProgress());
+  // The venue keeps its shooters' credits: a record each for Ann and Bob.
+  {
+    UserAccessFile file(TheAppData, nullptr);
+    ASSERT_EQ(file.CreateNew(1, {1, 2}), 0);
+    UserAccessFile::ResetCache();
+  }
+  ASSERT_EQ(AccessCounters(1), "0/0");
+  // Ann's first target ends: the squad session scores it for her, as the frame's target end asks.
+  ASSERT_NE(f.frame->GetSession(), nullptr);
+  int counted = 0;
+  f.frame->GetSession()->ScoreTarget(1, 1, &counted);
+  ASSERT_NE(f.frame->ActiveSquad()->GetStats(0), nullptr);
+  ASSERT_EQ(f.frame->ActiveSquad()->GetStats(0)->targets, 1);
+
+  f.ui.Drive([](HWND dlg) { return vk::testing::Click(dlg, IDCANCEL); });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32782, 0), 0);
+  EXPECT_FALSE(f.frame->TargetRun().sessionRunning);
+  EXPECT_FALSE(f.frame->SessionControl().SquadInProgress());
+  UserAccessFile::ResetCache();
+  EXPECT_EQ(AccessCounters(1), "1/1");
+  EXPECT_EQ(AccessCounters(2), "0/0");
+  CMessageWindow* notice = f.frame->mainForm.Panel().GetMessagePane();
+  ASSERT_NE(notice, nullptr);
+  EXPECT_EQ(notice->GetText(), CString(RootMessageSection.GetText(691)));
+
+  f.frame->SessionControl().CloseSession();
+  f.frame->SessionControl().DeleteActiveSquad();
+  UserAccessFile::ResetCache();
+  EXPECT_EQ(AccessCounters(1), "1/1");
+  StartedFrame::SetAccessControl(false);
   DeleteFileW(squadFile.c_str());
   ReadSquadFile(TheAppData);
 }
@@ -2857,16 +2967,16 @@ TEST(MainFrameCommands, TheTrainingCommandStartsTheDialogsTrainingAndCloseGivesT
     EXPECT_EQ(box.text.find(RootMessageSection.GetText(510)), 0u) << CString(box.text.c_str()).ToUtf8();
 
   FrameTraining& training = f.frame->Training();
-  ASSERT_NE(training.training, nullptr);
-  ASSERT_EQ(training.training->GetShooterCount(), 2);
-  EXPECT_TRUE(f.frame->Training().multiShooterTraining);
+  ASSERT_NE(training.Training(), nullptr);
+  ASSERT_EQ(training.Training()->GetShooterCount(), 2);
+  EXPECT_TRUE(f.frame->Training().TrainingLoaded());
   EXPECT_EQ(f.frame->CycleState().sessionMode, kSessionExercise);
   EXPECT_NE(std::wstring(f.frame->currentLayoutPath.GetString()).find(L"training-ata.wdf"), std::wstring::npos)
       << f.frame->currentLayoutPath.ToUtf8();
   ASSERT_NE(f.frame->currentUser, nullptr);
   EXPECT_EQ(f.frame->currentUser->name, CString(L"Ann"));
-  ASSERT_NE(training.exercise, nullptr);
-  EXPECT_EQ(training.exercise->Name, CString(L"Doubles 1"));
+  ASSERT_NE(training.Exercise(), nullptr);
+  EXPECT_EQ(training.Exercise()->Name, CString(L"Doubles 1"));
 
   // The exercise form in training mode (not a squad's) for Ann, in place of the main form.
   HWND form = f.frame->exerciseForm.m_hWnd;
@@ -2876,7 +2986,7 @@ TEST(MainFrameCommands, TheTrainingCommandStartsTheDialogsTrainingAndCloseGivesT
   EXPECT_FALSE(f.frame->exerciseForm.IsSquadMode());
   EXPECT_EQ(vk::testing::GetText(form, 1044), L"Ann");
   // The training keeps the commands that would start another mode.
-  for (unsigned command : frame_training::kTrainingCommands) {
+  for (unsigned command : ModeCommands()) {
     SCOPED_TRACE(command);
     EXPECT_TRUE(f.frame->UIGetState(command) & UPDUI_DISABLED);
   }
@@ -2904,10 +3014,10 @@ TEST(MainFrameCommands, TheTrainingCommandStartsTheDialogsTrainingAndCloseGivesT
 
   // Closing the session ends the training: the main form and the layout before come back.
   f.frame->SessionControl().CloseSession();
-  EXPECT_EQ(training.training, nullptr);
-  EXPECT_EQ(training.exercise, nullptr);
-  EXPECT_EQ(f.frame->Training().exerciseStep, nullptr);
-  EXPECT_FALSE(f.frame->Training().multiShooterTraining);
+  EXPECT_EQ(training.Training(), nullptr);
+  EXPECT_EQ(training.Exercise(), nullptr);
+  EXPECT_EQ(f.frame->Training().ExerciseStep(), nullptr);
+  EXPECT_FALSE(f.frame->Training().TrainingLoaded());
   EXPECT_EQ(f.frame->currentLayoutPath, layoutBefore);
   EXPECT_NE(GetWindowLongW(f.frame->mainForm.m_hWnd, GWL_STYLE) & WS_VISIBLE, 0);
   EXPECT_EQ(GetWindowLongW(form, GWL_STYLE) & WS_VISIBLE, 0);
@@ -3650,8 +3760,8 @@ TEST(MainFrameLayout, TheTestPlateBorrowsTheLayoutAndGivesItBack) {
   EXPECT_TRUE(frame.TestPlateOn());
   EXPECT_EQ(frame.currentLayoutPath, TheAppData.testPlateLayoutFile);
   EXPECT_EQ(frame.MainWorldPath(), TheAppData.testPlateLayoutFile);
-  EXPECT_EQ(frame.savedLayoutPath, previous);
-  EXPECT_EQ(frame.savedTarget, 3);
+  EXPECT_EQ(frame.SavedLayoutPath(), previous);
+  EXPECT_EQ(frame.SavedTarget(), 3);
   EXPECT_EQ(frame.CycleState().currentTarget, 1);  // the shipped plate has one target
   EXPECT_TRUE(visible(frame.testPlateForm));
   EXPECT_FALSE(visible(frame.mainForm));
@@ -3663,11 +3773,11 @@ TEST(MainFrameLayout, TheTestPlateBorrowsTheLayoutAndGivesItBack) {
 
   frame.SendMessage(WM_COMMAND, 32911);
   EXPECT_FALSE(frame.TestPlateOn());
-  EXPECT_FALSE(frame.sessionLayout);
+  EXPECT_FALSE(frame.SessionLayoutLoaded());
   EXPECT_EQ(frame.currentLayoutPath, previous);
   EXPECT_EQ(frame.MainWorldPath(), previous);
   EXPECT_EQ(frame.CycleState().currentTarget, 3);
-  EXPECT_TRUE(frame.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(frame.SavedLayoutPath().IsEmpty());
   EXPECT_TRUE(visible(frame.mainForm));
   EXPECT_FALSE(visible(frame.testPlateForm));
   for (int id : {32789, 32860}) EXPECT_FALSE(disabled(id)) << id;
@@ -4131,18 +4241,10 @@ TEST(MainFrameDisciplineTables, TheOlympicTableBuildsTheTargetsOfTheChosenTable)
 
   // A squad started on the layout shoots the chosen table: every member's targets come from
   // traps 61 to 75, and the unit is given them.
-  const std::wstring squadFile = DataFolder() + L"velkora.sqd";
-  WriteFileBytes(squadFile, "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\n");
-  ASSERT_EQ(ReadSquadFile(TheAppData), 1);
-  frame.SimulatorBinding().SimulatorReady = true;
-  f.ui.Drive([&](HWND dlg) {
-    SelectSquadRow(dlg, 0);
-    return vk::testing::Click(dlg, IDOK);
-  });
-  f.ui.Drive([&](HWND dlg) { return vk::testing::Click(dlg, IDOK); });
+  const std::wstring squadFile = SquadFile();
   ClearStandInEngineLog();
-  frame.SendMessage(WM_COMMAND, 32898);
-  ASSERT_NE(frame.activeSquad, nullptr);
+  ShootFirstSquad(f, "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\n");
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(frame.CycleState().sessionMode, 5);
   EXPECT_EQ(frame.layout.GetTrenchTable(), 5);
   for (int n = 1; n <= frame.layout.GetTargetCount(); ++n) {
@@ -4477,7 +4579,7 @@ TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
   ASSERT_EQ(f.ui.modals().size(), 2u);
   EXPECT_EQ(f.ui.modals()[0].resource, 285u);
   EXPECT_EQ(f.ui.modals()[1].resource, 292u);
-  auto* session = dynamic_cast<CCompetitionShootingSession*>(f.frame->session);
+  auto* session = dynamic_cast<CCompetitionShootingSession*>(f.frame->GetSession());
   ASSERT_NE(session, nullptr);
   EXPECT_TRUE(f.frame->TargetRun().sessionRunning);
   EXPECT_TRUE(session->IsRoundRunning());
@@ -4488,7 +4590,7 @@ TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
   ASSERT_NE(panel, nullptr);
   HWND w = panel->m_hWnd;
   ASSERT_TRUE(IsWindow(w));
-  EXPECT_EQ(f.frame->SessionControl().sessionPanel, w);
+  EXPECT_EQ(f.frame->SessionControl().SessionPanel(), w);
   EXPECT_EQ(GetParent(w), f.frame->formSplitter.m_hWnd) << "in the main form's place";
   EXPECT_NE(GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE, 0);
   EXPECT_EQ(SendDlgItemMessageW(w, IDC_PANEL_TARGETS, CB_GETCOUNT, 0, 0), 1);
@@ -4607,7 +4709,7 @@ TEST(MainFrameCompetitions, WithoutAShooterWhoOwnsAGunTheEndDialogSaysSo) {
   EXPECT_EQ(modals[modalsBefore + 1].resource, 293u);
   EXPECT_EQ(text, vk::testing::Utf8(RootMessageSection.GetText(557)));
   EXPECT_EQ(title, "Club cup");
-  EXPECT_EQ(f.frame->session, nullptr);
+  EXPECT_EQ(f.frame->GetSession(), nullptr);
   EXPECT_EQ(f.ui.boxes().size(), boxesBefore) << "no warning box besides";
 }
 
@@ -4627,6 +4729,19 @@ void ClearStandInEngineLog() {
   auto clear = reinterpret_cast<void(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(engine, "StandInClear")));
   if (clear) clear();
 }
+
+void SetStandInAnswer(const char* name, std::uint32_t answer) {
+  HMODULE engine = GetModuleHandleW(L"VKGraph.dll");
+  auto set = reinterpret_cast<void(WINAPI*)(const char*, std::uint32_t)>(
+      reinterpret_cast<void*>(GetProcAddress(engine, "StandInAnswer")));
+  ASSERT_NE(set, nullptr);
+  set(name, answer);
+}
+
+StandInEngineAnswer::StandInEngineAnswer(const char* name, std::uint32_t answer) : name(name) {
+  SetStandInAnswer(name, answer);
+}
+StandInEngineAnswer::~StandInEngineAnswer() { SetStandInAnswer(name, 0); }
 
 size_t CountLines(const std::string& log, const std::string& name) {
   size_t n = 0;
@@ -4894,9 +5009,21 @@ TEST(MainFrameConfiguration, OkShowsThePendingAnchorErrorsCancelDoesNot) {
   namespace t = vk::testing;
   StartedFrame f("ViewState=3\r\nTiltAngle=0\r\n");
   CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
   frame.MainView().Engine().SimulatorReady = false;
-  ASSERT_EQ(frame.layout.GetAnchorPointCount(), 0) << "the list is kept as it is";
-  frame.anchorErrors = {{2, 168, L"Room peg 1"}};
+  // The anchored layout fitted to this room (its anchors in use), whose crosser from trap 2 the
+  // engine cannot place: the target's choice computes the error.
+  struct LayoutSettings {
+    std::wstring path = DataFolder() + L"sporting-anchors.custom";
+    ~LayoutSettings() { DeleteFileW(path.c_str()); }
+  } custom;
+  WriteFileBytes(custom.path, "[VelkoraSystem]\r\nAnchorMode=1\r\nRoomDimensions=" +
+                                  std::to_string(TheAppData.DimensionChanges) + "\r\n");
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\sporting-anchors.wdf", 2));
+  StandInEngineAnswer unplaced("VKAnchor", 168);
+  ASSERT_TRUE(core.SelectTarget(2, -1));
+  ASSERT_EQ(frame.AnchorErrors().size(), 1u);
+  ASSERT_EQ(frame.AnchorErrors()[0].trap, 2);
   const size_t boxesBefore = f.ui.boxes().size();
   f.ui.Drive([&](HWND dlg) { return t::Click(dlg, IDCANCEL); });
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);

@@ -179,7 +179,7 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   UnitFrame f("ViewState=3\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\nMinConsecutiveShotInterval=0\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
   ASSERT_TRUE(f.frame->simulatorOpen) << "the emulated unit did not open";
-  ASSERT_NE(f.frame->rifleSimulation, nullptr) << "no ballistics library";
+  ASSERT_NE(f.frame->RifleSimulation(), nullptr) << "no ballistics library";
   ASSERT_NE(f.frame->currentUser, nullptr);
   CGunDetails* rifle = f.AddRifle();
   f.ui.Drive([](HWND d) {
@@ -192,10 +192,10 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   f.frame->SendMessage(WM_COMMAND, 32999, 0);
   ASSERT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(f.ui.modals()[0].resource, 334u);
-  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->session);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->GetSession());
   ASSERT_NE(session, nullptr);
-  ASSERT_EQ(f.frame->rifleSimulation->triggerMode, 2);
-  ASSERT_EQ(f.frame->rifleSimulation->ShotsPerTarget(), 3);
+  ASSERT_EQ(f.frame->RifleSimulation()->triggerMode, 2);
+  ASSERT_EQ(f.frame->RifleSimulation()->ShotsPerTarget(), 3);
   EXPECT_EQ(f.frame->currentGun, rifle);
   vk::testing::PumpMessages();
   EXPECT_EQ(session->ShotIndex(), -1);
@@ -259,7 +259,7 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   HDC dc = ::GetDC(plate.m_hWnd);
   EXPECT_EQ(GetPixel(dc, 3, 3), RGB(0xE0, 0xF0, 0xFF));
   const int a = client.bottom / 2 / 2;  // half the plate's side
-  const double diameter = f.frame->rifleSimulation->targetDiameter;
+  const double diameter = f.frame->RifleSimulation()->targetDiameter;
   const int x = client.right / 2 + static_cast<int>(group->Shot(0)[0] * 2 * a / diameter);
   const int y = client.bottom / 2 + static_cast<int>(group->Shot(0)[1] * 2 * a / diameter);
   EXPECT_EQ(GetPixel(dc, x, y), RGB(0xFF, 0, 0)) << x << ", " << y;
@@ -272,7 +272,7 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   ASSERT_TRUE(WriteFileBytes(out + L"targetrecord.dat", history));
   std::string shots;
   char row[96];
-  std::snprintf(row, sizeof row, "distance %.9g\n", f.frame->rifleSimulation->targetDistance);
+  std::snprintf(row, sizeof row, "distance %.9g\n", f.frame->RifleSimulation()->targetDistance);
   shots += row;
   for (int i = 0; i < group->Count(); ++i) {
     std::snprintf(row, sizeof row, "shot %.9g %.9g\n", group->Shot(i)[0], group->Shot(i)[1]);
@@ -320,7 +320,7 @@ TEST(RifleTargetOnTheUnit, TheCountdownShowsOnThePlateAndItsFontGoesWhenShooting
   UnitFrame f("ViewState=3\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
   ASSERT_TRUE(f.frame->simulatorOpen) << "the emulated unit did not open";
-  ASSERT_NE(f.frame->rifleSimulation, nullptr) << "no ballistics library";
+  ASSERT_NE(f.frame->RifleSimulation(), nullptr) << "no ballistics library";
   ASSERT_NE(f.frame->currentUser, nullptr);
   f.AddRifle();
   f.ui.Drive([](HWND d) {
@@ -330,10 +330,10 @@ TEST(RifleTargetOnTheUnit, TheCountdownShowsOnThePlateAndItsFontGoesWhenShooting
     return vk::testing::Click(d, IDOK);
   });
   f.frame->SendMessage(WM_COMMAND, 32999, 0);
-  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->session);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->GetSession());
   ASSERT_NE(session, nullptr);
-  ASSERT_EQ(f.frame->rifleSimulation->triggerMode, 4);
-  ASSERT_EQ(f.frame->rifleSimulation->countdown, 8);
+  ASSERT_EQ(f.frame->RifleSimulation()->triggerMode, 4);
+  ASSERT_EQ(f.frame->RifleSimulation()->countdown, 8);
   f.frame->SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   f.frame->UpdateLayout();
   CTargetPlateView& plate = f.frame->targetPlate;
@@ -411,7 +411,7 @@ TEST(RifleTargetOnTheUnit, TheProjectorWindowShowsTheRifleTargetWhileItRuns) {
       "ProjectionViewStyle=1\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
   ASSERT_TRUE(f.frame->simulatorOpen) << "the emulated unit did not open";
-  ASSERT_NE(f.frame->rifleSimulation, nullptr) << "no ballistics library";
+  ASSERT_NE(f.frame->RifleSimulation(), nullptr) << "no ballistics library";
   ASSERT_NE(f.frame->currentUser, nullptr);
   vk::testing::PumpMessages();
   const HWND view = RifleProjectorView(f.frame->m_hWnd);
@@ -443,9 +443,9 @@ TEST(RifleTargetOnTheUnit, TheProjectorWindowShowsTheRifleTargetWhileItRuns) {
   });
   f.frame->SendMessage(WM_COMMAND, 32999, 0);
   ASSERT_EQ(f.ui.modals().size(), 1u);
-  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->session);
+  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->GetSession());
   ASSERT_NE(session, nullptr);
-  EXPECT_EQ(f.frame->rifleSimulation->aimDisplay, 1);
+  EXPECT_EQ(f.frame->RifleSimulation()->aimDisplay, 1);
   f.frame->SendMessage(WM_COMMAND, 32909, 0);  // the release
   ASSERT_TRUE(PumpUntil([&] { return session->ShotIndex() == 0; }, 5000));
   ASSERT_TRUE(PumpUntil(DetectingOnHeadOne, 10000)) << Unit("state");

@@ -212,8 +212,7 @@ TEST(TargetPreparation, AGameFlightThatFailsShowsItsBoxAndPreparesNothing) {
 
 TEST(TargetPreparation, TheSessionPreparesAndARefusalOfTrapAStops) {
   Cycle c;
-  ScriptedSession s(c.j);
-  c.core.session = &s;
+  ScriptedSession& s = InstallSession(c.core, std::make_unique<ScriptedSession>(c.j));
   c.core.SelectTarget(3, 0);
   c.engine.standDisplay = 2;
   c.j.calls.clear();
@@ -230,7 +229,6 @@ TEST(TargetPreparation, TheSessionPreparesAndARefusalOfTrapAStops) {
   EXPECT_EQ(c.j.Count("session prepare"), 1);
   EXPECT_EQ(c.j.Count("flightTime"), 0);
   EXPECT_EQ(c.j.Count("load"), 0);
-  c.core.session = nullptr;
 }
 
 // The units switched: the current target's distances are shown again, by the session when there
@@ -241,13 +239,11 @@ TEST(TargetPreparation, SwitchingUnitsShowsTheDistancesAgain) {
   c.j.calls.clear();
   c.core.ToggleUnits();
   EXPECT_TRUE(c.j.Has("distances 6 4 5"));
-  ScriptedSession s(c.j);
-  c.core.session = &s;
+  InstallSession(c.core, std::make_unique<ScriptedSession>(c.j));
   c.j.calls.clear();
   c.core.ToggleUnits();
   EXPECT_TRUE(c.j.Has("session distances 6 4 5"));
   EXPECT_EQ(c.j.Count("distances 6"), 0);
-  c.core.session = nullptr;
 }
 
 // A session that leaves its traps to the engine (the base session): the simulator view prepares
@@ -255,9 +251,7 @@ TEST(TargetPreparation, SwitchingUnitsShowsTheDistancesAgain) {
 // traps unlaunched, and its play refused ("Unlaunched trap").
 TEST(TargetPreparation, ASessionLeavingItsTrapsToTheEngineHasThemPreparedAndAdjustedByIt) {
   Cycle c;
-  CShootingSession s;
-  s.Attach(&c.core, 0);
-  c.core.session = &s;
+  InstallSession(c.core, std::make_unique<CShootingSession>());
   c.core.SelectTarget(3, 0);
   c.engine.standDisplay = 2;
   c.j.calls.clear();
@@ -266,7 +260,7 @@ TEST(TargetPreparation, ASessionLeavingItsTrapsToTheEngineHasThemPreparedAndAdju
   EXPECT_TRUE(c.j.Has("prepare 5 5 adjusted"));
   EXPECT_EQ(c.j.Count("prepare "), 2);
   // Without a session the frame prepares them itself, unadjusted.
-  c.core.session = nullptr;
+  c.core.SessionControl().CloseSession();
   c.j.calls.clear();
   c.core.TargetCyclePart().PrepareTargets(true, 0);
   EXPECT_TRUE(c.j.Has("prepare 4 4"));
@@ -349,8 +343,8 @@ TEST(TargetPreparation, TheTargetsTrapsAreAnchoredAndWhatFailedIsShownWhenChosen
   c.j.calls.clear();
   c.core.PrepareTargets(1, 2, 0, 0);
   EXPECT_TRUE(c.j.Has("anchor 1 2 target 1"));
-  ASSERT_EQ(c.core.anchorErrors.size(), 1u);
-  EXPECT_EQ(c.core.anchorErrors[0].error, 168);
+  ASSERT_EQ(c.core.AnchorErrors().size(), 1u);
+  EXPECT_EQ(c.core.AnchorErrors()[0].error, 168);
   c.panels.itemData[1] = 1;
   c.core.OnTargetSelected(1);
   EXPECT_TRUE(c.j.Has("anchorErrors 1"));
@@ -553,11 +547,10 @@ TEST(TargetRun, APlayErrorIsReportedAndArmsNothing) {
 
 TEST(TargetRun, TheSessionsOwnChoiceSkipsThePlayAndMaySilenceTheCall) {
   Cycle c;
-  ScriptedSession s(c.j);
+  ScriptedSession& s = InstallSession(c.core, std::make_unique<ScriptedSession>(c.j));
   s.nextTarget = 2;
   s.acousticChoice = 0;
   s.speed = 0.8;
-  c.core.session = &s;
   c.core.SelectTarget(1, 0);
   c.core.RunTarget(0);
   EXPECT_EQ(c.j.Count("play"), 0);
@@ -566,7 +559,6 @@ TEST(TargetRun, TheSessionsOwnChoiceSkipsThePlayAndMaySilenceTheCall) {
   EXPECT_DOUBLE_EQ(c.core.TargetRun().speed, 0.8);
   c.core.RunTarget(150);
   EXPECT_DOUBLE_EQ(c.core.TargetRun().speed, 1.5);
-  c.core.session = nullptr;
 }
 
 TEST(TargetRun, AGameTargetWithoutFlightOutOfReachWarns) {
@@ -851,15 +843,16 @@ TEST(TargetRelease, APlinkingLayoutNeverSleepsAndReleasesAtOnce) {
 
 TEST(TargetRelease, ExerciseStepAndLayoutDelaysReachTheSleep) {
   Cycle c;
-  FakeExercise exercise;
-  exercise.delay = 300;
-  c.core.Training().exerciseStep = &exercise;
+  // A plan's exercise whose release waits 0.3 s more.
+  ASSERT_TRUE(OpenPlanOfOneExercise(c.core, c.app, L"C:\\ProgramData\\delay.vkx", [](CExercise& e) {
+    e.MinReleaseDelay = 0.3;
+    e.MaxReleaseDelay = 0.3;
+  }));
   c.app.TrapDelay = 1;
   c.app.RandomLaunchDelay = 5;
   c.Armed(1);
   c.core.ReleaseTarget(true);
   EXPECT_EQ(c.clock.sleeps, std::vector<int>{1300});
-  c.core.Training().exerciseStep = nullptr;
   Cycle d;
   d.core.layout.SetDelays(2, 2);
   d.app.TrapDelay = 9;
@@ -1097,14 +1090,12 @@ TEST(TargetRelease, TheCallReleasesAndTheMicrophonePostsTheCommand) {
 
 TEST(FrameTimers, SessionCountdownStopsAtZeroOrBelow) {
   Cycle c;
-  ScriptedSession s(c.j);
+  ScriptedSession& s = InstallSession(c.core, std::make_unique<ScriptedSession>(c.j));
   s.ticks = {3, 1, 0};
-  c.core.session = &s;
   c.clock.timers[kSessionCountdownTimer] = 1000;
   int fired = 0;
   while (c.clock.Fire(c.core, kSessionCountdownTimer)) ++fired;
   EXPECT_EQ(fired, 3);
-  c.core.session = nullptr;
 }
 
 // The countdown's indicator and the arcade game's share of the timers, journalled.
@@ -1243,21 +1234,21 @@ TEST(TargetRun, TheTooFarTimerFollowsTheWarningDistanceOfEachTarget) {
   Cycle c;
   c.app.TargetDistanceSound = 35;
   c.Armed(1);
-  ASSERT_NE(c.core.tooFarTimer, nullptr);
-  EXPECT_EQ(c.core.tooFarTimer->GetDistance(), 35);
-  const CTooFarTimer* first = c.core.tooFarTimer.get();
+  ASSERT_NE(c.core.TooFarWarning(), nullptr);
+  EXPECT_EQ(c.core.TooFarWarning()->GetDistance(), 35);
+  const CTooFarTimer* first = c.core.TooFarWarning();
   c.core.ReleaseTarget(true);
   // This frame flies no clay in an engine: no clay reaches the distance, so nothing waits to warn.
-  EXPECT_FALSE(c.core.tooFarTimer->HasWorker());
+  EXPECT_FALSE(c.core.TooFarWarning()->HasWorker());
   c.core.EndTarget(-1);
   c.app.TargetDistanceSound = 20;
   c.Armed(1);
-  EXPECT_EQ(c.core.tooFarTimer.get(), first);
-  EXPECT_EQ(c.core.tooFarTimer->GetDistance(), 20);
+  EXPECT_EQ(c.core.TooFarWarning(), first);
+  EXPECT_EQ(c.core.TooFarWarning()->GetDistance(), 20);
   c.core.EndTarget(-1);
   c.app.TargetDistanceSound = 0;
   c.Armed(1);
-  EXPECT_EQ(c.core.tooFarTimer, nullptr);
+  EXPECT_EQ(c.core.TooFarWarning(), nullptr);
 }
 
 TEST(FlightEnd, ReportsEndTheTargetByKindAndHeads) {

@@ -620,8 +620,8 @@ TEST(ReplayCommands, ReplayModeShowsTheLastShotStepsAndEndsWithTheTarget) {
   EXPECT_TRUE(c.j.Has("replay mode"));
   EXPECT_EQ(c.j.Count("replay layout"), 0);  // the same layout is not loaded again
   EXPECT_TRUE(c.j.Has("status "));
-  EXPECT_EQ(U8(c.core.savedLayoutPath), U8(c.app.layoutsFolder + L"Sporting.wdf"));
-  EXPECT_EQ(c.core.savedTarget, 2);
+  EXPECT_EQ(U8(c.core.SavedLayoutPath()), U8(c.app.layoutsFolder + L"Sporting.wdf"));
+  EXPECT_EQ(c.core.SavedTarget(), 2);
   c.j.calls.clear();
   c.core.RunTableCommand(32869);  // the shot before
   EXPECT_TRUE(c.j.Has("form replay Ann 1/2"));
@@ -634,7 +634,7 @@ TEST(ReplayCommands, ReplayModeShowsTheLastShotStepsAndEndsWithTheTarget) {
   EXPECT_EQ(c.j.Count("replay mode"), 0);
   c.core.SessionControl().ResetTargetState();
   EXPECT_EQ(c.core.Replay().Log(), nullptr);
-  EXPECT_TRUE(c.core.savedLayoutPath.IsEmpty());
+  EXPECT_TRUE(c.core.SavedLayoutPath().IsEmpty());
 }
 
 TEST(ReplayCommands, ClearingTheLogLeavesItsHeaderAndEndsReplayMode) {
@@ -675,7 +675,7 @@ TEST(ReplayCommands, NoStoredShotShows421AndNoReplayMode) {
     ASSERT_EQ(c.answering.boxes.size(), 1u);
     EXPECT_EQ(c.answering.boxes[0], "m421|m1|" + std::to_string(msgbox::kOk | msgbox::kIconWarning));
     EXPECT_EQ(c.j.Count("replay mode"), 0);
-    EXPECT_TRUE(c.core.savedLayoutPath.IsEmpty());
+    EXPECT_TRUE(c.core.SavedLayoutPath().IsEmpty());
   }
 }
 

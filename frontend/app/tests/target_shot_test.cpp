@@ -479,9 +479,11 @@ TEST(ShotResult, APointingExercisesVerdictDecidesAndReachesTheShotsSlot) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.accurate);
     Shots c;
-    FakeExercise exercise;
-    exercise.accurate = k.accurate;
-    c.core.Training().exerciseStep = &exercise;
+    // A plan's pointing exercise: its miss distance rule judges the shot.
+    ASSERT_TRUE(OpenPlanOfOneExercise(c.core, c.app, L"C:\\ProgramData\\pointing.vkx", [&k](CExercise& e) {
+      e.EnablePointingAccuracy = exercise::kMissDistance;
+      e.PointingAccuracy = k.accurate ? 1000.0 : -1.0;
+    }));
     c.Released(1);
     SimEventState& events = SimEventState::Instance();
     events.Clear();
@@ -493,7 +495,6 @@ TEST(ShotResult, APointingExercisesVerdictDecidesAndReachesTheShotsSlot) {
     ASSERT_TRUE(events.CopyFirstShot(0, kept));
     EXPECT_EQ(kept.U16(212), k.accurate ? 1 : 0);
     EXPECT_EQ(events.FirstShotCount(), 1);
-    c.core.Training().exerciseStep = nullptr;
     events.Clear();
   }
   // A slot that holds no shot takes no verdict.
@@ -504,6 +505,7 @@ TEST(ShotResult, APointingExercisesVerdictDecidesAndReachesTheShotsSlot) {
 // within 0.06 m of the point aimed at it hits.
 // What the rifle's shots read of the frame: only the gun, made before the frame it is given to.
 struct RifleShotGun {
+  SimulationRifleWindow rifleWindow;  // the window's simulation is the test's
   struct Source : RifleShotSource {
     const CGunDetails* gun = nullptr;
     RifleTargetTracker* EngineView() override { return nullptr; }
@@ -513,6 +515,7 @@ struct RifleShotGun {
   } source;
   WindowlessPorts With(WindowlessPorts given) {
     given.rifleShots = &source;
+    given.rifleWindow = &rifleWindow;
     return given;
   }
 };
@@ -527,7 +530,7 @@ struct RifleShots : RifleShotGun, Shots {
     EXPECT_TRUE(simulation.Bind());
     rifle.ZeroDistance = 100;  // the sights on the target's distance
     source.gun = &rifle;
-    core.rifleSimulation = &simulation;
+    rifleWindow.simulation = &simulation;
     core.currentGun = &rifle;
   }
   // The unit's evaluated shot from the eye (1.6 m) toward a point aimed at 100 m ahead, the gun
@@ -604,7 +607,7 @@ TEST(PlinkingFrame, TheDistanceIsTheRifleShotsMissAtTheTarget) {
   EXPECT_GT(beside, 0.7);
   EXPECT_LT(beside, 1.3);
   EXPECT_EQ(plinking.TargetDistance(shot, 99), -1.0);
-  c.core.rifleSimulation = nullptr;
+  c.rifleWindow.simulation = nullptr;  // the window's is gone
   EXPECT_EQ(plinking.TargetDistance(shot, 1), -1.0);
 
   // The hit distance: the definition's second radius for a rifle, its first for a shotgun.
@@ -693,8 +696,8 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
   c.started.platform.texts[{L"", 111}] = L"Start";
   // The layout shot as a layout: the frame's maker makes the plinking session, the start command
   // starts it, and its countdown runs out on the session countdown's timer.
-  c.core.SessionControl().sessionMakers.SetMaker(SessionKind::kPlinking,
-                                                 [&services] { return std::make_unique<CPlinkingSession>(services); });
+  c.core.SessionControl().SetSessionMaker(SessionKind::kPlinking,
+                                          [&services] { return std::make_unique<CPlinkingSession>(services); });
   c.StartSession(kSessionCompleteLayout);
   ASSERT_NE(dynamic_cast<CPlinkingSession*>(c.core.GetSession()), nullptr);
   ASSERT_EQ(c.core.CycleState().roundOrder, c.core.layout.GetSquadOrder(0));
@@ -798,26 +801,26 @@ TEST(PlinkingFrame, OneTargetOfAPlinkingLayoutEndsWithItsFlight) {
 
 // In squad mode the score text is the current member's: his kills of the targets he shot.
 TEST(ScoreText, ASquadShowsItsCurrentMembersScore) {
-  Cycle c;
+  SquadCommand squad;
+  Cycle c(squad.With({}));
   c.core.layout.SetScoring(1, 1, 2, 5);
-  CUserDetailsArray users{c.app};
-  CSquad squad;
-  for (const wchar_t* name : {L"Ann", L"Bob"}) {
-    users.Add(std::make_unique<CUserDetails>(c.app, name));
-    squad.AddMember(name);
-  }
-  c.core.activeSquad = std::make_unique<CActiveSquad>();
-  c.core.activeSquad->LoadMembers(&squad, users);
-  c.core.activeSquad->Start(&c.core.layout);
-  c.core.activeSquad->ResetRound();
-  c.core.activeSquad->AddTargetResult(2, 1);
-  c.core.activeSquad->AddTargetResult(1, 1);
-  c.core.ShowScoreText();
-  EXPECT_TRUE(c.j.Has("score m5|0|0"));  // not a squad session: the frame's own
-  c.SessionMode(kSessionSquad, false);
+  c.sessionWindow.simulatorReady = true;
+  ASSERT_TRUE(squad.Shoot(c.core, {L"Ann", L"Bob"}));
+  // Ann's two targets scored by the squad session, as the target's end asks it.
+  int counted = 0;
+  c.core.GetSession()->ScoreTarget(2, 1, &counted);
+  c.core.GetSession()->ScoreTarget(1, 1, &counted);
+  c.j.calls.clear();
   c.core.ShowScoreText();
   EXPECT_TRUE(c.j.Has("score m5|2|2"));
-  c.core.activeSquad.reset();
+  // The layout chooser cancelled in the middle of the squad: the session mode is back to a single
+  // target until the squad is shot again (its command posted), and the text is the frame's own.
+  c.core.OnOpenLayout();
+  ASSERT_NE(c.core.ActiveSquad(), nullptr);
+  ASSERT_EQ(c.window.posted.back(), 32898u);
+  c.j.calls.clear();
+  c.core.ShowScoreText();
+  EXPECT_TRUE(c.j.Has("score m5|0|0"));
 }
 
 TEST(ShotResult, ARifleShotIsTheBulletsImpact) {
@@ -1203,7 +1206,8 @@ TEST(ArcadeShots, StatusLineFlags) {
 // grouped by five for trap disciplines, the squad's members with their next round and whose turn
 // it is, and the current exercise.
 TEST(ArcadeShots, StatusValuesOfTheFrame) {
-  Shots c;
+  SquadCommand squad;
+  Shots c(squad.With({}));
   c.sessionWindow.scoreMarks = L"/x/";
   struct Case {
     int discipline, groupSize;
@@ -1230,12 +1234,12 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
     round->PushBackInt(second);
     ASSERT_TRUE(c.core.layout.AddRound(std::move(round)));
   }
-  CUserDetails ann(c.app, L"Ann"), bob(c.app, L"Bob"), cy(c.app, L"Cy");
-  ann.NextTarget = 3;
-  bob.NextTarget = 1;
-  c.core.activeSquad = std::make_unique<CActiveSquad>();
-  c.core.activeSquad->SetMembers({&ann, &bob, &cy});
-  c.SessionMode(kSessionSquad, false);
+  c.sessionWindow.simulatorReady = true;
+  ASSERT_TRUE(squad.Shoot(c.core, {L"Ann", L"Bob", L"Cy"}));
+  CUserDetails* ann = FindUserByNameNoCase(Users(c.app), L"Ann");
+  ann->NextTarget = 3;
+  FindUserByNameNoCase(Users(c.app), L"Bob")->NextTarget = 1;
+  FindUserByNameNoCase(Users(c.app), L"Cy")->NextTarget = 0;
   values = c.core.Arcade().Status();
   EXPECT_TRUE(values.squadCardMode);
   ASSERT_EQ(values.squad.size(), 3u);
@@ -1251,18 +1255,17 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
     EXPECT_EQ(values.squad[i].nextRound, expected[i].nextRound) << i;
     EXPECT_EQ(values.squad[i].turn, expected[i].turn) << i;
   }
-  c.core.activeSquad.reset();
+  c.core.SessionControl().CloseSession();
 
   // A current exercise: its name and, without a training, the frame's shooter.
-  CExercise exercise(c.app, c.core.Random());
-  exercise.Name = L"Crossers";
-  c.core.Training().exercise = &exercise;
-  c.core.currentUser = &ann;
+  ASSERT_TRUE(OpenPlanOfOneExercise(c.core, c.app, L"C:\\ProgramData\\crossers.vkx",
+                                    [](CExercise& e) { e.Name = L"Crossers"; }));
+  c.core.currentUser = ann;
   values = c.core.Arcade().Status();
   EXPECT_TRUE(values.exercise);
   EXPECT_STREQ(values.exerciseName.GetString(), L"Crossers");
   EXPECT_STREQ(values.trainingShooter.GetString(), L"Ann");
-  c.core.Training().exercise = nullptr;
+  c.core.SessionControl().CloseSession();
   c.core.currentUser = nullptr;
 }
 
@@ -1390,16 +1393,42 @@ TEST(ShotDisplay, EachViewKeepsTheShotItShowedForTheSessionsLogs) {
   EXPECT_FALSE(squad.GetViewShotInfo(0, info));
 }
 
+// A clay not shot at: the frame logs the empty entry of its current target and station (kills 0,
+// shot number 0, kind -1, barrel 0), which counts as a miss, and a log with only such entries has
+// shots to record.
+TEST(ShotDisplay, AClayNotShotAtIsLoggedAsAnEmptyEntryOfTheCurrentTarget) {
+  Shots c;
+  c.Released(3);
+  CShotLog log;
+  SessionFrame& frame = c.core;
+  frame.AddEmptyShotToLog(0, log);
+  frame.AddEmptyShotToLog(1, log);
+  ASSERT_EQ(log.GetCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    const ShotLogEntry& entry = *log.GetEntry(i);
+    EXPECT_EQ(entry.target, 3);
+    EXPECT_EQ(entry.station, c.core.CycleState().currentStation);
+    EXPECT_EQ(entry.kills, 0);
+    EXPECT_EQ(entry.shotNumber, 0);
+    EXPECT_EQ(entry.kind, -1);
+    EXPECT_EQ(entry.barrel, 0);
+    EXPECT_EQ(entry.tag, 0);
+    EXPECT_EQ(entry.shotTime, 0.0);
+  }
+  EXPECT_EQ(log.GetShotCount(), 2);
+  EXPECT_EQ(log.GetMissCount(), 2);
+}
+
 TEST(ShotSound, AReloadedLayoutTakesItsOwnShotSound) {
   Shots c;
   c.app.ShotSoundFile = L"bang.wav";
   const char text[] = "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n";
   c.started.platform.files.AddFile(L"C:\\Layouts\\clays.wdf", text);
   c.started.platform.files.AddFile(L"C:\\Layouts\\duckpond.wdf", text);
-  ASSERT_EQ(c.core.LoadLayoutText(L"C:\\Layouts\\duckpond.wdf", 0), -1);
+  ASSERT_TRUE(c.core.LoadLayoutFile(L"C:\\Layouts\\duckpond.wdf", 0));
   ASSERT_FALSE(c.views.soundsLoaded.empty());
   EXPECT_EQ(c.views.soundsLoaded.back(), "duckhit.wav");
-  ASSERT_EQ(c.core.LoadLayoutText(L"C:\\Layouts\\clays.wdf", 0), -1);
+  ASSERT_TRUE(c.core.LoadLayoutFile(L"C:\\Layouts\\clays.wdf", 0));
   EXPECT_EQ(c.views.soundsLoaded.back(), "bang.wav");
 }
 

@@ -137,6 +137,70 @@ class Vk2TargetCycle : public ::testing::Test {
         },
         120000, 100);
   }
+  // VK2 started from the install for a competition: its own dialogs (pressed from here), the side
+  // panel's sections, and the score service nowhere (a round's upload fails at once and its score
+  // waits).
+  void StartForCompetitions(const std::wstring& install) {
+    ASSERT_TRUE(vk2drive::FillDataFolder(
+        {{L"velkora.ini", kIni + "ViewState=3\r\nSideBarState=4\r\nWebServicesHost=127.0.0.1\r\n"},
+         {L"velkora.usf", kUsers}}));
+    vk2.ownDialogs = true;
+    ASSERT_TRUE(vk2.Start(install));
+    ASSERT_TRUE(vk2.WaitUntilReady());
+  }
+  // A competition of key on a layout of one target (the demonstration's first, with the layout
+  // lines given) handed over to the running VK2 in a package, as a second start hands one over:
+  // the list it opens, the competition chosen and started (Start without Shift), the view walks
+  // the layout and launches its target, and once the walk has ended the round is offered: the
+  // question left for the caller.
+  void OfferCompetitionRound(const std::wstring& install, std::uint32_t key, const std::string& lines, HWND* question) {
+    std::string layout = vk2drive::ReadFileBytes(install + L"Layouts4\\demonstration.wdf");
+    ASSERT_NE(layout.find("#Round 1,2,3"), std::string::npos);
+    layout = layout.substr(0, layout.find("#Target \"Crossers")) + "#Round 1\n" + lines;
+    ASSERT_TRUE(vk2drive::WriteFileBytes(
+        install + L"cup.wrc",
+        vk2drive::LayoutPackage("club-cup.wdf", layout, vk2drive::CompetitionRecord(key, 3, "31/12/2099"))));
+    const std::wstring line = L"VK2.exe /World \"" + install + L"cup.wrc\"";
+    std::vector<wchar_t> text(line.begin(), line.end());
+    text.push_back(0);
+    COPYDATASTRUCT data{1, static_cast<DWORD>(text.size() * sizeof(wchar_t)), text.data()};
+    DWORD_PTR answer = 0;
+    ASSERT_NE(SendMessageTimeoutW(vk2.window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 60000,
+                                  &answer),
+              0);
+    HWND list = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (list = vk2drive::ShownDialogWith(vk2.window, kCompetitions, 1514)) != nullptr; },
+                        60000, 50));
+    ASSERT_TRUE(vk2drive::SelectListRow(GetDlgItem(list, 1514), 0));
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(list, IDOK)) != FALSE; }, 10000, 20));
+    PostMessageW(list, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(list, IDOK)));
+    HWND intro = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (intro = vk2drive::ShownDialogWith(vk2.window, kCompetitions, 1001)) != nullptr; },
+                        60000, 50));
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(intro, 1001)));
+    ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+    PostMessageW(intro, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(intro, 1001)));
+    const std::string startRound = vk2drive::SectionMessage(install, "<Competitions>", 215);
+    ASSERT_FALSE(startRound.empty());
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          *question = vk2drive::ShownDialogOf(vk2.window, std::wstring(startRound.begin(), startRound.end()));
+          return *question != nullptr;
+        },
+        180000, 100))
+        << Log();
+    EXPECT_GE(Find(vk2.UnitLog(), IsLaunch), 0) << "the walk launched nothing\n" << Log();
+  }
+  // The round's end dialog closed: back to the list, which is closed too.
+  void CloseCompetitionEnd(HWND end) {
+    PostMessageW(end, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    HWND list = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (list = vk2drive::ShownDialogWith(vk2.window, kCompetitions, 1514)) != nullptr; },
+                        60000, 50));
+    PostMessageW(list, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(vk2.window) != FALSE; }, 30000, 50));
+  }
+  static constexpr wchar_t kCompetitions[] = L"Competitions";
 
   // The unit's log without the frame batches, for failure messages.
   std::string Log() const {
@@ -941,22 +1005,8 @@ HWND CompetitionPanelOf(HWND frame) {
 // before the round and fixed during it. Dialogs and boxes are VK2's own, pressed from here.
 TEST_F(Vk2TargetCycle, TheStatusCarriesTheCardsMarksAndACompetitionRoundIsShotAfterItsWalk) {
   const std::wstring install = vk2drive::MakeUnitInstall(L"cycle");
-  // The score service nowhere: the round's upload fails at once and its score waits.
-  ASSERT_TRUE(vk2drive::FillDataFolder(
-      {{L"velkora.ini", kIni + "ViewState=3\r\nSideBarState=4\r\nWebServicesHost=127.0.0.1\r\n"},
-       {L"velkora.usf", kUsers}}));
-  std::string layout = vk2drive::ReadFileBytes(install + L"Layouts4\\demonstration.wdf");
-  ASSERT_NE(layout.find("#Round 1,2,3"), std::string::npos);
-  layout = layout.substr(0, layout.find("#Target \"Crossers")) + "#Round 1\n";
-  ASSERT_TRUE(vk2drive::WriteFileBytes(
-      install + L"cup.wrc",
-      vk2drive::LayoutPackage("club-cup.wdf", layout, vk2drive::CompetitionRecord(77, 3, "31/12/2099"))));
-  const std::wstring caption = L"Competitions";
-  const std::string startRound = vk2drive::SectionMessage(install, "<Competitions>", 215);
-  ASSERT_FALSE(startRound.empty());
-  vk2.ownDialogs = true;
-  ASSERT_TRUE(vk2.Start(install));
-  ASSERT_TRUE(vk2.WaitUntilReady());
+  StartForCompetitions(install);
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(vk2.Command(32776), "OK");
   std::string marks;
   EXPECT_TRUE(WaitFor(
@@ -971,41 +1021,11 @@ TEST_F(Vk2TargetCycle, TheStatusCarriesTheCardsMarksAndACompetitionRoundIsShotAf
   const HWND startButton = vk2drive::ChildById(vk2.window, 1003);
   ASSERT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(startButton) == start; }, 60000, 50));
 
-  // A second start hands its package over.
-  const std::wstring line = L"VK2.exe /World \"" + install + L"cup.wrc\"";
-  std::vector<wchar_t> text(line.begin(), line.end());
-  text.push_back(0);
-  COPYDATASTRUCT data{1, static_cast<DWORD>(text.size() * sizeof(wchar_t)), text.data()};
-  DWORD_PTR answer = 0;
-  ASSERT_NE(SendMessageTimeoutW(vk2.window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 60000,
-                                &answer),
-            0);
-
-  // The list the import opened: the competition chosen.
-  HWND list = nullptr;
-  ASSERT_TRUE(
-      WaitFor([&] { return (list = vk2drive::ShownDialogWith(vk2.window, caption, 1514)) != nullptr; }, 60000, 50));
-  ASSERT_TRUE(vk2drive::SelectListRow(GetDlgItem(list, 1514), 0));
-  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(list, IDOK)) != FALSE; }, 10000, 20));
-  PostMessageW(list, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(list, IDOK)));
-  // The intro: Start, without Shift.
-  HWND intro = nullptr;
-  ASSERT_TRUE(
-      WaitFor([&] { return (intro = vk2drive::ShownDialogWith(vk2.window, caption, 1001)) != nullptr; }, 60000, 50));
-  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(intro, 1001)));
-  ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
-  PostMessageW(intro, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(intro, 1001)));
-
-  // The walk plays and launches the target; the round is offered once it has ended.
+  // A second start hands its package over; the walk plays and launches the target, and the round
+  // is offered once it has ended.
   HWND question = nullptr;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        question = vk2drive::ShownDialogOf(vk2.window, std::wstring(startRound.begin(), startRound.end()));
-        return question != nullptr;
-      },
-      180000, 100))
-      << Log();
-  EXPECT_GE(Find(vk2.UnitLog(), IsLaunch), 0) << "the walk launched nothing\n" << Log();
+  OfferCompetitionRound(install, 77, "", &question);
+  ASSERT_FALSE(HasFatalFailure());
   HWND panel = CompetitionPanelOf(vk2.window);
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(PanelControlsOutside(panel), "");
@@ -1022,20 +1042,65 @@ TEST_F(Vk2TargetCycle, TheStatusCarriesTheCardsMarksAndACompetitionRoundIsShotAf
   ASSERT_EQ(vk2.Unit("spot 1 xy 356 292 at 30"), "ok\n.\n");
   ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
   HWND end = nullptr;
-  ASSERT_TRUE(
-      WaitFor([&] { return (end = vk2drive::ShownDialogWith(vk2.window, caption, 1428)) != nullptr; }, 120000, 100))
+  ASSERT_TRUE(WaitFor([&] { return (end = vk2drive::ShownDialogWith(vk2.window, kCompetitions, 1428)) != nullptr; },
+                      120000, 100))
       << Log();
   const std::string card = vk2.Card();
   ASSERT_TRUE(card == "/" || card == "x") << card;
   const std::string scored = vk2drive::WindowTextOf(GetDlgItem(end, 1428));
   std::printf("the competition's card: %s; the end dialog: %s\n", card.c_str(), scored.c_str());
   EXPECT_EQ(scored, "Your score in this round: " + std::string(card == "/" ? "1" : "0"));
-  // Closed, the end dialog goes back to the list, which is closed too.
-  PostMessageW(end, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  ASSERT_TRUE(
-      WaitFor([&] { return (list = vk2drive::ShownDialogWith(vk2.window, caption, 1514)) != nullptr; }, 60000, 50));
-  PostMessageW(list, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-  ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(vk2.window) != FALSE; }, 30000, 50));
+  CloseCompetitionEnd(end);
+}
+
+// The competition store's record of a competition in VK2's data folder ("velkora.cmp", records of
+// 1024 bytes): its rounds shot and their scores; none read: -1 rounds.
+struct StoredCompetition {
+  int roundsShot = -1;
+  std::uint32_t scores[10] = {};
+};
+StoredCompetition ReadStoredCompetition(std::uint32_t key) {
+  const std::string file = vk2drive::ReadFileBytes(vk2drive::DataFolder() + L"velkora.cmp");
+  StoredCompetition stored;
+  for (size_t at = 0; at + 1024 <= file.size(); at += 1024) {
+    std::uint32_t recordKey = 0, rounds = 0;
+    std::memcpy(&recordKey, file.data() + at, 4);
+    if (recordKey != key) continue;
+    std::memcpy(&rounds, file.data() + at + 16, 4);
+    stored.roundsShot = static_cast<int>(rounds);
+    std::memcpy(stored.scores, file.data() + at + 20, sizeof stored.scores);
+  }
+  return stored;
+}
+
+// A competition round whose clay flies and is not shot at is a round shot: on a layout where a
+// clay not shot at counts (its option "advance") the clay leaves its empty entry in the
+// competition's log, the round ends with its score of 0, and the store in the data folder keeps
+// it as a round shot.
+TEST_F(Vk2TargetCycle, ACompetitionRoundWhoseClayFliesUnshotIsRecordedAsARoundShot) {
+  const std::wstring install = vk2drive::MakeUnitInstall(L"cycle");
+  StartForCompetitions(install);
+  ASSERT_FALSE(HasFatalFailure());
+  HWND question = nullptr;
+  OfferCompetitionRound(install, 78, "#Options advance\n", &question);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(ReadStoredCompetition(78).roundsShot, 0);
+  PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+
+  // The round's target released by the call; its clay flies out unshot.
+  ASSERT_TRUE(vk2.WaitForArmedOnHeldClock()) << Log();
+  ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+  HWND end = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (end = vk2drive::ShownDialogWith(vk2.window, kCompetitions, 1428)) != nullptr; },
+                      120000, 100))
+      << Log() << vk2.Boxes();
+  EXPECT_EQ(vk2.Card(), "x");
+  EXPECT_EQ(vk2drive::WindowTextOf(GetDlgItem(end, 1428)), "Your score in this round: 0");
+  const StoredCompetition stored = ReadStoredCompetition(78);
+  EXPECT_EQ(stored.roundsShot, 1);
+  EXPECT_EQ(stored.scores[0], 0u);
+  CloseCompetitionEnd(end);
+  EXPECT_EQ(ReadStoredCompetition(78).roundsShot, 1);
 }
 
 // The demonstration shoots the layout alone: with "DemoMode" 1 and the demonstration checked

@@ -28,7 +28,6 @@ FrameArcadeGame::~FrameArcadeGame() = default;
 
 void FrameArcadeGame::Destroy() {
   if (CProjectorViewWindow* window = ViewWindow()) window->SetMouseCallback(nullptr, nullptr);
-  m_frame.arcadeGameDisplay = nullptr;
   m_game.reset();
 }
 
@@ -50,7 +49,6 @@ CArcadeGame* FrameArcadeGame::MakeArcadeGame(bool secondView) {
   if (!m_section.IsLoaded()) m_section.LoadSubSection(RootMessageSection, L"Arcade");
   ArcadePort& port = *this;
   m_game = std::make_unique<CArcadeGame>(port);
-  m_frame.arcadeGameDisplay = m_game.get();
   m_frame.SettingsPart().NoteArcadeGameMade();
   return m_game.get();
 }

@@ -9,7 +9,7 @@
 void FrameConfiguration::OnConfiguration() {
   CMainFrame& frame = m_frame;
   CAppData& app = TheAppData;
-  if (frame.session != nullptr && !frame.session->ConfirmChange()) return;
+  if (frame.SessionRefusesChange()) return;
   const AccessShooter shooter = CurrentShooter();
   UserAccessFile access(app, &shooter);
   if (access.AskLevel1Password(frame.m_projectorWindow.MessageTarget()) != 1) return;
@@ -85,7 +85,7 @@ void FrameConfiguration::Apply(int result, const Before& before) {
   frame.SelectTarget(target, -1);
   frame.ArmArcadeShooting(2);
   // New room measures may leave anchored targets out of reach.
-  if (!frame.anchorErrors.empty()) frame.m_cyclePorts.ShowAnchorErrors(frame.anchorErrors);
+  if (!frame.AnchorErrors().empty()) frame.m_cyclePorts.ShowAnchorErrors(frame.AnchorErrors());
   // Result 1004 ("Projector...") goes on to the projector options; OK shows the targets on the
   // projector again.
   if (result == kCfgSecondOk)

@@ -476,7 +476,11 @@ void CMainFrame::CloseAuxiliaryViews(int) {
   if (m_rifle.PlateInPanes()) m_rifle.ClosePlate();
   m_practice.Close();
   const bool formPane = (App().ViewState & kViewStateFormPane) != 0;
-  if (formPane) SessionControl().ShowMainFormPanel(false);
+  // The side panel's sections a mode hid come back, with the one the user had open.
+  if (formPane) {
+    SessionControl().ShowMainFormPanel(false);
+    SessionControl().RestoreSidebarSections();
+  }
   if (viewSplitter.m_hWnd) viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
   if (formSplitter.m_hWnd) formSplitter.SetSinglePaneMode(formPane ? SPLIT_PANE_NONE : SPLIT_PANE_RIGHT);
   if (m_hWnd) UpdateLayout();

@@ -168,8 +168,8 @@ void FrameCyclePorts::SetFormLamps(std::uint32_t colour) {
 }
 // The session's panel, or the main form while no session shows one.
 static HWND PanelWindow(CMainFrame& frame) {
-  if (frame.session) {
-    if (HWND panel = static_cast<HWND>(frame.session->GetPanelWindow())) return panel;
+  if (frame.GetSession()) {
+    if (HWND panel = static_cast<HWND>(frame.GetSession()->GetPanelWindow())) return panel;
   }
   return frame.mainForm.m_hWnd;
 }
@@ -249,8 +249,8 @@ void FrameCyclePorts::MarkScoreCardCell(int position, wchar_t mark) {
   if (m_frame.scoreCardView.m_hWnd) m_frame.scoreCardView.AppendMark(position, mark);
 }
 void FrameCyclePorts::SendPanelNotification(int code, int value) {
-  if (m_frame.session) {
-    if (HWND panel = static_cast<HWND>(m_frame.session->GetPanelWindow()))
+  if (m_frame.GetSession()) {
+    if (HWND panel = static_cast<HWND>(m_frame.GetSession()->GetPanelWindow()))
       ::SendMessageW(panel, WM_USER + 112, static_cast<WPARAM>(code), value);
   }
 }

@@ -129,7 +129,7 @@ void FrameDesignMode::EnterLayoutDesign(const CString& path) {
   m_frame.m_views.mainView.ShowWindow(SW_HIDE);
 
   if (side.m_hWnd != nullptr) {
-    m_savedSection = side.GetExpandedSectionId();
+    const int expanded = side.GetExpandedSectionId();
     side.ShowSection(kDesignerSection, SW_SHOW);
     for (int id : kDesignHiddenSections) {
       CAccordionSectionHeader* section = side.FindSection(id);
@@ -137,6 +137,8 @@ void FrameDesignMode::EnterLayoutDesign(const CString& path) {
       side.ShowSection(id, SW_HIDE);
     }
     side.ExpandSection(kDesignerSection);
+    // Remembered once the designer's own section is open: the frame opens it again at the end.
+    m_frame.SessionControl().RememberExpandedSection(expanded);
   }
   m_view->ShowWindow(SW_SHOW);
   m_panel->ShowWindow(SW_SHOW);
@@ -177,7 +179,7 @@ void FrameDesignMode::CloseWindows() {
     side.ShowSection(kDesignerSection, SW_HIDE);
     for (int id : kDesignHiddenSections)
       if (m_savedSectionsVisible[id]) side.ShowSection(id, SW_SHOW);
-    if (m_savedSection >= 0) side.ExpandSection(m_savedSection);
+    m_frame.SessionControl().ExpandRememberedSection();
   }
   m_frame.formSplitter.SetSplitterPane(SPLIT_PANE_LEFT, m_frame.mainForm.m_hWnd);
   if (m_savedFormPos >= 0) m_frame.formSplitter.SetSplitterPos(m_savedFormPos);

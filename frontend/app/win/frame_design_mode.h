@@ -95,6 +95,5 @@ class FrameDesignMode : public designer::DesignerFrame,
   int m_savedSidePaneMode = -1;
   int m_savedFormPaneMode = -1;
   int m_savedFormPos = -1;
-  int m_savedSection = -1;
   bool m_savedSectionsVisible[8] = {};
 };

@@ -15,9 +15,9 @@ CGunDetails* FrameExerciseForm::FormGun() { return m_frame.currentGun; }
 EngineIdSource* FrameExerciseForm::FormEngineObjects() { return &m_frame.MainView().Objects(); }
 const CWorldDefinition* FrameExerciseForm::FormLayout() { return &m_frame.layout; }
 int FrameExerciseForm::FormStation() { return m_frame.CycleState().currentStation; }
-CExercise* FrameExerciseForm::FormExercise() { return m_frame.Training().exercise; }
-ExercisePlan* FrameExerciseForm::FormPlan() { return m_frame.Training().plan; }
-MultiShooterTraining* FrameExerciseForm::FormTraining() { return m_frame.Training().training.get(); }
+CExercise* FrameExerciseForm::FormExercise() { return m_frame.Training().Exercise(); }
+ExercisePlan* FrameExerciseForm::FormPlan() { return m_frame.Training().Plan(); }
+MultiShooterTraining* FrameExerciseForm::FormTraining() { return m_frame.Training().Training(); }
 void FrameExerciseForm::ApplyEditedExercise(const CExercise& edited) { m_frame.Training().ApplyEditedExercise(edited); }
 void FrameExerciseForm::SwitchToExercise(int index) { m_frame.Training().SwitchToExercise(index); }
 

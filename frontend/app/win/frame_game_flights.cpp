@@ -4,7 +4,7 @@
 
 void CMainFrame::OnGameFlights() {
   // The session decides whether its targets may change under it.
-  if (session != nullptr && !session->ConfirmChange()) return;
+  if (SessionRefusesChange()) return;
   CGameFlightPreview preview;
   CEditGameFlightDlg dialog(layout, preview, App());
   if (dialog.DoModal(m_hWnd) != IDOK) return;

@@ -31,7 +31,7 @@ class FrameRifle : public RifleShotSource,
   bool Create();
   // The window's destruction: the shooter's eye height given back, the library closed.
   void Destroy();
-  CRifleSimulation* Simulation() const { return m_simulation.get(); }
+  CRifleSimulation* Simulation() override { return m_simulation.get(); }
   bool Bound() const { return m_simulation != nullptr && m_simulation->IsReady(); }
 
   RifleTargetTracker* EngineView() override { return this; }

@@ -185,7 +185,10 @@ void FrameSessionWindow::SetSectionButtons(int section, unsigned buttons) {
 }
 
 void FrameSessionWindow::ExpandSection(int section) {
-  if (m_frame.sidePanel.m_hWnd) m_frame.sidePanel.ExpandSection(section);
+  if (!m_frame.sidePanel.m_hWnd) return;
+  m_expanding = true;
+  m_frame.sidePanel.ExpandSection(section);
+  m_expanding = false;
 }
 
 int FrameSessionWindow::ExpandedSection() {

@@ -97,8 +97,11 @@ class FrameSessionWindow : public SessionWindowPort, public SquadWindowPort, pub
 
   // ---- SquadShootersCommands ----
   void AnchorPointsAndRunTarget() override;
+  // A section is being expanded by the program (ExpandSection), not by the user.
+  bool ExpandingSection() const { return m_expanding; }
 
  private:
   CMainFrame& m_frame;
+  bool m_expanding = false;
   CString Text(int message) const;
 };

@@ -16,7 +16,7 @@ constexpr int kSettingsStandHiddenText = 252;
 HWND SettingsFormPaneWindow(CMainFrame& frame, FormPaneContent content) {
   switch (content) {
     case FormPaneContent::kSessionPanel:
-      return static_cast<HWND>(frame.SessionControl().sessionPanel);
+      return static_cast<HWND>(frame.SessionControl().SessionPanel());
     case FormPaneContent::kExerciseForm:
       return frame.exerciseForm.m_hWnd;
     case FormPaneContent::kTestPlateForm:

@@ -18,9 +18,10 @@ void CMainFrame::OnTargetHistory() {
 
 void FrameSessionWindow::ShowSquadResults(int dialogTemplate) {
   // 258, the squad session's own results, is the session results dialog's (sessions).
-  if (dialogTemplate != kSquadResultsPerTarget || m_frame.activeSquad == nullptr) return;
+  if (dialogTemplate != kSquadResultsPerTarget || m_frame.ActiveSquad() == nullptr) return;
   PagesReportOutputs outputs(m_frame.reportOutputs, m_frame.App().Platform());
   UserSquadResults results;
-  CTargetSquaddingResultsDlg dialog(m_frame.App(), outputs, results, m_frame.layout, m_frame.activeSquad->GetMembers());
+  CTargetSquaddingResultsDlg dialog(m_frame.App(), outputs, results, m_frame.layout,
+                                    m_frame.ActiveSquad()->GetMembers());
   dialog.DoModal(m_frame.m_hWnd);
 }

@@ -119,7 +119,7 @@ int FrameTrainingWindow::DefineTrap(const TrapDefinition& definition) {
 
 void FrameTrainingWindow::PrepareExerciseTrap(int trap, int flags, ExerciseServices* exercise) {
   m_frame.MainView().PrepareTrap(&m_frame.layout, trap, static_cast<unsigned>(flags), nullptr, nullptr, exercise,
-                                 m_frame.session, m_frame.currentGun);
+                                 m_frame.GetSession(), m_frame.currentGun);
 }
 
 // ---- the score card ---------------------------------------------------------------------------

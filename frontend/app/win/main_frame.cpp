@@ -98,8 +98,8 @@ CMainFrame::CMainFrame()
       sidePanel(this),
       m_views(TheAppData),
       m_soundMeter(m_audioDevices, SystemSimulatorPlatform::Instance(), SystemWaitClock()) {
-  SessionControl().sessionMakers.SetMaker(SessionKind::kPlinking,
-                                          [this] { return std::make_unique<CPlinkingSession>(m_plinking.Services()); });
+  SessionControl().SetSessionMaker(SessionKind::kPlinking,
+                                   [this] { return std::make_unique<CPlinkingSession>(m_plinking.Services()); });
 }
 
 CMainFrame::~CMainFrame() {
@@ -284,7 +284,6 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   ::SetPropW(m_hWnd, kMainWindowProperty, reinterpret_cast<HANDLE>(1));  // step 13
   // The rifle simulation, bound to the ballistics library beside the program once a run.
   m_rifle.Create();
-  rifleSimulation = m_rifle.Simulation();
   // The competition session's panel and dialogs, over this window.
   m_shootDialogs.competitionDialogs.SetOwner(m_hWnd);
   CompetitionUi competitionUi;
@@ -490,9 +489,9 @@ void CMainFrame::PostFrameCommand(unsigned id) { PostMessage(WM_COMMAND, id, 0);
 
 LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   KillTimer(8);
-  if (tooFarTimer) tooFarTimer->Close();  // its worker plays through this frame
-  m_soundMeter.Close();                   // its thread posts to this frame
-  if (gunMotion.Exists()) {               // its thread too
+  CloseTooFarWarning();
+  m_soundMeter.Close();      // its thread posts to this frame
+  if (gunMotion.Exists()) {  // its thread too
     gunMotion.StopRecording();
     gunMotion.Shutdown();
   }
@@ -507,10 +506,9 @@ LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   }
   SimEventState::Instance().SetEventWindow(nullptr);
   SimEventState::Instance().SetMainWindow(nullptr, nullptr);
-  ForgetGameTargets();        // step 2
-  Coaching().DeleteScript();  // step 8
-  rifleSimulation = nullptr;  // step 10
-  m_rifle.Destroy();
+  ForgetGameTargets();                              // step 2
+  Coaching().DeleteScript();                        // step 8
+  m_rifle.Destroy();                                // step 10
   if (sidePanel.m_hWnd) sidePanel.DestroyWindow();  // step 11
   projectorView.reset();
   if (infoPopup.m_hWnd) infoPopup.DestroyWindow();
@@ -763,8 +761,7 @@ void CMainFrame::Sleep(int milliseconds) { ::Sleep(static_cast<DWORD>(millisecon
 
 void CMainFrame::OnPanelNotify(int index, CAccordionSectionHeader* section) {
   if (section == nullptr) return;
-  if (IsWindowVisible()) expandedSectionId = section->id;
-  SettingsPart().OnSidePanelSectionExpanded(index, section->id);
+  SettingsPart().OnSidePanelSectionExpanded(index, section->id, m_sessionWindow.ExpandingSection());
 }
 
 void CMainFrame::ToggleSidePanel(bool show) {
@@ -926,7 +923,7 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
       return SessionControl().OnSessionState(LOWORD(wParam));
     case 73:
       // Codes other than 1 and 2, or no session: the frame's default handling.
-      if (!UploadScoreWanted(LOWORD(wParam), session != nullptr)) handled = FALSE;
+      if (!UploadScoreWanted(LOWORD(wParam), GetSession() != nullptr)) handled = FALSE;
       OnUploadScore(LOWORD(wParam));
       break;
     case 58:

@@ -258,7 +258,6 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CInfoPopupWindow infoPopup;
   HICON linkStatusIcon = nullptr;
   HICON shotStatusIcon = nullptr;
-  int expandedSectionId = -1;
   // The test server, when the environment asked for one (VK2_TEST_SERVER: a port, 0 for one the
   // system picks, or empty for the configured one); created once the window exists, destroyed
   // with it.

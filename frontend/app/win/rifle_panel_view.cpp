@@ -228,9 +228,9 @@ void CRiflePanelView::ApplyAdjustment() {
   const AdjustmentPair pair = TypedPair();
   m_appliedX = RifleAdjustmentTable::Metres(pair.x);
   m_appliedY = RifleAdjustmentTable::Metres(pair.y);
-  if (core != nullptr && core->session != nullptr) {
-    core->session->SetSightAdjustment(m_appliedX, m_appliedY);
-    core->session->OnFrameEvent(kFrameEventRifleSettings, nullptr);
+  if (core != nullptr && core->GetSession() != nullptr) {
+    core->GetSession()->SetSightAdjustment(m_appliedX, m_appliedY);
+    core->GetSession()->OnFrameEvent(kFrameEventRifleSettings, nullptr);
   } else if (core != nullptr && precision != nullptr && m_table.Index() >= 0) {
     // Without a session the unit's laser spot sits on the chosen target, moved by the pair.
     CTargetPrecisionController controller(core->layout, *precision);

@@ -192,7 +192,14 @@ TEST_F(CompetitionSessionTest, PairsLogRealAndEmptyEntries) {
   EXPECT_EQ(counted, 1);
   ASSERT_EQ(c.shotLog.GetCount(), 2);
   EXPECT_EQ(c.shotLog.GetEntry(0)->barrel, 1) << "the real shot of view 0";
-  EXPECT_EQ(c.shotLog.GetEntry(1)->kills, -1) << "the clay not shot at of view 1";
+  // The clay not shot at: an empty entry, a miss of the target's station.
+  const ShotLogEntry& empty = *c.shotLog.GetEntry(1);
+  EXPECT_EQ(empty.kills, 0);
+  EXPECT_EQ(empty.shotNumber, 0);
+  EXPECT_EQ(empty.kind, -1);
+  EXPECT_EQ(empty.barrel, 0);
+  EXPECT_EQ(empty.target, frame.cycle.currentTarget);
+  EXPECT_EQ(c.shotLog.GetShotCount(), 2);  // the empty entry counts as a shot (missed)
   EXPECT_EQ(s->GetShotLog()->GetCount(), 1) << "the session's log has the shot only";
 
   counted = 0;

@@ -334,12 +334,7 @@ class FakeSessionFrame : public SessionFrame {
   void StartWalkCourse(int flags) override { Log("StartWalkCourse " + std::to_string(flags)); }
   void AddEmptyShotToLog(int view, CShotLog& log) override {
     Log("AddEmptyShotToLog " + std::to_string(view));
-    ShotInfo info;
-    info.target = cycle.currentTarget;
-    info.station = cycle.currentStation;
-    info.shotNumber = 0;
-    info.notCounted = true;
-    log.AddShot(&info, view + 1, 0);
+    log.AddEmptyEntry(cycle.currentTarget, cycle.currentStation);  // as the frame logs it
   }
 
   // ---- what the tests read -------------------------------------------------------------

@@ -16,7 +16,6 @@ constexpr DWORD kListStyle =
 constexpr int kListInitialHeight = 400;
 // A rifle target is shown on this station number.
 // The target kind of the frame's rifle target mode (the rifle target command and its session).
-constexpr int kRifleTargetKind = 1000;
 
 // Section "Scorecard" below the root section, today's date and the install folder.
 class WindowsPageTexts : public ScoreCardPageTexts {
@@ -249,7 +248,7 @@ void CScoreCardView::FillPage(ScoreCardPage& page, bool colour) {
     page.AddEntry(m_card->GetEntry(i));
   }
   CString subtitle;
-  if (m_frame->Cycle().targetKind == kRifleTargetKind) {
+  if (m_frame->Cycle().targetKind == rifle::kRifleTargetKind) {
     page.SetTitle(m_frame->RifleTargetScoreText());
     subtitle = m_pageTexts->SectionText(kCardRifleSubtitleMessage);
   } else {
