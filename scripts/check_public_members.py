@@ -131,14 +131,16 @@ def member_of(statement, class_name=""):
         return "no copy"
     if re.search(r"\boperator\b", s):
         return "const function"
+    s = re.sub(r"\{\s*\}\s*$", "", s).strip()  # a brace initialiser
     eq = top_level(s, "=")
     head = s if eq < 0 else s[:eq]
     if paren_outside_angles(head):
         if not mutating(head, class_name):
             return "const function"
-        # a function pointer member "void (*name)(int)" is data
-        if re.search(r"\(\s*\*\s*\w+\s*\)\s*\(", head):
-            return (re.search(r"\(\s*\*\s*(\w+)", head).group(1), False)
+        # a function pointer member "void (*name)(int)" is data: its first parenthesis names it
+        first = re.match(r"[^(]*?\(\s*\*\s*(\w+)\s*\)\s*\(", head)
+        if first and "<" not in head[: head.index("(")]:
+            return (first.group(1), False)
         return "function"
     head = re.sub(r"\[[^\]]*\]", "", head).strip()
     m = re.search(r"(\w+)\s*$", head)
