@@ -697,10 +697,6 @@ bool FrameCore::ChooseStartLayout() {
       layoutChooserPath = chosen.path;
       layoutChooserValue = chosen.value;
       m_sleep.Sleep(1000);
-      if (chosen.exitFlag) {
-        m_window.PostClose();
-        return false;
-      }
       currentLayoutPath = chosen.path;
       layoutChooserShown = true;
     }

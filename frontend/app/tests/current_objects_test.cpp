@@ -1055,7 +1055,7 @@ TEST(OpenLayout, CancelKeepsTheLayoutAndTargetAndOkLoadsTheChoice) {
   EXPECT_EQ(f.views.worlds, std::vector<CString>{first});
   EXPECT_EQ(f.views.calls.back(), "stand0");
 
-  f.chooser.answer = LayoutChooserPort::Result{1, second, 0, false};
+  f.chooser.answer = LayoutChooserPort::Result{1, second, 0};
   f.core.OnOpenLayout();
   EXPECT_EQ(f.core.currentLayoutPath, second);
   EXPECT_EQ(f.app.WDFName, second);
@@ -1066,7 +1066,7 @@ TEST(OpenLayout, CancelKeepsTheLayoutAndTargetAndOkLoadsTheChoice) {
 
   // Choice value 2: loaded without becoming the start layout, then design mode.
   f.app.WDFName = L"kept";
-  f.chooser.answer = LayoutChooserPort::Result{1, first, 2, false};
+  f.chooser.answer = LayoutChooserPort::Result{1, first, 2};
   f.core.OnOpenLayout();
   EXPECT_EQ(f.core.currentLayoutPath, first);
   EXPECT_EQ(f.app.WDFName, L"kept");
@@ -1087,7 +1087,7 @@ TEST(OpenLayout, ASquadShotBeforeIsShotAgainAndATrainingEnds) {
   struct Case {
     LayoutChooserPort::Result answer;
     CString layout;
-  } cases[] = {{LayoutChooserPort::Result{}, first}, {LayoutChooserPort::Result{1, second, 0, false}, second}};
+  } cases[] = {{LayoutChooserPort::Result{}, first}, {LayoutChooserPort::Result{1, second, 0}, second}};
   for (const Case& c : cases) {
     f.core.cycle.sessionMode = kSessionSquad;
     f.chooser.answer = c.answer;
@@ -1176,7 +1176,7 @@ TEST(TestPlate, ASessionIsClosedFirstAndOpeningALayoutGivesThePlateBack) {
   EXPECT_TRUE(f.core.savedLayoutPath.IsEmpty());
   // And a chosen one replaces the user's layout with no plate left behind.
   f.core.OnTestPlate();
-  f.chooser.answer = LayoutChooserPort::Result{1, other, 0, false};
+  f.chooser.answer = LayoutChooserPort::Result{1, other, 0};
   f.core.OnOpenLayout();
   EXPECT_FALSE(f.core.testPlateOn);
   EXPECT_EQ(f.core.currentLayoutPath, other);

@@ -406,7 +406,7 @@ TEST(FrameStartLayout, ALayoutThatFailsToLoadGoesBackToTheChooser) {
   f.AddLayout(L"C:\\L\\good.wdf");
   f.app.WDFName = L"C:\\L\\bad.wdf";
   f.views.loadable = {L"C:\\L\\good.wdf"};
-  f.chooser.answers = {{1, L"C:\\L\\bad.wdf", 3, false}, {1, L"C:\\L\\good.wdf", 5, false}};
+  f.chooser.answers = {{1, L"C:\\L\\bad.wdf", 3}, {1, L"C:\\L\\good.wdf", 5}};
   ASSERT_TRUE(f.core.ChooseStartLayout());
   EXPECT_EQ(f.views.loaded.size(), 3u);
   EXPECT_STREQ(f.core.currentLayoutPath, L"C:\\L\\good.wdf");
@@ -416,14 +416,6 @@ TEST(FrameStartLayout, ALayoutThatFailsToLoadGoesBackToTheChooser) {
   // Hidden for the chooser, shown again once a layout loaded.
   EXPECT_TRUE(f.window.visible);
   EXPECT_EQ(f.window.calls.back(), "show");
-}
-
-TEST(FrameStartLayout, ChooserLeftWithItsExitFlagCloses) {
-  Frame f;
-  f.chooser.answers = {{1, L"C:\\L\\x.wdf", 0, true}};
-  EXPECT_FALSE(f.core.ChooseStartLayout());
-  EXPECT_EQ(f.window.closes, 1);
-  EXPECT_TRUE(f.views.loaded.empty());
 }
 
 // ---- destruction ----------------------------------------------------------------------------

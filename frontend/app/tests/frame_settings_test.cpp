@@ -1101,19 +1101,17 @@ TEST(FrameSettings, ProjectorTargets) {
     bool exists, visible, open;
     unsigned arcade;
     bool game;
-    int source;
     bool expected;
   } cases[] = {
-      {false, false, false, 0x0C, true, 0, false},  // no window
-      {true, false, false, 0x0C, true, 0, false},   // a hidden window
-      {true, true, false, 0x00, false, 0, true},    // the unit closed
-      {true, true, true, 0x00, false, 0, false},   {true, true, true, 0x0C, false, 0, true},
-      {true, true, true, 0x1C, false, 0, false},   {true, true, true, 0x04, false, 0, false},
-      {true, true, true, 0x10, false, 0, true},    {true, true, true, 0x10, false, 1, false},
-      {true, true, true, 0x00, true, 1, true},  // a game target
+      {false, false, false, 0x0C, true, false},  // no window
+      {true, false, false, 0x0C, true, false},   // a hidden window
+      {true, true, false, 0x00, false, true},    // the unit closed
+      {true, true, true, 0x00, false, false},   {true, true, true, 0x0C, false, true},
+      {true, true, true, 0x1C, false, false},   {true, true, true, 0x04, false, false},
+      {true, true, true, 0x10, false, true},    {true, true, true, 0x00, true, true},  // a game target
   };
   for (const Case& c : cases) {
-    ProjectorTargetsInput in{c.exists, c.visible, c.open, c.arcade, c.game, c.source};
+    ProjectorTargetsInput in{c.exists, c.visible, c.open, c.arcade, c.game};
     EXPECT_EQ(ProjectorTargetsInUse(in), c.expected) << c.exists << c.visible << c.open << c.arcade << c.game;
   }
   // Through the frame: its projector window, unit, options and game targets.
