@@ -202,7 +202,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- FrameForProjector (and what the parts above share) ----
   bool SimulatorOpen() override { return m_frame.simulatorOpen; }
-  bool ProjectorInPane() override { return m_frame.m_targetPanes.projectorInPane; }
+  bool ProjectorInPane() override { return m_frame.m_targetPanes.ProjectorInPane(); }
   bool KeepsShotGroups() override { return m_frame.m_shotGroup.KeepsShotGroups(); }
   bool CoachingHolds() override { return m_frame.m_coaching.Holds(); }
   const ClayPositionRecordEx& FrozenClay(int i) override { return m_frame.m_stopMotionPart.stopMotionClays[i]; }
@@ -582,7 +582,7 @@ int FrameCore::CurrentTargetLabel(CString& name) {
 }
 
 void FrameCore::ShowProjectorInMainPane() {
-  if (m_targetPanes.projectorInPane) return;
+  if (m_targetPanes.ProjectorInPane()) return;
   m_app.UnifiedView = 1;
   m_targetPanes.UpdateProjectorPane(true);
 }
@@ -750,7 +750,7 @@ int FrameCore::CheckDevice(int flags) {
 void FrameCore::OnAfterShow() {
   if (m_app.SimulatorHeadCount == 1) layout.ResetDisabledTargets();
   afterShow.ShowStandWindow(m_app.FrontViewVisible != 0);
-  if (m_targetPanes.projectorInPane) {
+  if (m_targetPanes.ProjectorInPane()) {
     projectorLaunch.PrepareGameTargets(false);
     m_targetCycle.RefreshProjectorTargets();
   }

@@ -24,7 +24,7 @@
 //   the shooter's gun, the auto-release interval) comes back. The rifle target lends the shooter
 //   its eye height (CUserDetails::LendEyeHeight): the users file keeps his own meanwhile.
 // - A gun-motion recording belongs to the gun-motion view once listed, else to the frame's
-//   gun-motion part (GunMotionPart().gunMotionRecording); the frame shows and moves only what one
+//   gun-motion part (GunMotionPart().KeptRecording()); the frame shows and moves only what one
 //   of them kept.
 // - The parts (Replay(), Walk(), Arcade(), Coaching(), SettingsPart(), ShotGroupPart(),
 //   SquadPart()) belong to the frame, made after the links they reach it through and gone before

@@ -741,17 +741,17 @@ TEST(FrameWindowOps, ResultFontSizeCommandsStopAt42And7AndAltZeroSets18) {
 TEST(FrameWindowOps, RefreshViewsOnlyWhenNeededOrForced) {
   PanedFrame f;
   f.app.ViewScene = 3;
-  f.core.WindowOps().viewsNeedRefresh = false;
+  const std::vector<std::string> refresh = {"delete 97", "scene 3", "repaint"};
+  // A new frame's views are drawn at the first refresh, then only when forced.
+  EXPECT_TRUE(f.core.WindowOps().ViewsNeedRefresh());
+  f.core.WindowOps().RefreshViews(false);
+  EXPECT_EQ(f.panes.calls, refresh);
+  EXPECT_FALSE(f.core.WindowOps().ViewsNeedRefresh());
+  f.panes.calls.clear();
   f.core.WindowOps().RefreshViews(false);
   EXPECT_TRUE(f.panes.calls.empty());
   f.core.WindowOps().RefreshViews(true);
-  const std::vector<std::string> refresh = {"delete 97", "scene 3", "repaint"};
   EXPECT_EQ(f.panes.calls, refresh);
-  f.panes.calls.clear();
-  f.core.WindowOps().viewsNeedRefresh = true;
-  f.core.WindowOps().RefreshViews(false);
-  EXPECT_EQ(f.panes.calls, refresh);
-  EXPECT_FALSE(f.core.WindowOps().viewsNeedRefresh);
 }
 
 TEST(FrameWindowOps, ShooterPositionMovesTheShooterOnlyWhenItChanges) {
@@ -1380,7 +1380,7 @@ TEST(FrameCommandLine, AFirstStartAsksForTheRoomThenWelcomes) {
   f.app.SimulatorHeight = 1.0f;
   f.app.ShooterToWall = 3.5f;
   f.app.CeilingHeight = 2.4f;
-  f.frame.CommandLinePart().settingsWereRead = false;
+  EXPECT_FALSE(f.frame.CommandLinePart().ReadSettingsFile());  // no "velkora.ini": a first start
   EXPECT_EQ(f.frame.CommandLinePart().Apply(L"VK2.exe", 1), 1);
   EXPECT_EQ(f.port.calls, (std::vector<std::string>{"room", "welcome"}));
   // The dialog showed the stored distances and its values were stored.
@@ -1397,7 +1397,7 @@ TEST(FrameCommandLine, AFirstStartAsksForTheRoomThenWelcomes) {
   // Cancel: the unit is closed and start-up ends; nothing is stored, no welcome.
   CommandLineFrame g;
   g.frame.creationComplete = true;
-  g.frame.CommandLinePart().settingsWereRead = false;
+  EXPECT_FALSE(g.frame.CommandLinePart().ReadSettingsFile());
   g.frame.simulatorOpen = true;
   g.port.roomAnswer = false;
   g.app.ShooterToWall = 3.5f;

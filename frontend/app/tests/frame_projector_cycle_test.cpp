@@ -283,10 +283,18 @@ TEST(ProjectorCycle, TheStopMotionGroupFollowsTheLaserModeWhenTheProjectorShowsT
       {"the unit shows them, the pane too", true, true, 2, "stop motion aim on"},
       {"the unit shows them, no pane", true, false, 2, nullptr},
   };
+  // The frame's second projector view, which takes the main view's pane with "UnifiedView".
+  struct PaneView : QuietTargetPanes {
+    bool HasProjectorView() override { return true; }
+  };
   for (const Case& k : cases) {
-    ProjectorCycle c;
+    PaneView paneView;
+    WindowlessPorts given;
+    given.targetPanes = &paneView;
+    ProjectorCycle c(given);
     c.views.open = k.simulatorOpen;
-    c.core.PanesPart().projectorInPane = k.inPane;
+    c.app.UnifiedView = k.inPane ? 1 : 0;
+    ASSERT_EQ(c.core.PanesPart().UpdateProjectorPane(true), k.inPane);
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
     c.core.projectorCycle.SetStopMotionShotAim(k.mode == 2);
     if (k.call != nullptr)

@@ -807,7 +807,7 @@ TEST(MainFrameHandlers, WindowOperationsReachTheirWindows) {
   f.frame->WindowOps().ShowProjectorWindow(false, false);
   EXPECT_FALSE(f.frame->UIGetState(32921) & UPDUI_CHECKED);
   f.frame->WindowOps().RefreshViews(true);
-  EXPECT_FALSE(f.frame->WindowOps().viewsNeedRefresh);
+  EXPECT_FALSE(f.frame->WindowOps().ViewsNeedRefresh());
 }
 
 // Ring-target practice from the Settings menu (33030): its panel in the form pane in place of the
@@ -958,7 +958,7 @@ TEST(MainFrameSessions, TheEmbeddedProjectorViewTakesTheMainPaneWithUnifiedView)
   ASSERT_NE(frame.projectorView, nullptr);
   ASSERT_TRUE(frame.projectorView->IsWindow());
   EXPECT_EQ(::GetParent(frame.projectorView->m_hWnd), frame.viewSplitter.m_hWnd);
-  EXPECT_TRUE(frame.PanesPart().projectorInPane);
+  EXPECT_TRUE(frame.PanesPart().ProjectorInPane());
   EXPECT_EQ(frame.viewSplitter.GetSplitterPane(0), frame.projectorView->m_hWnd);
   frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);
   EXPECT_TRUE(frame.projectorView->IsWindowVisible());
@@ -979,7 +979,7 @@ TEST(MainFrameSessions, TheEmbeddedProjectorViewTakesTheMainPaneWithUnifiedView)
 
   frame.SendMessage(WM_COMMAND, 32991, 0);
   EXPECT_EQ(TheAppData.UnifiedView, 0u);
-  EXPECT_FALSE(frame.PanesPart().projectorInPane);
+  EXPECT_FALSE(frame.PanesPart().ProjectorInPane());
   EXPECT_EQ(frame.viewSplitter.GetSplitterPane(0), frame.MainView().m_hWnd);
   EXPECT_TRUE(frame.MainView().IsWindowVisible());
   EXPECT_FALSE(frame.projectorView->IsWindowVisible());
@@ -4725,11 +4725,11 @@ TEST(MainFrameConfiguration, TheSecondOkStoresAndGoesOnToTheProjectorOptions) {
   EXPECT_TRUE(f.frame->UIGetState(32921) & UPDUI_CHECKED);
   // The projector's picture took the view area: the 3D views' camera commands are off, and on
   // again (when a menu opens) once the views have it back.
-  ASSERT_TRUE(f.frame->PanesPart().projectorInPane);
+  ASSERT_TRUE(f.frame->PanesPart().ProjectorInPane());
   for (unsigned id : {32785u, 32787u, 32824u, 32788u, 32789u, 32830u})
     EXPECT_TRUE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED) << id;
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32991, 0), 0);
-  ASSERT_FALSE(f.frame->PanesPart().projectorInPane);
+  ASSERT_FALSE(f.frame->PanesPart().ProjectorInPane());
   HMENU popup = CreatePopupMenu();
   f.frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
   DestroyMenu(popup);
@@ -4785,8 +4785,9 @@ TEST(MainFrameConfiguration, OkShowsTheNewUnitsRoomAndSceneryInThePanels) {
   EXPECT_EQ(t::GetText(frame.targetToolsPanel, kToolsUnit1), std::wstring(metres));
   const int plateMetres = static_cast<int>(SendDlgItemMessageW(frame.testPlateForm, kPlateSlider, TBM_GETPOS, 0, 0));
   ASSERT_GE(plateMetres, 5);
-  // The scenery chosen on its own: the views drawn again with it.
-  frame.WindowOps().viewsNeedRefresh = true;
+  // The scenery chosen on its own: the views drawn again with it (the main view's scene function
+  // called in the engine).
+  ClearStandInEngineLog();
   f.ui.Drive([&](HWND dlg) {
     t::Click(dlg, kCfgSecondOk);  // "Display options..." (Wine's US locale)
     return t::Click(dlg, IDOK);
@@ -4799,12 +4800,14 @@ TEST(MainFrameConfiguration, OkShowsTheNewUnitsRoomAndSceneryInThePanels) {
   ASSERT_EQ(f.ui.modals().size(), 2u);
   EXPECT_EQ(f.ui.modals()[1].resource, 358u);
   EXPECT_EQ(TheAppData.ViewScene, 1);
-  EXPECT_FALSE(frame.WindowOps().viewsNeedRefresh) << "the views drawn again with the new scenery";
-  // Nothing changed: the views are left as they are.
-  frame.WindowOps().viewsNeedRefresh = true;
+  const size_t withScenery = CountLines(StandInEngineLog(), "VKLoadWorldFunc");
+  // Nothing changed: the views are left as they are (the world's other functions the OK runs
+  // alone).
+  ClearStandInEngineLog();
   f.ui.Drive([&](HWND dlg) { return t::Click(dlg, IDOK); });
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
-  EXPECT_TRUE(frame.WindowOps().viewsNeedRefresh);
+  EXPECT_LT(CountLines(StandInEngineLog(), "VKLoadWorldFunc"), withScenery)
+      << "the views drawn again with the new scenery";
 
   // Imperial units and the unit 100 in from the wall.
   f.ui.Drive([&](HWND dlg) {
@@ -5290,7 +5293,7 @@ TEST(MainFrameSessions, ReplayModeTakesThePanesProjectorViewToDisplayModeZero) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\nUnifiedView=1\r\nReplay=1\r\nImperialMeasures=0\r\n");
   CMainFrame& frame = *f.frame;
   ASSERT_TRUE(frame.IsWindow());
-  ASSERT_TRUE(frame.PanesPart().projectorInPane);
+  ASSERT_TRUE(frame.PanesPart().ProjectorInPane());
   ASSERT_NE(frame.currentUser, nullptr);
   ASSERT_GT(frame.currentUser->guns.GetCount(), 0);
   CReplayLog log(TheAppData);
@@ -5316,7 +5319,7 @@ TEST(MainFrameSessions, ReplayModeTakesThePanesProjectorViewToDisplayModeZero) {
   EXPECT_TRUE(f.ui.boxes().empty()) << t::Utf8(f.ui.boxes().empty() ? L"" : f.ui.boxes()[0].text);
   ASSERT_NE(frame.Replay().Log(), nullptr);
   EXPECT_EQ(t::Utf8(frame.mainForm.GetDlgItemText(kFormReplayPosition).GetString()), "Shot 2 of 2");
-  EXPECT_TRUE(frame.PanesPart().projectorInPane);
+  EXPECT_TRUE(frame.PanesPart().ProjectorInPane());
   EXPECT_EQ(frame.viewSplitter.GetSplitterPane(0), frame.projectorView->m_hWnd);
   EXPECT_EQ(pane.DisplayMode(), 0u);
 

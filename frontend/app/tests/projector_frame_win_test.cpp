@@ -179,7 +179,7 @@ TEST(ProjectorViewOnTheEngine, AFullFrameShowsTheClayShotAimTextsBannerCountdown
   CMainFrame& frame = *f.frame;
   ASSERT_TRUE(frame.MainView().EngineLoaded());
   ASSERT_NE(frame.projectorView, nullptr);
-  ASSERT_TRUE(frame.PanesPart().projectorInPane);
+  ASSERT_TRUE(frame.PanesPart().ProjectorInPane());
   CProjectorViewWindow& pane = *frame.projectorView;
   CProjectorView& view = pane.View();
   const int w = view.Client().right, h = view.Client().bottom;
@@ -270,7 +270,7 @@ TEST(ProjectorViewOnTheEngine, AFullFrameShowsTheClayShotAimTextsBannerCountdown
 TEST(ProjectorViewOnTheEngine, AnimationStepsMoveTheEnginesClayAndRestoreItsOldPlace) {
   ProjectorEngineFrame f;
   CMainFrame& frame = *f.frame;
-  ASSERT_TRUE(frame.PanesPart().projectorInPane);
+  ASSERT_TRUE(frame.PanesPart().ProjectorInPane());
   CProjectorViewWindow& pane = *frame.projectorView;
   CProjectorView& view = pane.View();
   const int trap = frame.cycle.trapA;

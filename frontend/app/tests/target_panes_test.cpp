@@ -273,7 +273,7 @@ TEST(ProjectorPane, TakenAndGivenBackOnceEach) {
   c.app.UnifiedView = 1;
   EXPECT_TRUE(c.core.PanesPart().UpdateProjectorPane(true));
   EXPECT_EQ(c.j.calls, (std::vector<std::string>{"projector takes", "relayout"}));
-  EXPECT_TRUE(c.core.PanesPart().projectorInPane);
+  EXPECT_TRUE(c.core.PanesPart().ProjectorInPane());
   c.j.calls.clear();
   EXPECT_TRUE(c.core.PanesPart().UpdateProjectorPane(true));  // no change
   EXPECT_EQ(c.j.calls, std::vector<std::string>{"relayout"});
@@ -296,11 +296,11 @@ TEST(ProjectorPane, Command32991TogglesTheUnifiedViewAndThePane) {
   c.panes.projectorView = true;
   EXPECT_TRUE(c.core.RunTableCommand(32991));
   EXPECT_EQ(c.app.UnifiedView, 1u);
-  EXPECT_TRUE(c.core.PanesPart().projectorInPane);
+  EXPECT_TRUE(c.core.PanesPart().ProjectorInPane());
   EXPECT_EQ(c.j.Count("projector takes"), 1);
   EXPECT_TRUE(c.core.RunTableCommand(32991));
   EXPECT_EQ(c.app.UnifiedView, 0u);
-  EXPECT_FALSE(c.core.PanesPart().projectorInPane);
+  EXPECT_FALSE(c.core.PanesPart().ProjectorInPane());
   EXPECT_EQ(c.j.Count("projector gives back"), 1);
 }
 
@@ -341,7 +341,7 @@ TEST(FrameProjector, AGunMotionResultTakesThePaneAndShowsTheAlignedTrace) {
   c.core.GunMotionPart().ShowRovAzovezResult(&recording, true, 1500);
   EXPECT_EQ(recording.timeOffset, 1.5);
   EXPECT_EQ(c.app.UnifiedView, 1u);
-  EXPECT_TRUE(c.core.PanesPart().projectorInPane);
+  EXPECT_TRUE(c.core.PanesPart().ProjectorInPane());
   EXPECT_TRUE(c.j.Has("trace 4 mode 1 shots 1"));
   ASSERT_NE(c.panes.trace, nullptr);
   ProjectorTraceSample sample;

@@ -1373,7 +1373,7 @@ TEST(TargetEnd, AGunMotionRecordingIsLabelledBeforeTheSessionMovesOn) {
   c.motion.detached = std::make_unique<CRovAzovezRecording>(nullptr, recordingClock);
   CRovAzovezRecording* detached = c.motion.detached.get();
   ASSERT_TRUE(c.clock.Fire(c.core, kGunMotionTimer));
-  EXPECT_EQ(c.core.GunMotionPart().gunMotionRecording.get(), detached);  // the frame keeps the last recording
+  EXPECT_EQ(c.core.GunMotionPart().KeptRecording(), detached);  // the frame keeps the last recording
   EXPECT_TRUE(c.j.Has("status m461"));
   // Samples stored and a shot fired: the export, then the recording taken.
   const std::vector<std::string>& calls = c.motion.calls;
@@ -1472,8 +1472,8 @@ TEST(TargetEnd, TheGunMotionViewTakesTheRecordingAndTheSliderMovesIt) {
   // The view owns it; the part keeps none of its own but knows which is shown.
   ASSERT_EQ(view.owned.size(), 1u);
   EXPECT_EQ(view.owned[0].get(), detached);
-  EXPECT_EQ(part.gunMotionRecording, nullptr);
-  EXPECT_EQ(part.shownGunMotionRecording, detached);
+  EXPECT_EQ(part.KeptRecording(), nullptr);
+  EXPECT_EQ(part.ShownRecording(), detached);
 
   // The slider at 1500: the shown recording 1.5 s later, aligned again.
   part.OnRovAzovezReplayTime(1500);
@@ -1485,7 +1485,7 @@ TEST(TargetEnd, TheGunMotionViewTakesTheRecordingAndTheSliderMovesIt) {
   view.calls.clear();
   part.ClearGunMotionRecordings();
   EXPECT_EQ(view.calls, (std::vector<std::string>{"clear"}));
-  EXPECT_EQ(part.shownGunMotionRecording, nullptr);
+  EXPECT_EQ(part.ShownRecording(), nullptr);
   part.OnRovAzovezReplayTime(1500);  // nothing shown: nothing to move
   // Frames without windows answer the settings dialog with Cancel and the value unchanged.
   const GunMotionSettingsAnswer answer = c.core.RunGunMotionSettings(7);
@@ -1507,8 +1507,8 @@ TEST(TargetEnd, ARecordingTheViewDoesNotListStaysTheFramesOwn) {
   ASSERT_NE(detached, nullptr);
   EXPECT_EQ(view.calls, std::vector<std::string>{"set"});
   EXPECT_TRUE(view.owned.empty());
-  ASSERT_EQ(part.gunMotionRecording.get(), detached);
-  EXPECT_EQ(part.shownGunMotionRecording, detached);
+  ASSERT_EQ(part.KeptRecording(), detached);
+  EXPECT_EQ(part.ShownRecording(), detached);
   part.OnRovAzovezReplayTime(1500);
   EXPECT_EQ(detached->timeOffset, 1.5);
 }

@@ -447,7 +447,7 @@ void CMainFrame::ShowMainViews() {
   // The first pane is the embedded projector view while it holds the view area, else the main
   // 3D view; the second pane the second 3D view.
   if (!viewSplitter.m_hWnd || !m_views.mainView.m_hWnd) return;
-  const bool projector = PanesPart().projectorInPane && projectorView && projectorView->IsWindow();
+  const bool projector = PanesPart().ProjectorInPane() && projectorView && projectorView->IsWindow();
   if (projector) {
     viewSplitter.SetSplitterPanes(*projectorView, m_views.secondView);
     projectorView->ShowWindow(SW_SHOW);

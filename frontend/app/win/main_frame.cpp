@@ -339,7 +339,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   }
   // step 37: a plinking layout's form is the rifle panel
   m_plinking.ShowPanelForLayout();
-  WindowOps().viewsNeedRefresh = false;  // step 38: the views were drawn above
+  WindowOps().RefreshViews(true);  // step 38
   SetTimer(8, 5000, nullptr);
   int clockFirst = 0, clockSecond = 0;
   if (m_cyclePorts.EngineClock(&clockFirst, &clockSecond)) mainForm.ShowClock(clockFirst, clockSecond);
