@@ -145,7 +145,6 @@ class FrameCore : public MainWindowServices,
   CString savedLayoutPath;  // set while a mode borrows a layout
   int savedTarget = 0;
   bool simulatorOpen = false;
-  int standWindowShown = -1;
   int bluetoothAvailable = -1;
   int servoExerciseState = -1;
   int showShotResultsMode = 0;
@@ -553,7 +552,7 @@ class FrameCore : public MainWindowServices,
   void CheckFrameCommand(unsigned id, bool check) override { m_window.CheckCommand(id, check); }
   // ---- ShotTestFrame ----
   bool SimulatorIsOpen() override { return m_views.IsSimulatorOpen(); }
-  bool StandWindowWasShown() override { return standWindowShown > 0; }
+  bool StandWindowWasShown() override { return m_windowOps.StandWindowWasShown(); }
   bool ShotTestDisplayShown() override { return testPlateOn || shotTestMode; }
   // The cycle's ports, given at construction and never null.
   CycleEnginePort& m_engine;

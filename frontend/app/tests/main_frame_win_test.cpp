@@ -1535,7 +1535,6 @@ TEST(MainFrameHandlers, MaximiseThenRestoreKeepsTheRestoredPlace) {
   // With the test plate's layout loaded a minimise hides the stand window without remembering it,
   // and the restore leaves it hidden.
   f.frame->testPlateOn = true;
-  f.frame->standWindowShown = 0;
   f.frame->SendMessage(WM_SIZE, SIZE_MINIMIZED, 0);
   EXPECT_FALSE(f.frame->standWindow.IsWindowVisible());
   f.frame->SendMessage(WM_SIZE, SIZE_RESTORED, 0);

@@ -581,7 +581,8 @@ TEST(PatternTest, EndingRestoresAChangedSidePaneAndTheStandWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE("width " + std::to_string(c.widthDuring));
     Rig r;
-    r.core.standWindowShown = c.standShown;
+    // The stand window hidden (the frame minimised, or design mode) while it was shown or not.
+    if (c.standShown >= 0) r.core.WindowOps().StandWindowHidden(c.standShown > 0);
     r.port.sideWidth = 260;
     r.core.ShotTestPart().StartPatternTest(1);
     r.port.sideWidth = c.widthDuring;

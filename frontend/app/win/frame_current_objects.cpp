@@ -481,10 +481,7 @@ void CMainFrame::CloseAuxiliaryViews(int) {
   if (formSplitter.m_hWnd) formSplitter.SetSinglePaneMode(formPane ? SPLIT_PANE_NONE : SPLIT_PANE_RIGHT);
   if (m_hWnd) UpdateLayout();
   // The title window comes back when design mode or the test plate hid it.
-  if (standWindowShown > 0 && standWindow.m_hWnd) {
-    standWindow.ShowWindow(SW_SHOWNOACTIVATE);
-    standWindowShown = -1;
-  }
+  if (standWindow.m_hWnd && WindowOps().TakeStandWindowBack()) standWindow.ShowWindow(SW_SHOWNOACTIVATE);
   if (m_views.mainView.m_hWnd) {
     m_views.mainView.EnableWindow(TRUE);
     m_views.mainView.SetFocus();

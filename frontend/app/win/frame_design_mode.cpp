@@ -152,7 +152,7 @@ void FrameDesignMode::EnterLayoutDesign(const CString& path) {
   // The stand's title window has nothing to show over the designer: back when design mode ends.
   CInsetViewToolWindow& title = m_frame.standWindow;
   if (title.m_hWnd != nullptr && title.IsWindowVisible()) {
-    m_frame.standWindowShown = 1;
+    m_frame.WindowOps().StandWindowHidden(true);
     title.ShowWindow(SW_HIDE);
   }
 

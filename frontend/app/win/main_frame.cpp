@@ -801,7 +801,7 @@ LRESULT CMainFrame::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
 LRESULT CMainFrame::OnSize(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
   CAppData& app = App();
   const SizeChange change = SizeChangeFor(static_cast<unsigned>(wParam), testPlateOn);
-  if (change.rememberStandWindow) standWindowShown = standWindow.m_hWnd && standWindow.IsWindowVisible() ? 1 : 0;
+  if (change.rememberStandWindow) WindowOps().StandWindowHidden(standWindow.m_hWnd && standWindow.IsWindowVisible());
   if (change.hideStandWindow && standWindow.m_hWnd) standWindow.ShowWindow(SW_HIDE);
   if (change.keepRectangle) {
     RECT r;
@@ -812,10 +812,8 @@ LRESULT CMainFrame::OnSize(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     app.WindowHeight = r.bottom - r.top;
   }
   app.WindowMaximized = change.maximized;
-  if (change.restoreStandWindow && standWindowShown > 0 && standWindow.m_hWnd) {
+  if (change.restoreStandWindow && standWindow.m_hWnd && WindowOps().TakeStandWindowBack())
     standWindow.ShowWindow(SW_SHOWNOACTIVATE);
-    standWindowShown = -1;
-  }
   handled = FALSE;
   return 0;
 }
