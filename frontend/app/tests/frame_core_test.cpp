@@ -271,10 +271,9 @@ TEST(FrameCreate, UnknownInitialUserTakesTheFirstUserAndTheNamedGun) {
   f.app.InitialGunName = L"MIROKU";
   f.app.UsableWallLeft = 2.5f;
   ASSERT_TRUE(f.core.OpenSimulatorAndShooter());
-  EXPECT_EQ(f.core.currentUser, ann);
-  EXPECT_EQ(f.core.currentGun, ann->guns.Get(1));
+  EXPECT_EQ(f.core.CurrentUser(), ann);
+  EXPECT_EQ(f.core.CurrentGun(), ann->guns.Get(1));
   EXPECT_EQ(f.window.closes, 0);
-  EXPECT_EQ(f.core.servoExerciseState, 0);
   EXPECT_FLOAT_EQ(f.app.ShooterHeight, 1.62f);
   EXPECT_FLOAT_EQ(f.app.UsableCeilingLeft, 2.5f);
   EXPECT_FLOAT_EQ(f.app.environment.barrelLength, static_cast<float>(ann->guns.Get(1)->barrelLength));
@@ -291,10 +290,10 @@ TEST(FrameCreate, KnownInitialUserIsChosenIgnoringCase) {
   CUserDetails* bob = f.AddUser(L"Bob", {L"B"}, 1.8);
   f.app.InitialUserName = L"bob";
   ASSERT_TRUE(f.core.OpenSimulatorAndShooter());
-  EXPECT_EQ(f.core.currentUser, bob);
+  EXPECT_EQ(f.core.CurrentUser(), bob);
   EXPECT_EQ(f.views.eyeHeights[0], 1.8);
   // The access file works on the shooter chosen at start.
-  EXPECT_EQ(f.core.accessUser.name, L"Bob");
+  EXPECT_EQ(f.core.AccessUser().name, L"Bob");
 }
 
 TEST(FrameCreate, EnvironmentResultsByAutoUpgradeFirmware) {
@@ -328,7 +327,7 @@ TEST(FrameCreate, WithoutTheUnitNoCalibrationIsRead) {
   f.views.calibration = 12;
   f.app.AutoUpgradeFirmware = 1;
   ASSERT_TRUE(f.core.OpenSimulatorAndShooter());
-  EXPECT_FALSE(f.core.simulatorOpen);
+  EXPECT_FALSE(f.core.SimulatorOpened());
   for (const char* never : {"readcal", "unitcal", "servos2"})
     EXPECT_EQ(std::count(f.views.calls.begin(), f.views.calls.end(), never), 0) << never;
 }
@@ -361,7 +360,7 @@ TEST(FrameStartLayout, RecentLayoutIsTakenFromTheLayoutsFolder) {
   f.app.AddRecentLayout(elsewhere);
   f.views.loadable = {inLayouts};
   ASSERT_TRUE(f.core.ChooseStartLayout());
-  EXPECT_STREQ(f.core.currentLayoutPath, inLayouts);
+  EXPECT_STREQ(f.core.CurrentLayoutPath(), inLayouts);
   EXPECT_STREQ(f.app.WDFName, inLayouts);
   EXPECT_TRUE(f.chooser.candidates.empty());
 }
@@ -373,7 +372,7 @@ TEST(FrameStartLayout, WdfNameThenTheStarterLayout) {
   f.app.WDFName = L"C:\\gone.wdf";
   f.views.loadable = {f.app.starterLayoutFile};
   ASSERT_TRUE(f.core.ChooseStartLayout());
-  EXPECT_STREQ(f.core.currentLayoutPath, f.app.starterLayoutFile);
+  EXPECT_STREQ(f.core.CurrentLayoutPath(), f.app.starterLayoutFile);
 
   Frame g;
   g.files.AddFolder(L"C:\\ProgramData\\Mine");
@@ -381,7 +380,7 @@ TEST(FrameStartLayout, WdfNameThenTheStarterLayout) {
   g.app.WDFName = L"C:\\ProgramData\\Mine\\x.wdf";
   g.views.loadable = {g.app.WDFName};
   ASSERT_TRUE(g.core.ChooseStartLayout());
-  EXPECT_STREQ(g.core.currentLayoutPath, L"C:\\ProgramData\\Mine\\x.wdf");
+  EXPECT_STREQ(g.core.CurrentLayoutPath(), L"C:\\ProgramData\\Mine\\x.wdf");
 }
 
 TEST(FrameStartLayout, MissingLayoutWithTheChooserCancelledClosesAndWritesNothing) {
@@ -393,7 +392,7 @@ TEST(FrameStartLayout, MissingLayoutWithTheChooserCancelledClosesAndWritesNothin
   EXPECT_FALSE(f.window.visible);
   ASSERT_EQ(f.chooser.candidates.size(), 1u);
   EXPECT_STREQ(f.chooser.candidates[0], f.app.starterLayoutFile);
-  EXPECT_TRUE(f.core.layoutChooserPath.IsEmpty());
+  EXPECT_TRUE(f.core.LayoutChooserPath().IsEmpty());
   EXPECT_STREQ(f.app.WDFName, L"C:\\gone.wdf");
   EXPECT_EQ(f.files.log.size(), before);
   EXPECT_EQ(f.sleep.total, 0);
@@ -409,9 +408,9 @@ TEST(FrameStartLayout, ALayoutThatFailsToLoadGoesBackToTheChooser) {
   f.chooser.answers = {{1, L"C:\\L\\bad.wdf", 3}, {1, L"C:\\L\\good.wdf", 5}};
   ASSERT_TRUE(f.core.ChooseStartLayout());
   EXPECT_EQ(f.views.loaded.size(), 3u);
-  EXPECT_STREQ(f.core.currentLayoutPath, L"C:\\L\\good.wdf");
-  EXPECT_STREQ(f.core.layoutChooserPath, L"C:\\L\\good.wdf");
-  EXPECT_EQ(f.core.layoutChooserValue, 5);
+  EXPECT_STREQ(f.core.CurrentLayoutPath(), L"C:\\L\\good.wdf");
+  EXPECT_STREQ(f.core.LayoutChooserPath(), L"C:\\L\\good.wdf");
+  EXPECT_EQ(f.core.LayoutChooserValue(), 5);
   EXPECT_EQ(f.sleep.total, 2000);
   // Hidden for the chooser, shown again once a layout loaded.
   EXPECT_TRUE(f.window.visible);
@@ -423,19 +422,20 @@ TEST(FrameStartLayout, ALayoutThatFailsToLoadGoesBackToTheChooser) {
 TEST(FrameDestroy, WritesUserGunAndTargetOnlyWithBoth) {
   Frame f;
   CUserDetails* ann = f.AddUser(L"Ann", {L"Miroku"});
-  f.core.creationComplete = true;
-  f.core.currentUser = ann;
-  f.core.currentGun = nullptr;
-  f.core.WriteExitSettings();
-  EXPECT_FALSE(f.files.HasFile(f.app.settingsFile));
-
+  CUserDetails* cyd = f.AddUser(L"Cyd", {});
   // A creation that stopped (the start layout cancelled) keeps the stored settings as they were.
-  f.core.currentGun = ann->guns.Get(0);
-  f.core.creationComplete = false;
+  f.core.SetShooter(ann, nullptr, 0);
+  ASSERT_NE(f.core.CurrentGun(), nullptr);
   f.core.WriteExitSettings();
   EXPECT_FALSE(f.files.HasFile(f.app.settingsFile));
 
-  f.core.creationComplete = true;
+  // A complete creation, but a shooter without a gun.
+  f.core.CompleteCreation();
+  f.core.SetShooter(cyd, nullptr, 0);
+  f.core.WriteExitSettings();
+  EXPECT_FALSE(f.files.HasFile(f.app.settingsFile));
+
+  f.core.SetShooter(ann, nullptr, 0);
   f.core.cycle.currentTarget = 7;
   f.core.WriteExitSettings();
   std::string ini = f.files.Bytes(f.app.settingsFile);
@@ -514,10 +514,8 @@ TEST(FrameHandlers, ViewHelpServoExerciseAndUpload) {
     void ArmArcadeShooting(int mode) override { armed.push_back(mode); }
   };
   ArmingFrame g(f.app, f.window, f.views, f.chooser, f.sleep, f.sessionWindow, f.access);
-  g.servoExerciseRunning = true;
   f.app.ArcadeOptions = 2;
   g.OnServoExerciseDone();
-  EXPECT_FALSE(g.servoExerciseRunning);
   EXPECT_TRUE(g.armed.empty());
   f.app.ArcadeOptions = 3;
   g.OnServoExerciseDone();
@@ -764,22 +762,22 @@ TEST(FrameWindowOps, ShooterPositionMovesTheShooterOnlyWhenItChanges) {
   PanedFrame f;
   RelaunchingFrame g(f.app, f.window, f.views, f.chooser, f.sleep, f.sessionWindow, f.access,
                      PanedFrame::WithPanes(f.panes, {}));
-  g.currentUser = f.AddUser(L"Ann", {L"Miroku"}, 1.7);
+  g.SetShooter(f.AddUser(L"Ann", {L"Miroku"}, 1.7), nullptr, 0);
   g.cycle.currentStation = 3;
   g.cycle.currentTarget = 0;
-  ASSERT_EQ(g.currentUser->shootingPosition, L'S');
+  ASSERT_EQ(g.CurrentUser()->shootingPosition, L'S');
   EXPECT_EQ(g.WindowOps().SetShooterPosition('S', true, 0), 'S');
   EXPECT_TRUE(f.panes.calls.empty());
   EXPECT_EQ(g.continued, 0);
   EXPECT_EQ(g.WindowOps().SetShooterPosition('K', false, 1), 'K');
-  EXPECT_EQ(g.currentUser->shootingPosition, L'K');
+  EXPECT_EQ(g.CurrentUser()->shootingPosition, L'K');
   ASSERT_EQ(f.panes.calls.size(), 1u);
-  EXPECT_EQ(f.panes.calls[0], "shooter 2 0 " + std::to_string(g.currentUser->GetEyeHeight(true)));
+  EXPECT_EQ(f.panes.calls[0], "shooter 2 0 " + std::to_string(g.CurrentUser()->GetEyeHeight(true)));
   EXPECT_EQ(g.continued, 0);
   g.cycle.currentTarget = 5;
   EXPECT_EQ(g.WindowOps().SetShooterPosition('P', true, 0), 'P');
   ASSERT_EQ(f.panes.calls.size(), 3u);
-  EXPECT_EQ(f.panes.calls[1], "shooter 2 4 " + std::to_string(g.currentUser->GetEyeHeight(false)));
+  EXPECT_EQ(f.panes.calls[1], "shooter 2 4 " + std::to_string(g.CurrentUser()->GetEyeHeight(false)));
   EXPECT_EQ(f.panes.calls[2], "simstop");
   EXPECT_EQ(g.continued, 1);
 }
@@ -790,16 +788,19 @@ TEST(FrameWindowOps, TheStandScaleOfTheCurrentTarget) {
   PanedFrame f;
   f.core.WindowOps().SetStandScale(2.0);
   EXPECT_TRUE(f.panes.calls.empty());
-  for (int i = 0; i < 2; ++i) f.core.layout.AddStand();
-  LayoutTarget* target = f.core.layout.AddTarget();
-  target->stand = 2;
+  // Target 1 on stand 2, target 2 on a stand the layout does not have.
+  ASSERT_EQ(LoadLayoutFromText(f.core,
+                               L"#Version 4\r\n#Stand \"S1\", 0, 0, 0, 0\r\n#Stand \"S2\", 0, 0, 0, 0\r\n"
+                               L"#Target \"T\", 2, 0, 0, 0, S, 0\r\n#Target \"U\", 3, 0, 0, 0, S, 0\r\n"),
+            -1);
+  f.panes.calls.clear();
   f.core.cycle.currentStation = 2;
   f.core.cycle.currentTarget = 1;
   f.core.WindowOps().SetStandScale(0.25);
-  EXPECT_DOUBLE_EQ(f.core.layout.GetStand(2)->factor, 0.25);
-  EXPECT_DOUBLE_EQ(f.core.layout.GetStand(1)->factor, 1.0);
+  EXPECT_DOUBLE_EQ(f.core.CurrentLayout().GetStand(2)->factor, 0.25);
+  EXPECT_DOUBLE_EQ(f.core.CurrentLayout().GetStand(1)->factor, 1.0);
   EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"camera 1 0"}));
-  target->stand = 3;  // no such stand
+  f.core.cycle.currentTarget = 2;  // no such stand
   f.core.WindowOps().SetStandScale(4.0);
   EXPECT_EQ(f.panes.calls.size(), 1u);
 }
@@ -908,8 +909,7 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
 
 TEST(FrameWindowOps, TheGunMotionRecordingIsLabelledWithTheEndedTarget) {
   PanedFrame f;
-  ASSERT_EQ(f.core.layout.Load(L"#Version 4\r\n#Target \"One\", 2, 1, 0, 0, S, 0\r\n", CWorldDefinition::kLoadText),
-            CWorldDefinition::kLoadOk);
+  ASSERT_EQ(LoadLayoutFromText(f.core, L"#Version 4\r\n#Target \"One\", 2, 1, 0, 0, S, 0\r\n"), -1);
   f.motion.recording = true;
   f.core.GunMotionPart().LabelGunMotionRecording();  // no client: nothing
   EXPECT_TRUE(f.motion.calls.empty());
@@ -1134,13 +1134,12 @@ TEST(FrameAfterShow, AOneHeadUnitResetsTheLayoutsFollowingPairs) {
     FakeAfterShow after;
     Frame f(WithAfterShow(after));
     f.app.SimulatorHeadCount = static_cast<short>(heads);
-    ASSERT_EQ(f.core.layout.Load(L"#VERSION 3\r\n#STAND s, 0, 0, 0, 0\r\n#TARGET t, 1, 1, 2, 0, 3/1.2\r\n",
-                                 CWorldDefinition::kLoadText),
-              0);
-    ASSERT_EQ(f.core.layout.GetTarget(1)->kind, layout::kFollowingPair);
+    ASSERT_EQ(LoadLayoutFromText(f.core, L"#VERSION 3\r\n#STAND s, 0, 0, 0, 0\r\n#TARGET t, 1, 1, 2, 0, 3/1.2\r\n"),
+              -1);
+    ASSERT_EQ(f.core.CurrentLayout().GetTarget(1)->kind, layout::kFollowingPair);
     f.started.platform.boxes.clear();
     f.core.OnAfterShow();
-    EXPECT_EQ(f.core.layout.GetTarget(1)->kind, heads == 1 ? layout::kReportPair : layout::kFollowingPair);
+    EXPECT_EQ(f.core.CurrentLayout().GetTarget(1)->kind, heads == 1 ? layout::kReportPair : layout::kFollowingPair);
     EXPECT_EQ(f.started.platform.boxes.size(), heads == 1 ? 1u : 0u);
   }
 }
@@ -1270,7 +1269,11 @@ struct CommandLineFrame : Frame {
 // borrowed, so nothing is given back later.
 TEST(FrameBorrowedLayout, AFailedLoadBorrowsNothing) {
   CommandLineFrame f;
-  f.frame.currentLayoutPath = L"C:\\mine.wdf";
+  // The frame started on its own layout, as window creation starts on "WDFName".
+  f.AddLayout(L"C:\\mine.wdf");
+  f.views.loadable.push_back(L"C:\\mine.wdf");
+  f.app.WDFName = L"C:\\mine.wdf";
+  ASSERT_TRUE(f.frame.ChooseStartLayout());
   f.frame.cycle.currentTarget = 3;
   f.port.loads = false;
   EXPECT_FALSE(f.frame.OpenLayoutFile(L"C:\\Cup.comp", 0xC));
@@ -1374,8 +1377,7 @@ TEST(FrameCommandLine, WithoutATextTheProgramsOwnCommandLineIsRead) {
 TEST(FrameCommandLine, AFirstStartAsksForTheRoomThenWelcomes) {
   CommandLineFrame f;
   CUserDetails* ann = f.AddUser(L"Ann", {L"Miroku"});
-  f.frame.currentUser = ann;
-  f.frame.currentGun = ann->guns.Get(0);
+  f.frame.SetShooter(ann, ann->guns.Get(0), 0);
   f.app.SimulatorToWall = 1.5f;
   f.app.SimulatorHeight = 1.0f;
   f.app.ShooterToWall = 3.5f;
@@ -1392,20 +1394,23 @@ TEST(FrameCommandLine, AFirstStartAsksForTheRoomThenWelcomes) {
   EXPECT_FLOAT_EQ(f.app.ShooterToWall, 4.5f);
   EXPECT_FLOAT_EQ(f.app.CeilingHeight, 2.8f);
   EXPECT_EQ(f.views.calls, std::vector<std::string>{"env3"});  // the simulator view's environment
-  EXPECT_EQ(f.frame.currentGun, ann->guns.Get(0));
+  EXPECT_EQ(f.frame.CurrentGun(), ann->guns.Get(0));
 
   // Cancel: the unit is closed and start-up ends; nothing is stored, no welcome.
   CommandLineFrame g;
-  g.frame.creationComplete = true;
+  g.AddUser(L"Ann", {L"Miroku"});
+  ASSERT_TRUE(g.frame.OpenSimulatorAndShooter());  // the unit opened by the window's creation
+  g.frame.CompleteCreation();
+  ASSERT_TRUE(g.frame.SimulatorOpened());
+  g.views.calls.clear();
   EXPECT_FALSE(g.frame.CommandLinePart().ReadSettingsFile());
-  g.frame.simulatorOpen = true;
   g.port.roomAnswer = false;
   g.app.ShooterToWall = 3.5f;
   EXPECT_EQ(g.frame.CommandLinePart().Apply(L"VK2.exe", 1), 0);
   EXPECT_EQ(g.port.calls, std::vector<std::string>{"room"});
   EXPECT_EQ(g.views.calls, std::vector<std::string>{"stop"});
-  EXPECT_FALSE(g.frame.simulatorOpen);
-  EXPECT_FALSE(g.frame.creationComplete);
+  EXPECT_FALSE(g.frame.SimulatorOpened());
+  EXPECT_FALSE(g.frame.CreationComplete());
   EXPECT_FLOAT_EQ(g.app.ShooterToWall, 3.5f);
 
   // A program that read its settings asks nothing.
@@ -1425,9 +1430,11 @@ TEST(FrameCommandLine, AUnitThatNeedsItsFirmwareIsUsedOnlyAfterTheUpgrade) {
   };
   for (const Case& c : cases) {
     CommandLineFrame f;
+    f.AddUser(L"Ann", {L"Miroku"});
+    ASSERT_TRUE(f.frame.OpenSimulatorAndShooter());  // the unit opened by the window's creation
+    f.views.calls.clear();
     f.check.status = c.status;
     f.check.upgradeAnswer = c.answer;
-    f.frame.simulatorOpen = true;
     EXPECT_EQ(f.frame.CommandLinePart().Apply(L"VK2.exe", 1), c.result) << c.status << " " << c.answer;
     EXPECT_EQ(f.check.calls, c.checks) << c.status;
     EXPECT_EQ(f.views.calls, c.result ? std::vector<std::string>{} : std::vector<std::string>{"stop"}) << c.status;
@@ -1466,16 +1473,16 @@ TEST(FrameSetShooter, AGunOfAnotherShooterIsTakenOnlyWhenShared) {
   CUserDetails* cyd = f.AddUser(L"Cyd", {});
   CGunDetails* perazzi = bob->guns.Get(0);
   f.core.SetShooter(ann, perazzi, 0);
-  EXPECT_EQ(f.core.currentUser, ann);
-  EXPECT_EQ(f.core.currentGun, ann->guns.Get(0));  // not shared: his first gun
+  EXPECT_EQ(f.core.CurrentUser(), ann);
+  EXPECT_EQ(f.core.CurrentGun(), ann->guns.Get(0));  // not shared: his first gun
   perazzi->Sharing = 1;
   f.core.SetShooter(ann, perazzi, 0);
-  EXPECT_EQ(f.core.currentGun, perazzi);
+  EXPECT_EQ(f.core.CurrentGun(), perazzi);
   f.core.SetShooter(ann, ann->guns.Get(1), 0);
-  EXPECT_EQ(f.core.currentGun, ann->guns.Get(1));
+  EXPECT_EQ(f.core.CurrentGun(), ann->guns.Get(1));
   f.core.SetShooter(cyd, nullptr, 0);
-  EXPECT_EQ(f.core.currentUser, cyd);
-  EXPECT_EQ(f.core.currentGun, nullptr);
+  EXPECT_EQ(f.core.CurrentUser(), cyd);
+  EXPECT_EQ(f.core.CurrentGun(), nullptr);
 }
 
 }  // namespace

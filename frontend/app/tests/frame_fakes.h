@@ -18,6 +18,8 @@
 #include "app/frame_window_ops.h"
 #include "app/target_panes.h"
 #include "data/engine_id_source.h"
+#include "data/gun_details.h"
+#include "data/user_details.h"
 #include "sessions/shooting_session.h"
 
 // Views on an open unit that accept every world and do nothing else.
@@ -865,6 +867,20 @@ struct WindowlessFrame : private QuietFramePorts, public FrameCore {
   int RunAnchorPointsDialog() override { return 0; }
   void* GetMessageWindowHandle() override { return nullptr; }
 };
+
+// A layout made current the program's way: its text read by the frame's reload (the views and
+// the window's layout steps are told as for a file). The reload's answer: -1 when it was read.
+inline int LoadLayoutFromText(FrameCore& frame, const std::wstring& text) {
+  return frame.ReloadCurrentLayout(kReloadFromText, text.c_str());
+}
+
+// A shooter of the users list (which owns him and his gun), with one gun of the kind when the
+// kind is not negative: a test makes him current with SetShooter, as the shooter commands do.
+inline CUserDetails* AddShooter(CAppData& app, const wchar_t* name, int gunKind = -1) {
+  auto user = std::make_unique<CUserDetails>(app, name);
+  if (gunKind >= 0) user->guns.Add(std::make_unique<CGunDetails>(app, gunKind));
+  return Users(app).Add(std::move(user));
+}
 
 // A session that answers ConfirmChange as told and counts its score uploads.
 struct RefusingSession : CShootingSession {

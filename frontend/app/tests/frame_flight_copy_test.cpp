@@ -124,26 +124,28 @@ struct Flight : FlightPorts, Cycle {
   CUserDetails ann{app, L"Ann"}, bob{app, L"Bob"};
   CGunDetails first{app, 0}, second{app, 0};
   explicit Flight(UserCommandsPort* userCommands = nullptr)
-      : FlightPorts([this] { window.StartTarget(&core.projectorFrame); }), Cycle(journal, Given(*this, userCommands)) {
+      : FlightPorts([this] { window.StartTarget(&core.ProjectorViewsFrame()); }),
+        Cycle(journal, Given(*this, userCommands)) {
     app.ProjDisplayOptions = 0x20;  // the aim marks
     views.flight = 1.0f;
     ann.eyeHeight = 1.6;
     bob.eyeHeight = 1.2;
     first.barrels[0].poiAngle = 1.0;
     second.barrels[0].poiAngle = 2.0;
-    core.currentUser = &ann;
-    core.currentGun = &first;
+    // Shared guns: either shooter may take either.
+    first.Sharing = second.Sharing = 1;
+    core.SetShooter(&ann, &first, 0);
     std::vector<CString> fields = {L"#GAME",    L"1", L"1",   L"bird", L"5",  L"0.05",
                                    L"pheasant", L"1", L"0.8", L"0.4",  L"0.2"};
     bird = std::make_unique<CGameTarget>(context, nullptr, &fields);
     EXPECT_TRUE(core.SelectTarget(1, 0));
     core.cycle.gameTargetA = bird.get();
     view.SetClientSize(800, 600);
-    view.Attach(&core.projectorFrame, &window);
+    view.Attach(&core.ProjectorViewsFrame(), &window);
     host.visible = true;
   }
   ~Flight() {
-    window.StartTarget(&core.projectorFrame);
+    window.StartTarget(&core.ProjectorViewsFrame());
     core.cycle.gameTargetA = nullptr;
   }
   static WindowlessPorts Given(FlightPorts& ports, UserCommandsPort* userCommands) {
@@ -156,8 +158,9 @@ struct Flight : FlightPorts, Cycle {
   }
   // The target launched on the window and its flight begun: the loop runs.
   void Fly() {
-    window.LaunchTarget(&core.projectorFrame, core.cycle.trapA, core.cycle.trapB, core.cycle.targetKind, 1.0, 0, 0);
-    window.BeginSession(&core.projectorFrame);
+    window.LaunchTarget(&core.ProjectorViewsFrame(), core.cycle.trapA, core.cycle.trapB, core.cycle.targetKind, 1.0, 0,
+                        0);
+    window.BeginSession(&core.ProjectorViewsFrame());
     ASSERT_TRUE(window.AnimationRunning());
     ASSERT_TRUE(WaitUntil([&] { return Asked(aim) >= 3; }));
   }
@@ -172,7 +175,7 @@ TEST(ProjectorFlightCopy, AShooterChosenWhileABirdFliesIsNotReadByTheLoop) {
   f.Fly();
   f.core.ShooterCommands().OnSelectUser();
   EXPECT_FALSE(f.window.AnimationRunning());
-  EXPECT_EQ(f.core.currentGun, &f.second);
+  EXPECT_EQ(f.core.CurrentGun(), &f.second);
   EXPECT_FLOAT_EQ(f.aim.elevation.load(), 1.0f);  // every aim point of the flight was Ann's gun's
 }
 
@@ -182,18 +185,17 @@ TEST(ProjectorFlightCopy, AShooterChosenWhileABirdFliesIsNotReadByTheLoop) {
 TEST(ProjectorFlightCopy, TheLoopGoesOnWithTheGunAndEyeHeightTheFlightBeganWith) {
   Flight f;
   f.Fly();
-  f.core.currentGun = &f.second;
-  f.core.currentUser = &f.bob;
+  f.core.SetShooter(&f.bob, &f.second, 0);
   const int before = Asked(f.aim);
   ASSERT_TRUE(WaitUntil([&] { return Asked(f.aim) >= before + 3; }));
   EXPECT_FLOAT_EQ(f.aim.elevation.load(), 1.0f);
-  EXPECT_DOUBLE_EQ(f.core.projectorFrame.EyeHeight(), f.ann.GetEyeHeight(false));
-  f.window.StartTarget(&f.core.projectorFrame);
+  EXPECT_DOUBLE_EQ(f.core.ProjectorViewsFrame().EyeHeight(), f.ann.GetEyeHeight(false));
+  f.window.StartTarget(&f.core.ProjectorViewsFrame());
   ASSERT_FALSE(f.window.AnimationRunning());
-  EXPECT_DOUBLE_EQ(f.core.projectorFrame.EyeHeight(), f.bob.GetEyeHeight(false));
+  EXPECT_DOUBLE_EQ(f.core.ProjectorViewsFrame().EyeHeight(), f.bob.GetEyeHeight(false));
   ProjectorAimRecord record;
   const float at[3] = {};
-  EXPECT_TRUE(f.core.projectorFrame.AimPoint(f.core.cycle.trapA, 1, 0.5, at, record));
+  EXPECT_TRUE(f.core.ProjectorViewsFrame().AimPoint(f.core.cycle.trapA, 1, 0.5, at, record));
   EXPECT_FLOAT_EQ(f.aim.elevation.load(), 2.0f);
 }
 

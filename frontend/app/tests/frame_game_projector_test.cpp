@@ -67,10 +67,26 @@ struct GameProjector : Cycle {
   }
 };
 
+// The target modes' layout items made first: the factory every layout starts with while they
+// live, as VK2's start-up sets it before the frame makes its layout. Their own settings' folders
+// (no game flight is read with them here).
+struct GameItemsFirst {
+  StartedApp itemsApp;
+  RecordingReporter itemsReporter;
+  FakePictures itemsPictures;
+  GameModeContext itemsContext{*itemsApp.app, itemsReporter, itemsPictures};
+  GameModeItems items{itemsContext};
+  GameItemsFirst() { SetDefaultLayoutItems(&items); }
+  ~GameItemsFirst() { SetDefaultLayoutItems(nullptr); }
+};
+struct GameItemsProjector : GameItemsFirst, GameProjector {
+  explicit GameItemsProjector(WindowlessPorts given) : GameProjector(given) {}
+};
+
 TEST(FrameGameProjector, StepsSetTheFlightTimeDrawAndReportTheTargetsState) {
   GameProjector c;
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
-  FrameProjectorPort& port = c.core.projectorFrame;
+  FrameProjectorPort& port = c.core.ProjectorViewsFrame();
   c.core.cycle.gameTargetA = nullptr;
   c.core.cycle.gameTargetB = nullptr;
   EXPECT_FALSE(port.HasGameTargets());
@@ -120,20 +136,19 @@ TEST(FrameGameProjector, StepsSetTheFlightTimeDrawAndReportTheTargetsState) {
 // object of kind "S".
 TEST(FrameGameProjector, TheDisplayFlagsAndTheTowerPoleAreTheLayouts) {
   GameProjector c;
-  FrameProjectorPort& port = c.core.projectorFrame;
+  FrameProjectorPort& port = c.core.ProjectorViewsFrame();
   float pole[3] = {};
   EXPECT_FALSE(port.TowerPole(pole));
-  ASSERT_EQ(c.core.layout.Load(L"#VERSION 3\r\n#OPTIONS skeet\r\n#OBJECT \"Tree\", \"Oak\", 0, 1, 2, 3\r\n"
-                               L"#OBJECT \"Stake\", \"Pole\", 0, 4.5, 18, 0.25\r\n",
-                               CWorldDefinition::kLoadText),
-            0);
+  c.LoadLayout(
+      L"#VERSION 3\r\n#OPTIONS skeet\r\n#OBJECT \"Tree\", \"Oak\", 0, 1, 2, 3\r\n"
+      L"#OBJECT \"Stake\", \"Pole\", 0, 4.5, 18, 0.25\r\n");
   ASSERT_TRUE(port.TowerPole(pole));
   EXPECT_FLOAT_EQ(pole[0], 4.5f);
   EXPECT_FLOAT_EQ(pole[1], 18.0f);
   EXPECT_FLOAT_EQ(pole[2], 0.25f);
   EXPECT_EQ(port.DisplayFlags() & 0x1000u, 0x1000u);
   EXPECT_EQ(port.DisplayFlags() & 0x7000000u, 0u);
-  ASSERT_EQ(c.core.layout.Load(L"#VERSION 3\r\n#OPTIONS static\r\n", CWorldDefinition::kLoadText), 0);
+  c.LoadLayout(L"#VERSION 3\r\n#OPTIONS static\r\n");
   EXPECT_FALSE(port.TowerPole(pole));
   EXPECT_EQ(port.DisplayFlags() & 0x7000000u, 0x2000000u);
 }
@@ -144,25 +159,26 @@ TEST(FrameGameProjector, TheDisplayFlagsAndTheTowerPoleAreTheLayouts) {
 TEST(FrameGameProjector, APlinkingTargetWhoseTrapIsNotLaunchedIsPlacedThroughTheLaunchedOnes) {
   GameProjector c;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
-  FrameProjectorPort& port = c.core.projectorFrame;
+  FrameProjectorPort& port = c.core.ProjectorViewsFrame();
   c.views.launched = {c.core.cycle.trapA};
   ASSERT_EQ(c.core.cycle.trapA, 1);
-  const int flags = c.core.layout.DisciplineFlags();
   struct Case {
     const char* name;
-    int layoutFlags, trap;
+    const wchar_t* option;
+    int trap;
     float y;
     std::uint16_t error;
     float u;
   } cases[] = {
-      {"the launched trap itself", layout::kStatic, 1, 5, 0, 102},
-      {"a standing target's trap", layout::kStatic, 3, 5, 0, 102},
-      {"a pop-up target's trap", layout::kPopup, 4, 5, 0, 102},
-      {"not a plinking layout", 0, 3, 5, 4, 0},
-      {"another refusal is not retried", layout::kStatic, 1, -5, 13, 0},
+      {"the launched trap itself", L"static", 1, 5, 0, 102},
+      {"a standing target's trap", L"static", 3, 5, 0, 102},
+      {"a pop-up target's trap", L"popup", 4, 5, 0, 102},
+      {"not a plinking layout", L"", 3, 5, 4, 0},
+      {"another refusal is not retried", L"static", 1, -5, 13, 0},
   };
   for (const Case& k : cases) {
-    c.core.layout.SetDisciplineFlags((flags & ~(layout::kPopup | layout::kStatic | layout::kLight)) | k.layoutFlags);
+    c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options " + k.option + L"\r\n");
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
     ProjectRecord r{};
     r.point[0] = 2;
     r.point[1] = k.y;
@@ -174,7 +190,7 @@ TEST(FrameGameProjector, APlinkingTargetWhoseTrapIsNotLaunchedIsPlacedThroughThe
     }
   }
   // Before any trap is launched nothing is placed.
-  c.core.layout.SetDisciplineFlags(flags | layout::kStatic);
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options static\r\n");
   c.core.cycle.trapA = 0;
   ProjectRecord r{};
   r.point[1] = 5;
@@ -184,25 +200,24 @@ TEST(FrameGameProjector, APlinkingTargetWhoseTrapIsNotLaunchedIsPlacedThroughThe
 TEST(FrameGameProjector, TheRoundsStatesOnlyForTargetsOnTheWallAndTheDisplayModes) {
   GameProjector c;
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
-  FrameProjectorPort& port = c.core.projectorFrame;
+  FrameProjectorPort& port = c.core.ProjectorViewsFrame();
   CTargetRound round;
   round.PushBackInt(1);
   round.PushBackInt(2);
   c.core.cycle.roundOrder = &round;
-  const int flags = c.core.layout.DisciplineFlags();
-  c.core.layout.SetDisciplineFlags(flags & ~(layout::kPopup | layout::kStatic | layout::kLight));
   EXPECT_EQ(port.GameTargetStates(), nullptr);
-  c.core.layout.SetDisciplineFlags(flags | layout::kStatic);
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options static\r\n");
+  c.core.cycle.roundOrder = &round;
   std::vector<TargetStateRow>* states = port.GameTargetStates();
   ASSERT_NE(states, nullptr);
   EXPECT_EQ(states->size(), 2u);
-  EXPECT_EQ(states, &round.GetTargetStates(c.core.layout));
+  EXPECT_EQ(states, &round.GetTargetStates(c.core.CurrentLayout()));
   c.core.cycle.roundOrder = nullptr;
   EXPECT_EQ(port.GameTargetStates(), nullptr);
 
-  c.core.projectorFrame.gameHitZoneMode = 1;
-  c.core.projectorFrame.practiceTarget = 4;
-  c.core.projectorFrame.gameSizeMode = 2;
+  c.core.ProjectorViewsFrame().gameHitZoneMode = 1;
+  c.core.ProjectorViewsFrame().practiceTarget = 4;
+  c.core.ProjectorViewsFrame().gameSizeMode = 2;
   EXPECT_EQ(port.HitZoneMode(), 1);
   EXPECT_EQ(port.PracticeTarget(), 4);
   EXPECT_EQ(port.SizeMode(), 2);
@@ -290,7 +305,10 @@ struct ShownWindow : ProjectorWindowPort {
   int FlightTimeMs() override { return 0; }
   void ShowIdleScreen() override {}  // as LaunchTarget
   void PlaceAgain() override {}      // as LaunchTarget
-  void ShowCurrentTargets() override { calls->push_back("targets"); }
+  // Recorded once the test names its record (the fixture's own first layout goes unrecorded).
+  void ShowCurrentTargets() override {
+    if (calls != nullptr) calls->push_back("targets");
+  }
 };
 
 // The views keep the round's target states to paint the targets standing on the wall. Every way
@@ -310,13 +328,11 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
     if (withWindow) ports.projectorWindow = &window;
     OneViewLaunchPort port;
     ports.projectorLaunch = &port;
-    GameProjector c(ports);
-    GameModeItems items{c.context};
-    c.core.layout.SetItemFactory(items);
+    GameItemsProjector c(ports);
     StepHost host;
     CProjectorView view(c.app, host);
     view.SetClientSize(800, 600);
-    view.Attach(&c.core.projectorFrame, nullptr);
+    view.Attach(&c.core.ProjectorViewsFrame(), nullptr);
     port.view = &view;
     window.calls = &port.calls;
     // Five still game targets without a flight.
@@ -356,7 +372,7 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
         {"the competition's end",
          [&] {
            c.core.RestorePreviousLayout();
-           return c.core.currentLayoutPath == file;
+           return c.core.CurrentLayoutPath() == file;
          },
          5, "mode 2"},
         {"the same file again", [&] { return c.core.ReloadCurrentLayout(0) == -1; }, 5, "mode 2"},
@@ -366,11 +382,11 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
       SCOPED_TRACE(k.what);
       // The views show the current round's targets, as a session or the projector's arrival has
       // them placed.
-      c.core.projectorLaunch.PrepareGameTargets(true);
+      c.core.ProjectorLaunch().PrepareGameTargets(true);
       port.calls.clear();
       buttons.set.clear();
       ASSERT_TRUE(k.read());
-      ASSERT_EQ(c.core.layout.GetTargetCount(), k.targets);
+      ASSERT_EQ(c.core.CurrentLayout().GetTargetCount(), k.targets);
       paint();  // reads freed rows unless the views let go of the old ones
       const auto at = [&port](const char* call) {
         return std::find(port.calls.begin(), port.calls.end(), call) - port.calls.begin();
@@ -386,7 +402,7 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
         EXPECT_EQ(at("reset"), none);
       }
       // The views hold the rows the frame holds now, and no others.
-      const std::vector<TargetStateRow>* states = c.core.projectorFrame.GameTargetStates();
+      const std::vector<TargetStateRow>* states = c.core.ProjectorViewsFrame().GameTargetStates();
       EXPECT_EQ(view.GameTargetCount(), states != nullptr ? static_cast<int>(states->size()) : 0);
       if (states != nullptr) {
         EXPECT_EQ(states->size(), static_cast<size_t>(k.targets));

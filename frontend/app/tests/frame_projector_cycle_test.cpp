@@ -25,6 +25,8 @@ using cycle_test::FakeRule;
 using cycle_test::FakesJournal;
 using cycle_test::Journal;
 using cycle_test::JournalledWindow;
+using cycle_test::kCyclePlaces;
+using cycle_test::kCycleTargets;
 using cycle_test::RecordingCyclePort;
 
 // The projector's fakes, made with their journal before the frame.
@@ -40,7 +42,7 @@ struct ProjectorCycle : ProjectorFakes, Cycle {
   // The countdown's indicator as the window build gives it: the frame's own projector cycle steps.
   struct StepsCountdown final : CountdownIndicator {
     explicit StepsCountdown(FrameCore& frame) : frame(frame) {}
-    void SetStatusIndicator(int value, int total) override { frame.projectorCycle.SetStatusIndicator(value, total); }
+    void SetStatusIndicator(int value, int total) override { frame.ProjectorSteps().SetStatusIndicator(value, total); }
     FrameCore& frame;
   } countdown{core};
   // Only the fakes' addresses are kept while the frame is made (the countdown is made after it).
@@ -211,14 +213,14 @@ TEST(ProjectorCycle, TheSessionsStartAndEndOnTheViews) {
   } cases[] = {{"results dropped", false, "detach reset"}, {"a practical layout keeps them", true, "detach kept"}};
   for (const Case& k : cases) {
     ProjectorCycle c;
-    if (k.practical) c.core.layout.SetPlayOptions(layout::kPractical);
+    if (k.practical) c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options practical\r\n");
     c.core.run.sessionRunning = true;
     c.core.ResetAfterSession();
     EXPECT_EQ(c.Projector({"start target", "detach"}), (std::vector<std::string>{"start target", k.detach})) << k.name;
   }
   ProjectorCycle c;
-  c.core.projectorCycle.OnSessionStarting();
-  c.core.projectorCycle.OnSessionStopped();
+  c.core.ProjectorSteps().OnSessionStarting();
+  c.core.ProjectorSteps().OnSessionStopped();
   EXPECT_EQ(c.Projector({"reset for session", "no message"}),
             (std::vector<std::string>{"reset for session", "no message"}));
   // No window: the pane's view is still reset, and no message to clear.
@@ -226,15 +228,15 @@ TEST(ProjectorCycle, TheSessionsStartAndEndOnTheViews) {
   c.projector.exists = false;
   c.port.window = false;
   c.port.pane = true;
-  c.core.projectorCycle.OnSessionStarting();
-  c.core.projectorCycle.OnSessionStopped();
+  c.core.ProjectorSteps().OnSessionStarting();
+  c.core.ProjectorSteps().OnSessionStopped();
   EXPECT_EQ(c.Projector({"reset for session", "no message"}), (std::vector<std::string>{"reset for session"}));
 }
 
 TEST(ProjectorCycle, TheLayoutsCaptionGoesToTheViews) {
   ProjectorCycle c;
-  ASSERT_EQ(c.core.layout.Load(L"#VERSION 3\r\n#CAPTION \"Sporting, stand 3\"\r\n", CWorldDefinition::kLoadText), 0);
-  c.core.projectorCycle.ShowLayoutCaption();
+  c.LoadLayout(L"#VERSION 3\r\n#CAPTION \"Sporting, stand 3\"\r\n");
+  c.core.ProjectorSteps().ShowLayoutCaption();
   EXPECT_TRUE(c.j.Has("caption Sporting, stand 3"));
 }
 
@@ -296,7 +298,7 @@ TEST(ProjectorCycle, TheStopMotionGroupFollowsTheLaserModeWhenTheProjectorShowsT
     c.app.UnifiedView = k.inPane ? 1 : 0;
     ASSERT_EQ(c.core.PanesPart().UpdateProjectorPane(true), k.inPane);
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
-    c.core.projectorCycle.SetStopMotionShotAim(k.mode == 2);
+    c.core.ProjectorSteps().SetStopMotionShotAim(k.mode == 2);
     if (k.call != nullptr)
       EXPECT_TRUE(c.j.Has(k.call)) << k.name;
     else
@@ -325,7 +327,7 @@ TEST(ProjectorCycle, ACreditWarningShowsOnTheWallWhileItsBoxIsUp) {
     credits.charge = 2;
     c.core.TargetCyclePart().credits = &credits;
     CUserDetails ann(c.app, L"Ann");
-    c.core.currentUser = &ann;
+    c.core.SetShooter(&ann, nullptr, 0);
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
     c.j.calls.clear();
     c.core.RunTarget(0);
@@ -337,7 +339,7 @@ TEST(ProjectorCycle, ACreditWarningShowsOnTheWallWhileItsBoxIsUp) {
     } else {
       EXPECT_EQ(c.j.Count("group message"), 0) << k.name;
     }
-    c.core.currentUser = nullptr;
+    c.core.SetShooter(nullptr, nullptr, 0);
     c.core.TargetCyclePart().credits = nullptr;
   }
 }
@@ -405,7 +407,7 @@ TEST(ProjectorCycle, TheWindowMadeShowsTheShotDisplayAndMakesTheArcadeGameWhenId
     c.core.cycle.sessionMode = k.sessionMode;
     c.core.cycle.shotsFired = 2;  // the last target's shots are shown again
     c.j.calls.clear();
-    c.core.projectorCycle.OnWindowCreated(k.blank);
+    c.core.ProjectorSteps().OnWindowCreated(k.blank);
     EXPECT_EQ(c.Projector({"redraw views", "make arcade", "idle screen"}), k.calls) << k.name;
   }
 }
@@ -448,19 +450,21 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   given.rifleShots = &shots;
   Cycle c(given);
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
-  CGunDetails rifle(c.app, gun::kRifle);
-  c.core.currentGun = &rifle;
+  CUserDetails* shooter = AddShooter(c.app, L"Ann", gun::kRifle);
+  CGunDetails& rifle = *shooter->guns.Get(0);
+  c.core.SetShooter(shooter, &rifle, 0);
   ProjectorAimRecord aim;
   const float at[3] = {2, 30, 1.5f};
-  EXPECT_FALSE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));  // trap 4 not launched yet: no place on the wall
+  EXPECT_FALSE(
+      c.core.ProjectorViewsFrame().AimPoint(4, 1, 0.5, at, aim));  // trap 4 not launched yet: no place on the wall
   c.views.launched = {4};
-  ASSERT_TRUE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));
+  ASSERT_TRUE(c.core.ProjectorViewsFrame().AimPoint(4, 1, 0.5, at, aim));
   EXPECT_EQ(launch.perfect, 0);  // a rifle has no perfect shot of a shotgun
   EXPECT_FLOAT_EQ(aim.u, 402.0f);
   EXPECT_FLOAT_EQ(aim.v, 1.5f);
   EXPECT_EQ(aim.flag, 0);
-  EXPECT_FALSE(c.core.projectorFrame.AimPoint(4, 1, 0.5, nullptr, aim));  // no sample
-  EXPECT_FALSE(c.core.projectorFrame.AimPoint(5, 2, 0.5, at, aim));       // trap 5 not launched
+  EXPECT_FALSE(c.core.ProjectorViewsFrame().AimPoint(4, 1, 0.5, nullptr, aim));  // no sample
+  EXPECT_FALSE(c.core.ProjectorViewsFrame().AimPoint(5, 2, 0.5, at, aim));       // trap 5 not launched
   EXPECT_EQ(aim.flag, 0);
 
   // With the rifle simulation the point is where its bullet meets the clay.
@@ -472,7 +476,7 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   simulation.SetTarget(100.0, 0.2, 1.5);
   shots.gun = &rifle;
   c.core.rifleSimulation = &simulation;
-  ASSERT_TRUE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));
+  ASSERT_TRUE(c.core.ProjectorViewsFrame().AimPoint(4, 1, 0.5, at, aim));
   // The same computation asked alone hands its shot over; the window's last shot is left alone.
   RifleShotGroup shot;
   float impact[3];
@@ -483,7 +487,6 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   EXPECT_FLOAT_EQ(aim.u, at[0] + shot.miss[0] + 400.0f);
   EXPECT_FLOAT_EQ(aim.v, at[2] + shot.miss[2]);
   c.core.rifleSimulation = nullptr;
-  c.core.currentGun = nullptr;
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ namespace vk::testing {
 namespace {
 
 using cycle_test::Cycle;
+using cycle_test::kCyclePlaces;
+using cycle_test::kCycleTargets;
 
 struct PreparedFlight {
   int slot = 0;
@@ -113,7 +115,10 @@ struct Launch : LaunchFakes, Cycle {
   RecordingReporter reporter;
   FakePictures pictures;
   GameModeContext context{app, reporter, pictures};
-  explicit Launch(WindowlessPorts given = {}) : Cycle(WithLaunch(*this, given)) { views.flight = 1.0f; }
+  explicit Launch(WindowlessPorts given = {}) : Cycle(WithLaunch(*this, given)) {
+    views.flight = 1.0f;
+    port.calls.clear();  // the fixture's own first layout
+  }
   static WindowlessPorts WithLaunch(LaunchFakes& fakes, WindowlessPorts given) {
     given.projectorLaunch = &fakes.port;
     given.projectorWindow = &fakes.projector;
@@ -164,9 +169,9 @@ TEST(ProjectorLaunch, TheReleasePreparesEachTrapsFlightOnTheViews) {
 
 TEST(ProjectorLaunch, APracticalLayoutShowsTheResultPanelsWithItsPracticeTarget) {
   Launch c;
-  c.core.layout.SetPlayOptions(layout::kPractical);
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options practical\r\n");
   CUserDetails user(c.app, L"Kim");
-  c.core.currentUser = &user;
+  c.core.SetShooter(&user, nullptr, 0);
   c.Armed(1);
   auto bird = c.Bird(L"0.5");
   c.core.cycle.gameTargetA = bird.get();
@@ -186,7 +191,7 @@ TEST(ProjectorLaunch, APracticalLayoutShowsTheResultPanelsWithItsPracticeTarget)
   c.core.ReleaseTarget(true);
   EXPECT_TRUE(c.port.flights.empty());
   c.core.cycle.gameTargetA = nullptr;
-  c.core.currentUser = nullptr;
+  c.core.SetShooter(nullptr, nullptr, 0);
 }
 
 // A squad's grouped target done: both projector views show the results (display mode 3).
@@ -288,20 +293,19 @@ TEST(ProjectorLaunch, TheAimRecordOfAPerfectShot) {
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
   ProjectorAimRecord aim;
   const float at[3] = {};
-  c.core.currentGun = nullptr;
-  EXPECT_FALSE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));  // no gun, no aim
-  CGunDetails gun(c.app, 0);
-  c.core.currentGun = &gun;
-  EXPECT_TRUE(c.core.projectorFrame.AimPoint(4, 1, 0.5, at, aim));
+  ASSERT_EQ(c.core.CurrentGun(), nullptr);
+  EXPECT_FALSE(c.core.ProjectorViewsFrame().AimPoint(4, 1, 0.5, at, aim));  // no gun, no aim
+  CUserDetails* shooter = AddShooter(c.app, L"Ann", 0);
+  c.core.SetShooter(shooter, shooter->guns.Get(0), 0);
+  EXPECT_TRUE(c.core.ProjectorViewsFrame().AimPoint(4, 1, 0.5, at, aim));
   EXPECT_FLOAT_EQ(c.port.perfectSeconds, 0.5f);
   EXPECT_EQ(aim.grade, 0x40);
-  c.core.currentGun = nullptr;
 }
 
 TEST(ProjectorLaunch, AHitGameTargetFallsByTheEnginesAnswer) {
   Launch c;
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
-  FrameProjectorPort& frame = c.core.projectorFrame;
+  FrameProjectorPort& frame = c.core.ProjectorViewsFrame();
   c.core.cycle.gameTargetA = nullptr;
   c.core.cycle.gameTargetB = nullptr;
   std::uint16_t error = 0;
@@ -316,7 +320,7 @@ TEST(ProjectorLaunch, AHitGameTargetFallsByTheEnginesAnswer) {
   EXPECT_TRUE(frame.HitGameTarget(0, 4, 0.4f, &shot, error));
   EXPECT_EQ(error, 229);
   EXPECT_LT(bird->GetFallStart(), 0);
-  EXPECT_EQ(c.core.projectorLaunch.CountFallingTargets(), 0);
+  EXPECT_EQ(c.core.ProjectorLaunch().CountFallingTargets(), 0);
   // It falls from the hit for the engine's time of fall, then lies down.
   c.port.fallError = 0;
   error = 0;
@@ -325,10 +329,10 @@ TEST(ProjectorLaunch, AHitGameTargetFallsByTheEnginesAnswer) {
   EXPECT_NEAR(bird->GetFallStart(), 0.4, 1e-6);
   EXPECT_NEAR(bird->GetFallEndTime(), 1.2, 1e-6);
   EXPECT_TRUE(frame.GameTargetFalling(0));
-  EXPECT_EQ(c.core.projectorLaunch.CountFallingTargets(), 1);
+  EXPECT_EQ(c.core.ProjectorLaunch().CountFallingTargets(), 1);
   bird->SetFlightTime(1.3);
   EXPECT_FALSE(frame.GameTargetFalling(0));
-  EXPECT_EQ(c.core.projectorLaunch.CountFallingTargets(), 0);
+  EXPECT_EQ(c.core.ProjectorLaunch().CountFallingTargets(), 0);
 
   // Without a fall picture the engine is not asked: it drops where it was hit.
   auto still = c.Bird(L"2.0", L"*");
@@ -362,7 +366,7 @@ TEST(ProjectorLaunch, TheUnitTakesDownEveryGameTargetStillOutAtTheEnd) {
     auto b = c.Bird(L"1.0");
     c.core.cycle.gameTargetA = a.get();
     c.core.cycle.gameTargetB = b.get();
-    c.core.projectorFrame.EndGameTargets(k.finished);
+    c.core.ProjectorViewsFrame().EndGameTargets(k.finished);
     EXPECT_EQ(c.port.unitHits, k.hits) << k.name;
     c.core.cycle.gameTargetA = nullptr;
     c.core.cycle.gameTargetB = nullptr;
@@ -372,7 +376,7 @@ TEST(ProjectorLaunch, TheUnitTakesDownEveryGameTargetStillOutAtTheEnd) {
 TEST(ProjectorLaunch, TheEndOfATargetMarksItsGameTargetsAndAPracticalTargetShowsResults) {
   Launch c;
   c.projector.shown = true;
-  c.core.layout.SetPlayOptions(layout::kPractical);
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options practical\r\n");
   c.Armed(3);
   auto bird = c.Bird(L"0.5");
   c.core.cycle.gameTargetB = bird.get();
@@ -390,7 +394,7 @@ TEST(ProjectorLaunch, TheEndOfATargetMarksItsGameTargetsAndAPracticalTargetShows
 TEST(ProjectorLaunch, TheWindDialFollowsTheTargetsWind) {
   Launch c;
   c.app.WindSpeedMax = 8;
-  c.core.projectorLaunch.ShowWind();
+  c.core.ProjectorLaunch().ShowWind();
   EXPECT_LT(c.port.windSpeed, 0);  // no projector window: nothing
   c.projector.shown = true;
   c.Armed(1);  // presenting a target draws a new wind and shows it
@@ -398,7 +402,7 @@ TEST(ProjectorLaunch, TheWindDialFollowsTheTargetsWind) {
   EXPECT_DOUBLE_EQ(c.port.windSpeed, 4.5);
   EXPECT_EQ(c.port.windDirection, 271);
   c.app.WindSpeedMax = 0;
-  c.core.projectorLaunch.ShowWind();
+  c.core.ProjectorLaunch().ShowWind();
   EXPECT_FALSE(c.port.windOn);
   EXPECT_DOUBLE_EQ(c.port.windSpeed, 5.0);
   EXPECT_EQ(c.port.windDirection, 0);
@@ -423,7 +427,7 @@ TEST(ProjectorLaunch, TheGameTargetsArePlacedAgainWhenTheProjectorTakesThePaneOr
   c.port.calls.clear();
   EXPECT_TRUE(c.core.PanesPart().UpdateProjectorPane(true));  // taken already: nothing again
   EXPECT_TRUE(c.port.calls.empty());
-  c.core.projectorLaunch.RefreshAfterStandScale();
+  c.core.ProjectorLaunch().RefreshAfterStandScale();
   EXPECT_EQ(c.port.calls, (std::vector<std::string>{"prepare games", "redraw"}));
 }
 
@@ -432,11 +436,11 @@ TEST(ProjectorLaunch, TheGameTargetsArePlacedAgainWhenTheProjectorTakesThePaneOr
 // still takes the new layout's game targets.
 TEST(ProjectorLaunch, ANewLayoutResetsTheViewsBeforeItsGameTargetsArePlaced) {
   Launch c;
-  c.core.projectorLaunch.ShowNewLayout();
+  c.core.ProjectorLaunch().ShowNewLayout();
   EXPECT_EQ(c.port.calls, (std::vector<std::string>{"prepare games"}));
   c.port.calls.clear();
   c.projector.shown = true;
-  c.core.projectorLaunch.ShowNewLayout();
+  c.core.ProjectorLaunch().ShowNewLayout();
   EXPECT_EQ(c.port.calls, (std::vector<std::string>{"reset for layout", "prepare games"}));
 }
 

@@ -72,6 +72,8 @@ struct NullWindow : FrameWindowPort {
 struct RecordingViews : QuietViews {
   Log* log;
   explicit RecordingViews(Log* l) : log(l) {}
+  bool open = true;
+  bool IsSimulatorOpen() override { return open; }
   int SetEnvironment(View v, CGunDetails*, double) override {
     log->push_back("views.environment " + std::to_string(v));
     return 0;
@@ -270,6 +272,14 @@ struct Access : ShootAccessPort {
 };
 
 // Four single targets on two stands; round 0 is 1, 2, 3, 4.
+// The "#OPTIONS" line of a layout of these discipline flags.
+std::wstring OptionsLine(int flags) {
+  std::wstring line = L"#OPTIONS";
+  for (const wchar_t* word : {L"popup", L"static", L"light", L"fov", L"skeet", L"trench", L"olympic", L"game"})
+    if ((flags & LookupLayoutOption(word, 0)) != 0) line += std::wstring(L" ") + word;
+  return line + L"\r\n";
+}
+
 constexpr wchar_t kLayout[] =
     L"#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#STAND s2, 1, 0, 0, 0\r\n"
     L"#TARGET a, 1, 1, 0, 0\r\n#TARGET b, 1, 2, 0, 0\r\n#TARGET c, 2, 1, 0, 0\r\n#TARGET d, 2, 2, 0, 0\r\n";
@@ -279,7 +289,8 @@ struct Fixture {
   explicit Fixture(bool withFileGates = false, WindowlessPorts ports = {}, Log* shared = nullptr)
       : log(shared != nullptr ? *shared : ownLog), given(ports), fileGates(withFileGates) {
     app.ViewState = 3;
-    EXPECT_EQ(frame.layout.Load(kLayout, CWorldDefinition::kLoadText), 0);
+    EXPECT_EQ(LoadLayoutFromText(frame, kLayout), -1);
+    log.clear();
     started.platform.texts[{L"", 552}] = L"charge !1 left !2 for !3";
     started.platform.texts[{L"", 557}] = L"no shooters";
   }
@@ -308,6 +319,21 @@ struct Fixture {
   }
 
   ~Fixture() { SetSessionActive(false); }
+  // The frame started on a layout file (made when missing) as window creation starts on
+  // "WDFName": its path current, its world in the views; the reload is the caller's.
+  void StartOn(const CString& path) {
+    if (!started.platform.files.HasFile(path))
+      started.platform.files.AddFile(path, "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
+    app.WDFName = path;
+    EXPECT_TRUE(frame.ChooseStartLayout());
+  }
+  // The unit connected again (command 32797), open or not as the views answer; the log of it left
+  // out.
+  void ConnectUnit(bool open) {
+    views.open = open;
+    frame.RunTableCommand(32797);
+    log.clear();
+  }
   // A recording session made by the factory for every kind.
   RecordingSession* made = nullptr;
   int makes = 0;
@@ -350,7 +376,9 @@ TEST(SessionMakers, TypesAndLayoutFlagsMakeTheirSessionsAndTypesWithoutAMakerAre
     SCOPED_TRACE(std::to_string(c.type) + " flags " + std::to_string(c.layoutFlags));
     EXPECT_EQ(SessionKindFor(c.type, c.layoutFlags), c.kind);
     Fixture f;
-    f.frame.layout.SetDisciplineFlags(c.layoutFlags);
+    ASSERT_EQ(LoadLayoutFromText(f.frame, kLayout + OptionsLine(c.layoutFlags)), -1);
+    ASSERT_EQ(f.frame.CurrentLayout().DisciplineFlags(), c.layoutFlags);
+    f.log.clear();
     EXPECT_EQ(f.frame.SessionControl().StartSession(c.type, 0), c.starts);
     EXPECT_EQ(f.frame.run.sessionRunning, c.starts);
     EXPECT_EQ(IsSessionActive(), c.starts);
@@ -418,13 +446,13 @@ TEST(StartSession, AGroupedShotLayoutClearsTheShootersRounds) {
   for (const bool grouped : {true, false}) {
     Fixture f;
     CUserDetails shooter(f.app, L"Ann");
-    f.frame.currentUser = &shooter;
+    f.frame.SetShooter(&shooter, nullptr, 0);
     CShotGroup* group = shooter.GetShotGroup();
     group->AddHit(1, 1);
     group->AddPosition(0, 0);
     group->AddAllowed(2);
     group->FinishRound();
-    f.frame.layout.SetPlayOptions(grouped ? layout::kPractical : 0);
+    ASSERT_EQ(LoadLayoutFromText(f.frame, std::wstring(kLayout) + (grouped ? L"#OPTIONS practical\r\n" : L"")), -1);
     f.RecordingMakers();
     ASSERT_TRUE(f.frame.SessionControl().StartSession(1, 0));
     EXPECT_EQ(group->GetRoundCount(), grouped ? 0 : 1);
@@ -713,16 +741,13 @@ TEST(RestorePreviousLayout, TheSavedLayoutAndTargetComeBack) {
                                    "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n"
                                    "#TARGET b, 1, 2, 0, 0\r\n#TARGET c, 1, 1, 0, 0\r\n");
   // What a session's borrowed layout does: it saves the user's layout and target first.
-  f.frame.currentLayoutPath = L"C:\\first.lay";
-  f.frame.cycle.currentTarget = 3;
-  f.frame.savedLayoutPath = f.frame.currentLayoutPath;
-  f.frame.savedTarget = f.frame.cycle.currentTarget;
-  f.frame.currentLayoutPath = L"C:\\plate.lay";
+  f.frame.savedLayoutPath = L"C:\\first.lay";
+  f.frame.savedTarget = 3;
   f.frame.cycle.currentTarget = 1;
   f.frame.cycle.sessionMode = 2;
-  f.frame.cycle.roundOrder = f.frame.layout.GetSquadOrder(0);
+  f.frame.cycle.roundOrder = f.frame.GetLayout()->GetSquadOrder(0);  // the round as the views reach it
   f.frame.RestorePreviousLayout();
-  EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\first.lay"));
+  EXPECT_EQ(f.frame.CurrentLayoutPath(), CString(L"C:\\first.lay"));
   EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
   EXPECT_EQ(f.frame.cycle.currentTarget, 3);
   EXPECT_EQ(f.frame.cycle.sessionMode, 1);
@@ -761,8 +786,8 @@ TEST(RestorePreviousLayout, TheProjectorShowsTheRestoredTargetsAfterTheArcadeArm
     ports.projectorWindow = &projector;
     ports.projectorCycle = &wall;
     Fixture f(false, ports, &log);
+    f.ConnectUnit(true);
     f.app.ArcadeOptions = 1;
-    f.frame.simulatorOpen = true;
     f.frame.run.sessionRunning = k.running;
     f.started.platform.files.AddFile(L"C:\\first.lay",
                                      "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
@@ -795,22 +820,22 @@ TEST(RestorePreviousLayout, TheTestPlateToggledTwiceReturnsToTheLayoutAndTargetB
   f.started.platform.files.AddFile(f.app.testPlateLayoutFile,
                                    "#VERSION 3\r\n#STAND p, 0, 0, 0, 0\r\n"
                                    "#TARGET p1, 1, 1, 0, 0\r\n");
-  f.frame.currentLayoutPath = first;
+  f.StartOn(first);
   ASSERT_EQ(f.frame.ReloadCurrentLayout(0), -1);
   ASSERT_TRUE(f.frame.SelectTarget(3, -1));
   f.log.clear();
 
   f.frame.OnTestPlate();
   ASSERT_TRUE(f.frame.testPlateOn);
-  EXPECT_EQ(f.frame.currentLayoutPath, f.app.testPlateLayoutFile);
-  EXPECT_EQ(f.frame.layout.GetTargetCount(), 1);
+  EXPECT_EQ(f.frame.CurrentLayoutPath(), f.app.testPlateLayoutFile);
+  EXPECT_EQ(f.frame.CurrentLayout().GetTargetCount(), 1);
   EXPECT_EQ(f.frame.cycle.currentTarget, 1);  // the plate's one target
 
   f.log.clear();
   f.frame.OnTestPlate();
   EXPECT_FALSE(f.frame.testPlateOn);
-  EXPECT_EQ(f.frame.currentLayoutPath, first);
-  EXPECT_EQ(f.frame.layout.GetTargetCount(), 3);
+  EXPECT_EQ(f.frame.CurrentLayoutPath(), first);
+  EXPECT_EQ(f.frame.CurrentLayout().GetTargetCount(), 3);
   EXPECT_EQ(f.frame.cycle.currentTarget, 3);
   EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
   EXPECT_TRUE(Has(f.log, "views.load " + first.ToUtf8()));
@@ -841,14 +866,16 @@ TEST(StartSession, ATrapDisciplineDrawsANewSequenceForEachSession) {
     for (int t = 1; t <= 15; ++t)
       text += "Trap " + std::to_string(t) + ", \"T\", 0, 15, 0, 0, 80, 2, 45, 2, 2, 2, 0\r\n";
     text += c.targets;
-    f.frame.layout.SetPathAndNames(CString(L"C:\\Layouts\\") + CString::FromUtf8(c.name) + L".wdf");
-    ASSERT_EQ(f.frame.layout.Load(CString::FromUtf8(text), CWorldDefinition::kLoadText), 0);
-    const int flags = f.frame.layout.DisciplineFlags();
+    const CString path = CString(L"C:\\Layouts\\") + CString::FromUtf8(c.name) + L".wdf";
+    f.started.platform.files.AddFile(path, text);
+    ASSERT_TRUE(f.frame.LoadLayoutFile(path, 0));
+    const int flags = f.frame.CurrentLayout().DisciplineFlags();
     ASSERT_TRUE(flags == 0x2 || flags == 0x200) << flags;
     const auto sequence = [&] {
       std::vector<int> traps;
-      for (int t = 1; t <= f.frame.layout.GetTargetCount(); ++t)
-        traps.push_back(f.frame.layout.GetTarget(t)->firstTrap + 100 * f.frame.layout.GetTarget(t)->secondTrap);
+      for (int t = 1; t <= f.frame.CurrentLayout().GetTargetCount(); ++t)
+        traps.push_back(f.frame.CurrentLayout().GetTarget(t)->firstTrap +
+                        100 * f.frame.CurrentLayout().GetTarget(t)->secondTrap);
       return traps;
     };
     std::vector<std::vector<int>> shot;
@@ -863,7 +890,7 @@ TEST(StartSession, ATrapDisciplineDrawsANewSequenceForEachSession) {
     // The current target's traps are the rebuilt record's.
     ASSERT_TRUE(f.frame.SessionControl().StartSession(kSessionCompleteLayout, 0));
     const LayoutTarget* current =
-        f.frame.layout.GetTarget(f.frame.cycle.currentTarget > 0 ? f.frame.cycle.currentTarget : 1);
+        f.frame.CurrentLayout().GetTarget(f.frame.cycle.currentTarget > 0 ? f.frame.cycle.currentTarget : 1);
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(f.frame.cycle.trapA, current->firstTrap);
     f.frame.SessionControl().CloseSession();
@@ -1003,15 +1030,15 @@ TEST(ResumeTargetCycle, ResumesOnlyWhenAsked) {
 
 TEST(ArcadeShooting, ArmsBothHeadsOnlyInArcadeModeWithTheUnitOpen) {
   Fixture f;
-  f.frame.simulatorOpen = true;
+  f.ConnectUnit(true);
   f.app.ArcadeOptions = 0;
   f.frame.ArmArcadeShooting(2);
   EXPECT_TRUE(f.log.empty());
   f.app.ArcadeOptions = 1;
-  f.frame.simulatorOpen = false;
+  f.ConnectUnit(false);
   f.frame.ArmArcadeShooting(2);
   EXPECT_TRUE(f.log.empty());
-  f.frame.simulatorOpen = true;
+  f.ConnectUnit(true);
   f.app.ArcadeOptions = 1;
   f.frame.ArmArcadeShooting(2);
   EXPECT_EQ(f.log, (Log{"views.environment 3", "port.simstop 12", "port.aim 1 -0.300000", "port.aim 2 0.300000",
@@ -1024,12 +1051,14 @@ TEST(ArcadeShooting, ArmsBothHeadsOnlyInArcadeModeWithTheUnitOpen) {
 
 TEST(Accessors, StationNameAndViewAngleFallBackToTargetOne) {
   Fixture f;
-  f.frame.layout.GetTarget(1)->viewAngle = -42.7;
-  f.frame.layout.GetTarget(2)->viewAngle = 17.9;
-  EXPECT_EQ(f.frame.GetStationName(), f.frame.layout.GetTarget(1));
+  ASSERT_EQ(LoadLayoutFromText(f.frame,
+                               L"#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#STAND s2, 1, 0, 0, 0\r\n"
+                               L"#TARGET a, 1, 1, 0, 0, S, -42.7\r\n#TARGET b, 1, 2, 0, 0, S, 17.9\r\n"),
+            -1);
+  EXPECT_EQ(f.frame.GetStationName(), f.frame.CurrentLayout().GetTarget(1));
   EXPECT_EQ(f.frame.GetTargetViewAngle(), -42);
   f.frame.SelectTarget(2, -1);
-  EXPECT_EQ(f.frame.GetStationName(), f.frame.layout.GetTarget(2));
+  EXPECT_EQ(f.frame.GetStationName(), f.frame.CurrentLayout().GetTarget(2));
   EXPECT_EQ(f.frame.GetTargetViewAngle(), 17);
   EXPECT_EQ(f.frame.GetArcadeGame(false), nullptr);
 }
@@ -1093,7 +1122,7 @@ TEST(ShootCommands, ARefusedPasswordDoesNothing) {
     Fixture f;
     f.RecordingMakers();
     auto user = std::make_unique<CUserDetails>(f.app, L"Ada");
-    f.frame.currentUser = user.get();
+    f.frame.SetShooter(user.get(), nullptr, 0);
     f.access.passwords = true;
     f.access.password = 0;
     f.frame.SelectTarget(2, -1);
@@ -1109,13 +1138,13 @@ TEST(ShootCommands, AChargeShowsMessage552WithItsThreeItemsAndNothingStarts) {
   Fixture f;
   f.RecordingMakers();
   auto user = std::make_unique<CUserDetails>(f.app, L"Ada");
-  f.frame.currentUser = user.get();
+  f.frame.SetShooter(user.get(), nullptr, 0);
   f.access.charge = 12;
   f.access.credits = 5;
   f.frame.SessionControl().RunSessionCommand(32776);
   EXPECT_EQ(f.log, (Log{"access.charge 4 4", "port.warning charge 12 left 7 for Ada"}));
   EXPECT_EQ(f.makes, 0);
-  f.frame.currentUser = nullptr;
+  f.frame.SetShooter(nullptr, nullptr, 0);
 }
 
 // While the charge's box is up the shooter at the wall reads it there too, in arcade mode only.
@@ -1144,12 +1173,12 @@ TEST(ShootCommands, AChargeShowsOnTheProjectorWhileItsBoxIsUpInArcadeMode) {
     Fixture f(false, ports, &log);
     f.app.ArcadeOptions = k.arcade;
     auto user = std::make_unique<CUserDetails>(f.app, L"Ada");
-    f.frame.currentUser = user.get();
+    f.frame.SetShooter(user.get(), nullptr, 0);
     f.access.charge = 12;
     f.access.credits = 5;
     f.frame.SessionControl().RunSessionCommand(32776);
     EXPECT_EQ(f.log, k.expected) << k.name;
-    f.frame.currentUser = nullptr;
+    f.frame.SetShooter(nullptr, nullptr, 0);
   }
 }
 
@@ -1184,14 +1213,14 @@ TEST(ShootCommands, TheAccessFileChargesTheShootersOwnRecordWithoutAPasswordAske
     f.started.platform.files.AddFile(path, bytes);
     auto user = std::make_unique<CUserDetails>(f.app, L"Ann");
     user->UserID = 7;
-    f.frame.currentUser = user.get();
+    f.frame.SetShooter(user.get(), nullptr, 0);
     f.frame.SessionControl().RunSessionCommand(32776);
     EXPECT_EQ(f.makes > 0, k.starts);
     EXPECT_EQ(f.frame.run.sessionRunning, k.starts);
     // Four targets at one credit each; the message's second item is what the credit left misses.
     EXPECT_EQ(Has(f.log, "port.warning charge 4 left " + std::to_string(4 + k.counter) + " for Ann"), !k.starts)
         << ::testing::PrintToString(f.log);
-    f.frame.currentUser = nullptr;
+    f.frame.SetShooter(nullptr, nullptr, 0);
   }
   UserAccessFile::ResetCache();
 }
@@ -1296,9 +1325,10 @@ TEST(ShootCommands, ShootFromTargetStartsAtTheTargetsPositionInTheOrder) {
   for (const Case& c : cases) {
     Fixture f;
     f.RecordingMakers();
-    CTargetRound* order = f.frame.layout.GetSquadOrder(0);
-    *order = CTargetRound();
-    for (int t : c.order) order->PushBackInt(t);
+    std::wstring round = L"#ROUND ";
+    for (int t : c.order) round += std::to_wstring(t) + (t == c.order.back() ? L"\r\n" : L",");
+    ASSERT_EQ(LoadLayoutFromText(f.frame, kLayout + round), -1);
+    f.log.clear();
     f.frame.SelectTarget(c.target, -1);
     f.frame.SessionControl().RunSessionCommand(32852);
     EXPECT_EQ(f.frame.cycle.roundPosition, c.position);
@@ -1406,7 +1436,7 @@ TEST(ShootCommands, ShootSquadCancelledDeletesTheSquadAndRestoresTheSidebar) {
   f.log.clear();
   f.frame.activeSquad = std::make_unique<CActiveSquad>();
   f.access.shootersPay = false;
-  f.frame.currentLayoutPath = L"C:\\mine.lay";
+  f.StartOn(L"C:\\mine.lay");
   f.frame.SessionControl().RunSessionCommand(32898);
   EXPECT_FALSE(Has(f.log, "dialog.selectsquad"));
   EXPECT_TRUE(Has(f.log, "dialog.login 1"));
@@ -1527,8 +1557,7 @@ struct RifleFixture : RifleWindows, Fixture {
     ann->eyeHeight = 1.7;
     shotgun = ann->AddGunCopy(CGunDetails(app, gun::kShotgun));
     shotgun->GunID = 1;
-    frame.currentUser = ann;
-    frame.currentGun = shotgun;
+    frame.SetShooter(ann, shotgun, 0);
     app.TargetDistance = 25;
     app.TargetDiameter = 0.1;
     app.TargetHeight = 1.2;
@@ -1568,7 +1597,7 @@ TEST(RifleTargetCommand, WithoutARifleTheUserIsToldAndNothingRuns) {
   f.frame.SessionControl().RunSessionCommand(32999);
   EXPECT_EQ(f.log, Log{"port.warning no rifle"});
   EXPECT_EQ(f.frame.session, nullptr);
-  EXPECT_EQ(f.frame.currentGun, f.shotgun);
+  EXPECT_EQ(f.frame.CurrentGun(), f.shotgun);
   // Without the rifle simulation the command does nothing at all.
   f.AddRifle(2);
   f.frame.rifleSimulation = nullptr;
@@ -1608,7 +1637,7 @@ TEST(RifleTargetCommand, CancelChangesNothingAndRunsARunningSessionsTargetAgain)
   EXPECT_EQ(f.dialog.shown.shotTime, -30);
   EXPECT_EQ(f.dialog.shown.eyeHeight, 1.5);  // the shooting eye height while the rifle session runs
   EXPECT_EQ(f.dialog.shown.projectorOption, -1);
-  EXPECT_EQ(f.frame.currentGun, f.ann->guns.Get(1));
+  EXPECT_EQ(f.frame.CurrentGun(), f.ann->guns.Get(1));
 }
 
 TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
@@ -1632,7 +1661,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   // The shooter stands at the shooting eye height with the rifle, his rifle remembered.
   EXPECT_EQ(f.simulation.AttachedShooter(), f.ann);
   EXPECT_EQ(f.ann->eyeHeight, 1.5);
-  EXPECT_EQ(f.frame.currentGun, rifle);
+  EXPECT_EQ(f.frame.CurrentGun(), rifle);
   EXPECT_EQ(f.ann->RifleIndex, 2);
   EXPECT_EQ(f.frame.RifleFrame().savedGun, f.shotgun);
   // The session runs, its tick started, the commands it stands for disabled, the target run.
@@ -1694,7 +1723,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_TRUE(Has(f.log, "rifle.windows off"));
   EXPECT_LE(0, IndexOf(f.log, "rifle.panel 3"));
   EXPECT_LT(IndexOf(f.log, "rifle.panel 3"), IndexOf(f.log, "rifle.windows off"));
-  EXPECT_EQ(f.frame.currentGun, f.shotgun);
+  EXPECT_EQ(f.frame.CurrentGun(), f.shotgun);
   EXPECT_EQ(f.frame.RifleFrame().savedGun, nullptr);
 }
 
@@ -1730,7 +1759,7 @@ TEST(RifleTargetCommand, TheShootingEyeHeightIsLentForTheSessionAndNeverSaved) {
     c.end(f.frame);
     EXPECT_EQ(f.ann->eyeHeight, 1.7);
     EXPECT_EQ(f.simulation.AttachedShooter(), nullptr);
-    EXPECT_EQ(f.frame.currentGun, f.shotgun);
+    EXPECT_EQ(f.frame.CurrentGun(), f.shotgun);
   }
 }
 
@@ -1747,12 +1776,12 @@ TEST(RifleTargetCommand, AShooterDeletedWhileHisRifleTargetRunsIsLetGoFirst) {
   Users(f.app).RemoveUser(f.ann);
   EXPECT_EQ(f.simulation.AttachedShooter(), nullptr);
   EXPECT_EQ(f.frame.RifleFrame().savedGun, nullptr);
-  EXPECT_EQ(f.frame.currentUser, bob);
-  EXPECT_EQ(f.frame.currentGun, bobsGun);
+  EXPECT_EQ(f.frame.CurrentUser(), bob);
+  EXPECT_EQ(f.frame.CurrentGun(), bobsGun);
   f.frame.FinishSession(true);
   f.frame.SessionControl().EndSessionMode();
-  EXPECT_EQ(f.frame.currentUser, bob);
-  EXPECT_EQ(f.frame.currentGun, bobsGun);
+  EXPECT_EQ(f.frame.CurrentUser(), bob);
+  EXPECT_EQ(f.frame.CurrentGun(), bobsGun);
   f.ann = nullptr;
 }
 
@@ -1767,18 +1796,18 @@ TEST(RifleTargetCommand, ChosenAgainWhileItRunsTheFirstSessionGivesBackWhatItBor
   CShootingSession* first = f.frame.session;
   ASSERT_NE(dynamic_cast<CRifleShootingSession*>(first), nullptr);
   EXPECT_EQ(f.app.TiltAngle, 0);
-  EXPECT_EQ(f.frame.currentGun, rifle);
+  EXPECT_EQ(f.frame.CurrentGun(), rifle);
   f.dialog.answer.eyeHeight = 0.9;  // prone
   f.frame.SessionControl().RunSessionCommand(32999);
   ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.session), nullptr);
-  EXPECT_EQ(f.frame.currentGun, rifle);
+  EXPECT_EQ(f.frame.CurrentGun(), rifle);
   EXPECT_EQ(f.frame.RifleFrame().savedGun, f.shotgun);
   EXPECT_EQ(f.ann->eyeHeight, 0.9);
   EXPECT_EQ(f.app.TiltAngle, 0);
   EXPECT_TRUE(f.frame.run.sessionRunning);
   f.frame.FinishSession(true);
   f.frame.SessionControl().EndSessionMode();
-  EXPECT_EQ(f.frame.currentGun, f.shotgun);
+  EXPECT_EQ(f.frame.CurrentGun(), f.shotgun);
   EXPECT_EQ(f.app.TiltAngle, 7);
   EXPECT_EQ(f.ann->eyeHeight, 1.7);
   // Closed afterwards (the plate, another layout): nothing is given back twice.
@@ -2063,7 +2092,7 @@ TEST(ShootCommands, EachTargetOfASquadMarksTheCurrentShooter) {
 
 TEST(ShootCommands, ShootSquadLoggedInStartsTheSquadSessionOnTheLoginsLayout) {
   SquadFixture f;
-  f.frame.currentLayoutPath = L"C:\\mine.lay";
+  f.StartOn(L"C:\\mine.lay");
   f.frame.cycle.currentTarget = 2;
   f.dialogs.chosen = f.tuesday;
   f.dialogs.login.ok = true;
@@ -2082,14 +2111,14 @@ TEST(ShootCommands, ShootSquadLoggedInStartsTheSquadSessionOnTheLoginsLayout) {
   EXPECT_NE(dynamic_cast<CSquadShootingSession*>(f.frame.session), nullptr);
   EXPECT_TRUE(f.frame.run.sessionRunning);
   EXPECT_EQ(f.frame.cycle.sessionMode, 5);
-  EXPECT_EQ(f.frame.currentLayoutPath, f.squadLayout);
+  EXPECT_EQ(f.frame.CurrentLayoutPath(), f.squadLayout);
   EXPECT_EQ(f.app.SquadLayoutName, f.squadLayout);
-  EXPECT_EQ(f.frame.layout.GetTargetCount(), 2);
+  EXPECT_EQ(f.frame.CurrentLayout().GetTargetCount(), 2);
   EXPECT_LT(IndexOf(f.log, "StopTarget"), IndexOf(f.log, "views.load " + f.squadLayout.ToUtf8()));
   // The first shooter is current with his gun.
-  EXPECT_EQ(f.frame.currentUser, f.ann);
-  ASSERT_NE(f.frame.currentGun, nullptr);
-  EXPECT_EQ(f.frame.currentGun->GunID, 3);
+  EXPECT_EQ(f.frame.CurrentUser(), f.ann);
+  ASSERT_NE(f.frame.CurrentGun(), nullptr);
+  EXPECT_EQ(f.frame.CurrentGun()->GunID, 3);
   EXPECT_EQ(f.frame.cycle.currentTarget, 1);
 
   // The windows: the sections of a squad, the title, the exercise form as the squad's panel.
@@ -2116,10 +2145,9 @@ std::string Utf8Of(const CString& text) { return text.ToUtf8(); }
 // shoots only its shooting members (none are marked shooting yet), and no card line.
 TEST(TestServerStatus, ASquadShootingListsItsShootingMembersAndNoCard) {
   SquadFixture f;
-  f.frame.currentUser = f.ann;
-  f.frame.currentGun = f.ann->FindGunById(3);
-  ASSERT_NE(f.frame.currentGun, nullptr);
-  f.frame.currentGun->name = L"Miroku";
+  f.frame.SetShooter(f.ann, f.ann->FindGunById(3), 0);
+  ASSERT_NE(f.frame.CurrentGun(), nullptr);
+  f.frame.CurrentGun()->name = L"Miroku";
   TestStatus before = f.frame.TestServerStatus(&Utf8Of);
   EXPECT_FALSE(before.squadShooting);
   EXPECT_EQ(before.user, "Ann");
@@ -2134,18 +2162,16 @@ TEST(TestServerStatus, ASquadShootingListsItsShootingMembersAndNoCard) {
   const TestStatus squad = f.frame.TestServerStatus(&Utf8Of);
   EXPECT_TRUE(squad.squadShooting);
   EXPECT_TRUE(squad.members.empty());
-  EXPECT_EQ(squad.layoutName, f.frame.layout.GetDisplayName().ToUtf8());
+  EXPECT_EQ(squad.layoutName, f.frame.CurrentLayout().GetDisplayName().ToUtf8());
   const std::string text = TestStatusText(squad);
   EXPECT_EQ(text.find("U:"), std::string::npos) << text;
   EXPECT_EQ(text.find("S:"), std::string::npos) << text;
-  f.frame.currentUser = nullptr;
-  f.frame.currentGun = nullptr;
+  f.frame.SetShooter(nullptr, nullptr, 0);
 }
 
 TEST(ShootCommands, ShootSquadWhoseLoginLayoutDoesNotLoadReturnsToTheLayoutBeforeIt) {
   SquadFixture f;
-  f.started.platform.files.AddFile(L"C:\\mine.lay", "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
-  f.frame.currentLayoutPath = L"C:\\mine.lay";
+  f.StartOn(L"C:\\mine.lay");
   ASSERT_EQ(f.frame.ReloadCurrentLayout(0), -1);
   f.dialogs.chosen = f.tuesday;
   f.dialogs.login.ok = true;
@@ -2154,7 +2180,7 @@ TEST(ShootCommands, ShootSquadWhoseLoginLayoutDoesNotLoadReturnsToTheLayoutBefor
   EXPECT_EQ(f.frame.session, nullptr);
   EXPECT_FALSE(f.frame.run.sessionRunning);
   EXPECT_EQ(f.frame.activeSquad, nullptr);
-  EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\mine.lay"));
+  EXPECT_EQ(f.frame.CurrentLayoutPath(), CString(L"C:\\mine.lay"));
   EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
   EXPECT_TRUE(f.app.SquadLayoutName.IsEmpty());
   EXPECT_TRUE(Has(f.log, "port.expand 4"));  // the sidebar as before the squad
@@ -2168,12 +2194,11 @@ TEST(ShootCommands, ShootSquadWhoseSessionRefusesToStartLeavesNothingOfTheSquad)
   cy->GunIndex = 9;
   f.tuesday->AddMember(L"Cy");
   f.started.platform.texts[{L"", 550}] = L"no gun: !1";
-  f.started.platform.files.AddFile(L"C:\\mine.lay", "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
-  f.frame.currentLayoutPath = L"C:\\mine.lay";
+  f.StartOn(L"C:\\mine.lay");
   ASSERT_EQ(f.frame.ReloadCurrentLayout(0), -1);
   CUserDetails* dee = f.AddShooter(L"Dee", 7);
   f.frame.SetShooter(dee, dee->guns.Get(0), 0);
-  CGunDetails* deesGun = f.frame.currentGun;
+  CGunDetails* deesGun = f.frame.CurrentGun();
   f.app.SquadLayoutName = L"C:\\last.lay";
   f.frame.squadOrderNumber = 0;
   f.dialogs.chosen = f.tuesday;
@@ -2191,11 +2216,11 @@ TEST(ShootCommands, ShootSquadWhoseSessionRefusesToStartLeavesNothingOfTheSquad)
   EXPECT_FALSE(f.frame.run.sessionRunning);
   EXPECT_FALSE(IsSessionActive());
   EXPECT_EQ(f.frame.activeSquad, nullptr);
-  EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\mine.lay"));
-  EXPECT_EQ(f.frame.layout.GetTargetCount(), 1);
+  EXPECT_EQ(f.frame.CurrentLayoutPath(), CString(L"C:\\mine.lay"));
+  EXPECT_EQ(f.frame.CurrentLayout().GetTargetCount(), 1);
   EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
-  EXPECT_EQ(f.frame.currentUser, dee);
-  EXPECT_EQ(f.frame.currentGun, deesGun);
+  EXPECT_EQ(f.frame.CurrentUser(), dee);
+  EXPECT_EQ(f.frame.CurrentGun(), deesGun);
   EXPECT_EQ(f.app.SquadLayoutName, CString(L"C:\\last.lay"));
   EXPECT_EQ(f.frame.squadOrderNumber, 0);
   // The squad's panel went, the main form and the sidebar of before are back; the squad
@@ -2376,9 +2401,10 @@ struct TrainingFixture : TrainingFakes, Fixture {
       const int i = n == 5 ? 0 : n == 551 ? 1 : n - 588;
       started.platform.texts[{L"", n}] = texts[i];
     }
-    frame.currentLayoutPath = L"C:\\before.wdf";
     started.platform.files.AddFile(L"C:\\before.wdf", kLayoutUtf8());
-    frame.layout.Load(L"C:\\before.wdf", 0);
+    StartOn(L"C:\\before.wdf");
+    EXPECT_EQ(frame.ReloadCurrentLayout(0), -1);
+    log.clear();
   }
   static WindowlessPorts WithTraining(TrainingFakes& fakes, WindowlessPorts ports) {
     ports.trainingWindow = &fakes.trainingPort;
@@ -2467,13 +2493,13 @@ TEST(TrainingPlans, OpeningAListExerciseShowsItsFormTitleCaptionAndCard) {
   EXPECT_EQ(t.exercise->Name.ToUtf8(), "List");
   EXPECT_EQ(t.plan, t.ownPlan.get());
   EXPECT_EQ(f.frame.cycle.sessionMode, kSessionExercise);
-  EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), (f.folder + L"drill.wdf").ToUtf8());
+  EXPECT_EQ(f.frame.CurrentLayoutPath().ToUtf8(), (f.folder + L"drill.wdf").ToUtf8());
   EXPECT_EQ(f.frame.savedLayoutPath.ToUtf8(), "C:\\before.wdf");
   EXPECT_TRUE(Has(f.log, "views.load " + (f.folder + L"drill.wdf").ToUtf8()));
   EXPECT_TRUE(Has(f.log, "training.form"));
   EXPECT_TRUE(Has(f.log, "training.exercise List"));
   // Title root 5: the layout's display name, the exercise, the plan.
-  EXPECT_TRUE(Has(f.log, "port.settitle " + f.frame.layout.GetDisplayName().ToUtf8() + " - List - Morning"));
+  EXPECT_TRUE(Has(f.log, "port.settitle " + f.frame.CurrentLayout().GetDisplayName().ToUtf8() + " - List - Morning"));
   // Two caption lines: 591 for repeats 1, then 592.
   EXPECT_TRUE(Has(f.log, "training.caption Targets | a\r\nc x 3"));
   EXPECT_TRUE(f.window.checks[32830]);
@@ -2493,12 +2519,12 @@ TEST(TrainingPlans, ATrapExerciseOfAFileIsShotOnTheTrainingLayoutWithoutCaption)
   const CString path = f.WritePlan();
   f.window.checks[32830] = true;
   ASSERT_TRUE(f.frame.Training().OpenExercisePlan(f.Given(path), 1));
-  EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), (f.folder + L"training.wdf").ToUtf8());
+  EXPECT_EQ(f.frame.CurrentLayoutPath().ToUtf8(), (f.folder + L"training.wdf").ToUtf8());
   EXPECT_TRUE(Has(f.log, "port.settitle Trap - Angles - Morning"));
   EXPECT_FALSE(f.window.checks[32830]);
   // Stand 9 is beyond the five stands: station 1.
   EXPECT_EQ(f.frame.cycle.currentStation, 1);
-  EXPECT_EQ(f.frame.layout.GetTarget(1)->stand, 1);
+  EXPECT_EQ(f.frame.CurrentLayout().GetTarget(1)->stand, 1);
 }
 
 TEST(TrainingPlans, ABadIndexOrAnUnreadableFileChangesNothing) {
@@ -2506,13 +2532,13 @@ TEST(TrainingPlans, ABadIndexOrAnUnreadableFileChangesNothing) {
   const CString path = f.WritePlan();
   ASSERT_TRUE(f.frame.Training().OpenExercisePlan(f.Given(path), 0));
   CExercise* before = f.frame.Training().exercise;
-  const CString layoutBefore = f.frame.currentLayoutPath;
+  const CString layoutBefore = f.frame.CurrentLayoutPath();
   for (const auto& [file, index] : std::vector<std::pair<CString, unsigned>>{
            {path, 2}, {path, 0xFFFFFFFFu}, {L"C:\\ProgramData\\missing.vkx", 0}}) {
     f.log.clear();
     EXPECT_FALSE(f.frame.Training().OpenExercisePlan(f.Given(file), index));
     EXPECT_EQ(f.frame.Training().exercise, before);
-    EXPECT_EQ(f.frame.currentLayoutPath, layoutBefore);
+    EXPECT_EQ(f.frame.CurrentLayoutPath(), layoutBefore);
     EXPECT_TRUE(f.log.empty()) << f.log.front();
   }
 }
@@ -2545,9 +2571,11 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   WindowlessPorts ports;
   ports.cyclePanels = &panels;
   TrainingFixture f(ports);
-  auto gun = std::make_unique<CGunDetails>(f.app, 0);
+  // The gun of the shooter current before the training.
+  CUserDetails* before = AddShooter(f.app, L"Zed", 0);
+  CGunDetails* gun = before->guns.Get(0);
   gun->name = L"Over and under";
-  f.frame.currentGun = gun.get();
+  f.frame.SetShooter(before, gun, 0);
   f.trainingPort.answer = 1;
   f.trainingPort.fill = [&f](MultiShooterTraining& t) { FillTraining(f, t); };
   f.frame.Training().OnMultiShooterTraining();
@@ -2556,13 +2584,13 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   EXPECT_TRUE(panelCalls.Has("room 0"));  // the room plan selects the training target's stand
   EXPECT_TRUE(f.frame.Training().multiShooterTraining);
   EXPECT_EQ(t.exercise, t.training->GetShooter(0)->exercise);
-  EXPECT_EQ(f.frame.currentUser->name.ToUtf8(), "Ann");
-  EXPECT_EQ(f.frame.currentGun, gun.get());  // a gunless entry keeps the gun
-  EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), (f.folder + L"training-ata.wdf").ToUtf8());
+  EXPECT_EQ(f.frame.CurrentUser()->name.ToUtf8(), "Ann");
+  EXPECT_EQ(f.frame.CurrentGun(), gun);  // a gunless entry keeps the gun
+  EXPECT_EQ(f.frame.CurrentLayoutPath().ToUtf8(), (f.folder + L"training-ata.wdf").ToUtf8());
   // Target 1 re-aimed from Ann's stand 2 (direction 10); the temporary session turned the trap.
   EXPECT_EQ(f.frame.cycle.currentStation, 2);
-  EXPECT_EQ(f.frame.layout.GetTarget(1)->stand, 2);
-  EXPECT_DOUBLE_EQ(f.frame.layout.GetTarget(1)->viewAngle, 10.0);
+  EXPECT_EQ(f.frame.CurrentLayout().GetTarget(1)->stand, 2);
+  EXPECT_DOUBLE_EQ(f.frame.CurrentLayout().GetTarget(1)->viewAngle, 10.0);
   EXPECT_TRUE(Has(f.log, "training.free 1"));
   EXPECT_TRUE(Has(f.log, "training.prepare 1 exercise"));
   EXPECT_EQ(f.frame.session, nullptr);
@@ -2580,7 +2608,7 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   EXPECT_EQ(f.frame.Training().exerciseStep, nullptr);
   EXPECT_FALSE(f.frame.Training().multiShooterTraining);
   EXPECT_FALSE(f.frame.SessionControl().CanMakeSession(SessionKind::kExercise));
-  EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
+  EXPECT_EQ(f.frame.CurrentLayoutPath().ToUtf8(), "C:\\before.wdf");
   EXPECT_EQ(f.frame.cycle.sessionMode, kSessionSingleTarget);
 }
 
@@ -2608,7 +2636,7 @@ TEST(TrainingPlans, TheTrainingCommandRefusesWithoutPlansOrWhenCancelledOrUnstar
     EXPECT_TRUE(Has(f.log, c.expected));
     EXPECT_FALSE(f.frame.Training().training);
     EXPECT_FALSE(f.frame.Training().multiShooterTraining);
-    EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
+    EXPECT_EQ(f.frame.CurrentLayoutPath().ToUtf8(), "C:\\before.wdf");
     EXPECT_FALSE(Has(f.log, "training.form"));
   }
 }
@@ -2639,7 +2667,7 @@ TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheLayoutAroundTheEditorWhatever
     SCOPED_TRACE(answer);
     TrainingFixture f;
     f.frame.cycle.currentTarget = 2;
-    const std::string name = f.frame.layout.GetDisplayName().ToUtf8();
+    const std::string name = f.frame.CurrentLayout().GetDisplayName().ToUtf8();
     ASSERT_FALSE(name.empty());
     f.trainingPort.trapAnswer = answer;
     CString savedMeanwhile;
@@ -2662,7 +2690,7 @@ TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheLayoutAroundTheEditorWhatever
     EXPECT_GT(reload, editor) << all;
     EXPECT_GT(IndexOf(f.log, "port.restored"), reload) << all;
     EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
-    EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
+    EXPECT_EQ(f.frame.CurrentLayoutPath().ToUtf8(), "C:\\before.wdf");
     EXPECT_EQ(f.frame.cycle.currentTarget, 2);
   }
 }
@@ -2677,7 +2705,7 @@ TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheUsersLayoutNotAPlansOne) {
   f.trainingPort.duringTrapEditor = [&] { savedMeanwhile = f.frame.savedLayoutPath; };
   f.frame.Training().OnTrapExercises();
   EXPECT_EQ(savedMeanwhile.ToUtf8(), "C:\\before.wdf");
-  EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
+  EXPECT_EQ(f.frame.CurrentLayoutPath().ToUtf8(), "C:\\before.wdf");
   EXPECT_TRUE(f.frame.savedLayoutPath.IsEmpty());
   EXPECT_EQ(f.frame.Training().plan, nullptr);
   EXPECT_EQ(f.frame.GetExercise(), nullptr);

@@ -441,7 +441,7 @@ TEST(FrameSettings, ConnectAgainUsableAndUnusable) {
     f.views.openAfterConnect = c.openAfter;
     f.core.deviceUsable = c.usable;
     EXPECT_EQ(f.Run(32797), c.expected) << c.openAfter << c.usable;
-    EXPECT_EQ(f.core.simulatorOpen, c.openAfter);
+    EXPECT_EQ(f.core.SimulatorOpened(), c.openAfter);
     // The status line says how the connection ended, also when the unit was connected already.
     const bool usable = c.openAfter && c.usable != 0;
     EXPECT_EQ(f.panes.calls, std::vector<std::string>{usable ? "pane 0 #974" : "pane 0 #975"});
@@ -956,8 +956,9 @@ TEST(FrameSettings, AnchorPointsApplyTheGunEvenWhenCancelled) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Frame f;
-    f.core.layout.AddStand();
-    f.core.layout.AddTarget()->stand = 1;
+    ASSERT_EQ(
+        LoadLayoutFromText(f.core, L"#Version 4\r\n#Stand \"S1\", 0, 0, 0, 0\r\n#Target \"T1\", 1, 0, 0, 0, S, 0\r\n"),
+        -1);
     f.core.anchorAnswer = c.answer;
     f.core.recordSelect = true;
     f.views.recordEnvironment = true;
@@ -1008,14 +1009,12 @@ TEST(FrameSettings, AnchorPointsOkMarksTheCardOrTheSquadsShooter) {
     WindowlessPorts given;
     given.squadWindow = &squadWindow;
     Frame f(nullptr, given, &j);
-    for (int i = 0; i < 2; ++i) f.core.layout.AddStand();
-    for (int i = 0; i < 2; ++i) f.core.layout.AddTarget()->stand = i + 1;
-    if (c.anchors) {
-      CAnchorPoint* anchor = f.core.layout.AddAnchorPoint();
-      anchor->name = L"Centre";
-      anchor->extended = true;  // a height of its own: in use
-      f.core.layout.SetAnchorMode(1);
-    }
+    // An anchor point with a height of its own is in use.
+    ASSERT_EQ(LoadLayoutFromText(
+                  f.core, std::wstring(L"#Version 4\r\n#Stand \"S1\", 0, 0, 0, 0\r\n#Stand \"S2\", 0, 0, 0, 0\r\n"
+                                       L"#Target \"T1\", 1, 0, 0, 0, S, 0\r\n#Target \"T2\", 2, 0, 0, 0, S, 0\r\n") +
+                              (c.anchors ? L"#Anchor \"Centre\", C, 0, 4, 0, 1.6, 2.2, 1\r\n" : L"")),
+              -1);
     if (c.squad) {
       f.core.activeSquad = std::make_unique<CActiveSquad>();
       f.core.cycle.sessionMode = 5;

@@ -187,7 +187,7 @@ TEST(ProjectorViewOnTheEngine, AFullFrameShowsTheClayShotAimTextsBannerCountdown
   ASSERT_GT(h, 300);
   ASSERT_GT(frame.cycle.trapA, 0);
 
-  frame.projectorLaunch.OnRelease();
+  frame.ProjectorLaunch().OnRelease();
   ASSERT_NE(view.ShownBits() & 1u, 0u) << "trap A's flight prepared";
   const CProjectorView::ClaySlot& slot = view.SlotAt(0);
   std::printf("trap %d: start (%d, %d) end (%d, %d) size %d\n", frame.cycle.trapA, slot.start.x, slot.start.y,

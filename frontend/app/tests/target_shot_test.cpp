@@ -265,7 +265,7 @@ TEST(ShotResult, AGameTargetsZonesDecideTheHit) {
     WindowlessPorts given;
     given.gameTargets = &games;
     Shots c(given, &j);
-    c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
+    c.LoadLayout(kCyclePlaces + kCycleTargets + GameLine(1, 1));
     c.Released(1);
     games.letters = {'+', 'K'};
     c.Shoot(1, k.unitHit, k.unitHit);
@@ -280,10 +280,9 @@ TEST(ShotResult, AGameTargetsZonesDecideTheHit) {
 // target's end closes its round into the history, marks the card from it and shows the totals.
 TEST(ShotResult, AGroupedShotTargetIsScoredByTheShootersGroup) {
   Shots c;
-  c.core.layout.SetPlayOptions(layout::kPractical);
-  c.core.layout.SetPath(L"C:\\Layouts\\practical.wdf");
-  CUserDetails shooter(c.app, L"Ann");
-  c.core.currentUser = &shooter;
+  c.LoadLayoutFile(L"C:\\Layouts\\practical.wdf", kCyclePlaces + kCycleTargets + L"#Options practical\r\n");
+  CUserDetails& shooter = *AddShooter(c.app, L"Ann");
+  c.core.SetShooter(&shooter, nullptr, 0);
   CShotGroup* group = shooter.GetShotGroup();
   c.Released(1);
   EXPECT_EQ(vk::testing::U8(group->GetMarks()), "||");  // reset by the release
@@ -314,8 +313,8 @@ TEST(ShotResult, AGroupedShotTargetIsScoredByTheShootersGroup) {
 
   // Without the option the group is fed but never closed or stored.
   Shots other;
-  CUserDetails bob(other.app, L"Bob");
-  other.core.currentUser = &bob;
+  CUserDetails& bob = *AddShooter(other.app, L"Bob");
+  other.core.SetShooter(&bob, nullptr, 0);
   other.Released(1);
   other.Shoot(1, true, true);
   EXPECT_EQ(bob.GetShotGroup()->GetRoundCount(), 0);
@@ -429,13 +428,15 @@ struct RifleShots : RifleShotGun, Shots {
   vk::testing::RecordingTrajexReporter reporter;
   vk::testing::HandClock tick;
   CRifleSimulation simulation{loader, reporter, app, tick};
-  CGunDetails rifle{app, gun::kRifle};
+  // The shooter's rifle, his current gun.
+  CUserDetails& shooter = *AddShooter(app, L"Rifleman", gun::kRifle);
+  CGunDetails& rifle = *shooter.guns.Get(0);
   explicit RifleShots(WindowlessPorts given = {}, Journal* shared = nullptr) : Shots(With(given), shared) {
     EXPECT_TRUE(simulation.Bind());
     rifle.ZeroDistance = 100;  // the sights on the target's distance
     source.gun = &rifle;
     core.rifleSimulation = &simulation;
-    core.currentGun = &rifle;
+    core.SetShooter(&shooter, &rifle, 0);
   }
   // The unit's evaluated shot from the eye (1.6 m) toward a point aimed at 100 m ahead, the gun
   // pointing off it by (across, up) metres.
@@ -490,12 +491,10 @@ TEST(PlinkingFrame, TheDistanceIsTheRifleShotsMissAtTheTarget) {
   WindowlessPorts given;
   given.gameTargets = &games;
   RifleShots c(given, &j);
-  LayoutTrap* trap = c.core.layout.GetTrap(1);
-  trap->x = 0;
-  trap->y = 100;
-  trap->z = 1.6;
-  LayoutStand* stand = c.core.layout.GetStand(1);
-  stand->x = stand->y = stand->z = 0;
+  // Trap 1 100 m ahead of stand 1 at the eye's height.
+  std::wstring places = kCyclePlaces;
+  places.replace(places.find(L"TRAP 1, \"Trap1\", 0, 0, 0"), 26, L"TRAP 1, \"Trap1\", 0, 100, 1.6");
+  c.LoadLayout(places + kCycleTargets);
   NoPlinkingWindow window;
   FramePlinking plinking(c.core.PlinkingLinks(), window);
   ShotRecord shot{};
@@ -518,8 +517,8 @@ TEST(PlinkingFrame, TheDistanceIsTheRifleShotsMissAtTheTarget) {
   FakeRule rule(1, 1);
   EXPECT_EQ(plinking.HitDistance(&rule), 0.3);
   EXPECT_TRUE(c.j.Has("hitRadius 1"));
-  CGunDetails shotgun(c.app, gun::kShotgun);
-  c.core.currentGun = &shotgun;
+  c.shooter.guns.Add(std::make_unique<CGunDetails>(c.app, gun::kShotgun));
+  c.core.SetShooter(&c.shooter, c.shooter.guns.Get(1), 0);
   plinking.HitDistance(&rule);
   EXPECT_TRUE(c.j.Has("hitRadius 0"));
   EXPECT_EQ(plinking.HitDistance(nullptr), -1.0);
@@ -538,7 +537,9 @@ struct PlinkingOnTheFrame : PlinkingServices, TargetRuleLookup {
   PlinkingOnTheFrame(Journal& journal, FrameCore& f) : j(journal), frame(f) {
     for (int t = 1; t <= 4; ++t) rules.push_back(std::make_unique<FakeRule>(t, t));
   }
-  int GetTargetTrapA(int target) const override { return frame.layout.GetTargetTrapA(target); }  // the layout's
+  int GetTargetTrapA(int target) const override {
+    return frame.CurrentLayout().GetTargetTrapA(target);
+  }  // the layout's
   GameRule* FindScoringRule(int target, int) const override {
     return target >= 1 && target <= 4 ? rules[static_cast<size_t>(target - 1)].get() : nullptr;
   }
@@ -589,19 +590,17 @@ struct PlinkingOnTheFrame : PlinkingServices, TargetRuleLookup {
 // the session.
 TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStanding) {
   Shots c;
-  for (int t = 1; t <= 4; ++t) {
-    LayoutTarget* target = c.core.layout.GetTarget(t);
-    target->firstTrap = t;
-    target->secondTrap = target->markedTrap = 0;
-    target->kind = layout::kSingle;
-  }
-  c.core.layout.SetDisciplineFlags(layout::kStatic);
+  // Targets 1 to 4 from traps 1 to 4, each alone.
+  c.LoadLayout(kCyclePlaces +
+               L"#Options static\r\n#Target \"Single\", 1, 1, 0, 0, S, 0\r\n"
+               L"#Target \"Following\", 2, 2, 0, 0, S, 0\r\n#Target \"Simultaneous\", 6, 3, 0, 0, S, 0\r\n"
+               L"#Target \"OnlyB\", 3, 4, 0, 0, S, 0\r\n");
   PlinkingOnTheFrame services(c.j, c.core);
   c.started.platform.texts[{L"", 111}] = L"Start";
   // What the frame's session start does before the session starts.
   c.core.run.sessionRunning = true;
   c.core.cycle.sessionMode = 2;
-  c.core.cycle.roundOrder = c.core.layout.GetSquadOrder(0);
+  c.core.cycle.roundOrder = c.core.GetLayout()->GetSquadOrder(0);  // the round as the views reach it
   SetSessionActive(true);
   c.core.SessionControl().SetSession(new CPlinkingSession(services), 0);
   ASSERT_EQ(c.core.session->Start(&c.core), 0);
@@ -694,7 +693,7 @@ TEST(PlinkingFrame, ARowThatWasNotPlacedHasNoRectangle) {
 
 TEST(PlinkingFrame, OneTargetOfAPlinkingLayoutEndsWithItsFlight) {
   Shots c;
-  c.core.layout.SetDisciplineFlags(layout::kStatic);
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options static\r\n");
   c.core.cycle.sessionMode = 1;
   c.core.run.sessionRunning = true;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
@@ -708,7 +707,7 @@ TEST(PlinkingFrame, OneTargetOfAPlinkingLayoutEndsWithItsFlight) {
 // In squad mode the score text is the current member's: his kills of the targets he shot.
 TEST(ScoreText, ASquadShowsItsCurrentMembersScore) {
   Cycle c;
-  c.core.layout.SetScoring(1, 1, 2, 5);
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Scoring 1, 1, 2, 5\r\n");
   c.core.cycle.score = 7;
   c.core.cycle.targetsScored = 9;
   CUserDetailsArray users{c.app};
@@ -719,7 +718,7 @@ TEST(ScoreText, ASquadShowsItsCurrentMembersScore) {
   }
   c.core.activeSquad = std::make_unique<CActiveSquad>();
   c.core.activeSquad->LoadMembers(&squad, users);
-  c.core.activeSquad->Start(&c.core.layout);
+  c.core.activeSquad->Start(c.core.GetLayout());
   c.core.activeSquad->ResetRound();
   c.core.activeSquad->AddTargetResult(2, 1);
   c.core.activeSquad->AddTargetResult(1, 1);
@@ -779,9 +778,7 @@ TEST(ShotResult, ThePairsSecondClay) {
     c.engine.deviceType = k.heads;
     c.app.ShowSecond = k.showSecond;
     c.app.OnReportDelay = 0.25;
-    LayoutTarget* pair = c.core.layout.GetTarget(3);
-    pair->kind = layout::kReportPair;
-    pair->markedTrap = k.marked;
+    c.LoadLayout(CycleLayoutWith(3, L"#Target \"Simultaneous\", 6, 4, 5, " + std::to_wstring(k.marked) + L", R, 0"));
     c.Released(3);
     ASSERT_EQ(c.core.cycle.flightsLaunched, 1) << k.name;
     const std::uint32_t firstLaunch = c.core.ShotTestPart().state.launchTick;
@@ -805,9 +802,7 @@ TEST(ShotResult, AReportPairHitThenMissedMarksOne) {
   Shots c;
   c.engine.deviceType = 1;
   c.core.cycle.sessionMode = 3;  // marks at currentTarget - 1
-  LayoutTarget* pair = c.core.layout.GetTarget(3);
-  pair->kind = layout::kReportPair;
-  pair->markedTrap = 4;
+  c.LoadLayout(CycleLayoutWith(3, L"#Target \"Simultaneous\", 6, 4, 5, 4, R, 0"));
   c.Released(3);
   c.Shoot(4, true, true);
   EXPECT_EQ(c.core.cycle.flightsLaunched, 2);
@@ -825,7 +820,7 @@ TEST(ShotResult, AReportPairHitThenMissedMarksOne) {
 
 TEST(ShotResult, StopClayStopsAMissedClayAndEndsAtOnce) {
   Shots c;
-  c.core.layout.SetPlayOptions(layout::kStopClay);
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options stopclay\r\n");
   c.Released(1);
   c.Shoot(1, false, false);
   EXPECT_EQ(c.views.hits, std::vector<int>{1});
@@ -834,7 +829,7 @@ TEST(ShotResult, StopClayStopsAMissedClayAndEndsAtOnce) {
 
 TEST(ShotResult, WithoutShotResultsTheEndWaitsForTimer30) {
   Shots c;
-  c.core.showShotResultsMode = 0;
+  c.app.ShowShotResultsMode = 0;
   c.Released(1);
   c.Shoot(1, true, true);
   EXPECT_FALSE(c.Ended());
@@ -847,7 +842,7 @@ TEST(ShotResult, WithoutShotResultsTheEndWaitsForTimer30) {
 TEST(ShotResult, DuckPondSounds) {
   for (bool hit : {true, false}) {
     Shots c;
-    c.core.layout.SetDisciplineFlags(layout::kDuckPond);
+    c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options duckpond\r\n");
     c.Released(1);
     c.clock.sounds.clear();
     c.Shoot(1, hit, hit);
@@ -879,7 +874,7 @@ TEST(ShotSound, PlayedForEachShotTheAnnouncementTakes) {
   for (const Case& k : cases) {
     Shots c;
     c.app.MinConsecutiveShotInterval = k.interval;
-    if (k.duckPond) c.core.layout.SetDisciplineFlags(layout::kDuckPond);
+    if (k.duckPond) c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options duckpond\r\n");
     c.Released(k.target);
     c.core.run.stopMotionActive = k.stopMotion;
     c.core.run.continuing = k.continuing;
@@ -912,12 +907,12 @@ TEST(ShotSound, TheTargetLoadsTheSoundOfTheGunAndTheLayout) {
     Shots c;
     c.app.ShotSoundFile = L"shot.wav";
     c.app.RifleShotSoundFile = L"rifle.wav";
-    CGunDetails gun(c.app, k.rifle ? gun::kRifle : gun::kShotgun);
-    c.core.currentGun = &gun;
-    if (k.duckPond) c.core.layout.SetDisciplineFlags(layout::kDuckPond);
+    CUserDetails* shooter = AddShooter(c.app, L"Ann", k.rifle ? gun::kRifle : gun::kShotgun);
+    c.core.SetShooter(shooter, shooter->guns.Get(0), 0);
+    if (k.duckPond) c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options duckpond\r\n");
+    c.views.soundsLoaded.clear();
     c.Armed(1);
     EXPECT_EQ(c.views.soundsLoaded, std::vector<std::string>{k.loaded}) << k.name;
-    c.core.currentGun = nullptr;
   }
 }
 
@@ -1117,13 +1112,19 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
   struct Case {
     int discipline, groupSize;
   };
-  for (const Case& d : {Case{0, 0}, Case{2, 5}, Case{4, 5}, Case{0x200, 5}, Case{1, 0}, Case{8, 0}}) {
-    c.core.layout.SetDisciplineFlags(d.discipline);
+  struct Discipline {
+    const wchar_t* option;
+    int groupSize;
+  };
+  for (const Discipline& d : {Discipline{L"", 0}, Discipline{L"olympic", 5}, Discipline{L"trench", 5},
+                              Discipline{L"olympic2013", 5}, Discipline{L"skeet", 0}, Discipline{L"star", 0}}) {
+    c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options " + d.option + L"\r\n");
     const ArcadeStatusValues values = c.core.Arcade().Status();
-    EXPECT_EQ(c.sessionWindow.scoreGroupSize, d.groupSize) << d.discipline;
+    EXPECT_EQ(c.sessionWindow.scoreGroupSize, d.groupSize) << CString(d.option).ToUtf8();
     EXPECT_STREQ(values.marks.GetString(), L"/x/");
   }
-  c.core.layout.SetDisciplineFlags(0);
+  // Rounds "A" (targets 1, 2) and "B" (3, 4).
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Round \"A\", 0, 1, 2\r\n#Round \"B\", 0, 3, 4\r\n");
   c.core.cycle.score = 3;
   c.core.cycle.targetsScored = 4;
   ArcadeStatusValues values = c.core.Arcade().Status();
@@ -1133,14 +1134,7 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
   EXPECT_TRUE(values.squad.empty());
   EXPECT_FALSE(values.exercise);
 
-  // Rounds "A" (targets 1, 2) and "B" (3, 4); Ann's next target is 3, Bob's 1, Cy has shot all.
-  for (const auto& [name, first, second] : {std::tuple{L"A", 1, 2}, std::tuple{L"B", 3, 4}}) {
-    auto round = std::make_unique<CTargetRound>();
-    round->SetName(name);
-    round->PushBackInt(first);
-    round->PushBackInt(second);
-    ASSERT_TRUE(c.core.layout.AddRound(std::move(round)));
-  }
+  // Ann's next target is 3, Bob's 1, Cy has shot all.
   CUserDetails ann(c.app, L"Ann"), bob(c.app, L"Bob"), cy(c.app, L"Cy");
   ann.NextTarget = 3;
   bob.NextTarget = 1;
@@ -1150,7 +1144,7 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
   values = c.core.Arcade().Status();
   EXPECT_TRUE(values.squadCardMode);
   ASSERT_EQ(values.squad.size(), 3u);
-  EXPECT_EQ(values.roundCount, c.core.layout.GetRoundCount());
+  EXPECT_EQ(values.roundCount, 2);
   const struct {
     const wchar_t* name;
     int number, nextRound;
@@ -1168,13 +1162,13 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
   CExercise exercise(c.app, c.core.Random());
   exercise.Name = L"Crossers";
   c.core.Training().exercise = &exercise;
-  c.core.currentUser = &ann;
+  c.core.SetShooter(&ann, nullptr, 0);
   values = c.core.Arcade().Status();
   EXPECT_TRUE(values.exercise);
   EXPECT_STREQ(values.exerciseName.GetString(), L"Crossers");
   EXPECT_STREQ(values.trainingShooter.GetString(), L"Ann");
   c.core.Training().exercise = nullptr;
-  c.core.currentUser = nullptr;
+  c.core.SetShooter(nullptr, nullptr, 0);
 }
 
 // ---- the after-shot display ---------------------------------------------------------------
@@ -1523,9 +1517,7 @@ TEST(TargetCycleGunMotion, PresentedReleasedShotAndTheSecondClayReachTheClient) 
   c.engine.flightTimes[1] = 1.5;
   c.engine.deviceType = 1;
   c.app.OnReportDelay = 0;
-  LayoutTarget* pair = c.core.layout.GetTarget(3);
-  pair->kind = layout::kReportPair;
-  pair->markedTrap = 4;
+  c.LoadLayout(CycleLayoutWith(3, L"#Target \"Simultaneous\", 6, 4, 5, 4, R, 0"));
   c.Armed(3);
   EXPECT_EQ(c.motion.calls.back(), "launched 0");
   c.motion.calls.clear();
@@ -1702,12 +1694,11 @@ TEST(AutoShot, WhatTheEngineBreaksIsMarkedOnTheCard) {
     WindowlessPorts given;
     given.shotTests = &shots;
     Shots c(given, nullptr, true);
-    CGunDetails gun(c.app, gun::kShotgun);
-    c.core.currentGun = &gun;
+    CUserDetails* shooter = AddShooter(c.app, L"Ann", gun::kShotgun);
+    c.core.SetShooter(shooter, shooter->guns.Get(0), 0);
     c.engine.deviceType = 1;
+    c.LoadLayout(CycleLayoutWith(3, L"#Target \"Simultaneous\", 6, 4, 5, 4, R, 0"));
     c.core.cycle.sessionMode = 3;  // marks at currentTarget - 1
-    c.core.layout.GetTarget(3)->kind = layout::kReportPair;
-    c.core.layout.GetTarget(3)->markedTrap = 4;
     shots.broken = k.broken;
     c.core.run.autoShotMode = 1;
     c.Released(k.target);
@@ -1762,9 +1753,7 @@ TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
   given.projectorWindow = &projector;
   Shots c(given);
   c.app.ProjectionRestartInterval = 30;
-  LayoutTarget* pair = c.core.layout.GetTarget(3);
-  pair->kind = layout::kReportPair;
-  pair->markedTrap = 4;
+  c.LoadLayout(CycleLayoutWith(3, L"#Target \"Simultaneous\", 6, 4, 5, 4, R, 0"));
   c.Armed(3);
   ASSERT_EQ(projector.calls.size(), 1u);
   EXPECT_EQ(projector.calls[0].rfind("launch ", 0), 0u);
