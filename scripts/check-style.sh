@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the house style: clang-format (dry run) over every tracked C and C++ file, clang-tidy
 # (the checks in .clang-tidy) over the portable sources of the native tree's compilation database,
-# tests aside, the front-end's layers (scripts/check_layers.py: no include from a higher layer) and
-# its ports (scripts/check_empty_bodies.py: no default body in a port).
+# tests aside, the front-end's layers (scripts/check_layers.py: no include from a higher layer), its
+# ports (scripts/check_empty_bodies.py: no default body in a port) and the main frame's parts
+# (scripts/check_public_members.py: no public data member).
 # Prints each difference or finding with its file and line, and fails if there is any.
 #
 #   scripts/check-style.sh [native build dir]     (default build/host, built beforehand)
@@ -30,9 +31,10 @@ mkdir -p "$cache" 2>/dev/null && [ -w "$cache" ] || { cache=$top/build/style-cac
 layers=0
 python3 scripts/check_layers.py --top "$top" || layers=1
 python3 scripts/check_empty_bodies.py --top "$top" || layers=1
+python3 scripts/check_public_members.py --top "$top" || layers=1
 if python3 scripts/style_check.py --top "$top" --build "$build" --jobs "${VK_JOBS:-$(nproc)}" --format "$format" --tidy "$tidy" \
   --cache "$cache" && [ "$layers" = 0 ]; then
-  echo "check-style: formatting, layers, ports and clang-tidy clean"
+  echo "check-style: formatting, layers, ports, the frame's private state and clang-tidy clean"
 else
   exit 1
 fi

@@ -56,6 +56,11 @@ FrameCommandLine::FrameCommandLine(FrameForCommandLine& frame, CAppData& app, Co
                                    DeviceCheckPort& deviceCheck)
     : m_frame(frame), m_app(app), m_port(port), m_deviceCheck(deviceCheck) {}
 
+bool FrameCommandLine::ReadSettingsFile() {
+  m_settingsWereRead = m_app.ReadIniFile();
+  return m_settingsWereRead;
+}
+
 int FrameCommandLine::Apply(const wchar_t* text, int) {
   const CString line = text != nullptr ? CString(text) : m_port.ProgramCommandLine();
   const CString plan = OptionValue(line, kExerciseOption);
@@ -70,7 +75,7 @@ int FrameCommandLine::Apply(const wchar_t* text, int) {
     const unsigned status = m_deviceCheck.ReadUnitStatus();
     if ((status == 142 || status == 143) && m_deviceCheck.RunUpgradeFirmware(1) != 1) passed = false;
   }
-  if (passed && !settingsWereRead) {
+  if (passed && !m_settingsWereRead) {
     RoomMetrics room = RoomMetricsOf(m_app);
     if (m_port.AskRoomMetrics(&room)) {
       StoreRoomMetrics(m_app, room);

@@ -107,8 +107,9 @@ class FrameCommandLine {
   void OnCopyData(std::uintptr_t dwData, std::uint32_t bytes, const void* data, bool frameVisible);
   // Command 32975: a world resource or layout chosen in the import's own dialog.
   void OnImportWorld();
-  // False on a first start (no "velkora.ini" was read); start-up sets it before the window.
-  bool settingsWereRead = true;
+  // Start-up's read of "velkora.ini" into the settings, before the window is made; false on a
+  // first start (no file read), after which Apply asks for the room.
+  bool ReadSettingsFile();
 
  private:
   // "/World": the import, then (unless a session refuses) its layout made current.
@@ -121,4 +122,5 @@ class FrameCommandLine {
   CAppData& m_app;
   CommandLinePort& m_port;
   DeviceCheckPort& m_deviceCheck;
+  bool m_settingsWereRead = true;
 };

@@ -93,14 +93,14 @@ class FrameCore::PartLinks final : public FrameForReplay,
   CycleEnginePort& CycleEngine() override { return m_frame.m_engine; }
   CyclePanelsPort& CyclePanels() override { return m_frame.m_panels; }
   CycleSystemPort& CycleSystem() override { return m_frame.m_system; }
-  const CWorldDefinition& CurrentLayout() override { return m_frame.layout; }
-  CGunDetails* CurrentGun() override { return m_frame.currentGun; }
+  const CWorldDefinition& CurrentLayout() override { return m_frame.m_layout; }
+  CGunDetails* CurrentGun() override { return m_frame.m_currentGun; }
   void SyncShotGate() override { m_frame.SyncShotGate(); }
 
   // ---- FrameForReplay ----
   TargetPanesPort& Panes() override { return m_frame.TargetPanes(); }
-  ProjectorCycleSteps& ProjectorCycle() override { return m_frame.projectorCycle; }
-  CString& CurrentLayoutPath() override { return m_frame.currentLayoutPath; }
+  ProjectorCycleSteps& ProjectorCycle() override { return m_frame.m_projectorCycle; }
+  CString& CurrentLayoutPath() override { return m_frame.m_currentLayoutPath; }
   CString& SavedLayoutPath() override { return m_frame.savedLayoutPath; }
   int& SavedTarget() override { return m_frame.savedTarget; }
   bool MayLeaveForReplay() override;
@@ -126,8 +126,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void ArmArcadeShooting(int flags) override { m_frame.ArmArcadeShooting(flags); }
 
   // ---- FrameForArcade (and SetShooter, ArmArcadeShooting above) ----
-  CWorldDefinition& Layout() override { return m_frame.layout; }
-  CUserDetails* CurrentUser() override { return m_frame.currentUser; }
+  CWorldDefinition& Layout() override { return m_frame.m_layout; }
+  CUserDetails* CurrentUser() override { return m_frame.m_currentUser; }
   void SetSimulatorEnvironment(CGunDetails* gun, double eyeHeight) override {
     m_frame.m_views.SetEnvironment(FrameViewsPort::kSimulatorView, gun, eyeHeight);
   }
@@ -145,7 +145,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   }
   void LeaveStopMotion(int resume) override { m_frame.LeaveStopMotion(resume); }
   ProjectorWindowPort* ProjectorWindow() override {
-    return m_frame.HasProjectorWindow() ? &m_frame.projectorWindowPort : nullptr;
+    return m_frame.HasProjectorWindow() ? &m_frame.m_projectorWindow : nullptr;
   }
   void PostCommand(unsigned id) override { m_frame.Window().PostCommand(id); }
   bool StartSession(int type, int option) override { return m_frame.m_sessionControl.StartSession(type, option); }
@@ -170,8 +170,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool SimulatorIsOpen() override { return m_frame.m_views.IsSimulatorOpen(); }
   bool OpenSimulatorAgain() override {
     m_frame.m_views.OpenSimulator(2);
-    m_frame.simulatorOpen = m_frame.m_views.IsSimulatorOpen();
-    return m_frame.simulatorOpen;
+    m_frame.m_simulatorOpen = m_frame.m_views.IsSimulatorOpen();
+    return m_frame.m_simulatorOpen;
   }
   int CheckDevice(int flags) override { return m_frame.CheckDevice(flags); }
   int ApplyCommandLine(const wchar_t* text, int mode) override { return m_frame.ApplyCommandLine(text, mode); }
@@ -198,18 +198,18 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void SetAcousticRelease(const CString& microphoneId, int unitThreshold, int microphoneThreshold) override {
     m_frame.m_shooterCommands.SetAcousticRelease(microphoneId, unitThreshold, microphoneThreshold);
   }
-  SoundMeterPort& SoundMeter() override { return m_frame.soundMeter; }
+  SoundMeterPort& SoundMeter() override { return m_frame.m_soundMeter; }
   LayoutEngine* UnitLayoutEngine() override { return m_frame.m_layoutLoading.UnitLayoutEngine(); }
 
   // ---- FrameForProjector (and what the parts above share) ----
-  bool SimulatorOpen() override { return m_frame.simulatorOpen; }
-  bool ProjectorInPane() override { return m_frame.m_targetPanes.projectorInPane; }
+  bool SimulatorOpen() override { return m_frame.m_simulatorOpen; }
+  bool ProjectorInPane() override { return m_frame.m_targetPanes.ProjectorInPane(); }
   bool KeepsShotGroups() override { return m_frame.m_shotGroup.KeepsShotGroups(); }
   bool CoachingHolds() override { return m_frame.m_coaching.Holds(); }
   const ClayPositionRecordEx& FrozenClay(int i) override { return m_frame.m_stopMotionPart.FrozenClay(i); }
   CRifleSimulation* RifleSimulation() override { return m_frame.RifleSimulation(); }
   RifleShotSource& RifleShots() override { return m_frame.m_rifleSession.Shots(); }
-  ProjectorLaunchSteps& ProjectorLaunch() override { return m_frame.projectorLaunch; }
+  ProjectorLaunchSteps& ProjectorLaunch() override { return m_frame.m_projectorLaunch; }
   void EndTarget(int mode) override { m_frame.EndTarget(mode); }
   std::uint16_t Project(int trap, ProjectRecord& record) override { return m_frame.m_views.Project(trap, record); }
   void DisplayOffsets(float& horizontal, float& wall) override { m_frame.m_views.DisplayOffsets(horizontal, wall); }
@@ -233,15 +233,15 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool TestPlateOn() override { return m_frame.testPlateOn; }
   void OnTestPlate() override { m_frame.OnTestPlate(); }
   void SetCurrentShooter(CUserDetails* user, CGunDetails* gun) override {
-    m_frame.currentUser = user;
-    m_frame.currentGun = gun;
+    m_frame.m_currentUser = user;
+    m_frame.m_currentGun = gun;
   }
   void ShowShooterOnForm(CUserDetails* user, CGunDetails* gun) override { m_frame.m_window.ShowShooter(user, gun); }
-  AccessShooter& AccessUser() override { return m_frame.accessUser; }
+  AccessShooter& AccessUser() override { return m_frame.m_accessUser; }
   int PrepareCurrentTargets(bool checkStart) override { return m_frame.PrepareCurrentTargets(checkStart); }
   void RelayoutWithSidePanel() override { m_frame.m_sessionControl.RelayoutWithSidePanel(); }
   void RefreshViews(bool force) override { m_frame.m_windowOps.RefreshViews(force); }
-  void ComputeShotSpread() override { m_frame.projectorLaunch.ComputeShotSpread(); }
+  void ComputeShotSpread() override { m_frame.m_projectorLaunch.ComputeShotSpread(); }
   void ListPlanOnScoreCard(bool shown) override { m_frame.m_sessionControl.ListPlanOnScoreCard(shown); }
 
   // ---- ShortcutFrame (and StopTarget above) ----
@@ -263,7 +263,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void OnAlignMuzzle() override { m_frame.m_shooterCommands.OnAlignMuzzle(); }
   void OnAutoReleaseSettings() override { m_frame.m_shooterCommands.OnAutoReleaseSettings(); }
   const CUserDetailsArray* Users() override { return m_frame.App().users.get(); }
-  CUserDetails* CurrentShooter() override { return m_frame.currentUser; }
+  CUserDetails* CurrentShooter() override { return m_frame.m_currentUser; }
   int TargetsScored() override { return m_frame.cycle.targetsScored; }
 
   // ---- FrameForPlinking (and CurrentUser, RifleSimulation above) ----
@@ -273,8 +273,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool GetTrapPosition(const CWorldDefinition* layout, int trap, double position[3]) override {
     return m_frame.GetTrapPosition(layout, trap, position);
   }
-  GameTargetPort& GameTargets() override { return m_frame.gameTargets; }
-  void SimStop(int code) override { m_frame.sessionWindow.SimStop(code); }
+  GameTargetPort& GameTargets() override { return m_frame.m_gameTargets; }
+  void SimStop(int code) override { m_frame.m_sessionWindow.SimStop(code); }
 
   // ---- FrameForShotGroup (and CurrentUser, RifleSimulation above) ----
   void MarkScoreCard(int shots, int kills, bool firstKilled) override {
@@ -282,8 +282,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
   }
 
   // ---- FrameForSquadSession (and what the parts above share) ----
-  void SetCurrentUser(CUserDetails* user) override { m_frame.currentUser = user; }
-  void SetCurrentGun(CGunDetails* gun) override { m_frame.currentGun = gun; }
+  void SetCurrentUser(CUserDetails* user) override { m_frame.m_currentUser = user; }
+  void SetCurrentGun(CGunDetails* gun) override { m_frame.m_currentGun = gun; }
   int& SquadOrderNumber() override { return m_frame.squadOrderNumber; }
   void ShowShooter(CUserDetails* user, CGunDetails* gun) override { m_frame.m_window.ShowShooter(user, gun); }
   bool GetViewShotInfo(int view, ShotInfo& info) override { return m_frame.GetViewShotInfo(view, info); }
@@ -293,17 +293,17 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void TakeDemoCheck() override { m_frame.m_sessionControl.TakeDemoCheck(); }
   bool StartSquadSession() override { return m_frame.m_sessionControl.StartSquadSession(); }
   void SetProjectorDisplayModes(unsigned pane, unsigned window) override {
-    m_frame.projectorLaunch.Port().SetDisplayModes(pane, window);
+    m_frame.m_projectorLaunch.Port().SetDisplayModes(pane, window);
   }
 
   // ---- FrameForCommandLine (and SimulatorOpen, SessionRefusesChange, StopTarget,
   // ClearViewMessages, PostCommand above) ----
   void DeleteSceneObjects() override { m_frame.DeleteSceneObjects(); }
-  void ApplyCurrentShooter() override { m_frame.SetShooter(m_frame.currentUser, m_frame.currentGun, 1); }
+  void ApplyCurrentShooter() override { m_frame.SetShooter(m_frame.m_currentUser, m_frame.m_currentGun, 1); }
   void AbandonStart() override {
     m_frame.m_views.StopSimulatorAndClose(0);
-    m_frame.simulatorOpen = false;
-    m_frame.creationComplete = false;
+    m_frame.m_simulatorOpen = false;
+    m_frame.m_creationComplete = false;
   }
 
   // ---- FrameForShooterCommands (and what the parts above share) ----
@@ -320,7 +320,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
   CycleExercise* ExerciseStep() override { return m_frame.m_training.ExerciseStep(); }
   ArcadeTimerHook* ArcadeTimers() override { return m_frame.m_arcade.Port().GameTimers(); }
   RifleWindowPort& RifleWindow() override { return m_frame.m_rifleSession.Window(); }
-  int ShowShotResultsMode() override { return m_frame.showShotResultsMode; }
+  // The setting as start-up read it: nothing changes it while the program runs.
+  int ShowShotResultsMode() override { return m_frame.m_app.ShowShotResultsMode; }
   FrameSessionState::ViewShot& ViewShotOf(int view) override { return m_frame.viewShots[view]; }
   FrameArcade& Arcade() override { return m_frame.m_arcade; }
   ShotTests& ShotTestPart() override { return m_frame.m_shotTestPart; }
@@ -402,7 +403,7 @@ FrameForTargetShots& FrameCore::TargetShotsLinks() { return *m_links; }
 FrameForTargetEnd& FrameCore::TargetEndLinks() { return *m_links; }
 FrameForTargetCycle& FrameCore::TargetCycleLinks() { return *m_links; }
 
-TargetPanesPort& FrameCore::TargetPanes() const { return targetPanes; }
+TargetPanesPort& FrameCore::TargetPanes() const { return m_targetPanesPort; }
 void FrameCore::StopTarget() { m_targetShots.StopTarget(); }
 void FrameCore::DeleteSceneObjects() { m_engine.DeleteSceneObjects(); }
 void FrameCore::ClearViewMessages() { m_engine.ClearViewMessages(); }
@@ -455,27 +456,27 @@ void FrameCore::PartLinks::SetTooFarDistance(double distance) {
 
 ShortcutSetup FrameCore::PartLinks::CurrentSetup() {
   ShortcutSetup setup;
-  setup.layout = ShortcutLayoutName(m_frame.currentLayoutPath);
+  setup.layout = ShortcutLayoutName(m_frame.m_currentLayoutPath);
   setup.target = m_frame.cycle.currentTarget;
-  setup.userId = m_frame.currentUser != nullptr ? m_frame.currentUser->UserID : -1;
-  setup.gunId = m_frame.currentGun != nullptr ? m_frame.currentGun->GunID : -1;
+  setup.userId = m_frame.m_currentUser != nullptr ? m_frame.m_currentUser->UserID : -1;
+  setup.gunId = m_frame.m_currentGun != nullptr ? m_frame.m_currentGun->GunID : -1;
   return setup;
 }
 
 ShortcutFrame::SetupNames FrameCore::PartLinks::CurrentSetupNames() {
   SetupNames names;
-  names.layout = ShortcutLayoutName(m_frame.currentLayoutPath);
+  names.layout = ShortcutLayoutName(m_frame.m_currentLayoutPath);
   const int current = m_frame.cycle.currentTarget;
-  const LayoutTarget* target = current > 0 ? m_frame.layout.GetTarget(current) : nullptr;
+  const LayoutTarget* target = current > 0 ? m_frame.m_layout.GetTarget(current) : nullptr;
   if (target != nullptr) names.target = target->name;
-  if (m_frame.currentUser != nullptr) names.shooter = m_frame.currentUser->name;
-  if (m_frame.currentGun != nullptr) names.gun = m_frame.currentGun->name;
+  if (m_frame.m_currentUser != nullptr) names.shooter = m_frame.m_currentUser->name;
+  if (m_frame.m_currentGun != nullptr) names.gun = m_frame.m_currentGun->name;
   return names;
 }
 
 TestStatus FrameCore::TestServerStatus(std::string (*text)(const CString&)) {
   TestStatus status;
-  status.layoutName = text(layout.GetDisplayName());
+  status.layoutName = text(m_layout.GetDisplayName());
   if (cycle.sessionMode == kSessionSquad && activeSquad != nullptr) {
     status.squadShooting = true;
     for (int i = 0; i < activeSquad->GetMemberCount(); ++i) {
@@ -486,8 +487,8 @@ TestStatus FrameCore::TestServerStatus(std::string (*text)(const CString&)) {
     }
     return status;
   }
-  if (currentUser) status.user = text(currentUser->name);
-  if (currentGun) status.gun = text(currentGun->name);
+  if (m_currentUser) status.user = text(m_currentUser->name);
+  if (m_currentGun) status.gun = text(m_currentGun->name);
   CString marks;
   if (GetScoreString(0, marks)) status.score = text(marks);
   return status;
@@ -507,20 +508,18 @@ GunMotionSettingsAnswer FrameCore::RunGunMotionSettings(int current) {
 FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& views, LayoutChooserPort& chooser,
                      SleepPort& sleep, SessionWindowPort& sessionPort, ShootAccessPort& accessPort,
                      const FramePorts& ports)
-    : layout(app),
-      projectorWindowPort(ports.projectorWindow),
-      gunMotion(ports.gunMotion),
-      deviceCheck(ports.deviceCheck),
-      afterShow(ports.afterShow),
-      commandLine(ports.commandLine),
-      gameTargets(ports.gameTargets),
-      countdownIndicator(ports.countdown),
-      soundMeter(ports.soundMeter),
-      shotViews(ports.shotViews),
-      shotSound(ports.shotSound),
-      targetPanes(ports.targetPanes),
-      sessionWindow(sessionPort),
-      trainingWindow(ports.trainingWindow),
+    : m_layout(app),
+      m_projectorWindow(ports.projectorWindow),
+      m_gunMotion(ports.gunMotion),
+      m_deviceCheck(ports.deviceCheck),
+      m_afterShow(ports.afterShow),
+      m_gameTargets(ports.gameTargets),
+      m_countdown(ports.countdown),
+      m_soundMeter(ports.soundMeter),
+      m_shotViews(ports.shotViews),
+      m_targetPanesPort(ports.targetPanes),
+      m_sessionWindow(sessionPort),
+      m_trainingWindow(ports.trainingWindow),
       m_app(app),
       m_window(window),
       m_views(views),
@@ -536,7 +535,7 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
       m_gunMotionPart(app, *this, ports.gunMotion, &ports.gunMotionView, sessionPort),
       m_stopMotionPart(app, *this, ports.stopMotion),
       m_shotTestPart(app, *this, ports.shotTests),
-      m_targetCycle(TargetCycleLinks(), app, accessUser,
+      m_targetCycle(TargetCycleLinks(), app, m_accessUser,
                     {ports.cycleEngine, ports.cyclePanels, ports.cycleSystem, views, ports.gameTargets,
                      ports.projectorWindow, ports.gunMotion, ports.countdown, ports.soundMeter, sessionPort}),
       m_replay(ReplayLinks(), app, sessionPort, ports.replayCommands),
@@ -556,10 +555,10 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
                      ports.rifleShots),
       m_sessionAnswers(SessionAnswersLinks(), app, sessionPort),
       // Only the addresses are kept: the window build's ports are its members, made after this base.
-      projectorFrame(ProjectorLinks(), app),
-      projectorLaunch(ProjectorLinks(), app, ports.projectorWindow, ports.projectorLaunch),
-      projectorCycle(ProjectorLinks(), app, projectorLaunch,
-                     {ports.projectorWindow, ports.projectorCycle, ports.gameTargets, ports.shotViews, ports.arcade}),
+      m_projectorFrame(ProjectorLinks(), app),
+      m_projectorLaunch(ProjectorLinks(), app, ports.projectorWindow, ports.projectorLaunch),
+      m_projectorCycle(ProjectorLinks(), app, m_projectorLaunch,
+                       {ports.projectorWindow, ports.projectorCycle, ports.gameTargets, ports.shotViews, ports.arcade}),
       m_windowOps(WindowOpsLinks(), app, ports.panes, ports.projectorWindow, ports.gameTargets),
       m_training(TrainingLinks(), app, ports.trainingWindow, sessionPort),
       m_commandLinePart(CommandLineLinks(), app, ports.commandLine, ports.deviceCheck),
@@ -577,13 +576,13 @@ int FrameCore::TargetShotsFired() {
 }
 
 int FrameCore::CurrentTargetLabel(CString& name) {
-  const LayoutTarget* target = layout.GetTarget(cycle.currentTarget);
+  const LayoutTarget* target = m_layout.GetTarget(cycle.currentTarget);
   name = target ? CString(target->name) : CString();
   return cycle.currentTarget;
 }
 
 void FrameCore::ShowProjectorInMainPane() {
-  if (m_targetPanes.projectorInPane) return;
+  if (m_targetPanes.ProjectorInPane()) return;
   m_app.UnifiedView = 1;
   m_targetPanes.UpdateProjectorPane(true);
 }
@@ -618,25 +617,23 @@ bool FrameCore::OpenSimulatorAndShooter() {
     m_window.PostClose();
     return false;
   }
-  simulatorOpen = m_views.IsSimulatorOpen();
-  if (simulatorOpen && CheckDevice(opened) == 0) {
+  m_simulatorOpen = m_views.IsSimulatorOpen();
+  if (m_simulatorOpen && CheckDevice(opened) == 0) {
     m_window.PostClose();
     return false;
   }
   m_views.GetSetup();
-  if (simulatorOpen && m_views.SaveCalibrationImage(false) == 0) m_views.ExerciseServos(2, 100000);
+  if (m_simulatorOpen && m_views.SaveCalibrationImage(false) == 0) m_views.ExerciseServos(2, 100000);
 
-  servoExerciseState = 0;
-  showShotResultsMode = app.ShowShotResultsMode;
   CUserDetailsArray* users = app.users.get();
-  currentUser = users ? FindUserByNameNoCase(*users, app.InitialUserName) : nullptr;
+  m_currentUser = users ? FindUserByNameNoCase(*users, app.InitialUserName) : nullptr;
 
   // Without the unit there is no calibration to read nor environment to check.
-  if (simulatorOpen) {
+  if (m_simulatorOpen) {
     int result = m_views.ReadCalibration();
     if (result == kEngineOk || result == kEngineNoFieldOfView || result == kEngineUnknownFieldOfView)
-      result = m_views.SetEnvironment(FrameViewsPort::kSimulatorView, currentGun,
-                                      currentUser ? currentUser->eyeHeight : 0.0);
+      result = m_views.SetEnvironment(FrameViewsPort::kSimulatorView, m_currentGun,
+                                      m_currentUser ? m_currentUser->eyeHeight : 0.0);
     if (app.AutoUpgradeFirmware > 0) {
       if (result != kEngineOk && result != kEngineNeedsV3Environment) {
         m_window.PostClose();
@@ -647,28 +644,28 @@ bool FrameCore::OpenSimulatorAndShooter() {
     }
   }
 
-  if (!currentUser && users) currentUser = users->Get(0);
+  if (!m_currentUser && users) m_currentUser = users->Get(0);
   if (EnsureUserHasGun() == 0) {
     m_window.PostClose();
     return false;
   }
-  if (currentUser != nullptr) accessUser = AccessShooter{currentUser->UserID, currentUser->name};
-  m_window.ShowShooter(currentUser, currentGun);
-  if (users && currentUser) currentGun = InitialGun(*users, currentUser, app.InitialGunName);
+  if (m_currentUser != nullptr) m_accessUser = AccessShooter{m_currentUser->UserID, m_currentUser->name};
+  m_window.ShowShooter(m_currentUser, m_currentGun);
+  if (users && m_currentUser) m_currentGun = InitialGun(*users, m_currentUser, app.InitialGunName);
 
-  app.environment.barrelLength = static_cast<float>(currentGun ? currentGun->barrelLength : 0.9);
-  if (currentUser) {
-    app.ShooterHeight = static_cast<float>(currentUser->eyeHeight);
-    app.UsableWall = static_cast<float>(currentUser->eyeHeight);
+  app.environment.barrelLength = static_cast<float>(m_currentGun ? m_currentGun->barrelLength : 0.9);
+  if (m_currentUser) {
+    app.ShooterHeight = static_cast<float>(m_currentUser->eyeHeight);
+    app.UsableWall = static_cast<float>(m_currentUser->eyeHeight);
   }
   app.UsableCeilingLeft = app.UsableWallLeft;
   app.UsableCeilingRight = app.UsableWallRight;
-  m_window.ShowShooter(currentUser, currentGun);
-  ApplyGunParameters(currentUser, currentGun, nullptr);
-  const double eye = currentUser ? currentUser->eyeHeight : 0.0;
-  m_views.SetEnvironment(FrameViewsPort::kMainView, currentGun, eye);
-  m_views.SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, eye);
-  if (simulatorOpen) m_views.ReadSimulatorCalibration();
+  m_window.ShowShooter(m_currentUser, m_currentGun);
+  ApplyGunParameters(m_currentUser, m_currentGun, nullptr);
+  const double eye = m_currentUser ? m_currentUser->eyeHeight : 0.0;
+  m_views.SetEnvironment(FrameViewsPort::kMainView, m_currentGun, eye);
+  m_views.SetEnvironment(FrameViewsPort::kSimulatorView, m_currentGun, eye);
+  if (m_simulatorOpen) m_views.ReadSimulatorCalibration();
   return true;
 }
 
@@ -688,112 +685,108 @@ CString FrameCore::StartLayoutCandidate() const {
 }
 
 bool FrameCore::ChooseStartLayout() {
-  currentLayoutPath = StartLayoutCandidate();
+  m_currentLayoutPath = StartLayoutCandidate();
   bool loadFailed = false;
   for (;;) {
-    if (loadFailed || !FileExists(currentLayoutPath)) {
+    if (loadFailed || !FileExists(m_currentLayoutPath)) {
       m_window.ShowFrame(false);
-      LayoutChooserPort::Result chosen = m_chooser.Run(currentLayoutPath, kLayoutChooserStartMode);
+      LayoutChooserPort::Result chosen = m_chooser.Run(m_currentLayoutPath, kLayoutChooserStartMode);
       if (chosen.answer != 1) {
-        layoutChooserPath.Empty();
+        m_layoutChooserPath.Empty();
         m_window.PostClose();
         return false;
       }
-      layoutChooserPath = chosen.path;
-      layoutChooserValue = chosen.value;
+      m_layoutChooserPath = chosen.path;
+      m_layoutChooserValue = chosen.value;
       m_sleep.Sleep(1000);
-      if (chosen.exitFlag) {
-        m_window.PostClose();
-        return false;
-      }
-      currentLayoutPath = chosen.path;
-      layoutChooserShown = true;
+      m_currentLayoutPath = chosen.path;
+      m_layoutChooserShown = true;
     }
-    if (m_views.LoadWorld(currentLayoutPath, 0)) break;
+    if (m_views.LoadWorld(m_currentLayoutPath, 0)) break;
     loadFailed = true;
   }
-  m_app.WDFName = currentLayoutPath;
-  if (layoutChooserShown && !m_window.IsFrameVisible()) m_window.ShowFrame(true);
+  m_app.WDFName = m_currentLayoutPath;
+  if (m_layoutChooserShown && !m_window.IsFrameVisible()) m_window.ShowFrame(true);
   return true;
 }
 
 void FrameCore::WriteExitSettings() {
-  if (!creationComplete || !currentUser || !currentGun) return;
+  if (!m_creationComplete || !m_currentUser || !m_currentGun) return;
   CAppData& app = m_app;
   app.Target = !savedLayoutPath.IsEmpty() ? savedTarget : cycle.currentTarget;
-  app.InitialUserName = currentUser->name;
-  app.InitialGunName = currentGun->name;
+  app.InitialUserName = m_currentUser->name;
+  app.InitialGunName = m_currentGun->name;
   app.WriteIniFile();
 }
 
 int FrameCore::CheckDevice(int flags) {
   DeviceCheckFacts facts;
-  facts.status = deviceCheck.ReadUnitStatus();
-  facts.otherInstance = deviceCheck.FindOtherInstance();
-  facts.firstVersion = deviceCheck.FirstVersionWord();
-  facts.secondVersion = deviceCheck.SecondVersionWord();
+  facts.status = m_deviceCheck.ReadUnitStatus();
+  facts.otherInstance = m_deviceCheck.FindOtherInstance();
+  facts.firstVersion = m_deviceCheck.FirstVersionWord();
+  facts.secondVersion = m_deviceCheck.SecondVersionWord();
   switch (DeviceCheckDecision(facts, flags)) {
     case DeviceCheckStep::kUsable:
       return 1;
     case DeviceCheckStep::kAskWarning:
-      return deviceCheck.ConfirmSimulatorWarning() == kOpenEndProgram ? 0 : 1;
+      return m_deviceCheck.ConfirmSimulatorWarning() == kOpenEndProgram ? 0 : 1;
     case DeviceCheckStep::kRefuse:
       return 0;
     case DeviceCheckStep::kRefuseWithBox:
-      deviceCheck.ShowErrorMessage(kDeviceBrokenMessage);
+      m_deviceCheck.ShowErrorMessage(kDeviceBrokenMessage);
       return 0;
     case DeviceCheckStep::kV3EnvironmentThenUpgrade: {
       const int error = m_views.SetV3Environment(1);
       if (error != 0) {
-        deviceCheck.ReportEngineError(error, L"SetV3Environment");
+        m_deviceCheck.ReportEngineError(error, L"SetV3Environment");
         return 0;
       }
-      return deviceCheck.RunUpgradeFirmware(0) == 1 ? 1 : 0;
+      return m_deviceCheck.RunUpgradeFirmware(0) == 1 ? 1 : 0;
     }
     case DeviceCheckStep::kRequiredUpgrade:
-      return deviceCheck.RunUpgradeFirmware(1) == 1 ? 1 : 0;
+      return m_deviceCheck.RunUpgradeFirmware(1) == 1 ? 1 : 0;
   }
   return 0;
 }
 
 void FrameCore::OnAfterShow() {
-  if (m_app.SimulatorHeadCount == 1) layout.ResetDisabledTargets();
-  afterShow.ShowStandWindow(m_app.FrontViewVisible != 0);
-  if (m_targetPanes.projectorInPane) {
-    projectorLaunch.PrepareGameTargets(false);
+  if (m_app.SimulatorHeadCount == 1) m_layout.ResetDisabledTargets();
+  m_afterShow.ShowStandWindow(m_app.FrontViewVisible != 0);
+  if (m_targetPanes.ProjectorInPane()) {
+    m_projectorLaunch.PrepareGameTargets(false);
     m_targetCycle.RefreshProjectorTargets();
   }
   if (!anchorErrors.empty()) m_panels.ShowAnchorErrors(anchorErrors);
   // The projector's first-time page until it is set up or the user asks not to see it again.
   if (m_app.ProjectionSetup == 0 && (m_app.ProjDisplayOptions & 1) == 0) {
     bool dontShowAgain = false;
-    if (afterShow.RunProjectorFirstTime(dontShowAgain) == 1) m_settings.OnProjectorOptions(1);
+    if (m_afterShow.RunProjectorFirstTime(dontShowAgain) == 1) m_settings.OnProjectorOptions(1);
     if (dontShowAgain) m_app.ProjectionSetup = 1;
-  } else if (afterShow.ProjectorWindowExists()) {
-    SetShooter(currentUser, currentGun, 5);
+  } else if (m_afterShow.ProjectorWindowExists()) {
+    SetShooter(m_currentUser, m_currentGun, 5);
   }
   // The gun-motion hub started and its client connected (once per run). Only when the hub program
   // could be started: a hub of another program on the port would be told to end with VK2.
-  if (!gunMotion.Exists()) {
-    gunMotion.Create(m_app.RovAzovezServer);
-    const bool started = gunMotion.StartHub() == 0;
-    gunMotion.SetHubAddress();
-    m_app.RovAzovezServer = gunMotion.HubName();
-    if (started) gunMotion.Connect();
+  if (!m_gunMotion.Exists()) {
+    m_gunMotion.Create(m_app.RovAzovezServer);
+    const bool started = m_gunMotion.StartHub() == 0;
+    m_gunMotion.SetHubAddress();
+    m_app.RovAzovezServer = m_gunMotion.HubName();
+    if (started) m_gunMotion.Connect();
   }
-  afterShow.SaveSidePanelState();
+  m_afterShow.SaveSidePanelState();
   m_coaching.CreateScript();
   UpdateModeButtons();
-  afterShow.ActivateFrame();
+  m_afterShow.ActivateFrame();
 }
 
 void FrameCore::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
-  currentUser = user;
+  m_currentUser = user;
   // A gun of another shooter is taken only when it is shared; else the shooter's first gun.
   if (gun == nullptr || user == nullptr || !(user->HasGun(gun) || gun->Sharing != 0))
     gun = user != nullptr && user->guns.GetCount() > 0 ? user->guns.Get(0) : nullptr;
-  currentGun = gun;
-  if ((flags & 2) != 0 && user != nullptr) accessUser = AccessShooter{user->UserID, user->name};
+  m_currentGun = gun;
+  if ((flags & 2) != 0 && user != nullptr) m_accessUser = AccessShooter{user->UserID, user->name};
   // A rifle has its own shot sound.
   m_targetShots.LoadShotSound();
   if (flags & 1) {
@@ -809,7 +802,7 @@ void FrameCore::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
   }
 }
 
-CWorldDefinition* FrameCore::GetLayout() { return &layout; }
+CWorldDefinition* FrameCore::GetLayout() { return &m_layout; }
 int FrameCore::GetCurrentStand() { return cycle.currentStation; }
 int FrameCore::GetCurrentStation() { return cycle.currentTarget; }
 int FrameCore::GetFirstTrap() { return cycle.trapA; }
@@ -824,8 +817,8 @@ GameLaunchServices* FrameCore::GetGameLaunch(int trap) {
   }
   return nullptr;
 }
-CUserDetails* FrameCore::GetShooter(int) { return currentUser; }
-CGunDetails* FrameCore::GetGun(int) { return currentGun; }
+CUserDetails* FrameCore::GetShooter(int) { return m_currentUser; }
+CGunDetails* FrameCore::GetGun(int) { return m_currentGun; }
 
 // ---- the current layout ----
 
@@ -834,8 +827,8 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
   LayoutLoadingPort& port = m_layoutLoading;
   port.ShowLayoutStatus(700);
   const bool fromText = (flags & kReloadFromText) != 0;
-  if (!fromText && currentLayoutPath.IsEmpty()) return CWorldDefinition::kLoadNoFile;
-  const wchar_t* source = fromText ? (text != nullptr ? text : L"") : currentLayoutPath.GetString();
+  if (!fromText && m_currentLayoutPath.IsEmpty()) return CWorldDefinition::kLoadNoFile;
+  const wchar_t* source = fromText ? (text != nullptr ? text : L"") : m_currentLayoutPath.GetString();
   // Reading replaces the layout's tables: a file that does not read leaves the current layout as
   // it was, so it is read once aside first (its error box, when it has none, shows then).
   {
@@ -850,49 +843,51 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
   // Reading frees the layout's rounds and game targets: whoever holds them lets go first (the
   // load's own boxes may let a projector view paint meanwhile).
   ForgetLayoutObjects();
-  const int error = layout.Load(source, fromText ? CWorldDefinition::kLoadText
-                                                 : CWorldDefinition::kLoadTiltMessage | CWorldDefinition::kLoadCustom);
+  const int error =
+      m_layout.Load(source, fromText ? CWorldDefinition::kLoadText
+                                     : CWorldDefinition::kLoadTiltMessage | CWorldDefinition::kLoadCustom);
   if (error != CWorldDefinition::kLoadOk) return error;
-  // The sums start again with the layout; a file that does not read has kept them above.
+  // The sums start again with the m_layout; a file that does not read has kept them above.
   cycle.score = cycle.targetsScored = cycle.roundScore = 0;
   ShowScoreText();
 
   LoadUserLayoutSettings();
   // The room stands of a layout fitted to the room, placed for the unit's engine.
-  if (layout.GetRoomStandCount() > 0) {
-    if (LayoutEngine* engine = port.UnitLayoutEngine()) layout.GetRoomStandPosition(*engine, kRoomStandDistance);
+  if (m_layout.GetRoomStandCount() > 0) {
+    if (LayoutEngine* engine = port.UnitLayoutEngine()) m_layout.GetRoomStandPosition(*engine, kRoomStandDistance);
   }
-  if ((layout.DisciplineFlags() & 0x1F0) != 0 && currentUser != nullptr && currentUser->Handicap > 0)
-    layout.BuildTrapStands(currentUser->Handicap);
+  if ((m_layout.DisciplineFlags() & 0x1F0) != 0 && m_currentUser != nullptr && m_currentUser->Handicap > 0)
+    m_layout.BuildTrapStands(m_currentUser->Handicap);
   cycle.currentStation = 0;
   cycle.currentTarget = 0;
-  cycle.roundOrder = layout.GetRoundCount() > 0 ? layout.GetSquadOrder(0) : nullptr;
+  cycle.roundOrder = m_layout.GetRoundCount() > 0 ? m_layout.GetSquadOrder(0) : nullptr;
   cycle.roundPosition = -1;
   UpdateScoreCard();
   // The views show the new layout's scene afresh (their extents came with the views' world), the
   // main view alone until the views are arranged for "UnifiedView" below.
   m_windowOps.RefreshViews(true);
-  sessionWindow.ShowMainViewOnly();
+  m_sessionWindow.ShowMainViewOnly();
 
   if ((flags & kReloadClearCaptions) != 0 || (flags & kReloadClearMessages) != 0)
     ClearViewMessages();
   else
-    port.ShowLayoutCaptions(layout.GetInfoText(), layout.GetSecondInfoText());
+    port.ShowLayoutCaptions(m_layout.GetInfoText(), m_layout.GetSecondInfoText());
   m_window.CheckCommand(32830, (flags & kReloadClearCaptions) == 0);
-  if ((flags & kReloadKeepTitle) == 0) port.SetLayoutTitle(layout.GetDisplayName());
-  port.SetScoringText(layout.HasScoringRules() ? 108 : 115);
+  if ((flags & kReloadKeepTitle) == 0) port.SetLayoutTitle(m_layout.GetDisplayName());
+  port.SetScoringText(m_layout.HasScoringRules() ? 108 : 115);
   // The views as "UnifiedView" has them, and the layout's shot sound (a duck pond's own).
-  sessionWindow.ArrangeViews();
+  m_sessionWindow.ArrangeViews();
   m_targetShots.LoadShotSound();
   m_targetPanes.UpdateLayoutSectionTitle();  // the kind of gun the layout is for
-  m_views.SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
+  m_views.SetEnvironment(FrameViewsPort::kSimulatorView, m_currentGun, m_currentUser ? m_currentUser->eyeHeight : 0.0);
   // The projector's views on the new layout: its caption, each view reset (with a projector
   // window) and given the new round's game targets and shot spread; the main form's mode buttons.
-  projectorCycle.ShowLayoutCaption();
-  projectorLaunch.ShowNewLayout();
+  m_projectorCycle.ShowLayoutCaption();
+  m_projectorLaunch.ShowNewLayout();
   UpdateModeButtons();
   port.ShowLayoutStatus(0);
-  for (const LayoutCommandState& state : LayoutCommandStates(layout)) port.EnableLayoutCommand(state.id, state.enabled);
+  for (const LayoutCommandState& state : LayoutCommandStates(m_layout))
+    port.EnableLayoutCommand(state.id, state.enabled);
   port.RefreshRoomLayout();
   port.FocusMainView();
   return -1;
@@ -902,36 +897,36 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
   CAppData& app = m_app;
   const CString resolved = ResolveLayoutPath(path, flags, app.dataFolder, app.layoutsFolder,
                                              [this](const CString& p) { return FileExists(p); });
-  const CString previous = currentLayoutPath;
+  const CString previous = m_currentLayoutPath;
   // A file that does not load leaves the previous layout in the frame and in the views, and
   // nothing is stored: the views never show a layout the frame does not hold.
   auto restore = [&] {
-    currentLayoutPath = previous;
+    m_currentLayoutPath = previous;
     if (previous.IsEmpty()) return;
     m_views.LoadWorld(previous, 0);
-    if (layout.GetPath() != previous) ReloadCurrentLayout(kReloadKeepTitle);
+    if (m_layout.GetPath() != previous) ReloadCurrentLayout(kReloadKeepTitle);
   };
   m_views.Render(FrameViewsPort::kMainView, 0);
   if (!m_views.LoadWorld(resolved, 0)) {
     restore();
     return false;
   }
-  currentLayoutPath = resolved;
+  m_currentLayoutPath = resolved;
   if (ReloadCurrentLayout(0) != -1) {
     restore();
     return false;
   }
   if ((flags & kLoadStoreAsStart) != 0) app.WDFName = resolved;
-  if (app.SimulatorHeadCount == 1) layout.ResetDisabledTargets();
-  if (currentUser != nullptr) currentUser->LoadHoldPoints(layout);
-  if (shortcut == nullptr) m_window.ShowShooter(currentUser, currentGun);
+  if (app.SimulatorHeadCount == 1) m_layout.ResetDisabledTargets();
+  if (m_currentUser != nullptr) m_currentUser->LoadHoldPoints(m_layout);
+  if (shortcut == nullptr) m_window.ShowShooter(m_currentUser, m_currentGun);
   m_layoutLoading.FillTargetList();
   cycle.sessionMode = 1;
   if (shortcut != nullptr) {
     // A target the layout does not have leaves none selected.
     if (!SelectTarget(shortcut->target, -1)) SelectTarget(0, -1);
     SetShooter(shortcut->userId, shortcut->gunId, 5);  // nothing when no such shooter
-    m_window.ShowShooter(currentUser, currentGun);
+    m_window.ShowShooter(m_currentUser, m_currentGun);
   } else {
     SelectTarget(0, -1);
   }
@@ -940,7 +935,8 @@ bool FrameCore::LoadLayoutFile(const CString& path, int flags, const LayoutShort
   m_roomCommands.SendLaserPositions();
   const bool arcadeStart = (flags & kLoadArcadeStart) != 0 && (app.ArcadeOptions & 1u) != 0;
   if (arcadeStart) {
-    m_views.SetEnvironment(FrameViewsPort::kSimulatorView, currentGun, currentUser ? currentUser->eyeHeight : 0.0);
+    m_views.SetEnvironment(FrameViewsPort::kSimulatorView, m_currentGun,
+                           m_currentUser ? m_currentUser->eyeHeight : 0.0);
     m_engine.LoadDisplayOffsets();
   }
   m_targetCycle.RefreshProjectorTargets();  // of the target selected (the reload placed target 0's)
@@ -969,7 +965,7 @@ void FrameCore::OnCourseDesignerClosed(std::uintptr_t wParam) {
     LoadLayoutFile(designed, kLoadStoreAsStart);
     m_app.AddRecentLayout(designed);
   } else {
-    CString fallback = currentLayoutPath;
+    CString fallback = m_currentLayoutPath;
     if (const CString* recent = m_app.GetRecentLayout(0, true)) fallback = *recent;
     if (fallback.IsEmpty()) fallback = m_app.starterLayoutFile;
     LoadLayoutFile(fallback, kLoadStoreAsStart);
@@ -979,39 +975,39 @@ void FrameCore::OnCourseDesignerClosed(std::uintptr_t wParam) {
 
 int FrameCore::PrepareCurrentTargets(bool checkStart) {
   const int result = PrepareTargets(cycle.trapA, cycle.trapB, checkStart ? 1 : 0, 0);
-  flightFileMissing = result == kFlightFileMissing;
+  m_flightFileMissing = result == kFlightFileMissing;
   if (result == 0 && cycle.sessionMode != 2 && cycle.sessionMode != 5) DrawFlightPaths();
   if (!m_replay.Replaying()) UpdateModeButtons();
   return result;
 }
 
 void FrameCore::ForgetLayoutObjects() {
-  projectorLaunch.ClearGameTargets();
+  m_projectorLaunch.ClearGameTargets();
   cycle.roundOrder = nullptr;
   cycle.gameTargetA = cycle.gameTargetB = nullptr;
 }
 
 void FrameCore::UpdateModeButtons() {
-  const bool projectedTargets = afterShow.ProjectorWindowExists() && layout.CountUnsetScoringRules() > 0;
+  const bool projectedTargets = m_afterShow.ProjectorWindowExists() && m_layout.CountUnsetScoringRules() > 0;
   const CGameTarget* first = cycle.gameTargetA != nullptr ? cycle.gameTargetA->AsGameTarget() : nullptr;
-  afterShow.SetModeButtons(projectedTargets ? 2 : 1, first != nullptr && !first->HasMotion());
+  m_afterShow.SetModeButtons(projectedTargets ? 2 : 1, first != nullptr && !first->HasMotion());
 }
 
 void FrameCore::SelectTargetTraps() {
   // The sessions rebuild a trap discipline's targets: the frame takes the current record's traps.
-  const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
+  const LayoutTarget* record = m_layout.GetTarget(cycle.currentTarget);
   cycle.trapA = record != nullptr ? record->firstTrap : 0;
   cycle.trapB = record != nullptr ? record->secondTrap : 0;
   PrepareCurrentTargets(false);
 }
 
 int FrameCore::ChooseLayout() {
-  const LayoutChooserPort::Result chosen = m_chooser.Run(currentLayoutPath, kLayoutChooserStartMode);
+  const LayoutChooserPort::Result chosen = m_chooser.Run(m_currentLayoutPath, kLayoutChooserStartMode);
   if (chosen.answer != 1) {
-    layoutChooserPath.Empty();
+    m_layoutChooserPath.Empty();
     return -1;
   }
-  layoutChooserPath = chosen.path;
+  m_layoutChooserPath = chosen.path;
   m_sleep.Sleep(1000);
   return chosen.value;
 }
@@ -1030,12 +1026,12 @@ void FrameCore::OnOpenLayout() {
     StopTarget();
   DeleteSceneObjects();
   ClearViewMessages();
-  savedLayoutPath = currentLayoutPath;
+  savedLayoutPath = m_currentLayoutPath;
   savedTarget = cycle.currentTarget;
   const int result = ChooseLayout();
   if (result == 0 || result == 2) {
     savedLayoutPath.Empty();
-    LoadLayoutFile(layoutChooserPath,
+    LoadLayoutFile(m_layoutChooserPath,
                    result == 0 ? kLoadPreferLayoutsFolder | kLoadStoreAsStart : kLoadPreferLayoutsFolder);
     if (result == 2) {
       m_window.PostCommand(32877);  // design mode
@@ -1069,12 +1065,12 @@ void FrameCore::OnTestPlate() {
   // A plate that cannot be loaded leaves the layout as it is.
   const CString plate = m_app.testPlateLayoutFile;
   if (!m_views.LoadWorld(plate, 0)) return;
-  const CString previous = currentLayoutPath;
+  const CString previous = m_currentLayoutPath;
   const int previousTarget = cycle.currentTarget;
-  currentLayoutPath = plate;
+  m_currentLayoutPath = plate;
   ClearViewMessages();
   if (ReloadCurrentLayout(kReloadClearCaptions) != -1) {
-    currentLayoutPath = previous;
+    m_currentLayoutPath = previous;
     if (!previous.IsEmpty()) m_views.LoadWorld(previous, 0);
     return;
   }
@@ -1086,7 +1082,7 @@ void FrameCore::OnTestPlate() {
   m_layoutLoading.FillTargetList();
   // The plate's third distance; a plate layout of fewer targets shows its first.
   if (!SelectTarget(3, -1)) SelectTarget(1, -1);
-  m_layoutLoading.ShowTestPlate(true, layout.GetDisplayName());
+  m_layoutLoading.ShowTestPlate(true, m_layout.GetDisplayName());
 }
 
 // ---- the current shooter and gun ----
@@ -1106,9 +1102,9 @@ void FrameCore::ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void*) 
   if (records != nullptr && gun != nullptr) {
     if (WriteShotParameterRecords(records, *gun, app) != 0) m_currentObjects.ShowWarningText(UnknownChokeWarning(*gun));
   }
-  if (user != nullptr) user->LoadHoldPoints(layout);
-  if ((layout.DisciplineFlags() & 0x1F0) != 0 && currentUser != nullptr && currentUser->Handicap > 0)
-    layout.BuildTrapStands(currentUser->Handicap);
+  if (user != nullptr) user->LoadHoldPoints(m_layout);
+  if ((m_layout.DisciplineFlags() & 0x1F0) != 0 && m_currentUser != nullptr && m_currentUser->Handicap > 0)
+    m_layout.BuildTrapStands(m_currentUser->Handicap);
   if (session != nullptr && records != nullptr) {
     ShotRecord first{};
     std::memcpy(static_cast<void*>(&first), records,
@@ -1127,12 +1123,12 @@ void FrameCore::KeepShooterInList() {
   };
   // The gun a rifle target gives back at its end goes when its owner deleted it.
   m_rifleSession.ForgetSavedGunUnlessHeld(users);
-  if (users == nullptr || !users->Contains(currentUser)) {
-    currentUser = users != nullptr ? users->Get(0) : nullptr;
-    currentGun = currentUser != nullptr ? currentUser->guns.Get(0) : nullptr;
+  if (users == nullptr || !users->Contains(m_currentUser)) {
+    m_currentUser = users != nullptr ? users->Get(0) : nullptr;
+    m_currentGun = m_currentUser != nullptr ? m_currentUser->guns.Get(0) : nullptr;
     return;
   }
-  if (!held(currentGun)) currentGun = currentUser->guns.Get(0);
+  if (!held(m_currentGun)) m_currentGun = m_currentUser->guns.Get(0);
 }
 
 void FrameCore::OnUserLeaving(CUserDetails& user) {
@@ -1148,54 +1144,55 @@ void FrameCore::OnUserLeaving(CUserDetails& user) {
     m_onlineScorecard->SetShooter(nullptr);
     m_onlineScorecard->Reset();
   }
-  projectorLaunch.ForgetShooter(user);
+  m_projectorLaunch.ForgetShooter(user);
   CRifleSimulation* simulation = RifleSimulation();
   if (simulation != nullptr && simulation->AttachedShooter() == &user) simulation->AttachAimSource(nullptr);
-  if (currentUser == &user || user.HasGun(currentGun) || user.HasGun(m_rifleSession.SavedGun())) KeepShooterInList();
+  if (m_currentUser == &user || user.HasGun(m_currentGun) || user.HasGun(m_rifleSession.SavedGun()))
+    KeepShooterInList();
 }
 
 void FrameCore::OnGunLeaving(CUserDetails&, CGunDetails& gun) {
-  if (currentGun == &gun || m_rifleSession.SavedGun() == &gun) KeepShooterInList();
+  if (m_currentGun == &gun || m_rifleSession.SavedGun() == &gun) KeepShooterInList();
 }
 
 int FrameCore::EnsureUserHasGun() {
-  if (currentUser != nullptr && currentUser->guns.GetCount() > 0) return 1;
+  if (m_currentUser != nullptr && m_currentUser->guns.GetCount() > 0) return 1;
   if (CUserDetailsArray* users = m_app.users.get()) {
     for (int i = 0; i < users->GetCount(); ++i) {
       CUserDetails* user = users->Get(i);
       if (user != nullptr && user->guns.GetCount() > 0) {
-        currentUser = user;
-        currentGun = user->guns.Get(0);
+        m_currentUser = user;
+        m_currentGun = user->guns.Get(0);
         return 1;
       }
     }
   }
   // Nobody to give a gun to: the caller keeps what it has.
-  if (currentUser == nullptr) return 0;
-  while (currentUser->guns.GetCount() == 0) {
-    const int answer = ShowMessageBox(RootMessage(419, {currentUser->name}), RootMessage(1, {}),
+  if (m_currentUser == nullptr) return 0;
+  while (m_currentUser->guns.GetCount() == 0) {
+    const int answer = ShowMessageBox(RootMessage(419, {m_currentUser->name}), RootMessage(1, {}),
                                       msgbox::kYesNo | msgbox::kIconQuestion);
     if (answer != msgbox::kIdYes) return 0;
-    if (m_userCommands.AskOwnPasswordOrSet(*currentUser) != 1) return 0;
-    if (m_userCommands.RunUserDialog(*currentUser, true).result != 1) return 0;
+    if (m_userCommands.AskOwnPasswordOrSet(*m_currentUser) != 1) return 0;
+    if (m_userCommands.RunUserDialog(*m_currentUser, true).result != 1) return 0;
     if (m_app.users) m_app.users->SaveToFile(m_app.usersFile);
   }
-  currentGun = currentUser->guns.Get(0);
+  m_currentGun = m_currentUser->guns.Get(0);
   return 1;
 }
 
 void FrameCore::LoadUserLayoutSettings() {
   // The view angles are the shooter's own; without a shooter the layout's stay.
-  if (currentUser != nullptr) {
-    for (int i = 0; i < layout.GetTargetCount(); ++i) layout.LoadViewAngle(i, currentUser->name.GetString());
+  if (m_currentUser != nullptr) {
+    for (int i = 0; i < m_layout.GetTargetCount(); ++i) m_layout.LoadViewAngle(i, m_currentUser->name.GetString());
   }
-  layout.LoadSimAngle();
-  layout.LoadRoomSettings(0);
+  m_layout.LoadSimAngle();
+  m_layout.LoadRoomSettings(0);
 }
 
 void FrameCore::SetStationAngle(int degrees) {
   if (degrees < 0) degrees += 360;
-  LayoutTarget* target = layout.GetTarget(cycle.currentTarget > 0 ? cycle.currentTarget : 1);
+  LayoutTarget* target = m_layout.GetTarget(cycle.currentTarget > 0 ? cycle.currentTarget : 1);
   if (target == nullptr || static_cast<int>(target->viewAngle) == degrees) return;
   target->viewAngle = degrees;
   // The main view's camera at the stand, looking the new way.
@@ -1263,9 +1260,9 @@ bool FrameCore::OnClose() {
     m_window.PostCommand(32955);
     return false;
   }
-  if (gunMotion.Exists()) {
-    gunMotion.StopRecording();
-    gunMotion.Shutdown();
+  if (m_gunMotion.Exists()) {
+    m_gunMotion.StopRecording();
+    m_gunMotion.Shutdown();
   }
   return true;
 }
@@ -1282,7 +1279,7 @@ void FrameCore::OnViewButton(std::uintptr_t wParam) {
     case ViewButtonAction::kEvaluateShot: {
       m_views.ClearDisplayObjects();
       float pose[6] = {};
-      const int gunType = currentGun ? currentGun->GunType : 0;
+      const int gunType = m_currentGun ? m_currentGun->GunType : 0;
       if (!m_views.EvaluateLastShot(view, ViewButtonEvaluationFlags(gunType, m_replay.Replaying()), pose)) break;
       m_views.Look(view, pose);
       m_views.Render(view, 0);
@@ -1301,7 +1298,6 @@ void FrameCore::OnTooFarWarning() {
 }
 
 void FrameCore::OnServoExerciseDone() {
-  servoExerciseRunning = false;
   if (m_app.ArcadeOptions & 1u) ArmArcadeShooting(2);
 }
 
@@ -1314,7 +1310,7 @@ void FrameCore::ToggleUnits() {
   m_window.SetUnitsPaneText(m_app.ImperialMeasures ? 16 : 15);
   // The target's distances in the new unit.
   if (session != nullptr)
-    session->ShowTargetDistances(&layout, cycle.currentStation, cycle.trapA, cycle.trapB);
+    session->ShowTargetDistances(&m_layout, cycle.currentStation, cycle.trapA, cycle.trapB);
   else
     m_panels.ShowTargetDistances(cycle.currentStation, cycle.trapA, cycle.trapB);
   // The test plate's shooter and the shot tests' result texts carry distances too.
@@ -1343,7 +1339,7 @@ bool FrameCore::RunTableCommand(unsigned id) {
       m_views.ParkLasers();
       return true;
     case 33030:
-      sessionWindow.OpenTargetPractice((m_app.ViewState & 1u) != 0);
+      m_sessionWindow.OpenTargetPractice((m_app.ViewState & 1u) != 0);
       return true;
     case 32921:
       m_windowOps.OnToggleProjector();

@@ -23,7 +23,7 @@
 //   the shooter's gun, the auto-release interval) comes back. The rifle target lends the shooter
 //   its eye height (CUserDetails::LendEyeHeight): the users file keeps his own meanwhile.
 // - A gun-motion recording belongs to the gun-motion view once listed, else to the frame's
-//   gun-motion part (GunMotionPart().gunMotionRecording); the frame shows and moves only what one
+//   gun-motion part (GunMotionPart().KeptRecording()); the frame shows and moves only what one
 //   of them kept.
 // - The parts (Replay(), Walk(), Arcade(), Coaching(), SettingsPart(), ShotGroupPart(),
 //   SquadPart()) belong to the frame, made after the links they reach it through and gone before
@@ -136,45 +136,52 @@ class FrameCore : public MainWindowServices,
   CAppData& App() const { return m_app; }
 
   // ---- selection state ----
-  CWorldDefinition layout;  // the current layout
-  CString currentLayoutPath;
-  CUserDetails* currentUser = nullptr;
-  CGunDetails* currentGun = nullptr;
+  // The current layout, read only through its loads (ReloadCurrentLayout and the commands that
+  // call it); the views reach it through GetLayout.
+  const CWorldDefinition& CurrentLayout() override { return m_layout; }
+  // The file the current layout was read from (empty for one read from text).
+  const CString& CurrentLayoutPath() const { return m_currentLayoutPath; }
+  // The current shooter and gun: SetShooter, the users' commands and start-up change them.
+  CUserDetails* CurrentUser() const { return m_currentUser; }
+  CGunDetails* CurrentGun() override { return m_currentGun; }
   // The target cycle's state (the current target, its traps and shot counts, the session mode):
   // the sessions change it through SessionFrame::Cycle, the frame's parts through their links.
   const TargetCycleState& CycleState() const { return cycle; }
   // The layout a mode that borrows one gives back (empty: none is borrowed), and its target.
   const CString& SavedLayoutPath() const { return savedLayoutPath; }
   int SavedTarget() const { return savedTarget; }
-  bool simulatorOpen = false;
-  int standWindowShown = -1;
-  int bluetoothAvailable = -1;
-  int servoExerciseState = -1;
-  int showShotResultsMode = 0;
-  CString layoutChooserPath;
-  int layoutChooserValue = 0;
-  bool layoutChooserShown = false;
+  // The unit opened at start-up or by the connect command (and closed by a failed start).
+  bool SimulatorOpened() const { return m_simulatorOpen; }
+  // The start's layout chooser: its path (empty after a cancel) and value.
+  const CString& LayoutChooserPath() const { return m_layoutChooserPath; }
+  int LayoutChooserValue() const { return m_layoutChooserValue; }
   // The projector window (CMainFrame's), given at construction; it may not exist yet.
-  ProjectorWindowPort& projectorWindowPort;
-  bool HasProjectorWindow() const { return projectorWindowPort.Exists(); }
+  ProjectorWindowPort& ProjectorWindow() { return m_projectorWindow; }
+  bool HasProjectorWindow() const { return m_projectorWindow.Exists(); }
+  // The projector's parts: what the projector views read of the frame, the launch steps and the
+  // cycle's other steps on the projector views.
+  FrameProjectorPort& ProjectorViewsFrame() { return m_projectorFrame; }
+  ProjectorLaunchSteps& ProjectorLaunch() { return m_projectorLaunch; }
+  ProjectorCycleSteps& ProjectorSteps() override { return m_projectorCycle; }
   // What the competition panel asks of this frame (the part links answer it).
   CompetitionPanelFrame& CompetitionPanelLinks();
   // What the plinking session's frame side (frame_plinking.h, the window build's) reads of it.
   FrameForPlinking& PlinkingLinks();
   // The gun-motion part: the recordings, their traces and the client's posts.
   FrameGunMotion& GunMotionPart() { return m_gunMotionPart; }
-  // Set when window creation ran to its end; a creation that stopped (a close posted) writes no
-  // settings at the end, so the stored target and shooter survive a cancelled start.
-  bool creationComplete = false;
+  // Window creation ran to its end (its last step calls CompleteCreation); a creation that
+  // stopped (a close posted) writes no settings at the end, so the stored target and shooter
+  // survive a cancelled start.
+  void CompleteCreation() { m_creationComplete = true; }
+  bool CreationComplete() const { return m_creationComplete; }
   // The gun-motion hub's client; it exists once the window was first shown.
-  GunMotionClient& gunMotion;
+  GunMotionClient& MotionClient() { return m_gunMotion; }
   // The warning of a clay flown beyond "TargetDistanceSound" without a shot; made while the
   // setting is above 0 (null otherwise).
   const CTooFarTimer* TooFarWarning() const { return tooFarTimer.get(); }
   // The window's destruction: the warning's worker plays through the frame, so it is joined
   // before the frame goes, and none starts again.
   void CloseTooFarWarning();
-  bool servoExerciseRunning = false;
 
   // ---- window creation and destruction ----
   // Creation steps 14 to 22: the unit opened and checked, its set-up read, the current user and
@@ -191,11 +198,9 @@ class FrameCore : public MainWindowServices,
   // The unit's check after it was opened (flags bit 2: ask a pending warning); 0 when the unit
   // may not be used (at start-up the program then ends).
   virtual int CheckDevice(int flags);
-  DeviceCheckPort& deviceCheck;
   // WM_USER+58, once after the window was first shown: the stand window, the anchor errors, the
   // projector's first-time page, the gun-motion hub and its client, the coaching script.
   void OnAfterShow();
-  AfterShowPort& afterShow;
   // 1 when the current user ends with a gun (the first user with one, or one the user adds when
   // asked), 0 when he declined or there is no user.
   virtual int EnsureUserHasGun();
@@ -207,14 +212,13 @@ class FrameCore : public MainWindowServices,
   FrameCommandLine& CommandLinePart() { return m_commandLinePart; }
   // The part's Apply, virtual so that the tests can follow the settings commands' call of it.
   virtual int ApplyCommandLine(const wchar_t* text, int mode);
-  CommandLinePort& commandLine;
   // The user and gun made current (a gun neither the user's nor shared gives his first gun);
   // flags 1 applies the gun and, without 8, selects the current target again; flags 2 makes the
   // user the access file's current user.
   virtual void SetShooter(CUserDetails* user, CGunDetails* gun, int flags);
   // The user-access file's current user (whose passwords, level and credits it works on): the
   // shooter chosen at start-up, then whoever SetShooter with flag 2 names.
-  AccessShooter accessUser;
+  const AccessShooter& AccessUser() const { return m_accessUser; }
   // Operations these call, virtual so that the tests can follow them.
   // Abandons the current target and returns to the idle state (target_shot.h).
   virtual void StopTarget();
@@ -233,10 +237,9 @@ class FrameCore : public MainWindowServices,
 
   // ---- the target cycle (target_cycle.h): selection, running, release, timers ----
   FrameTargetCycle& TargetCyclePart() { return m_targetCycle; }
-  GameTargetPort& gameTargets;  // with the target modes
   // The projector's countdown indicator: the projector cycle steps in the window build.
-  CountdownIndicator& countdownIndicator;
-  SoundMeterPort& soundMeter;
+  CountdownIndicator& Countdown() { return m_countdown; }
+  SoundMeterPort& SoundMeter() { return m_soundMeter; }
   void OnTargetSelected(int itemIndex) override { m_targetCycle.OnTargetSelected(itemIndex); }
   // Trap A and B made current and prepared (the sessions' and the window build's name).
   int PrepareTargets(int trapA, int trapB, int loadUnit, int flags) {
@@ -261,9 +264,7 @@ class FrameCore : public MainWindowServices,
   // ---- the shooter's shot group on grouped-shot layouts (frame_shot_group.h) ----
   FrameShotGroup& ShotGroupPart() { return m_shotGroup; }
   // ---- the unit's shots, the after-shot display and the target's stop (target_shot.h) ----
-  ShotViewPort& shotViews;
-  // Asked on the engine's thread.
-  ShotSoundPort& shotSound;
+  ShotViewPort& ShotViews() { return m_shotViews; }
   FrameTargetShots& ShotsPart() { return m_targetShots; }
   void OnShotResult(const SimShotSlot* record, const std::uint8_t* result) override {
     m_targetShots.OnShotResult(record, result);
@@ -275,7 +276,7 @@ class FrameCore : public MainWindowServices,
   FrameCoaching& Coaching() { return m_coaching; }
   // ---- a round's target, the flight path, the layout title, the projector's pane
   // (target_panes.h) ----
-  TargetPanesPort& targetPanes;
+  TargetPanesPort& TargetPanes() const override;
   FrameTargetPanes& PanesPart() { return m_targetPanes; }
   // ---- replay mode and the replay commands (frame_replay.h) ----
   FrameReplay& Replay() { return m_replay; }
@@ -318,9 +319,9 @@ class FrameCore : public MainWindowServices,
   void OnCourseDesignerClosed(std::uintptr_t wParam);
   // The current traps prepared (PrepareTargets with trap A and B; loadUnit as checkStart) and,
   // outside the session types 2 and 5, trap A's flight drawn; the preparation's answer. A missing
-  // flight file (13) is remembered in flightFileMissing.
+  // flight file (13) is remembered (FlightFileMissing).
   int PrepareCurrentTargets(bool checkStart);
-  bool flightFileMissing = false;
+  bool FlightFileMissing() const { return m_flightFileMissing; }
   // The one step every layout read takes before the old layout's tables are freed: the
   // projector views drop its round's target states and game targets, the target cycle its round
   // and game targets (ReloadCurrentLayout fetches the new round after the read).
@@ -391,9 +392,10 @@ class FrameCore : public MainWindowServices,
   // ---- session control and shoot commands (frame_session.h) ----
   // SessionControl() runs them; the frame keeps the names its interfaces and hooks need.
   FrameSessionControl& SessionControl() { return m_sessionControl; }
-  SessionWindowPort& sessionWindow;
+  SessionWindowPort& SessionWindow() { return m_sessionWindow; }
   void FinishSession(bool stoppedByUser) override { m_sessionControl.FinishSession(stoppedByUser); }
-  // Virtual so that the window build records it; session control calls it through its links.
+  // Virtual: the window build gives its designer's views back after it; session control calls it
+  // through its links.
   virtual void ResetAfterSession();
   void UpdateScoreCard() override { m_sessionControl.UpdateScoreCard(); }
   void RestorePreviousLayout() override { m_sessionControl.RestorePreviousLayout(); }
@@ -434,7 +436,7 @@ class FrameCore : public MainWindowServices,
   bool ReadTargetRecord(const LayoutTarget* record, TargetRecordValues& values) override {
     return FrameSessionAnswers::ReadTargetRecord(record, values);
   }
-  const CWorldDefinition* Layout() override { return &layout; }
+  const CWorldDefinition* Layout() override { return &m_layout; }
   int LayoutOptions(int word) override { return m_sessionAnswers.LayoutOptions(word); }
   CString LayoutDisplayName() override { return m_sessionAnswers.LayoutDisplayName(); }
   CString LayoutName() override { return m_sessionAnswers.LayoutName(); }
@@ -514,7 +516,7 @@ class FrameCore : public MainWindowServices,
   void AddEmptyShotToLog(int view, CShotLog& log) override { m_sessionControl.AddEmptyShotToLog(view, log); }
   // Training plans and multi-shooter trainings (frame_training.cpp); their windows.
   FrameTraining& Training() { return m_training; }
-  TrainingWindowPort& trainingWindow;
+  TrainingWindowPort& TrainingWindow() { return m_trainingWindow; }
   ExerciseServices* GetExercise() override;
 
  protected:
@@ -525,6 +527,30 @@ class FrameCore : public MainWindowServices,
   CString StartLayoutCandidate() const;
 
  private:
+  // ---- the selection and what start-up decided (changed by the operations above) ----
+  CWorldDefinition m_layout;
+  CString m_currentLayoutPath;
+  CUserDetails* m_currentUser = nullptr;
+  CGunDetails* m_currentGun = nullptr;
+  AccessShooter m_accessUser;
+  bool m_simulatorOpen = false;
+  CString m_layoutChooserPath;
+  int m_layoutChooserValue = 0;
+  bool m_layoutChooserShown = false;
+  bool m_creationComplete = false;
+  bool m_flightFileMissing = false;
+  // The ports the window build gives at construction (the native tests' fakes).
+  ProjectorWindowPort& m_projectorWindow;
+  GunMotionClient& m_gunMotion;
+  DeviceCheckPort& m_deviceCheck;
+  AfterShowPort& m_afterShow;
+  GameTargetPort& m_gameTargets;  // with the target modes
+  CountdownIndicator& m_countdown;
+  SoundMeterPort& m_soundMeter;
+  ShotViewPort& m_shotViews;
+  TargetPanesPort& m_targetPanesPort;
+  SessionWindowPort& m_sessionWindow;
+  TrainingWindowPort& m_trainingWindow;
   CAppData& m_app;
   FrameWindowPort& m_window;
   FrameViewsPort& m_views;
@@ -546,7 +572,6 @@ class FrameCore : public MainWindowServices,
   std::unique_ptr<CTooFarTimer> tooFarTimer;
   // The traps the anchor points could not place, from the last computation.
   std::vector<TrapAnchorError> anchorErrors;
-  TargetPanesPort& TargetPanes() const override;
   // The target cycle's state, changed by the sessions (SessionFrame) and the parts only.
   TargetCycleState cycle;
   TargetCycleState& Cycle() override { return cycle; }
@@ -562,14 +587,11 @@ class FrameCore : public MainWindowServices,
   CycleEnginePort& CycleEngine() override { return m_engine; }
   CyclePanelsPort& CyclePanels() override { return m_panels; }
   CycleSystemPort& CycleSystem() override { return m_system; }
-  const CWorldDefinition& CurrentLayout() override { return layout; }
-  CGunDetails* CurrentGun() override { return currentGun; }
   // ---- StopMotionFrame ----
-  ProjectorCycleSteps& ProjectorSteps() override { return projectorCycle; }
   void CheckFrameCommand(unsigned id, bool check) override { m_window.CheckCommand(id, check); }
   // ---- ShotTestFrame ----
   bool SimulatorIsOpen() override { return m_views.IsSimulatorOpen(); }
-  bool StandWindowWasShown() override { return standWindowShown > 0; }
+  bool StandWindowWasShown() override { return m_windowOps.StandWindowWasShown(); }
   bool ShotTestDisplayShown() override { return testPlateOn; }
   // The cycle's ports, given at construction and never null.
   CycleEnginePort& m_engine;
@@ -602,7 +624,7 @@ class FrameCore : public MainWindowServices,
   FrameRoomCommands m_roomCommands{RoomCommandsLinks(), m_app};
   FrameForProjector& ProjectorLinks();
   FrameForShotGroup& ShotGroupLinks();
-  FrameShotGroup m_shotGroup{ShotGroupLinks(), gameTargets, sessionWindow};
+  FrameShotGroup m_shotGroup{ShotGroupLinks(), m_gameTargets, m_sessionWindow};
   FrameForSquadSession& SquadSessionLinks();
   FrameSquadSession m_squadSession;  // its windows given at construction
   FrameForTargetPanes& TargetPanesLinks();
@@ -616,14 +638,12 @@ class FrameCore : public MainWindowServices,
   FrameForSessionAnswers& SessionAnswersLinks();
   FrameSessionAnswers m_sessionAnswers;  // its ports given at construction
 
- public:
   // The projector's parts, their ports given at construction: what the projector views read of
   // the frame, the launch steps and the cycle's other steps on the projector views.
-  FrameProjectorPort projectorFrame;
-  ProjectorLaunchSteps projectorLaunch;
-  ProjectorCycleSteps projectorCycle;
+  FrameProjectorPort m_projectorFrame;
+  ProjectorLaunchSteps m_projectorLaunch;
+  ProjectorCycleSteps m_projectorCycle;
 
- private:
   FrameForWindowOps& WindowOpsLinks();
   FrameWindowOps m_windowOps;  // its ports given at construction
   FrameForTraining& TrainingLinks();

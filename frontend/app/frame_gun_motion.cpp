@@ -74,7 +74,7 @@ void FrameGunMotion::OnRovAzovezConnection(int state, int value) {
 
 void FrameGunMotion::DropProjectorTrace() {
   m_frame.TargetPanes().ShowProjectorTrace(nullptr, 0, 0);
-  projectorTrace.reset();
+  m_projectorTrace.reset();
 }
 
 void FrameGunMotion::ShowGunMotionTrace() {
@@ -93,15 +93,15 @@ void FrameGunMotion::ShowGunMotionTrace() {
   // part keeps it as the last one. Only what one of them keeps is shown and moved later.
   CRovAzovezRecording* shown = recording.get();
   if (m_view != nullptr) recording = m_view->SetRecording(std::move(recording));
-  if (recording) std::swap(gunMotionRecording, recording);
+  if (recording) std::swap(m_gunMotionRecording, recording);
   ShowRovAzovezResult(shown, m_sessionWindow.ExpandedSection() == kGunMotionSection, 0);
   // A trace still drawn from the earlier recording goes with it.
-  if (projectorTrace && &projectorTrace->Recording() != shown) DropProjectorTrace();
+  if (m_projectorTrace && &m_projectorTrace->Recording() != shown) DropProjectorTrace();
 }
 
 void FrameGunMotion::ShowRovAzovezResult(CRovAzovezRecording* recording, bool show, int timeMs) {
   if (recording == nullptr) return;
-  shownGunMotionRecording = recording;
+  m_shownGunMotionRecording = recording;
   recording->timeOffset = timeMs / 1000.0;
   const int shotsFired = m_frame.TargetShotsFired();
   std::vector<RovAzovezShotRecord> shots = ViewShots();
@@ -112,19 +112,19 @@ void FrameGunMotion::ShowRovAzovezResult(CRovAzovezRecording* recording, bool sh
   // The view takes the new trace before the old one goes.
   auto trace = std::make_unique<RecordingOnProjector>(*recording);
   panes.ShowProjectorTrace(trace.get(), show ? 1 : 0, shotsFired);
-  projectorTrace = std::move(trace);
+  m_projectorTrace = std::move(trace);
   m_frame.ShowNotification(m_frame.RootMessage(kShotsInOneViewMessage, {}), CString(), 0, 0, 0);
 }
 
 void FrameGunMotion::OnRovAzovezReplayTime(int timeMs) {
   // The slider moves the trace shown last (the view's selection or the latest target's).
-  ShowRovAzovezResult(shownGunMotionRecording, true, timeMs);
+  ShowRovAzovezResult(m_shownGunMotionRecording, true, timeMs);
 }
 
 void FrameGunMotion::ClearGunMotionRecordings() {
-  if (projectorTrace) DropProjectorTrace();
-  shownGunMotionRecording = nullptr;
-  gunMotionRecording.reset();
+  if (m_projectorTrace) DropProjectorTrace();
+  m_shownGunMotionRecording = nullptr;
+  m_gunMotionRecording.reset();
   if (m_view != nullptr) m_view->ClearRecordings();
 }
 

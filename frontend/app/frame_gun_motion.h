@@ -122,12 +122,11 @@ class FrameGunMotion {
   FrameGunMotion(const FrameGunMotion&) = delete;
   FrameGunMotion& operator=(const FrameGunMotion&) = delete;
 
-  // The last target's gun-motion recording (the gun-motion view keeps the earlier ones with
-  // "Gun-motion view and its settings") and its trace as the projector views read it.
-  std::unique_ptr<CRovAzovezRecording> gunMotionRecording;
-  std::unique_ptr<RecordingOnProjector> projectorTrace;
-  // The recording the projector shows (the view's or gunMotionRecording).
-  CRovAzovezRecording* shownGunMotionRecording = nullptr;
+  // The last target's gun-motion recording, kept here when no view lists it (the gun-motion view
+  // keeps the earlier ones with "Gun-motion view and its settings").
+  const CRovAzovezRecording* KeptRecording() const { return m_gunMotionRecording.get(); }
+  // The recording the projector shows (the view's or the kept one).
+  const CRovAzovezRecording* ShownRecording() const { return m_shownGunMotionRecording; }
   // The side panel's view, which owns the recordings it lists (null: none).
   GunMotionViewPort* View() const { return m_view; }
 
@@ -162,4 +161,8 @@ class FrameGunMotion {
   GunMotionClient& m_client;
   GunMotionViewPort* const m_view;
   SessionWindowPort& m_sessionWindow;
+  std::unique_ptr<CRovAzovezRecording> m_gunMotionRecording;
+  // The shown recording's trace as the projector views read it.
+  std::unique_ptr<RecordingOnProjector> m_projectorTrace;
+  CRovAzovezRecording* m_shownGunMotionRecording = nullptr;
 };

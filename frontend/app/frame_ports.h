@@ -95,7 +95,6 @@ class LayoutChooserPort {
     int answer = 2;
     CString path;
     int value = 0;
-    bool exitFlag = false;
   };
   virtual Result Run(const CString& candidate, int mode) = 0;
 };

@@ -66,7 +66,7 @@ struct SizeChange {
   bool keepRectangle = false;  // the four rectangle settings take the window's rectangle
   int maximized = 0;           // the new "WindowMaximized"
   bool hideStandWindow = false;
-  bool rememberStandWindow = false;  // standWindowShown takes its visibility first
+  bool rememberStandWindow = false;  // its visibility is kept first (StandWindowHidden)
   bool restoreStandWindow = false;   // shown again when it was visible before
 };
 SizeChange SizeChangeFor(unsigned sizeType, bool testPlateLayout);

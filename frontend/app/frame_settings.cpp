@@ -40,7 +40,7 @@ bool ProjectorTargetsInUse(const ProjectorTargetsInput& in) {
   if (!in.simulatorOpen) return true;
   const unsigned bits = in.arcadeOptions & kSettingsProjectorTargetMask;
   if (bits == 0x0C || in.gameTargetCurrent) return true;
-  return bits == 0x10 && in.targetSource != 1;
+  return bits == 0x10;
 }
 
 int TestLaunchKind(int trapA, int trapB, double delaySeconds) {
@@ -235,7 +235,6 @@ bool FrameSettings::UsesProjectorTargets() {
   in.simulatorOpen = m_frame.SimulatorIsOpen();
   in.arcadeOptions = m_app.ArcadeOptions;
   in.gameTargetCurrent = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;
-  in.targetSource = m_targetSource;
   return ProjectorTargetsInUse(in);
 }
 

@@ -80,7 +80,6 @@ struct ProjectorTargetsInput {
   bool simulatorOpen = false;
   unsigned arcadeOptions = 0;
   bool gameTargetCurrent = false;
-  int targetSource = 0;
 };
 bool ProjectorTargetsInUse(const ProjectorTargetsInput& in);
 
@@ -352,8 +351,6 @@ class FrameSettings {
   FrameSettingsPort& m_port;
   ExposurePort& m_exposure;
   FramePanesPort& m_panes;
-  // The target-source value that the projector-target test compares with 1.
-  int m_targetSource = 0;
   bool m_arcadeGameMade = false;
   bool m_projectorOptionsOpen = false;
 };

@@ -43,11 +43,19 @@ void FrameWindowOps::SetResultFontSize(int height) {
 }
 
 void FrameWindowOps::RefreshViews(bool force) {
-  if (!viewsNeedRefresh && !force) return;
-  viewsNeedRefresh = false;
+  if (!m_viewsNeedRefresh && !force) return;
+  m_viewsNeedRefresh = false;
   m_panes.DeleteSceneObjects(kRefreshedEngineObject);
   m_panes.ShowScene(m_app.ViewScene);
   m_panes.RepaintSideViews();
+}
+
+void FrameWindowOps::StandWindowHidden(bool wasShown) { m_standWindowShown = wasShown ? 1 : 0; }
+
+bool FrameWindowOps::TakeStandWindowBack() {
+  if (m_standWindowShown <= 0) return false;
+  m_standWindowShown = -1;
+  return true;
 }
 
 int FrameWindowOps::SetShooterPosition(int letter, bool relaunch, int eyeArgument) {

@@ -103,8 +103,8 @@ class FrameWindowOps {
   FrameWindowOps(const FrameWindowOps&) = delete;
   FrameWindowOps& operator=(const FrameWindowOps&) = delete;
 
-  // The views are drawn again at the next RefreshViews without force.
-  bool viewsNeedRefresh = true;
+  // The views are drawn again at the next RefreshViews without force (until the first refresh).
+  bool ViewsNeedRefresh() const { return m_viewsNeedRefresh; }
 
   // A notice in the form pane, while "ViewState" shows the form pane and it holds a window
   // (the sessions' notice: a text, a link's text, two values and its kind).
@@ -134,6 +134,14 @@ class FrameWindowOps {
   // WM_ACTIVATEAPP: on activation the game targets' flights are prepared again once their last
   // flights have ended (never while the designer is shown).
   void OnActivateApp(bool active);
+  // The stand window hidden while the frame is minimised or design mode shows: whether it was
+  // shown is kept until it comes back.
+  void StandWindowHidden(bool wasShown);
+  // True once when the stand window was shown before it was hidden: it is shown again then, and
+  // nothing is kept any more.
+  bool TakeStandWindowBack();
+  // It was shown before it was hidden (the pattern test's end shows it again).
+  bool StandWindowWasShown() const { return m_standWindowShown > 0; }
 
  private:
   FrameForWindowOps& m_frame;
@@ -141,4 +149,8 @@ class FrameWindowOps {
   FramePanesPort& m_panes;
   ProjectorWindowPort& m_projector;
   GameTargetPort& m_gameTargets;
+  bool m_viewsNeedRefresh = true;
+  // 1 when the stand window was shown before it was hidden, 0 when it was hidden already, -1 when
+  // nothing is kept.
+  int m_standWindowShown = -1;
 };

@@ -36,15 +36,15 @@ bool IsShortcutKey(int key) { return (key >= '0' && key <= '9') || (key >= 'A' &
 int ShortcutKeyAt(int position) { return position < 10 ? '0' + position : 'A' + (position - 10); }
 
 CShortcutStore::CShortcutStore(CAppData& app, ProfileFileStore& files)
-    : filePath(app.dataFolder + kShortcutFileName), m_app(&app), m_files(&files) {}
+    : m_app(&app), m_files(&files), m_filePath(app.dataFolder + kShortcutFileName) {}
 
-ProfileFile& CShortcutStore::File(const CString* file) const { return m_files->Open(file ? *file : filePath); }
+ProfileFile& CShortcutStore::File(const CString* file) const { return m_files->Open(file ? *file : m_filePath); }
 
 int CShortcutStore::OpenReadOnly() {
   FreeIndex();
-  filePath = m_app->installFolder + kShortcutFileName;
+  m_filePath = m_app->installFolder + kShortcutFileName;
   m_installCopy = true;
-  readOnly = true;
+  m_readOnly = true;
   return ReadIndex();
 }
 
@@ -52,7 +52,7 @@ int CShortcutStore::ReadIndex() {
   if (m_indexHeld) return 0;
   m_indexKeys = File(nullptr).SectionKeys(kIndexSection);
   if (m_indexKeys.empty()) {
-    readOnly = false;
+    m_readOnly = false;
     return 0;
   }
   m_indexHeld = true;
@@ -62,7 +62,7 @@ int CShortcutStore::ReadIndex() {
 void CShortcutStore::FreeIndex() {
   m_indexKeys.clear();
   m_indexHeld = false;
-  readOnly = false;
+  m_readOnly = false;
 }
 
 int CShortcutStore::LoadSection(const CString& sectionName, const CString* file) {
@@ -81,7 +81,7 @@ int CShortcutStore::Load(int keyNumber) { return LoadSection(SectionOf(keyNumber
 
 void CShortcutStore::Save(const ShortcutSetup& setup, const CString& shortcutName, int shortcutAccelerator,
                           int shortcutKey) {
-  if (readOnly || m_installCopy) return;
+  if (m_readOnly || m_installCopy) return;
   section = SectionOf(shortcutKey);
   name = shortcutName;
   accelerator = shortcutAccelerator;
@@ -146,7 +146,7 @@ void CShortcutStore::ReadString(const wchar_t* entry, CString& value, const CStr
 int CShortcutStore::WriteInt(const wchar_t* entry, int value) { return WriteString(entry, IntText(value)); }
 
 int CShortcutStore::WriteString(const wchar_t* entry, const CString& value) {
-  if (readOnly || m_installCopy) return -1;
+  if (m_readOnly || m_installCopy) return -1;
   return File(nullptr).WriteString(section, entry, value) ? 0 : -1;
 }
 

@@ -54,8 +54,10 @@ class CShortcutStore : public ShortcutRecord {
  public:
   CShortcutStore(CAppData& app, ProfileFileStore& files);
 
-  CString filePath;
-  bool readOnly = false;
+  // The file the store reads: the data folder's, or the install folder's after OpenReadOnly.
+  const CString& FilePath() const { return m_filePath; }
+  // Set while the store reads the install folder's copy: every write is then skipped.
+  bool ReadOnly() const { return m_readOnly; }
 
   // Switches to the install folder's copy, read-only, and reads its index; the number of
   // shortcuts it lists.
@@ -92,9 +94,11 @@ class CShortcutStore : public ShortcutRecord {
  private:
   CAppData* m_app;
   ProfileFileStore* m_files;
+  CString m_filePath;
+  bool m_readOnly = false;
   std::vector<CString> m_indexKeys;
   bool m_indexHeld = false;
-  bool m_installCopy = false;  // filePath is the install folder's copy
+  bool m_installCopy = false;  // m_filePath is the install folder's copy
 
   ProfileFile& File(const CString* file) const;
 };

@@ -75,8 +75,8 @@ bool FrameTargetPanes::UpdateProjectorPane(bool check) {
     in.plinking = (layout.DisciplineFlags() & (layout::kPopup | layout::kStatic | layout::kLight)) != 0;
     in.practical = (layout.PlayOptions() & layout::kPractical) != 0;
     const bool take = ProjectorTakesPane(in);
-    if (take != projectorInPane) {
-      projectorInPane = take;
+    if (take != m_projectorInPane) {
+      m_projectorInPane = take;
       // The projector's targets are brought up to date before its view is shown.
       if (take) {
         m_frame.ProjectorLaunch().PrepareGameTargets(m_frame.RunState().sessionRunning);
@@ -86,5 +86,5 @@ bool FrameTargetPanes::UpdateProjectorPane(bool check) {
     }
   }
   m_panes.RefreshFrameLayout();
-  return projectorInPane;
+  return m_projectorInPane;
 }

@@ -101,8 +101,8 @@ class FrameTargetPanes {
   FrameTargetPanes(const FrameTargetPanes&) = delete;
   FrameTargetPanes& operator=(const FrameTargetPanes&) = delete;
 
-  // The second projector view holds the main view's pane.
-  bool projectorInPane = false;
+  // The second projector view holds the main view's pane (UpdateProjectorPane decides).
+  bool ProjectorInPane() const { return m_projectorInPane; }
 
   // WM_USER+55: target 0 starts round `round` as a layout; a target of the layout is shot alone.
   void OnSelectRoundTarget(int target, int round);
@@ -124,4 +124,5 @@ class FrameTargetPanes {
   TargetPanesPort& m_panes;
   CycleSystemPort& m_system;
   SessionWindowPort& m_sessionWindow;
+  bool m_projectorInPane = false;
 };

@@ -138,6 +138,14 @@ struct Objects : CurrentObjectsPort {
 };
 
 struct LayoutWindow : LayoutLoadingPort {
+  // What the window was told so far forgotten (a test's own set-up).
+  void Forget() {
+    calls.clear();
+    status.clear();
+    titles.clear();
+    enabled.clear();
+    focused = roomRefreshes = 0;
+  }
   std::vector<std::string> calls;
   std::vector<unsigned> status;
   std::vector<CString> titles;
@@ -209,7 +217,12 @@ struct RecordingCore : WindowlessFrame {
   void ClearViewMessages() override { ops.push_back("clearmessages"); }
   void StopTarget() override { ops.push_back("stop"); }
   int anchorAnswer = 0;  // 1: the anchor points dialog ends with OK
-  int RunAnchorPointsDialog() override { return anchorAnswer; }
+  // What the dialog's OK writes into the layout it was given (the frame's, as the views see it).
+  std::function<void(CWorldDefinition&)> anchorChanges;
+  int RunAnchorPointsDialog() override {
+    if (anchorAnswer == 1 && anchorChanges) anchorChanges(*GetLayout());
+    return anchorAnswer;
+  }
 };
 
 const char kLayout[] =
@@ -269,10 +282,11 @@ struct Frame {
     if (core.TargetRun().sessionRunning) control.StartSession(type, 0);
     ASSERT_TRUE(control.StartSession(type, 0));
   }
-  // Targets 1 to n of the frame's layout, on its stand 2.
+  // A layout of two stands read, its targets 1 to n on stand 2.
   void AddTargets(int n) {
-    for (int s = 0; s < 2; ++s) core.layout.AddStand();
-    for (int t = 0; t < n; ++t) core.layout.AddTarget()->stand = 2;
+    std::wstring text = L"#Version 4\r\n#Stand \"S1\", 0, 0, 0, 0\r\n#Stand \"S2\", 0, 0, 0, 0\r\n";
+    for (int t = 1; t <= n; ++t) text += L"#Target \"T" + std::to_wstring(t) + L"\", 2, 0, 0, 0, S, 0\r\n";
+    ASSERT_EQ(LoadLayoutFromText(core, text), -1);
   }
 
   // The ports a test drives given here, made before the frame.
@@ -322,6 +336,12 @@ struct Frame {
     gun->horizontalPoiAngle[0] = 0.5;
     gun->horizontalPoiAngle[1] = -0.75;
     return gun;
+  }
+  // The frame started on the layout file as window creation starts on "WDFName": its path current
+  // and its world in the views; the reload is the caller's.
+  void StartOn(const CString& path) {
+    app.WDFName = path;
+    ASSERT_TRUE(core.ChooseStartLayout());
   }
   CUserDetails* AddUser(const wchar_t* name, int guns) {
     auto user = std::make_unique<CUserDetails>(app, name);
@@ -484,7 +504,7 @@ TEST(SetShooterFlags, ApplyRelaunchOrSelectByFlagsAndSession) {
     f.core.ops.clear();
     f.views.calls.clear();
     f.core.SetShooter(ann, ann->guns.Get(1), c.flags);
-    EXPECT_EQ(f.core.currentGun, ann->guns.Get(1)) << c.flags;
+    EXPECT_EQ(f.core.CurrentGun(), ann->guns.Get(1)) << c.flags;
     EXPECT_EQ(f.core.ops, c.ops) << c.flags << " session " << c.session;
     const bool environment = std::find(f.views.calls.begin(), f.views.calls.end(), "env3") != f.views.calls.end();
     EXPECT_EQ(environment, c.environment) << c.flags;
@@ -493,7 +513,7 @@ TEST(SetShooterFlags, ApplyRelaunchOrSelectByFlagsAndSession) {
   Frame f;
   CUserDetails* bob = f.AddUser(L"Bob", 0);
   f.core.SetShooter(bob, nullptr, 1);
-  EXPECT_EQ(f.core.currentGun, nullptr);
+  EXPECT_EQ(f.core.CurrentGun(), nullptr);
 }
 
 // ---- station angle, acoustic release ------------------------------------------------------------
@@ -501,20 +521,20 @@ TEST(SetShooterFlags, ApplyRelaunchOrSelectByFlagsAndSession) {
 TEST(StationAngle, NegativeAnglesWrapAndTheSameAngleDoesNothing) {
   Frame f;
   f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
-  f.core.currentLayoutPath = f.LayoutPath(L"three.wdf");
+  f.StartOn(f.LayoutPath(L"three.wdf"));
   ASSERT_EQ(f.core.ReloadCurrentLayout(0), -1);
   ASSERT_TRUE(f.core.SelectTarget(2, 0));
   f.views.calls.clear();
   f.core.SetStationAngle(-90);
-  EXPECT_DOUBLE_EQ(f.core.layout.GetTarget(2)->viewAngle, 270.0);
+  EXPECT_DOUBLE_EQ(f.core.CurrentLayout().GetTarget(2)->viewAngle, 270.0);
   EXPECT_EQ(f.views.calls, std::vector<std::string>{"stand0"});
   f.core.SetStationAngle(270);
   EXPECT_EQ(f.views.calls.size(), 1u);
   // Without a current target, target 1's angle.
   ASSERT_TRUE(f.core.SelectTarget(0, 0));
   f.core.SetStationAngle(45);
-  EXPECT_DOUBLE_EQ(f.core.layout.GetTarget(1)->viewAngle, 45.0);
-  EXPECT_DOUBLE_EQ(f.core.layout.GetTarget(2)->viewAngle, 270.0);
+  EXPECT_DOUBLE_EQ(f.core.CurrentLayout().GetTarget(1)->viewAngle, 45.0);
+  EXPECT_DOUBLE_EQ(f.core.CurrentLayout().GetTarget(2)->viewAngle, 270.0);
 }
 
 TEST(AcousticRelease, AMicrophoneForcesTheUnitsThresholdTo200) {
@@ -545,9 +565,8 @@ TEST(AlignMuzzle, CancelChangesNothingAndOkStoresTheValues) {
   for (const int result : {2, 1}) {
     Frame f;
     CUserDetails* ann = f.AddUser(L"Ann", 1);
-    f.core.currentUser = ann;
-    f.core.currentGun = ann->guns.Get(0);
-    CGunDetails& gun = *f.core.currentGun;
+    f.core.SetShooter(ann, ann->guns.Get(0), 0);
+    CGunDetails& gun = *f.core.CurrentGun();
     gun.NoFireTime = 300;
     gun.muzzleAdjustment[0] = 0.1;
     f.app.ProjectionRestartInterval = 120;
@@ -581,11 +600,31 @@ TEST(AlignMuzzle, CancelChangesNothingAndOkStoresTheValues) {
   }
 }
 
+// In stop motion (entered by its slider, the clays frozen) the alignment arms the unit's shot
+// detection with 0: the lasers stay on the frozen clays.
+TEST(AlignMuzzle, InStopMotionTheAlignmentArmsWithoutMovingTheLasers) {
+  cycle_test::Journal journal;
+  cycle_test::FakeStopMotion motion(journal);
+  WindowlessPorts given;
+  given.stopMotion = &motion;
+  Frame f(given);
+  CUserDetails* ann = f.AddUser(L"Ann", 1);
+  f.core.SetShooter(ann, ann->guns.Get(0), 0);
+  const CString three = f.LayoutPath(L"three.wdf");
+  f.files.AddFile(three, kLayout);
+  ASSERT_TRUE(f.core.LoadLayoutFile(three, 0));
+  ASSERT_TRUE(f.core.SelectTarget(1, 0));
+  ASSERT_TRUE(f.core.StopMotionPart().ShowStopMotion(300, nullptr, 1));
+  ASSERT_TRUE(f.core.TargetRun().stopMotionActive);
+  f.core.ops.clear();
+  f.core.OnAlignMuzzle();
+  EXPECT_EQ(f.core.ops, std::vector<std::string>{"arcade0"});
+}
+
 TEST(AlignMuzzle, NotReadyDoesNothingAndASessionIsStoppedAndRelaunched) {
   Frame f;
   CUserDetails* ann = f.AddUser(L"Ann", 1);
-  f.core.currentUser = ann;
-  f.core.currentGun = ann->guns.Get(0);
+  f.core.SetShooter(ann, ann->guns.Get(0), 0);
   f.objects.ready = false;
   f.core.OnAlignMuzzle();
   EXPECT_TRUE(f.objects.calls.empty());
@@ -708,8 +747,7 @@ TEST(LayoutPath, ResolvedByFlagsAndFolders) {
 TEST(LoadLayoutFile, TakesTheLayoutAndSelectsNoTarget) {
   Frame f;
   CUserDetails* ann = f.AddUser(L"Ann", 1);
-  f.core.currentUser = ann;
-  f.core.currentGun = ann->guns.Get(0);
+  f.core.SetShooter(ann, ann->guns.Get(0), 0);
   const CString other = L"D:\\Other\\three.wdf";
   f.files.AddFile(other, kLayout);
   f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
@@ -723,11 +761,12 @@ TEST(LoadLayoutFile, TakesTheLayoutAndSelectsNoTarget) {
   ASSERT_EQ(f.core.CycleState().sessionMode, 4);
   f.core.ops.clear();
   f.views.worlds.clear();
+  f.layoutWindow.calls.clear();
   ASSERT_TRUE(f.core.LoadLayoutFile(other, 3));
-  EXPECT_EQ(f.core.currentLayoutPath, f.LayoutPath(L"three.wdf"));
+  EXPECT_EQ(f.core.CurrentLayoutPath(), f.LayoutPath(L"three.wdf"));
   EXPECT_EQ(f.app.WDFName, f.LayoutPath(L"three.wdf"));
   EXPECT_EQ(f.views.worlds, std::vector<CString>{f.LayoutPath(L"three.wdf")});
-  EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
+  EXPECT_EQ(f.core.CurrentLayout().GetTargetCount(), 3);
   EXPECT_EQ(f.core.CycleState().currentTarget, 0);
   EXPECT_EQ(f.core.CycleState().sessionMode, 1);
   // The selection arms arcade shooting itself, then the load does.
@@ -738,7 +777,7 @@ TEST(LoadLayoutFile, TakesTheLayoutAndSelectsNoTarget) {
   // Without flag 2 "WDFName" stays.
   f.app.WDFName = L"kept";
   ASSERT_TRUE(f.core.LoadLayoutFile(other, 0));
-  EXPECT_EQ(f.core.currentLayoutPath, other);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), other);
   EXPECT_EQ(f.app.WDFName, L"kept");
 }
 
@@ -790,10 +829,10 @@ TEST(LoadLayoutFile, ALayoutThatDoesNotLoadLeavesThePreviousInFrameAndViews) {
     if (c.engineRefuses) f.views.refused.push_back(c.path);
     f.core.ops.clear();
     EXPECT_FALSE(f.core.LoadLayoutFile(c.path, 2)) << c.what;
-    EXPECT_EQ(f.core.currentLayoutPath, good) << c.what;
+    EXPECT_EQ(f.core.CurrentLayoutPath(), good) << c.what;
     EXPECT_EQ(f.app.WDFName, good) << c.what;
-    EXPECT_EQ(f.core.layout.GetPath(), good) << c.what;
-    EXPECT_EQ(f.core.layout.GetTargetCount(), 3) << c.what;
+    EXPECT_EQ(f.core.CurrentLayout().GetPath(), good) << c.what;
+    EXPECT_EQ(f.core.CurrentLayout().GetTargetCount(), 3) << c.what;
     EXPECT_EQ(f.core.CycleState().currentTarget, 2) << c.what;
     EXPECT_TRUE(f.core.ops.empty()) << c.what;
     // The engine has the previous world again.
@@ -813,11 +852,12 @@ TEST(ReloadCurrentLayout, CaptionsTitleAndTheCaptionCommandByFlags) {
   for (const Case& c : cases) {
     Frame f;
     f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
-    f.core.currentLayoutPath = f.LayoutPath(L"three.wdf");
-    f.AddTargets(3);
+    f.StartOn(f.LayoutPath(L"three.wdf"));
+    ASSERT_EQ(f.core.ReloadCurrentLayout(0), -1);  // the start's layout read
     ASSERT_TRUE(f.core.SelectTarget(2, 0));
     ASSERT_EQ(f.core.CycleState().currentStation, 2);
     f.core.ops.clear();
+    f.layoutWindow.Forget();
     EXPECT_EQ(f.core.ReloadCurrentLayout(c.flags), -1) << c.flags;
     EXPECT_EQ(f.core.CycleState().currentTarget, 0) << c.flags;
     EXPECT_EQ(f.core.CycleState().currentStation, 0) << c.flags;
@@ -837,7 +877,7 @@ TEST(ReloadCurrentLayout, CaptionsTitleAndTheCaptionCommandByFlags) {
 TEST(ReloadCurrentLayout, CommandStatesFollowTheLayoutsFlags) {
   Frame f;
   f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
-  f.core.currentLayoutPath = f.LayoutPath(L"three.wdf");
+  f.StartOn(f.LayoutPath(L"three.wdf"));
   ASSERT_EQ(f.core.ReloadCurrentLayout(0), -1);
   const std::map<unsigned, bool> plain{{32800, false}, {32850, false}, {32802, false}, {32803, false}, {33009, false},
                                        {32908, false}, {32791, true},  {32877, false}, {33002, false}};
@@ -848,12 +888,14 @@ TEST(ReloadCurrentLayout, CommandStatesFollowTheLayoutsFlags) {
   } cases[] = {
       {0x10, {32800, 32850}}, {0x2, {32802}}, {0x4, {32803}}, {0x1000, {33009}}, {0x80000, {32877}},
   };
+  // The states of a layout of each discipline (the frame sets them as the load above).
   for (const Case& c : cases) {
-    f.core.layout.SetDisciplineFlags(c.flags);
+    CWorldDefinition layout(f.app);
+    layout.SetDisciplineFlags(c.flags);
     std::map<unsigned, bool> expected = plain;
     for (unsigned id : c.enabled) expected[id] = true;
     std::map<unsigned, bool> got;
-    for (const LayoutCommandState& s : LayoutCommandStates(f.core.layout)) got[s.id] = s.enabled;
+    for (const LayoutCommandState& s : LayoutCommandStates(layout)) got[s.id] = s.enabled;
     EXPECT_EQ(got, expected) << std::hex << c.flags;
   }
 }
@@ -861,12 +903,12 @@ TEST(ReloadCurrentLayout, CommandStatesFollowTheLayoutsFlags) {
 TEST(ReloadCurrentLayout, AFileThatDoesNotReadChangesNothing) {
   Frame f;
   f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
-  f.core.currentLayoutPath = f.LayoutPath(L"three.wdf");
+  f.StartOn(f.LayoutPath(L"three.wdf"));
   ASSERT_EQ(f.core.ReloadCurrentLayout(0), -1);
   ASSERT_TRUE(f.core.SelectTarget(2, 0));
   f.files.AddFile(f.LayoutPath(L"three.wdf"), "#Version 2\r\n");
   EXPECT_EQ(f.core.ReloadCurrentLayout(0), CWorldDefinition::kLoadOldVersion);
-  EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
+  EXPECT_EQ(f.core.CurrentLayout().GetTargetCount(), 3);
   EXPECT_EQ(f.core.CycleState().currentTarget, 2);
   EXPECT_EQ(f.layoutWindow.focused, 1);  // the first load's only
 }
@@ -897,7 +939,7 @@ TEST(ReloadCurrentLayout, ARoomLayoutsStandsArePlacedForTheUnitsEngine) {
     engine.heights = {2.5f, 2.75f};
     if (c.engine) f.layoutWindow.engine = &engine;
     f.files.AddFile(f.LayoutPath(L"room.wdf"), c.text);
-    f.core.currentLayoutPath = f.LayoutPath(L"room.wdf");
+    f.StartOn(f.LayoutPath(L"room.wdf"));
     ASSERT_EQ(f.core.ReloadCurrentLayout(0), -1) << c.what;
     const auto asked = engine.CallsOf("GetAnchorHeight");
     ASSERT_EQ(asked.size(), c.asked) << c.what;
@@ -906,8 +948,8 @@ TEST(ReloadCurrentLayout, ARoomLayoutsStandsArePlacedForTheUnitsEngine) {
     AnchorHeightRecord request;
     std::memcpy(&request, asked[1]->bytes.data(), sizeof request);
     EXPECT_FLOAT_EQ(request.distance, static_cast<float>(kRoomStandDistance)) << c.what;
-    EXPECT_DOUBLE_EQ(f.core.layout.GetAnchorPoint(0)->height, 2.5) << c.what;
-    EXPECT_DOUBLE_EQ(f.core.layout.GetAnchorPoint(1)->height, 2.75) << c.what;
+    EXPECT_DOUBLE_EQ(f.core.CurrentLayout().GetAnchorPoint(0)->height, 2.5) << c.what;
+    EXPECT_DOUBLE_EQ(f.core.CurrentLayout().GetAnchorPoint(1)->height, 2.75) << c.what;
     EXPECT_TRUE(engine.reported.empty()) << c.what;
   }
 }
@@ -954,11 +996,14 @@ TEST(AnchorPoints, OkSendsTheLayoutsCorrectionsAtItsAnchorsToTheUnit) {
   // What the dialog's OK leaves: anchors in use for the room as measured (the room's settings read
   // again keep them), a correction kept for the first anchor.
   f.app.DimensionChanges = 1;
-  f.core.layout.SaveAnchorSettings(1, 1.6, 0);
   CLaserPosition corrected(f.app);
   corrected.offsets[0][0] = 12;
   corrected.offsets[1][1] = -7;
-  ASSERT_TRUE(f.core.layout.SaveHeadAdjustment(0, engine.serial, corrected));
+  bool saved = false;
+  f.core.anchorChanges = [&](CWorldDefinition& layout) {
+    layout.SaveAnchorSettings(1, 1.6, 0);
+    saved = layout.SaveHeadAdjustment(0, engine.serial, corrected);
+  };
   for (int answer : {0, 1}) {
     SCOPED_TRACE(answer);
     engine.calls.clear();
@@ -969,6 +1014,7 @@ TEST(AnchorPoints, OkSendsTheLayoutsCorrectionsAtItsAnchorsToTheUnit) {
       EXPECT_TRUE(engine.CallsOf("SetLaserAdjust").empty());
       continue;
     }
+    ASSERT_TRUE(saved);
     ASSERT_EQ(engine.tables.size(), 2u);
     ASSERT_EQ(engine.tables[1].size(), 1u);
     EXPECT_FLOAT_EQ(engine.tables[1][0].correction[0], 12.0F);
@@ -1010,11 +1056,11 @@ TEST(FrameCamera, TheMainViewStandsAtTheCurrentTargetsStandAndAsksALiveShooter) 
   bob->eyeHeight = 1.5;
   f.core.SetShooter(ann, nullptr, 0);
   f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
-  f.core.currentLayoutPath = f.LayoutPath(L"three.wdf");
+  f.StartOn(f.LayoutPath(L"three.wdf"));
   ASSERT_EQ(f.core.ReloadCurrentLayout(0), -1);
 
   // What the views read of the frame.
-  EXPECT_EQ(f.core.GetLayout(), &f.core.layout);
+  EXPECT_EQ(static_cast<const CWorldDefinition*>(f.core.GetLayout()), &f.core.CurrentLayout());
   EXPECT_EQ(f.core.GetShooter(1), ann);
   EXPECT_EQ(f.core.GetGun(1), ann->guns.Get(0));
 
@@ -1024,7 +1070,7 @@ TEST(FrameCamera, TheMainViewStandsAtTheCurrentTargetsStandAndAsksALiveShooter) 
   EXPECT_EQ(f.core.GetCurrentStand(), 2);
   EXPECT_EQ(f.core.GetCurrentStation(), 2);
   EXPECT_EQ(view.ViewModeNow(), GraphView::kStandView);
-  const LayoutStand* two = f.core.layout.GetStand(2);
+  const LayoutStand* two = f.core.CurrentLayout().GetStand(2);
   ASSERT_NE(two, nullptr);
   const double heading = 20 * 3.14159265358979323846 / 180;
   EXPECT_NEAR(view.StandEyeNow()[0], two->x * two->factor + 1.5 * std::sin(heading), 1e-4);
@@ -1039,7 +1085,7 @@ TEST(FrameCamera, TheMainViewStandsAtTheCurrentTargetsStandAndAsksALiveShooter) 
   EXPECT_EQ(f.core.GetShooter(1), bob);
   EXPECT_EQ(f.core.GetGun(1), bob->guns.Get(0));
   ASSERT_TRUE(f.core.SelectTarget(1, -1));
-  const LayoutStand* one = f.core.layout.GetStand(1);
+  const LayoutStand* one = f.core.CurrentLayout().GetStand(1);
   ASSERT_NE(one, nullptr);
   EXPECT_NEAR(view.StandEyeNow()[2], one->z * one->factor + bob->GetEyeHeight(false), 1e-4);
 }
@@ -1050,13 +1096,13 @@ TEST(FrameCamera, AGunNoUserHoldsGivesWayToTheShootersFirstGun) {
   f.core.SetShooter(ann, ann->guns.Get(1), 0);
   ann->RemoveGun(ann->guns.Get(1));
   f.core.KeepShooterInList();
-  EXPECT_EQ(f.core.currentUser, ann);
-  EXPECT_EQ(f.core.currentGun, ann->guns.Get(0));
+  EXPECT_EQ(f.core.CurrentUser(), ann);
+  EXPECT_EQ(f.core.CurrentGun(), ann->guns.Get(0));
   // An empty list leaves neither.
   Users(f.app).DeleteAll();
   f.core.KeepShooterInList();
-  EXPECT_EQ(f.core.currentUser, nullptr);
-  EXPECT_EQ(f.core.currentGun, nullptr);
+  EXPECT_EQ(f.core.CurrentUser(), nullptr);
+  EXPECT_EQ(f.core.CurrentGun(), nullptr);
 }
 
 // ---- opening a layout, the test plate -----------------------------------------------------------
@@ -1072,16 +1118,16 @@ TEST(OpenLayout, CancelKeepsTheLayoutAndTargetAndOkLoadsTheChoice) {
   // The frame's chooser answers Cancel.
   f.views.worlds.clear();
   f.core.OnOpenLayout();
-  EXPECT_EQ(f.core.currentLayoutPath, first);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), first);
   EXPECT_EQ(f.core.CycleState().currentTarget, 3);
   EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
-  EXPECT_TRUE(f.core.layoutChooserPath.IsEmpty());
+  EXPECT_TRUE(f.core.LayoutChooserPath().IsEmpty());
   EXPECT_EQ(f.views.worlds, std::vector<CString>{first});
   EXPECT_EQ(f.views.calls.back(), "stand0");
 
-  f.chooser.answer = LayoutChooserPort::Result{1, second, 0, false};
+  f.chooser.answer = LayoutChooserPort::Result{1, second, 0};
   f.core.OnOpenLayout();
-  EXPECT_EQ(f.core.currentLayoutPath, second);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), second);
   EXPECT_EQ(f.app.WDFName, second);
   EXPECT_EQ(f.core.CycleState().currentTarget, 0);
   EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
@@ -1090,9 +1136,9 @@ TEST(OpenLayout, CancelKeepsTheLayoutAndTargetAndOkLoadsTheChoice) {
 
   // Choice value 2: loaded without becoming the start layout, then design mode.
   f.app.WDFName = L"kept";
-  f.chooser.answer = LayoutChooserPort::Result{1, first, 2, false};
+  f.chooser.answer = LayoutChooserPort::Result{1, first, 2};
   f.core.OnOpenLayout();
-  EXPECT_EQ(f.core.currentLayoutPath, first);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), first);
   EXPECT_EQ(f.app.WDFName, L"kept");
   EXPECT_EQ(f.window.calls.back(), "post32877");
 }
@@ -1113,13 +1159,13 @@ TEST(OpenLayout, ASquadShotBeforeIsShotAgainAndATrainingEnds) {
   struct Case {
     LayoutChooserPort::Result answer;
     CString layout;
-  } cases[] = {{LayoutChooserPort::Result{}, first}, {LayoutChooserPort::Result{1, second, 0, false}, second}};
+  } cases[] = {{LayoutChooserPort::Result{}, first}, {LayoutChooserPort::Result{1, second, 0}, second}};
   for (const Case& c : cases) {
     f.StartSession(kSessionSquad);
     f.chooser.answer = c.answer;
     f.window.calls.clear();
     f.core.OnOpenLayout();
-    EXPECT_EQ(f.core.currentLayoutPath, c.layout);
+    EXPECT_EQ(f.core.CurrentLayoutPath(), c.layout);
     ASSERT_FALSE(f.window.calls.empty());
     EXPECT_EQ(f.window.calls.back(), "post32898");
   }
@@ -1146,7 +1192,7 @@ TEST(OpenLayout, ATrainingEndsWithTheChoice) {
   f.core.OnOpenLayout();
   EXPECT_FALSE(f.core.Training().TrainingLoaded());
   EXPECT_EQ(f.core.Training().Exercise(), nullptr);
-  EXPECT_EQ(f.core.currentLayoutPath, first);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), first);
 }
 
 TEST(TestPlate, OnLoadsThePlateAndKeepsTheLayoutThenOffGivesItBack) {
@@ -1159,7 +1205,7 @@ TEST(TestPlate, OnLoadsThePlateAndKeepsTheLayoutThenOffGivesItBack) {
   f.core.OnTestPlate();
   EXPECT_TRUE(f.core.TestPlateOn());
   EXPECT_TRUE(f.core.SessionLayoutLoaded());
-  EXPECT_EQ(f.core.currentLayoutPath, f.app.testPlateLayoutFile);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), f.app.testPlateLayoutFile);
   EXPECT_EQ(f.views.worlds.back(), f.app.testPlateLayoutFile);
   EXPECT_EQ(f.core.SavedLayoutPath(), three);
   EXPECT_EQ(f.core.SavedTarget(), 2);
@@ -1171,8 +1217,8 @@ TEST(TestPlate, OnLoadsThePlateAndKeepsTheLayoutThenOffGivesItBack) {
   f.core.OnTestPlate();
   EXPECT_FALSE(f.core.TestPlateOn());
   EXPECT_FALSE(f.core.SessionLayoutLoaded());
-  EXPECT_EQ(f.core.currentLayoutPath, three);
-  EXPECT_EQ(f.core.layout.GetPath(), three);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), three);
+  EXPECT_EQ(f.core.CurrentLayout().GetPath(), three);
   EXPECT_EQ(f.views.worlds.back(), three);
   EXPECT_EQ(f.core.CycleState().currentTarget, 2);
   EXPECT_EQ(f.core.CycleState().sessionMode, 1);
@@ -1183,7 +1229,7 @@ TEST(TestPlate, OnLoadsThePlateAndKeepsTheLayoutThenOffGivesItBack) {
   f.core.SelectTarget(1, -1);
   f.core.OnTestPlate();
   f.core.OnTestPlate();
-  EXPECT_EQ(f.core.currentLayoutPath, three);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), three);
   EXPECT_EQ(f.core.CycleState().currentTarget, 1);
   ASSERT_NE(f.app.GetRecentLayout(0, false), nullptr);
   EXPECT_EQ(*f.app.GetRecentLayout(0, false), three);
@@ -1210,15 +1256,15 @@ TEST(TestPlate, ASessionIsClosedFirstAndOpeningALayoutGivesThePlateBack) {
   // to the user's layout, not to the plate.
   f.core.OnOpenLayout();
   EXPECT_FALSE(f.core.TestPlateOn());
-  EXPECT_EQ(f.core.currentLayoutPath, three);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), three);
   EXPECT_EQ(f.core.CycleState().currentTarget, 2);
   EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
   // And a chosen one replaces the user's layout with no plate left behind.
   f.core.OnTestPlate();
-  f.chooser.answer = LayoutChooserPort::Result{1, other, 0, false};
+  f.chooser.answer = LayoutChooserPort::Result{1, other, 0};
   f.core.OnOpenLayout();
   EXPECT_FALSE(f.core.TestPlateOn());
-  EXPECT_EQ(f.core.currentLayoutPath, other);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), other);
   EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
 }
 
@@ -1233,7 +1279,7 @@ TEST(TestPlate, NothingInExerciseModeOrWhenTheSessionRefusesOrThePlateIsMissing)
   f.views.refused.push_back(f.app.testPlateLayoutFile);
   f.core.OnTestPlate();  // the plate does not load
   EXPECT_FALSE(f.core.TestPlateOn());
-  EXPECT_EQ(f.core.currentLayoutPath, three);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), three);
   EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
   f.views.refused.clear();
   f.files.AddFile(f.app.testPlateLayoutFile, kLayout);
@@ -1324,8 +1370,7 @@ struct UserFrame : UserDialogsFirst, Frame {
   UserFrame() : Frame(WithDialogs(dialogs)) {
     ann = AddUser(L"Ann", 2);
     bob = AddUser(L"Bob", 1);
-    core.currentUser = ann;
-    core.currentGun = ann->guns.Get(1);
+    core.SetShooter(ann, ann->guns.Get(1), 0);
   }
 };
 
@@ -1346,20 +1391,20 @@ TEST(UserCommands, AddUserAsksLevelOneAndKeepsTheCurrentShooter) {
   EXPECT_EQ(Users(f.app).Get(2)->name, L"Dan");
   EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password 1", "user dialog", "record Dan 2", "lines"}));
   EXPECT_TRUE(f.files.HasFile(f.app.usersFile));
-  EXPECT_EQ(f.core.currentUser, f.ann);
+  EXPECT_EQ(f.core.CurrentUser(), f.ann);
 }
 
 TEST(UserCommands, AddAndEditGunAfterTheUsersPassword) {
   UserFrame f;
-  CGunDetails* before = f.core.currentGun;
+  CGunDetails* before = f.core.CurrentGun();
   f.core.ShooterCommands().OnAddGun(0);  // cancelled: the shooter applied again
   EXPECT_EQ(f.ann->guns.GetCount(), 2);
-  EXPECT_EQ(f.core.currentGun, before);
+  EXPECT_EQ(f.core.CurrentGun(), before);
   EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));  // armed by the selection
   f.dialogs.gun = 1;
   f.core.ShooterCommands().OnAddGun(0);
   ASSERT_EQ(f.ann->guns.GetCount(), 3);
-  EXPECT_EQ(f.core.currentGun, f.ann->guns.Get(2));
+  EXPECT_EQ(f.core.CurrentGun(), f.ann->guns.Get(2));
   f.dialogs.calls.clear();
   f.core.ShooterCommands().OnEditGun();
   EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password user", "edit gun", "lines"}));
@@ -1370,7 +1415,7 @@ TEST(UserCommands, AddAndEditGunAfterTheUsersPassword) {
   EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password user", "password user"}));
   // Without a gun there is nothing to edit.
   f.dialogs.password = 1;
-  f.core.currentGun = nullptr;
+  f.core.SetShooter(f.AddUser(L"Eve", 0), nullptr, 0);
   f.dialogs.calls.clear();
   f.core.ShooterCommands().OnEditGun();
   EXPECT_TRUE(f.dialogs.calls.empty());
@@ -1381,8 +1426,8 @@ TEST(UserCommands, ManagingUsersKeepsTheFramesShooterInTheList) {
   // The dialog deletes Ann: the list's first user and his first gun become current.
   f.dialogs.manage = [&f] { Users(f.app).RemoveUser(f.ann); };
   f.core.ShooterCommands().OnManageUsers(false);
-  EXPECT_EQ(f.core.currentUser, f.bob);
-  EXPECT_EQ(f.core.currentGun, f.bob->guns.Get(0));
+  EXPECT_EQ(f.core.CurrentUser(), f.bob);
+  EXPECT_EQ(f.core.CurrentGun(), f.bob->guns.Get(0));
   EXPECT_EQ(f.dialogs.calls, (std::vector<std::string>{"password user", "manage", "lines"}));
   // Own details only: the user dialog; Cancel ends the command unsaved.
   f.dialogs.calls.clear();
@@ -1412,11 +1457,11 @@ struct AddressEditor : SubscriptionEditor {
 TEST(OnlineScoreCard, TheCardGoesOutUnderItsOwnShooterAndADeletedShooterTakesItsRoundAlong) {
   UserFrame f;
   f.started.platform.texts[{L"", 799}] = L"nothing to send";
-  ASSERT_EQ(f.core.layout.Load(L"#Version 4\r\n#DISCIPLINE DTL\r\n#Stand \"One\", 0, 0, 0, 0\r\n"
+  ASSERT_EQ(LoadLayoutFromText(f.core,
+                               L"#Version 4\r\n#DISCIPLINE DTL\r\n#Stand \"One\", 0, 0, 0, 0\r\n"
                                L"TRAP 1, \"Trap\", 0, 15, 0.8, 0, 75, 1, 30, 2, 2, 3, 20\r\n"
-                               L"#Target \"A\", 1, 1, 0, 0, S, 10\r\n",
-                               CWorldDefinition::kLoadText),
-            CWorldDefinition::kLoadOk);
+                               L"#Target \"A\", 1, 1, 0, 0, S, 10\r\n"),
+            -1);
   ASSERT_FALSE(f.core.LayoutDisciplineCode().IsEmpty());
   f.ann->Email.Empty();
   f.bob->Email = L"bob@example.org";
@@ -1426,8 +1471,7 @@ TEST(OnlineScoreCard, TheCardGoesOutUnderItsOwnShooterAndADeletedShooterTakesIts
   ASSERT_NE(card, nullptr);
   card->SetShooter(f.ann);
   card->SetComplete(true);
-  f.core.currentUser = f.bob;
-  f.core.currentGun = f.bob->guns.Get(0);
+  f.core.SetShooter(f.bob, f.bob->guns.Get(0), 0);
 
   AddressEditor editor;
   UploadScoreCard(f.core, editor);
@@ -1459,12 +1503,12 @@ TEST(OnlineScoreCard, TheCardGoesOutUnderItsOwnShooterAndADeletedShooterTakesIts
 TEST(UserCommands, SelectUserAndEquipmentEditors) {
   UserFrame f;
   f.core.ShooterCommands().OnSelectUser();  // cancelled
-  EXPECT_EQ(f.core.currentUser, f.ann);
+  EXPECT_EQ(f.core.CurrentUser(), f.ann);
   f.dialogs.selected = UserCommandsPort::SelectedShooter{1, f.bob, f.bob->guns.Get(0)};
   f.views.calls.clear();
   f.core.ShooterCommands().OnSelectUser();
-  EXPECT_EQ(f.core.currentUser, f.bob);
-  EXPECT_EQ(f.core.currentGun, f.bob->guns.Get(0));
+  EXPECT_EQ(f.core.CurrentUser(), f.bob);
+  EXPECT_EQ(f.core.CurrentGun(), f.bob->guns.Get(0));
   EXPECT_EQ(f.views.calls, (std::vector<std::string>{"env0", "env3", "stand0"}));
   f.core.ops.clear();
   f.dialogs.calls.clear();
@@ -1524,7 +1568,7 @@ TEST(EnsureUserHasGun, TheFirstUserWithAGunOrAGunTheUserAddsWhenAsked) {
     f.started.platform.texts[{L"", 419}] = L"!1 has no gun to shoot with.";
     CUserDetails* cat = f.AddUser(L"Cat", 0);
     CUserDetails* dan = f.AddUser(L"Dan", c.otherHasGun ? 1 : 0);
-    f.core.currentUser = cat;
+    f.core.SetShooter(cat, nullptr, 0);
     for (int a : c.answers) f.started.platform.boxAnswers.push_back(a);
     dialogs.ownPassword = c.ownPassword;
     dialogs.user.result = c.dialog;
@@ -1540,11 +1584,11 @@ TEST(EnsureUserHasGun, TheFirstUserWithAGunOrAGunTheUserAddsWhenAsked) {
       EXPECT_EQ(f.started.platform.boxes[0].style, unsigned{msgbox::kYesNo | msgbox::kIconQuestion}) << c.what;
     }
     if (c.otherHasGun) {
-      EXPECT_EQ(f.core.currentUser, dan) << c.what;
-      EXPECT_EQ(f.core.currentGun, dan->guns.Get(0)) << c.what;
+      EXPECT_EQ(f.core.CurrentUser(), dan) << c.what;
+      EXPECT_EQ(f.core.CurrentGun(), dan->guns.Get(0)) << c.what;
     } else {
-      EXPECT_EQ(f.core.currentUser, cat) << c.what;
-      EXPECT_EQ(f.core.currentGun, c.expected == 1 ? cat->guns.Get(0) : nullptr) << c.what;
+      EXPECT_EQ(f.core.CurrentUser(), cat) << c.what;
+      EXPECT_EQ(f.core.CurrentGun(), c.expected == 1 ? cat->guns.Get(0) : nullptr) << c.what;
       // The users file is written only after an OK of the dialog.
       EXPECT_EQ(f.files.HasFile(f.app.usersFile), c.dialog == 1 && c.ownPassword == 1 && c.answers[0] == kIdYes)
           << c.what;
@@ -1553,10 +1597,9 @@ TEST(EnsureUserHasGun, TheFirstUserWithAGunOrAGunTheUserAddsWhenAsked) {
   // A user with a gun: nothing asked, the gun kept. No user at all: nothing to give a gun to.
   Frame f;
   CUserDetails* ann = f.AddUser(L"Ann", 2);
-  f.core.currentUser = ann;
-  f.core.currentGun = ann->guns.Get(1);
+  f.core.SetShooter(ann, ann->guns.Get(1), 0);
   EXPECT_EQ(f.core.EnsureUserHasGun(), 1);
-  EXPECT_EQ(f.core.currentGun, ann->guns.Get(1));
+  EXPECT_EQ(f.core.CurrentGun(), ann->guns.Get(1));
   Frame empty;
   EXPECT_EQ(empty.core.EnsureUserHasGun(), 0);
   EXPECT_TRUE(empty.started.platform.boxes.empty());
@@ -1569,18 +1612,18 @@ TEST(SetShooterFlags, OnlyFlag2MakesTheShooterTheAccessFilesUser) {
   ann->UserID = 4;
   bob->UserID = 9;
   f.core.SetShooter(ann, nullptr, 3);
-  EXPECT_EQ(f.core.accessUser.userId, 4);
-  EXPECT_EQ(f.core.accessUser.name, L"Ann");
+  EXPECT_EQ(f.core.AccessUser().userId, 4);
+  EXPECT_EQ(f.core.AccessUser().name, L"Ann");
   for (int flags : {0, 1, 5, 9}) {
     f.core.SetShooter(bob, nullptr, flags);
-    EXPECT_EQ(f.core.currentUser, bob);
-    EXPECT_EQ(f.core.accessUser.userId, 4) << flags;
+    EXPECT_EQ(f.core.CurrentUser(), bob);
+    EXPECT_EQ(f.core.AccessUser().userId, 4) << flags;
   }
   f.core.ops.clear();
   f.views.calls.clear();
   f.core.SetShooter(bob, bob->guns.Get(0), 2);
-  EXPECT_EQ(f.core.accessUser.userId, 9);
-  EXPECT_EQ(f.core.accessUser.name, L"Bob");
+  EXPECT_EQ(f.core.AccessUser().userId, 9);
+  EXPECT_EQ(f.core.AccessUser().name, L"Bob");
   EXPECT_TRUE(f.core.ops.empty());  // flag 2 alone applies nothing
   EXPECT_TRUE(f.views.calls.empty());
 }
@@ -1593,20 +1636,19 @@ TEST(LoadLayoutFile, AShortcutSelectsItsTargetAndShooter) {
   CUserDetails* bob = f.AddUser(L"Bob", 2);
   bob->UserID = 7;
   bob->guns.Get(1)->GunID = 12;
-  f.core.currentUser = ann;
-  f.core.currentGun = ann->guns.Get(0);
+  f.core.SetShooter(ann, ann->guns.Get(0), 0);
   const CString three = f.LayoutPath(L"three.wdf");
   f.files.AddFile(three, kLayout);
   const LayoutShortcut shortcut{2, 7, 12};
   ASSERT_TRUE(f.core.LoadLayoutFile(three, 0, &shortcut));
   EXPECT_EQ(f.core.CycleState().currentTarget, 2);
-  EXPECT_EQ(f.core.currentUser, bob);
-  EXPECT_EQ(f.core.currentGun, bob->guns.Get(1));
+  EXPECT_EQ(f.core.CurrentUser(), bob);
+  EXPECT_EQ(f.core.CurrentGun(), bob->guns.Get(1));
   // A shooter the list does not have changes nobody; a target beyond the layout selects none.
   const LayoutShortcut stale{9, 99, 1};
   ASSERT_TRUE(f.core.LoadLayoutFile(three, 0, &stale));
   EXPECT_EQ(f.core.CycleState().currentTarget, 0);
-  EXPECT_EQ(f.core.currentUser, bob);
+  EXPECT_EQ(f.core.CurrentUser(), bob);
 }
 
 // The shortcut commands over this frame: the save takes its set-up, an accelerator brings it back.
@@ -1631,8 +1673,7 @@ TEST(ShortcutCommands, ASavedSetUpComesBackByItsAccelerator) {
   f.files.AddFile(f.LayoutPath(L"three.wdf"), kLayout);
   ASSERT_TRUE(f.core.LoadLayoutFile(installed, 0));
   f.core.SelectTarget(2, -1);
-  f.core.currentUser = bob;
-  f.core.currentGun = bob->guns.Get(1);
+  f.core.SetShooter(bob, bob->guns.Get(1), 0);
   MemoryProfileFileStore files;
   ShortcutDialogsAnswering dialogs;
   ShortcutCommands commands(f.app, files, f.core.ShortcutLinks(), dialogs);
@@ -1653,17 +1694,15 @@ TEST(ShortcutCommands, ASavedSetUpComesBackByItsAccelerator) {
   // Another set-up; Shift+Alt+F3 brings the saved one back.
   ASSERT_TRUE(f.core.LoadLayoutFile(f.LayoutPath(L"three.wdf"), 0));
   f.core.SelectTarget(3, -1);
-  f.core.currentUser = ann;
-  f.core.currentGun = ann->guns.Get(0);
+  f.core.SetShooter(ann, ann->guns.Get(0), 0);
   commands.Run(32931);
-  EXPECT_EQ(f.core.currentLayoutPath, installed);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), installed);
   EXPECT_EQ(f.core.CycleState().currentTarget, 2);
-  EXPECT_EQ(f.core.currentUser, bob);
-  EXPECT_EQ(f.core.currentGun, bob->guns.Get(1));
+  EXPECT_EQ(f.core.CurrentUser(), bob);
+  EXPECT_EQ(f.core.CurrentGun(), bob->guns.Get(1));
 
   // Without a shooter and a gun their ids are -1.
-  f.core.currentUser = nullptr;
-  f.core.currentGun = nullptr;
+  f.core.SetShooter(nullptr, nullptr, 0);
   dialogs.answer = {1, L"Nobody", 0, 'B'};
   commands.Run(32926);
   CShortcutStore nobody(f.app, files);
@@ -1679,7 +1718,7 @@ TEST(ShortcutCommands, ASavedSetUpComesBackByItsAccelerator) {
   file.WriteString(L"Shortcut67", L"Layout", L"..\\secret");
   file.WriteString(L"Index", L"Shortcut67", L"4");
   commands.Run(32932);
-  EXPECT_EQ(f.core.currentLayoutPath, installed);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), installed);
 }
 
 TEST(LoadInstalledLayout, TheInstallFoldersLayoutByNameUnlessTheSessionRefuses) {
@@ -1688,11 +1727,11 @@ TEST(LoadInstalledLayout, TheInstallFoldersLayoutByNameUnlessTheSessionRefuses) 
   f.files.AddFile(installed, kLayout);
   RefusingSession& session = InstallSession(f.core, std::make_unique<RefusingSession>());
   EXPECT_EQ(f.core.LoadInstalledLayout(L"club", 0), -1);
-  EXPECT_TRUE(f.core.currentLayoutPath.IsEmpty());
+  EXPECT_TRUE(f.core.CurrentLayoutPath().IsEmpty());
   EXPECT_TRUE(f.core.ops.empty());
   session.answer = true;  // the session lets the layout change now
   EXPECT_EQ(f.core.LoadInstalledLayout(L"club", 2), 0);
-  EXPECT_EQ(f.core.currentLayoutPath, installed);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), installed);
   EXPECT_EQ(f.app.WDFName, installed);
   ASSERT_FALSE(f.core.ops.empty());
   EXPECT_EQ(f.core.ops.front(), "stop");
@@ -1700,7 +1739,7 @@ TEST(LoadInstalledLayout, TheInstallFoldersLayoutByNameUnlessTheSessionRefuses) 
   f.files.AddFile(f.app.installFolder + L"secret.wdf", kLayout);
   for (const wchar_t* name : {L"..\\secret", L"../secret", L"C:\\x", L""}) {
     EXPECT_EQ(f.core.LoadInstalledLayout(name, 0), 0);
-    EXPECT_EQ(f.core.currentLayoutPath, installed) << CString(name).ToUtf8();
+    EXPECT_EQ(f.core.CurrentLayoutPath(), installed) << CString(name).ToUtf8();
   }
 }
 
@@ -1720,26 +1759,26 @@ TEST(CompetitionLayout, SavesThePreviousLayoutAndChangesNothingWhenTheFileDoesNo
   const CString old = f.LayoutPath(L"old.wdf");
   f.files.AddFile(old, "#Version 2\r\n");
   EXPECT_FALSE(f.core.OpenLayoutFile(old, 0xC));
-  EXPECT_EQ(f.core.currentLayoutPath, three);
-  EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), three);
+  EXPECT_EQ(f.core.CurrentLayout().GetTargetCount(), 3);
   EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
   // The competition's layout: the user's layout saved, the competition's current.
   const CString two = f.LayoutPath(L"two.wdf");
   f.files.AddFile(two, kTwo);
   EXPECT_TRUE(f.core.OpenLayoutFile(two, 0xC));
-  EXPECT_EQ(f.core.currentLayoutPath, two);
-  EXPECT_EQ(f.core.layout.GetTargetCount(), 2);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), two);
+  EXPECT_EQ(f.core.CurrentLayout().GetTargetCount(), 2);
   EXPECT_EQ(f.core.SavedLayoutPath(), three);
   EXPECT_EQ(f.core.SavedTarget(), 3);
   EXPECT_EQ(f.core.CycleState().currentTarget, 0);
   f.core.RestorePreviousLayout();
-  EXPECT_EQ(f.core.currentLayoutPath, three);
-  EXPECT_EQ(f.core.layout.GetTargetCount(), 3);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), three);
+  EXPECT_EQ(f.core.CurrentLayout().GetTargetCount(), 3);
   EXPECT_EQ(f.core.CycleState().currentTarget, 3);
   // Without flag 4 nothing is saved.
   EXPECT_TRUE(f.core.OpenLayoutFile(two, 8));
-  EXPECT_EQ(f.core.currentLayoutPath, two);
-  EXPECT_EQ(f.core.layout.GetTargetCount(), 2);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), two);
+  EXPECT_EQ(f.core.CurrentLayout().GetTargetCount(), 2);
   EXPECT_TRUE(f.core.SavedLayoutPath().IsEmpty());
 }
 
@@ -1761,15 +1800,15 @@ TEST(CourseDesignerClosed, TheDesignedLayoutOrTheRecentTheCurrentOrTheStarter) {
     const CString designed = f.LayoutPath(L"designed.wdf");
     if (c.designedExists) f.files.AddFile(designed, kLayout);
     f.layoutWindow.designed = designed;
+    f.files.AddFile(f.LayoutPath(L"current.wdf"), kLayout);
+    if (c.current) f.StartOn(f.LayoutPath(L"current.wdf"));
     if (c.recent) {
       f.files.AddFile(f.LayoutPath(L"recent.wdf"), kLayout);
       f.app.AddRecentLayout(f.LayoutPath(L"recent.wdf"));
     }
-    f.files.AddFile(f.LayoutPath(L"current.wdf"), kLayout);
-    if (c.current) f.core.currentLayoutPath = f.LayoutPath(L"current.wdf");
     f.files.AddFile(f.app.starterLayoutFile, kLayout);
     f.core.OnCourseDesignerClosed(c.wParam);
-    const CString path = f.core.currentLayoutPath;
+    const CString path = f.core.CurrentLayoutPath();
     EXPECT_EQ(path.Mid(path.ReverseFind(L'\\') + 1), CString(c.expected)) << c.what;
     EXPECT_EQ(f.app.WDFName, path) << c.what;
     ASSERT_GE(f.layoutWindow.calls.size(), 2u) << c.what;
@@ -1797,17 +1836,18 @@ TEST(SelectTargetTraps, TheCurrentRecordsTrapsArePrepared) {
   f.files.AddFile(three, kLayout);
   ASSERT_TRUE(f.core.LoadLayoutFile(three, 2));
   ASSERT_TRUE(f.core.SelectTarget(2, -1));
-  // A session rebuilt the target as a pair of traps 1 and 2.
-  LayoutTarget* record = f.core.layout.GetTarget(2);
-  ASSERT_NE(record, nullptr);
-  record->firstTrap = 1;
-  record->secondTrap = 2;
+  // The target a pair of traps 1 and 2, as a session rebuilds it: the layout read again so.
+  std::string pairs = kLayout;
+  pairs.replace(pairs.find("#Target \"B\", 2, 1, 0, 0, S"), 29, "#Target \"B\", 2, 1, 2, 0, D");
+  f.files.AddFile(three, pairs);
+  ASSERT_EQ(f.core.ReloadCurrentLayout(0), -1);
+  ASSERT_TRUE(f.core.SelectTarget(2, -1));
   TrapSession& session = InstallSession(f.core, std::make_unique<TrapSession>());
   f.core.SelectTargetTraps();
   EXPECT_EQ(f.core.CycleState().trapA, 1);
   EXPECT_EQ(f.core.CycleState().trapB, 2);
   EXPECT_EQ(session.prepared, (std::vector<int>{1, 2}));
-  EXPECT_FALSE(f.core.flightFileMissing);
+  EXPECT_FALSE(f.core.FlightFileMissing());
 }
 
 TEST(AtaTrapSettings, TheValuesGoIntoTheDataFoldersCopyOrTheInstalledFileComesBack) {
@@ -1817,7 +1857,7 @@ TEST(AtaTrapSettings, TheValuesGoIntoTheDataFoldersCopyOrTheInstalledFileComesBa
   const CString copy = f.app.dataFolder + L"trap-american-single.wdf";
   f.files.AddFile(installed, trap);
   ASSERT_TRUE(f.core.LoadLayoutFile(installed, 0));
-  ASSERT_NE(f.core.layout.DisciplineFlags() & 0x1F0, 0);
+  ASSERT_NE(f.core.CurrentLayout().DisciplineFlags() & 0x1F0, 0);
   f.core.SelectTarget(2, -1);
 
   // Cancel: nothing written, nothing read again.
@@ -1831,10 +1871,10 @@ TEST(AtaTrapSettings, TheValuesGoIntoTheDataFoldersCopyOrTheInstalledFileComesBa
   f.layoutWindow.ata = AtaTrapAnswer{1, {20, 35, 16, 11, 2.5, 1.5, 3.5}, false};
   f.core.RunCurrentObjectsCommand(32850);
   ASSERT_TRUE(f.files.HasFile(copy));
-  EXPECT_EQ(f.core.currentLayoutPath, copy);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), copy);
   EXPECT_EQ(f.views.worlds.back(), copy);
-  EXPECT_DOUBLE_EQ(f.core.layout.GetDisciplineValue(layout::kStandAngle), 20);
-  EXPECT_DOUBLE_EQ(f.core.layout.GetDisciplineValue(layout::kHighestHeight), 3.5);
+  EXPECT_DOUBLE_EQ(f.core.CurrentLayout().GetDisciplineValue(layout::kStandAngle), 20);
+  EXPECT_DOUBLE_EQ(f.core.CurrentLayout().GetDisciplineValue(layout::kHighestHeight), 3.5);
   EXPECT_EQ(f.core.CycleState().currentTarget, 2);
   EXPECT_EQ(f.core.ops.front(), "stop");
   EXPECT_NE(f.files.Bytes(installed).find("sa=17"), std::string::npos);  // the installed file stays
@@ -1843,8 +1883,8 @@ TEST(AtaTrapSettings, TheValuesGoIntoTheDataFoldersCopyOrTheInstalledFileComesBa
   f.layoutWindow.ata = AtaTrapAnswer{1, {}, true};
   f.core.RunCurrentObjectsCommand(32850);
   EXPECT_FALSE(f.files.HasFile(copy));
-  EXPECT_EQ(f.core.currentLayoutPath, installed);
-  EXPECT_DOUBLE_EQ(f.core.layout.GetDisciplineValue(layout::kStandAngle), 17);
+  EXPECT_EQ(f.core.CurrentLayoutPath(), installed);
+  EXPECT_DOUBLE_EQ(f.core.CurrentLayout().GetDisciplineValue(layout::kStandAngle), 17);
 
   // Not a trap discipline: no dialog.
   const CString three = f.LayoutPath(L"three.wdf");
@@ -1890,15 +1930,15 @@ TEST(DisciplineTables, TheYardageRebuildsTheAmericanTargetsByTheLayoutsVariant) 
     const CString path = f.LayoutPath(c.file);
     f.files.AddFile(path, TrapLayout(2));
     ASSERT_TRUE(f.core.LoadLayoutFile(path, 0));
-    ASSERT_EQ(f.core.layout.GetTrapStandDistance(), 16);
-    const double y16 = f.core.layout.GetStand(3)->y;
+    ASSERT_EQ(f.core.CurrentLayout().GetTrapStandDistance(), 16);
+    const double y16 = f.core.CurrentLayout().GetStand(3)->y;
     f.core.SelectTarget(3, -1);
 
     // Cancel: the layout as it was, the current target kept, the cycle resumed.
     f.core.ops.clear();
     f.core.RunCurrentObjectsCommand(32800);
     EXPECT_EQ(f.layoutWindow.yardageShown, (std::vector<int>{16}));
-    EXPECT_EQ(f.core.layout.GetTrapStandDistance(), 16);
+    EXPECT_EQ(f.core.CurrentLayout().GetTrapStandDistance(), 16);
     EXPECT_EQ(f.core.CycleState().currentTarget, 3);
     EXPECT_EQ(f.core.ops, (std::vector<std::string>{"arcade2"}));
 
@@ -1906,11 +1946,11 @@ TEST(DisciplineTables, TheYardageRebuildsTheAmericanTargetsByTheLayoutsVariant) 
     f.layoutWindow.yardageAnswer = 25;
     f.core.ops.clear();
     f.core.RunCurrentObjectsCommand(32800);
-    EXPECT_EQ(f.core.layout.GetTrapStandDistance(), 25);
-    EXPECT_NEAR(f.core.layout.GetStand(3)->y, y16 - 9 * 0.9144, 1e-9);
-    ASSERT_EQ(f.core.layout.GetTargetCount(), c.targets);
-    EXPECT_EQ(f.core.layout.GetTarget(1)->kind, c.kind);
-    EXPECT_EQ(f.core.layout.GetTarget(1)->markedTrap, c.markedTrap);
+    EXPECT_EQ(f.core.CurrentLayout().GetTrapStandDistance(), 25);
+    EXPECT_NEAR(f.core.CurrentLayout().GetStand(3)->y, y16 - 9 * 0.9144, 1e-9);
+    ASSERT_EQ(f.core.CurrentLayout().GetTargetCount(), c.targets);
+    EXPECT_EQ(f.core.CurrentLayout().GetTarget(1)->kind, c.kind);
+    EXPECT_EQ(f.core.CurrentLayout().GetTarget(1)->markedTrap, c.markedTrap);
     EXPECT_EQ(f.core.CycleState().currentTarget, 0);
     EXPECT_EQ(f.core.ops, (std::vector<std::string>{"select0", "arcade2"}));  // armed by the selection
 
@@ -1943,9 +1983,9 @@ TEST(DisciplineTables, ANewYardageKeepsTheRoundTheTargetCycleHolds) {
     ASSERT_NE(held, nullptr);
     f.layoutWindow.yardageAnswer = 25;
     f.core.RunCurrentObjectsCommand(32800);
-    ASSERT_EQ(f.core.layout.GetTrapStandDistance(), 25);
+    ASSERT_EQ(f.core.CurrentLayout().GetTrapStandDistance(), 25);
     EXPECT_EQ(f.core.CycleState().roundOrder, held);
-    EXPECT_EQ(f.core.layout.GetSquadOrder(0), held);
+    EXPECT_EQ(f.core.GetLayout()->GetSquadOrder(0), held);  // as the views ask for it
     EXPECT_EQ(held->GetTargetCount(), 25);
   }
 }
@@ -1955,8 +1995,8 @@ TEST(DisciplineTables, TheOlympicTableRebuildsTheTargetsFromTheChosenTableAndOpt
   const CString path = f.LayoutPath(L"trap-olympic-single.wdf");
   f.files.AddFile(path, TrapLayout(30));  // tables 1 and 2
   ASSERT_TRUE(f.core.LoadLayoutFile(path, 0));
-  ASSERT_EQ(f.core.layout.GetTrenchTable(), 1);
-  ASSERT_FALSE(f.core.layout.NoMarkedTrap());
+  ASSERT_EQ(f.core.CurrentLayout().GetTrenchTable(), 1);
+  ASSERT_FALSE(f.core.CurrentLayout().NoMarkedTrap());
   f.core.SelectTarget(4, -1);
 
   // Cancel: nothing built, the list not refilled.
@@ -1970,13 +2010,13 @@ TEST(DisciplineTables, TheOlympicTableRebuildsTheTargetsFromTheChosenTableAndOpt
 
   // Table 2 without a marked trap: every target's trap is one of traps 16 to 30, unmarked.
   const auto tableTwoUnmarked = [&f] {
-    EXPECT_EQ(f.core.layout.GetTrenchTable(), 2);
-    EXPECT_TRUE(f.core.layout.NoMarkedTrap());
-    ASSERT_EQ(f.core.layout.GetTargetCount(), layout::kOrderSize);
+    EXPECT_EQ(f.core.CurrentLayout().GetTrenchTable(), 2);
+    EXPECT_TRUE(f.core.CurrentLayout().NoMarkedTrap());
+    ASSERT_EQ(f.core.CurrentLayout().GetTargetCount(), layout::kOrderSize);
     for (int n = 1; n <= layout::kOrderSize; ++n) {
-      EXPECT_GE(f.core.layout.GetTarget(n)->firstTrap, 16) << n;
-      EXPECT_LE(f.core.layout.GetTarget(n)->firstTrap, 30) << n;
-      EXPECT_EQ(f.core.layout.GetTarget(n)->markedTrap, -1) << n;
+      EXPECT_GE(f.core.CurrentLayout().GetTarget(n)->firstTrap, 16) << n;
+      EXPECT_LE(f.core.CurrentLayout().GetTarget(n)->firstTrap, 30) << n;
+      EXPECT_EQ(f.core.CurrentLayout().GetTarget(n)->markedTrap, -1) << n;
     }
   };
   f.layoutWindow.tableAnswer = 2;
@@ -1995,7 +2035,7 @@ TEST(DisciplineTables, TheOlympicTableRebuildsTheTargetsFromTheChosenTableAndOpt
   for (int session = 0; session < 3; ++session) {
     f.core.BuildOlympicTrapTargets();
     tableTwoUnmarked();
-    draws.push_back(TargetTraps(f.core.layout));
+    draws.push_back(TargetTraps(f.core.CurrentLayout()));
   }
   EXPECT_FALSE(draws[0] == draws[1] && draws[1] == draws[2]);
 
@@ -2005,8 +2045,8 @@ TEST(DisciplineTables, TheOlympicTableRebuildsTheTargetsFromTheChosenTableAndOpt
   f.layoutWindow.calls.clear();
   f.core.RunCurrentObjectsCommand(32802);
   EXPECT_EQ(f.layoutWindow.tableShown.back(), 21);
-  EXPECT_EQ(f.core.layout.GetTrenchTable(), 2);
-  EXPECT_TRUE(f.core.layout.NoMarkedTrap());
+  EXPECT_EQ(f.core.CurrentLayout().GetTrenchTable(), 2);
+  EXPECT_TRUE(f.core.CurrentLayout().NoMarkedTrap());
   EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"olympic"}));
 
   // Not an Olympic layout: no dialog.
@@ -2029,19 +2069,19 @@ TEST(SessionAnswers, RandomDoublesAreDrawnAnewAndTheShootersAddressIsKept) {
   for (int t = 0; t < 10; ++t) text += "#Target \"T\", " + std::to_string(t % 5 + 1) + ", 1, 2, 0, S, 0\r\n";
   f.files.AddFile(doubles, text);
   ASSERT_TRUE(f.core.LoadLayoutFile(doubles, 0));
-  ASSERT_NE(f.core.layout.DisciplineFlags() & 0x200, 0);
+  ASSERT_NE(f.core.CurrentLayout().DisciplineFlags() & 0x200, 0);
   std::vector<std::vector<int>> draws;
   for (int session = 0; session < 3; ++session) {
     f.core.BuildRandomTrapTargets();
-    ASSERT_EQ(f.core.layout.GetTargetCount(), 10);
+    ASSERT_EQ(f.core.CurrentLayout().GetTargetCount(), 10);
     for (int n = 1; n <= 10; ++n) {
-      const LayoutTarget* target = f.core.layout.GetTarget(n);
+      const LayoutTarget* target = f.core.CurrentLayout().GetTarget(n);
       EXPECT_EQ(target->kind, layout::kSimultaneousPair) << n;
       EXPECT_EQ(target->stand, (n - 1) % 5 + 1) << n;
       EXPECT_GE(target->firstTrap, 1) << n;
       EXPECT_GE(target->secondTrap, 1) << n;
     }
-    draws.push_back(TargetTraps(f.core.layout));
+    draws.push_back(TargetTraps(f.core.CurrentLayout()));
   }
   EXPECT_FALSE(draws[0] == draws[1] && draws[1] == draws[2]);
 
@@ -2061,10 +2101,10 @@ TEST(DisciplineTables, TheUniversalTrenchTableRebuildsTheTargetsInTheLayoutsOrde
   for (int n = 0; n < layout::kOrderSize; ++n) text += (n > 0 ? ", " : "") + std::to_string(order[n]);
   f.files.AddFile(path, text + "\r\n");
   ASSERT_TRUE(f.core.LoadLayoutFile(path, 0));
-  ASSERT_NE(f.core.layout.DisciplineFlags() & layout::kTrench, 0);
-  const int table = f.core.layout.GetTrenchTable();
+  ASSERT_NE(f.core.CurrentLayout().DisciplineFlags() & layout::kTrench, 0);
+  const int table = f.core.CurrentLayout().GetTrenchTable();
   f.core.SelectTarget(4, -1);
-  const int targets = f.core.layout.GetTargetCount();
+  const int targets = f.core.CurrentLayout().GetTargetCount();
 
   // Cancel: nothing built, the list not refilled.
   f.layoutWindow.calls.clear();
@@ -2072,7 +2112,7 @@ TEST(DisciplineTables, TheUniversalTrenchTableRebuildsTheTargetsInTheLayoutsOrde
   f.core.RunCurrentObjectsCommand(32803);
   EXPECT_EQ(f.layoutWindow.tableShown, (std::vector<int>{table * 10}));
   EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"trench"}));
-  EXPECT_EQ(f.core.layout.GetTargetCount(), targets);
+  EXPECT_EQ(f.core.CurrentLayout().GetTargetCount(), targets);
   EXPECT_EQ(f.core.CycleState().currentTarget, 4);
 
   // Table 2 without a marked trap: the order moved on by five traps, unmarked.
@@ -2081,12 +2121,12 @@ TEST(DisciplineTables, TheUniversalTrenchTableRebuildsTheTargetsInTheLayoutsOrde
   f.layoutWindow.calls.clear();
   f.core.ops.clear();
   f.core.RunCurrentObjectsCommand(32803);
-  EXPECT_EQ(f.core.layout.GetTrenchTable(), 2);
-  EXPECT_TRUE(f.core.layout.NoMarkedTrap());
-  ASSERT_EQ(f.core.layout.GetTargetCount(), layout::kOrderSize);
+  EXPECT_EQ(f.core.CurrentLayout().GetTrenchTable(), 2);
+  EXPECT_TRUE(f.core.CurrentLayout().NoMarkedTrap());
+  ASSERT_EQ(f.core.CurrentLayout().GetTargetCount(), layout::kOrderSize);
   for (int n = 1; n <= layout::kOrderSize; ++n) {
-    EXPECT_EQ(f.core.layout.GetTarget(n)->firstTrap, order[n - 1] + 5) << n;
-    EXPECT_EQ(f.core.layout.GetTarget(n)->markedTrap, -1) << n;
+    EXPECT_EQ(f.core.CurrentLayout().GetTarget(n)->firstTrap, order[n - 1] + 5) << n;
+    EXPECT_EQ(f.core.CurrentLayout().GetTarget(n)->markedTrap, -1) << n;
   }
   EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"trench", "targets"}));
   EXPECT_EQ(f.core.CycleState().currentTarget, 0);
@@ -2098,8 +2138,8 @@ TEST(DisciplineTables, TheUniversalTrenchTableRebuildsTheTargetsInTheLayoutsOrde
   f.layoutWindow.calls.clear();
   f.core.RunCurrentObjectsCommand(32803);
   EXPECT_EQ(f.layoutWindow.tableShown.back(), 21);
-  EXPECT_EQ(f.core.layout.GetTrenchTable(), 2);
-  EXPECT_TRUE(f.core.layout.NoMarkedTrap());
+  EXPECT_EQ(f.core.CurrentLayout().GetTrenchTable(), 2);
+  EXPECT_TRUE(f.core.CurrentLayout().NoMarkedTrap());
   EXPECT_EQ(f.layoutWindow.calls, (std::vector<std::string>{"trench"}));
 
   // Not a trench layout: no dialog.

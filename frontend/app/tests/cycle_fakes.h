@@ -508,6 +508,38 @@ struct FakesJournal {
   Journal& journal;
 };
 
+// The small layout's text: its stands 1 to 6 and traps 1 to 5, then its targets: 1 a single from
+// trap 1 on stand 1, 2 a following pair 2+3 on stand 2 (3 first, 1.5 s apart), 3 a simultaneous
+// pair 4+5 on stand 6, 4 trap B alone on stand 3. A test that needs another target or option
+// loads the places with its own lines (Cycle::LoadLayout).
+inline const std::wstring kCyclePlaces =
+    L"#Version 4\r\n"
+    L"#Stand \"Stand 1\", 0, 0, 0, 0\r\n#Stand \"Stand 2\", 0, 0, 0, 0\r\n#Stand \"Stand 3\", 0, 0, 0, 0\r\n"
+    L"#Stand \"Stand 4\", 0, 0, 0, 0\r\n#Stand \"Stand 5\", 0, 0, 0, 0\r\n#Stand \"Stand 6\", 0, 0, 0, 0\r\n"
+    L"TRAP 1, \"Trap1\", 0, 0, 0\r\nTRAP 2, \"Trap2\", 0, 0, 0\r\nTRAP 3, \"Trap3\", 0, 0, 0\r\n"
+    L"TRAP 4, \"Trap4\", 0, 0, 0\r\nTRAP 5, \"Trap5\", 0, 0, 0\r\n";
+inline const std::wstring kCycleTargets =
+    L"#Target \"Single\", 1, 1, 0, 0, S, 0\r\n#Target \"Following\", 2, 2, 3, 3, F1.5, 0\r\n"
+    L"#Target \"Simultaneous\", 6, 4, 5, -1, D, 0\r\n#Target \"OnlyB\", 3, 0, 2, 0, S, 0\r\n";
+
+// A game target's line: the bird of target t flies from trap p (the plain game rule, no flight).
+inline std::wstring GameLine(int target, int trap) {
+  return L"#Game " + std::to_wstring(target) + L", " + std::to_wstring(trap) +
+         L", \"Duck\", 0, 0, duck, 0, 0, 0, 0\r\n";
+}
+
+// The small layout with target n's line (1 to 4) replaced by another.
+inline std::wstring CycleLayoutWith(int n, const std::wstring& targetLine) {
+  std::wstring text = kCyclePlaces;
+  size_t at = 0;
+  for (int i = 1; i <= 4; ++i) {
+    const size_t end = kCycleTargets.find(L"\r\n", at) + 2;
+    text += i == n ? targetLine + L"\r\n" : kCycleTargets.substr(at, end - at);
+    at = end;
+  }
+  return text;
+}
+
 // A frame on the small layout. Its journal and fakes are made before the frame, which is given
 // them: a test whose own fakes write into the journal makes the journal first and names it here.
 // The demonstration (its command 32994 checked with "DemoMode" on) shooting a target with the
@@ -557,22 +589,8 @@ struct Cycle {
     app.ArcadeOptions = 0;
     app.LaserStartingPosition = 0;
     app.DistanceFormat = 0;
-    core.showShotResultsMode = 1;
-    // Stands 1 to 6, traps 1 to 5, targets: 1 single from trap 1 on stand 1, 2 a following pair
-    // 2+3 on stand 2 (3 first), 3 a simultaneous pair 4+5 on stand 6, 4 trap B alone on stand 3.
-    for (int s = 1; s <= 6; ++s) {
-      LayoutStand* stand = core.layout.AddStand();
-      std::swprintf(stand->name, layout::kNameSize, L"Stand %d", s);
-    }
-    for (int t = 1; t <= 5; ++t) {
-      LayoutTrap* trap = core.layout.AddTrap();
-      std::swprintf(trap->name, layout::kNameSize, L"Trap%d", t);
-    }
-    AddTarget(L"Single", 1, 1, 0, 0, layout::kSingle);
-    LayoutTarget* pair = AddTarget(L"Following", 2, 2, 3, 3, layout::kFollowingPair);
-    pair->pairDelay = 1.5;
-    AddTarget(L"Simultaneous", 6, 4, 5, -1, layout::kSimultaneousPair);
-    AddTarget(L"OnlyB", 3, 0, 2, 0, layout::kSingle);
+    app.ShowShotResultsMode = 1;
+    LoadLayout(kCyclePlaces + kCycleTargets);
   }
 
  private:
@@ -586,15 +604,17 @@ struct Cycle {
   }
 
  public:
-  LayoutTarget* AddTarget(const wchar_t* name, int stand, int a, int b, int marked, int kind) {
-    LayoutTarget* t = core.layout.AddTarget();
-    Name(t->name, name);
-    t->stand = stand;
-    t->firstTrap = a;
-    t->secondTrap = b;
-    t->markedTrap = marked;
-    t->kind = kind;
-    return t;
+  // The layout read from its text as the frame reads one (no target current after it), the
+  // load's own port calls left out of the journal.
+  void LoadLayout(const std::wstring& text) {
+    EXPECT_EQ(LoadLayoutFromText(core, text), -1);
+    j.calls.clear();
+  }
+  // The layout as a file of the data folder's, opened as the layout commands open one.
+  void LoadLayoutFile(const CString& path, const std::wstring& text) {
+    started.platform.files.AddFile(path, CString(text.c_str()).ToUtf8());
+    EXPECT_TRUE(core.LoadLayoutFile(path, 0));
+    j.calls.clear();
   }
   // The start command's session (a single-target session by default), made by the frame's
   // maker and started: its current target runs at once.
@@ -620,7 +640,7 @@ struct Cycle {
   template <class Session = ScriptedSession>
   Session& StartScripted(int type = kSessionSingleTarget) {
     FrameSessionControl& control = core.SessionControl();
-    control.SetSessionMaker(SessionKindFor(type, core.layout.DisciplineFlags()), [this] {
+    control.SetSessionMaker(SessionKindFor(type, core.CurrentLayout().DisciplineFlags()), [this] {
       auto made = std::make_unique<Session>(j);
       scripted = made.get();
       return made;

@@ -245,8 +245,8 @@ std::wstring ClassOf(HWND w) {
 TEST(DesignModeInTheFrame, ToolsPanesPagesSaveAndCloseByMouseAndKeys) {
   DesignModeFrame f;
   CMainFrame& frame = f.Frame();
-  ASSERT_NE(frame.layout.DisciplineFlags() & 0x80000, 0U) << "the shipped New Layout is editable";
-  ASSERT_TRUE(frame.simulatorOpen) << "the emulated unit did not open";
+  ASSERT_NE(frame.CurrentLayout().DisciplineFlags() & 0x80000, 0U) << "the shipped New Layout is editable";
+  ASSERT_TRUE(frame.SimulatorOpened()) << "the emulated unit did not open";
   const HMENU mainMenu = frame.commandBar.GetMenu();
 
   // Ctrl+E: design mode.
@@ -410,9 +410,10 @@ TEST(DesignModeInTheFrame, ToolsPanesPagesSaveAndCloseByMouseAndKeys) {
   EXPECT_FALSE(frame.designMode.IsOpen());
   EXPECT_FALSE(IsWindow(view));
   EXPECT_EQ(frame.layoutDesignView, nullptr);
-  EXPECT_EQ(frame.currentLayoutPath.CompareNoCase(f.saved.c_str()), 0) << t::Utf8(frame.currentLayoutPath.GetString());
-  EXPECT_EQ(frame.layout.GetTargetCount(), 2);
-  EXPECT_EQ(frame.layout.GetTrapCount(), 2);
+  EXPECT_EQ(frame.CurrentLayoutPath().CompareNoCase(f.saved.c_str()), 0)
+      << t::Utf8(frame.CurrentLayoutPath().GetString());
+  EXPECT_EQ(frame.CurrentLayout().GetTargetCount(), 2);
+  EXPECT_EQ(frame.CurrentLayout().GetTrapCount(), 2);
   EXPECT_EQ(frame.commandBar.GetMenu(), mainMenu);
   EXPECT_TRUE(frame.MainView().IsWindowVisible());
   EXPECT_FALSE(f.SectionShown(6));

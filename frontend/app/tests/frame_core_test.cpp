@@ -273,10 +273,9 @@ TEST(FrameCreate, UnknownInitialUserTakesTheFirstUserAndTheNamedGun) {
   f.app.InitialGunName = L"MIROKU";
   f.app.UsableWallLeft = 2.5f;
   ASSERT_TRUE(f.core.OpenSimulatorAndShooter());
-  EXPECT_EQ(f.core.currentUser, ann);
-  EXPECT_EQ(f.core.currentGun, ann->guns.Get(1));
+  EXPECT_EQ(f.core.CurrentUser(), ann);
+  EXPECT_EQ(f.core.CurrentGun(), ann->guns.Get(1));
   EXPECT_EQ(f.window.closes, 0);
-  EXPECT_EQ(f.core.servoExerciseState, 0);
   EXPECT_FLOAT_EQ(f.app.ShooterHeight, 1.62f);
   EXPECT_FLOAT_EQ(f.app.UsableCeilingLeft, 2.5f);
   EXPECT_FLOAT_EQ(f.app.environment.barrelLength, static_cast<float>(ann->guns.Get(1)->barrelLength));
@@ -293,10 +292,10 @@ TEST(FrameCreate, KnownInitialUserIsChosenIgnoringCase) {
   CUserDetails* bob = f.AddUser(L"Bob", {L"B"}, 1.8);
   f.app.InitialUserName = L"bob";
   ASSERT_TRUE(f.core.OpenSimulatorAndShooter());
-  EXPECT_EQ(f.core.currentUser, bob);
+  EXPECT_EQ(f.core.CurrentUser(), bob);
   EXPECT_EQ(f.views.eyeHeights[0], 1.8);
   // The access file works on the shooter chosen at start.
-  EXPECT_EQ(f.core.accessUser.name, L"Bob");
+  EXPECT_EQ(f.core.AccessUser().name, L"Bob");
 }
 
 TEST(FrameCreate, EnvironmentResultsByAutoUpgradeFirmware) {
@@ -330,7 +329,7 @@ TEST(FrameCreate, WithoutTheUnitNoCalibrationIsRead) {
   f.views.calibration = 12;
   f.app.AutoUpgradeFirmware = 1;
   ASSERT_TRUE(f.core.OpenSimulatorAndShooter());
-  EXPECT_FALSE(f.core.simulatorOpen);
+  EXPECT_FALSE(f.core.SimulatorOpened());
   for (const char* never : {"readcal", "unitcal", "servos2"})
     EXPECT_EQ(std::count(f.views.calls.begin(), f.views.calls.end(), never), 0) << never;
 }
@@ -363,7 +362,7 @@ TEST(FrameStartLayout, RecentLayoutIsTakenFromTheLayoutsFolder) {
   f.app.AddRecentLayout(elsewhere);
   f.views.loadable = {inLayouts};
   ASSERT_TRUE(f.core.ChooseStartLayout());
-  EXPECT_STREQ(f.core.currentLayoutPath, inLayouts);
+  EXPECT_STREQ(f.core.CurrentLayoutPath(), inLayouts);
   EXPECT_STREQ(f.app.WDFName, inLayouts);
   EXPECT_TRUE(f.chooser.candidates.empty());
 }
@@ -375,7 +374,7 @@ TEST(FrameStartLayout, WdfNameThenTheStarterLayout) {
   f.app.WDFName = L"C:\\gone.wdf";
   f.views.loadable = {f.app.starterLayoutFile};
   ASSERT_TRUE(f.core.ChooseStartLayout());
-  EXPECT_STREQ(f.core.currentLayoutPath, f.app.starterLayoutFile);
+  EXPECT_STREQ(f.core.CurrentLayoutPath(), f.app.starterLayoutFile);
 
   Frame g;
   g.files.AddFolder(L"C:\\ProgramData\\Mine");
@@ -383,7 +382,7 @@ TEST(FrameStartLayout, WdfNameThenTheStarterLayout) {
   g.app.WDFName = L"C:\\ProgramData\\Mine\\x.wdf";
   g.views.loadable = {g.app.WDFName};
   ASSERT_TRUE(g.core.ChooseStartLayout());
-  EXPECT_STREQ(g.core.currentLayoutPath, L"C:\\ProgramData\\Mine\\x.wdf");
+  EXPECT_STREQ(g.core.CurrentLayoutPath(), L"C:\\ProgramData\\Mine\\x.wdf");
 }
 
 TEST(FrameStartLayout, MissingLayoutWithTheChooserCancelledClosesAndWritesNothing) {
@@ -395,7 +394,7 @@ TEST(FrameStartLayout, MissingLayoutWithTheChooserCancelledClosesAndWritesNothin
   EXPECT_FALSE(f.window.visible);
   ASSERT_EQ(f.chooser.candidates.size(), 1u);
   EXPECT_STREQ(f.chooser.candidates[0], f.app.starterLayoutFile);
-  EXPECT_TRUE(f.core.layoutChooserPath.IsEmpty());
+  EXPECT_TRUE(f.core.LayoutChooserPath().IsEmpty());
   EXPECT_STREQ(f.app.WDFName, L"C:\\gone.wdf");
   EXPECT_EQ(f.files.log.size(), before);
   EXPECT_EQ(f.sleep.total, 0);
@@ -408,24 +407,16 @@ TEST(FrameStartLayout, ALayoutThatFailsToLoadGoesBackToTheChooser) {
   f.AddLayout(L"C:\\L\\good.wdf");
   f.app.WDFName = L"C:\\L\\bad.wdf";
   f.views.loadable = {L"C:\\L\\good.wdf"};
-  f.chooser.answers = {{1, L"C:\\L\\bad.wdf", 3, false}, {1, L"C:\\L\\good.wdf", 5, false}};
+  f.chooser.answers = {{1, L"C:\\L\\bad.wdf", 3}, {1, L"C:\\L\\good.wdf", 5}};
   ASSERT_TRUE(f.core.ChooseStartLayout());
   EXPECT_EQ(f.views.loaded.size(), 3u);
-  EXPECT_STREQ(f.core.currentLayoutPath, L"C:\\L\\good.wdf");
-  EXPECT_STREQ(f.core.layoutChooserPath, L"C:\\L\\good.wdf");
-  EXPECT_EQ(f.core.layoutChooserValue, 5);
+  EXPECT_STREQ(f.core.CurrentLayoutPath(), L"C:\\L\\good.wdf");
+  EXPECT_STREQ(f.core.LayoutChooserPath(), L"C:\\L\\good.wdf");
+  EXPECT_EQ(f.core.LayoutChooserValue(), 5);
   EXPECT_EQ(f.sleep.total, 2000);
   // Hidden for the chooser, shown again once a layout loaded.
   EXPECT_TRUE(f.window.visible);
   EXPECT_EQ(f.window.calls.back(), "show");
-}
-
-TEST(FrameStartLayout, ChooserLeftWithItsExitFlagCloses) {
-  Frame f;
-  f.chooser.answers = {{1, L"C:\\L\\x.wdf", 0, true}};
-  EXPECT_FALSE(f.core.ChooseStartLayout());
-  EXPECT_EQ(f.window.closes, 1);
-  EXPECT_TRUE(f.views.loaded.empty());
 }
 
 // ---- destruction ----------------------------------------------------------------------------
@@ -433,20 +424,24 @@ TEST(FrameStartLayout, ChooserLeftWithItsExitFlagCloses) {
 TEST(FrameDestroy, WritesUserGunAndTargetOnlyWithBoth) {
   Frame f;
   CUserDetails* ann = f.AddUser(L"Ann", {L"Miroku"});
-  f.core.creationComplete = true;
-  f.core.currentUser = ann;
-  f.core.currentGun = nullptr;
-  f.core.WriteExitSettings();
-  EXPECT_FALSE(f.files.HasFile(f.app.settingsFile));
-
+  CUserDetails* cyd = f.AddUser(L"Cyd", {});
   // A creation that stopped (the start layout cancelled) keeps the stored settings as they were.
-  f.core.currentGun = ann->guns.Get(0);
-  f.core.creationComplete = false;
+  f.core.SetShooter(ann, nullptr, 0);
+  ASSERT_NE(f.core.CurrentGun(), nullptr);
   f.core.WriteExitSettings();
   EXPECT_FALSE(f.files.HasFile(f.app.settingsFile));
 
-  f.core.creationComplete = true;
-  for (int t = 0; t < 7; ++t) f.core.layout.AddTarget();
+  // A complete creation, but a shooter without a gun.
+  f.core.CompleteCreation();
+  f.core.SetShooter(cyd, nullptr, 0);
+  f.core.WriteExitSettings();
+  EXPECT_FALSE(f.files.HasFile(f.app.settingsFile));
+
+  f.core.SetShooter(ann, nullptr, 0);
+  // Target 7 of a layout of seven.
+  std::wstring seven = L"#Version 4\r\n#Stand \"S\", 0, 0, 0, 0\r\n";
+  for (int t = 1; t <= 7; ++t) seven += L"#Target \"T" + std::to_wstring(t) + L"\", 1, 0, 0, 0, S, 0\r\n";
+  ASSERT_EQ(LoadLayoutFromText(f.core, seven), -1);
   ASSERT_TRUE(f.core.SelectTarget(7, 0));
   f.core.WriteExitSettings();
   std::string ini = f.files.Bytes(f.app.settingsFile);
@@ -541,10 +536,8 @@ TEST(FrameHandlers, ViewHelpServoExerciseAndUpload) {
     void ArmArcadeShooting(int mode) override { armed.push_back(mode); }
   };
   ArmingFrame g(f.app, f.window, f.views, f.chooser, f.sleep, f.sessionWindow, f.access);
-  g.servoExerciseRunning = true;
   f.app.ArcadeOptions = 2;
   g.OnServoExerciseDone();
-  EXPECT_FALSE(g.servoExerciseRunning);
   EXPECT_TRUE(g.armed.empty());
   f.app.ArcadeOptions = 3;
   g.OnServoExerciseDone();
@@ -766,17 +759,17 @@ TEST(FrameWindowOps, ResultFontSizeCommandsStopAt42And7AndAltZeroSets18) {
 TEST(FrameWindowOps, RefreshViewsOnlyWhenNeededOrForced) {
   PanedFrame f;
   f.app.ViewScene = 3;
-  f.core.WindowOps().viewsNeedRefresh = false;
+  const std::vector<std::string> refresh = {"delete 97", "scene 3", "repaint"};
+  // A new frame's views are drawn at the first refresh, then only when forced.
+  EXPECT_TRUE(f.core.WindowOps().ViewsNeedRefresh());
+  f.core.WindowOps().RefreshViews(false);
+  EXPECT_EQ(f.panes.calls, refresh);
+  EXPECT_FALSE(f.core.WindowOps().ViewsNeedRefresh());
+  f.panes.calls.clear();
   f.core.WindowOps().RefreshViews(false);
   EXPECT_TRUE(f.panes.calls.empty());
   f.core.WindowOps().RefreshViews(true);
-  const std::vector<std::string> refresh = {"delete 97", "scene 3", "repaint"};
   EXPECT_EQ(f.panes.calls, refresh);
-  f.panes.calls.clear();
-  f.core.WindowOps().viewsNeedRefresh = true;
-  f.core.WindowOps().RefreshViews(false);
-  EXPECT_EQ(f.panes.calls, refresh);
-  EXPECT_FALSE(f.core.WindowOps().viewsNeedRefresh);
 }
 
 TEST(FrameWindowOps, ShooterPositionMovesTheShooterOnlyWhenItChanges) {
@@ -789,29 +782,31 @@ TEST(FrameWindowOps, ShooterPositionMovesTheShooterOnlyWhenItChanges) {
   PanedFrame f;
   RelaunchingFrame g(f.app, f.window, f.views, f.chooser, f.sleep, f.sessionWindow, f.access,
                      PanedFrame::WithPanes(f.panes, {}));
-  g.currentUser = f.AddUser(L"Ann", {L"Miroku"}, 1.7);
+  g.SetShooter(f.AddUser(L"Ann", {L"Miroku"}, 1.7), nullptr, 0);
   // Five targets on the third stand; none of them current.
-  for (int s = 0; s < 3; ++s) g.layout.AddStand();
-  for (int t = 0; t < 5; ++t) g.layout.AddTarget()->stand = 3;
+  std::wstring five = L"#Version 4\r\n";
+  for (int s = 1; s <= 3; ++s) five += L"#Stand \"S" + std::to_wstring(s) + L"\", 0, 0, 0, 0\r\n";
+  for (int t = 1; t <= 5; ++t) five += L"#Target \"T" + std::to_wstring(t) + L"\", 3, 0, 0, 0, S, 0\r\n";
+  ASSERT_EQ(LoadLayoutFromText(g, five), -1);
   ASSERT_TRUE(g.SelectTarget(0, 0));
   ASSERT_EQ(g.CycleState().currentStation, 3);
   g.continued = 0;  // the selection armed the arcade lasers
   f.panes.calls.clear();
-  ASSERT_EQ(g.currentUser->shootingPosition, L'S');
+  ASSERT_EQ(g.CurrentUser()->shootingPosition, L'S');
   EXPECT_EQ(g.WindowOps().SetShooterPosition('S', true, 0), 'S');
   EXPECT_TRUE(f.panes.calls.empty());
   EXPECT_EQ(g.continued, 0);
   EXPECT_EQ(g.WindowOps().SetShooterPosition('K', false, 1), 'K');
-  EXPECT_EQ(g.currentUser->shootingPosition, L'K');
+  EXPECT_EQ(g.CurrentUser()->shootingPosition, L'K');
   ASSERT_EQ(f.panes.calls.size(), 1u);
-  EXPECT_EQ(f.panes.calls[0], "shooter 2 0 " + std::to_string(g.currentUser->GetEyeHeight(true)));
+  EXPECT_EQ(f.panes.calls[0], "shooter 2 0 " + std::to_string(g.CurrentUser()->GetEyeHeight(true)));
   EXPECT_EQ(g.continued, 0);
   ASSERT_TRUE(g.SelectTarget(5, 0));
   g.continued = 0;
   f.panes.calls.erase(f.panes.calls.begin() + 1, f.panes.calls.end());
   EXPECT_EQ(g.WindowOps().SetShooterPosition('P', true, 0), 'P');
   ASSERT_EQ(f.panes.calls.size(), 3u);
-  EXPECT_EQ(f.panes.calls[1], "shooter 2 4 " + std::to_string(g.currentUser->GetEyeHeight(false)));
+  EXPECT_EQ(f.panes.calls[1], "shooter 2 4 " + std::to_string(g.CurrentUser()->GetEyeHeight(false)));
   EXPECT_EQ(f.panes.calls[2], "simstop");
   EXPECT_EQ(g.continued, 1);
 }
@@ -822,25 +817,29 @@ TEST(FrameWindowOps, TheStandScaleOfTheCurrentTarget) {
   PanedFrame f;
   f.core.WindowOps().SetStandScale(2.0);
   EXPECT_TRUE(f.panes.calls.empty());
-  for (int i = 0; i < 2; ++i) f.core.layout.AddStand();
-  LayoutTarget* target = f.core.layout.AddTarget();
-  target->stand = 2;
+  // Target 1 on stand 2, target 2 on a stand the layout does not have.
+  ASSERT_EQ(LoadLayoutFromText(f.core,
+                               L"#Version 4\r\n#Stand \"S1\", 0, 0, 0, 0\r\n#Stand \"S2\", 0, 0, 0, 0\r\n"
+                               L"#Target \"T\", 2, 0, 0, 0, S, 0\r\n#Target \"U\", 3, 0, 0, 0, S, 0\r\n"),
+            -1);
   ASSERT_TRUE(f.core.SelectTarget(1, 0));
   f.panes.calls.clear();
   f.core.WindowOps().SetStandScale(0.25);
-  EXPECT_DOUBLE_EQ(f.core.layout.GetStand(2)->factor, 0.25);
-  EXPECT_DOUBLE_EQ(f.core.layout.GetStand(1)->factor, 1.0);
+  EXPECT_DOUBLE_EQ(f.core.CurrentLayout().GetStand(2)->factor, 0.25);
+  EXPECT_DOUBLE_EQ(f.core.CurrentLayout().GetStand(1)->factor, 1.0);
   EXPECT_EQ(f.panes.calls, (std::vector<std::string>{"camera 1 0"}));
-  target->stand = 3;  // no such stand
+  ASSERT_TRUE(f.core.SelectTarget(2, 0));  // no such stand
+  f.panes.calls.clear();
   f.core.WindowOps().SetStandScale(4.0);
-  EXPECT_EQ(f.panes.calls.size(), 1u);
+  EXPECT_TRUE(f.panes.calls.empty());
 }
 
 TEST(FrameWindowOps, StandViewStatusTextsAndTheRifleValue) {
   PanedFrame f;
   // Seven targets on the second stand.
-  for (int s = 0; s < 2; ++s) f.core.layout.AddStand();
-  for (int t = 0; t < 7; ++t) f.core.layout.AddTarget()->stand = 2;
+  std::wstring seven = L"#Version 4\r\n#Stand \"S1\", 0, 0, 0, 0\r\n#Stand \"S2\", 0, 0, 0, 0\r\n";
+  for (int t = 1; t <= 7; ++t) seven += L"#Target \"T" + std::to_wstring(t) + L"\", 2, 0, 0, 0, S, 0\r\n";
+  ASSERT_EQ(LoadLayoutFromText(f.core, seven), -1);
   ASSERT_TRUE(f.core.SelectTarget(7, 0));
   f.panes.calls.clear();
   f.core.WindowOps().ShowStandView();
@@ -930,16 +929,13 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
     PanedFrame f(given);
     // Target 1 a simultaneous pair of traps 1 and 2, target 2 a following pair; the bird on the
     // target's trap A or B.
-    f.core.layout.AddStand();
-    for (int trap = 0; trap < 2; ++trap) f.core.layout.AddTrap();
-    for (int kind : {layout::kSimultaneousPair, layout::kFollowingPair}) {
-      LayoutTarget* target = f.core.layout.AddTarget();
-      target->stand = 1;
-      target->firstTrap = 1;
-      target->secondTrap = 2;
-      target->kind = kind;
-    }
-    f.core.layout.AddGameRule(std::make_unique<cycle_test::FakeRule>(c.target, c.gameA ? 1 : 2));
+    ASSERT_EQ(LoadLayoutFromText(f.core,
+                                 L"#Version 4\r\n#Stand \"S1\", 0, 0, 0, 0\r\n"
+                                 L"TRAP 1, \"T1\", 0, 0, 0\r\nTRAP 2, \"T2\", 0, 0, 0\r\n"
+                                 L"#Target \"Together\", 1, 1, 2, 0, D, 0\r\n"
+                                 L"#Target \"Following\", 1, 1, 2, 0, F1.5, 0\r\n" +
+                                     cycle_test::GameLine(c.target, c.gameA ? 1 : 2)),
+              -1);
     games.flight = c.flight;
     ASSERT_TRUE(f.core.SelectTarget(c.target, 0));
     if (c.launched > 0) {
@@ -965,8 +961,7 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
 
 TEST(FrameWindowOps, TheGunMotionRecordingIsLabelledWithTheEndedTarget) {
   PanedFrame f;
-  ASSERT_EQ(f.core.layout.Load(L"#Version 4\r\n#Target \"One\", 2, 1, 0, 0, S, 0\r\n", CWorldDefinition::kLoadText),
-            CWorldDefinition::kLoadOk);
+  ASSERT_EQ(LoadLayoutFromText(f.core, L"#Version 4\r\n#Target \"One\", 2, 1, 0, 0, S, 0\r\n"), -1);
   f.motion.recording = true;
   f.core.GunMotionPart().LabelGunMotionRecording();  // no client: nothing
   EXPECT_TRUE(f.motion.calls.empty());
@@ -1192,13 +1187,12 @@ TEST(FrameAfterShow, AOneHeadUnitResetsTheLayoutsFollowingPairs) {
     FakeAfterShow after;
     Frame f(WithAfterShow(after));
     f.app.SimulatorHeadCount = static_cast<short>(heads);
-    ASSERT_EQ(f.core.layout.Load(L"#VERSION 3\r\n#STAND s, 0, 0, 0, 0\r\n#TARGET t, 1, 1, 2, 0, 3/1.2\r\n",
-                                 CWorldDefinition::kLoadText),
-              0);
-    ASSERT_EQ(f.core.layout.GetTarget(1)->kind, layout::kFollowingPair);
+    ASSERT_EQ(LoadLayoutFromText(f.core, L"#VERSION 3\r\n#STAND s, 0, 0, 0, 0\r\n#TARGET t, 1, 1, 2, 0, 3/1.2\r\n"),
+              -1);
+    ASSERT_EQ(f.core.CurrentLayout().GetTarget(1)->kind, layout::kFollowingPair);
     f.started.platform.boxes.clear();
     f.core.OnAfterShow();
-    EXPECT_EQ(f.core.layout.GetTarget(1)->kind, heads == 1 ? layout::kReportPair : layout::kFollowingPair);
+    EXPECT_EQ(f.core.CurrentLayout().GetTarget(1)->kind, heads == 1 ? layout::kReportPair : layout::kFollowingPair);
     EXPECT_EQ(f.started.platform.boxes.size(), heads == 1 ? 1u : 0u);
   }
 }
@@ -1328,8 +1322,14 @@ struct CommandLineFrame : Frame {
 // borrowed, so nothing is given back later.
 TEST(FrameBorrowedLayout, AFailedLoadBorrowsNothing) {
   CommandLineFrame f;
-  f.frame.currentLayoutPath = L"C:\\mine.wdf";
-  for (int t = 0; t < 3; ++t) f.frame.layout.AddTarget();
+  // The frame started on its own layout, as window creation starts on "WDFName".
+  f.files.AddFile(L"C:\\mine.wdf",
+                  "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n#TARGET b, 1, 1, 0, 0\r\n"
+                  "#TARGET c, 1, 1, 0, 0\r\n");
+  f.views.loadable.push_back(L"C:\\mine.wdf");
+  f.app.WDFName = L"C:\\mine.wdf";
+  ASSERT_TRUE(f.frame.ChooseStartLayout());
+  ASSERT_EQ(f.frame.ReloadCurrentLayout(0), -1);  // the start's layout read
   ASSERT_TRUE(f.frame.SelectTarget(3, 0));
   // The competition's layout is not there yet: nothing borrowed.
   const CString cup = L"C:\\Cup.wdf";
@@ -1337,9 +1337,9 @@ TEST(FrameBorrowedLayout, AFailedLoadBorrowsNothing) {
   EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
   EXPECT_EQ(f.frame.SavedTarget(), 0);
   f.files.AddFile(cup, "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
-  f.views.loadable = {cup};
+  f.views.loadable.push_back(cup);
   EXPECT_TRUE(f.frame.OpenLayoutFile(cup, 0xC));
-  EXPECT_EQ(f.frame.currentLayoutPath, cup);
+  EXPECT_EQ(f.frame.CurrentLayoutPath(), cup);
   EXPECT_EQ(f.frame.SavedLayoutPath(), CString(L"C:\\mine.wdf"));
   EXPECT_EQ(f.frame.SavedTarget(), 3);
   // A later failure keeps what an earlier borrowing remembered.
@@ -1429,13 +1429,12 @@ TEST(FrameCommandLine, WithoutATextTheProgramsOwnCommandLineIsRead) {
 TEST(FrameCommandLine, AFirstStartAsksForTheRoomThenWelcomes) {
   CommandLineFrame f;
   CUserDetails* ann = f.AddUser(L"Ann", {L"Miroku"});
-  f.frame.currentUser = ann;
-  f.frame.currentGun = ann->guns.Get(0);
+  f.frame.SetShooter(ann, ann->guns.Get(0), 0);
   f.app.SimulatorToWall = 1.5f;
   f.app.SimulatorHeight = 1.0f;
   f.app.ShooterToWall = 3.5f;
   f.app.CeilingHeight = 2.4f;
-  f.frame.CommandLinePart().settingsWereRead = false;
+  EXPECT_FALSE(f.frame.CommandLinePart().ReadSettingsFile());  // no "velkora.ini": a first start
   EXPECT_EQ(f.frame.CommandLinePart().Apply(L"VK2.exe", 1), 1);
   EXPECT_EQ(f.port.calls, (std::vector<std::string>{"room", "welcome"}));
   // The dialog showed the stored distances and its values were stored.
@@ -1447,20 +1446,23 @@ TEST(FrameCommandLine, AFirstStartAsksForTheRoomThenWelcomes) {
   EXPECT_FLOAT_EQ(f.app.ShooterToWall, 4.5f);
   EXPECT_FLOAT_EQ(f.app.CeilingHeight, 2.8f);
   EXPECT_EQ(f.views.calls, std::vector<std::string>{"env3"});  // the simulator view's environment
-  EXPECT_EQ(f.frame.currentGun, ann->guns.Get(0));
+  EXPECT_EQ(f.frame.CurrentGun(), ann->guns.Get(0));
 
   // Cancel: the unit is closed and start-up ends; nothing is stored, no welcome.
   CommandLineFrame g;
-  g.frame.creationComplete = true;
-  g.frame.CommandLinePart().settingsWereRead = false;
-  g.frame.simulatorOpen = true;
+  g.AddUser(L"Ann", {L"Miroku"});
+  ASSERT_TRUE(g.frame.OpenSimulatorAndShooter());  // the unit opened by the window's creation
+  g.frame.CompleteCreation();
+  ASSERT_TRUE(g.frame.SimulatorOpened());
+  g.views.calls.clear();
+  EXPECT_FALSE(g.frame.CommandLinePart().ReadSettingsFile());
   g.port.roomAnswer = false;
   g.app.ShooterToWall = 3.5f;
   EXPECT_EQ(g.frame.CommandLinePart().Apply(L"VK2.exe", 1), 0);
   EXPECT_EQ(g.port.calls, std::vector<std::string>{"room"});
   EXPECT_EQ(g.views.calls, std::vector<std::string>{"stop"});
-  EXPECT_FALSE(g.frame.simulatorOpen);
-  EXPECT_FALSE(g.frame.creationComplete);
+  EXPECT_FALSE(g.frame.SimulatorOpened());
+  EXPECT_FALSE(g.frame.CreationComplete());
   EXPECT_FLOAT_EQ(g.app.ShooterToWall, 3.5f);
 
   // A program that read its settings asks nothing.
@@ -1480,9 +1482,11 @@ TEST(FrameCommandLine, AUnitThatNeedsItsFirmwareIsUsedOnlyAfterTheUpgrade) {
   };
   for (const Case& c : cases) {
     CommandLineFrame f;
+    f.AddUser(L"Ann", {L"Miroku"});
+    ASSERT_TRUE(f.frame.OpenSimulatorAndShooter());  // the unit opened by the window's creation
+    f.views.calls.clear();
     f.check.status = c.status;
     f.check.upgradeAnswer = c.answer;
-    f.frame.simulatorOpen = true;
     EXPECT_EQ(f.frame.CommandLinePart().Apply(L"VK2.exe", 1), c.result) << c.status << " " << c.answer;
     EXPECT_EQ(f.check.calls, c.checks) << c.status;
     EXPECT_EQ(f.views.calls, c.result ? std::vector<std::string>{} : std::vector<std::string>{"stop"}) << c.status;
@@ -1521,16 +1525,16 @@ TEST(FrameSetShooter, AGunOfAnotherShooterIsTakenOnlyWhenShared) {
   CUserDetails* cyd = f.AddUser(L"Cyd", {});
   CGunDetails* perazzi = bob->guns.Get(0);
   f.core.SetShooter(ann, perazzi, 0);
-  EXPECT_EQ(f.core.currentUser, ann);
-  EXPECT_EQ(f.core.currentGun, ann->guns.Get(0));  // not shared: his first gun
+  EXPECT_EQ(f.core.CurrentUser(), ann);
+  EXPECT_EQ(f.core.CurrentGun(), ann->guns.Get(0));  // not shared: his first gun
   perazzi->Sharing = 1;
   f.core.SetShooter(ann, perazzi, 0);
-  EXPECT_EQ(f.core.currentGun, perazzi);
+  EXPECT_EQ(f.core.CurrentGun(), perazzi);
   f.core.SetShooter(ann, ann->guns.Get(1), 0);
-  EXPECT_EQ(f.core.currentGun, ann->guns.Get(1));
+  EXPECT_EQ(f.core.CurrentGun(), ann->guns.Get(1));
   f.core.SetShooter(cyd, nullptr, 0);
-  EXPECT_EQ(f.core.currentUser, cyd);
-  EXPECT_EQ(f.core.currentGun, nullptr);
+  EXPECT_EQ(f.core.CurrentUser(), cyd);
+  EXPECT_EQ(f.core.CurrentGun(), nullptr);
 }
 
 }  // namespace

@@ -977,11 +977,25 @@ struct SquadCommand {
       squad.AddMember(name);
     }
     dialogs.chosen = &squad;
-    dialogs.layoutPath = frame.currentLayoutPath;
+    dialogs.layoutPath = frame.CurrentLayoutPath();
     frame.SessionControl().RunSessionCommand(32898);
     return frame.ActiveSquad() != nullptr && frame.SessionControl().SquadInProgress();
   }
 };
+
+// A layout made current the program's way: its text read by the frame's reload (the views and
+// the window's layout steps are told as for a file). The reload's answer: -1 when it was read.
+inline int LoadLayoutFromText(FrameCore& frame, const std::wstring& text) {
+  return frame.ReloadCurrentLayout(kReloadFromText, text.c_str());
+}
+
+// A shooter of the users list (which owns him and his gun), with one gun of the kind when the
+// kind is not negative: a test makes him current with SetShooter, as the shooter commands do.
+inline CUserDetails* AddShooter(CAppData& app, const wchar_t* name, int gunKind = -1) {
+  auto user = std::make_unique<CUserDetails>(app, name);
+  if (gunKind >= 0) user->guns.Add(std::make_unique<CGunDetails>(app, gunKind));
+  return Users(app).Add(std::move(user));
+}
 
 // A session that answers ConfirmChange as told and counts its score uploads.
 struct RefusingSession : CShootingSession {

@@ -25,7 +25,7 @@ TEST(ProjectorFlightCopy, AShooterChosenWhileABirdFliesOnTheCeilingIsNotReadByTh
   ASSERT_TRUE(WaitUntil([&] { return Asked(f.aim) >= 3; }));  // the bird stepped, unfolded on the ceiling
   f.Choose(f.bob, f.second);
   EXPECT_FALSE(f.projector.AnimationRunning());
-  EXPECT_EQ(f.core.currentGun, &f.second);
+  EXPECT_EQ(f.core.CurrentGun(), &f.second);
   EXPECT_FLOAT_EQ(f.app.ShooterHeight, 1.2f);
   EXPECT_FLOAT_EQ(f.aim.elevation.load(), 1.0f);  // every aim point of the flight was Ann's gun's
 }
@@ -37,10 +37,10 @@ TEST(ProjectorFlightCopy, TheNextFlightTakesTheShooterAndGunChosenMeanwhile) {
   f.Fly(1);
   ASSERT_TRUE(WaitUntil([&] { return Asked(f.aim) >= 3; }));
   EXPECT_FLOAT_EQ(f.aim.elevation.load(), 1.0f);
-  EXPECT_DOUBLE_EQ(f.core.projectorFrame.EyeHeight(), f.ann.GetEyeHeight(false));
+  EXPECT_DOUBLE_EQ(f.core.ProjectorViewsFrame().EyeHeight(), f.ann.GetEyeHeight(false));
   f.Choose(f.bob, f.second);
   EXPECT_FALSE(f.projector.AnimationRunning());
-  EXPECT_DOUBLE_EQ(f.core.projectorFrame.EyeHeight(), f.bob.GetEyeHeight(false));
+  EXPECT_DOUBLE_EQ(f.core.ProjectorViewsFrame().EyeHeight(), f.bob.GetEyeHeight(false));
   f.Fly(1);
   const int before = Asked(f.aim);
   ASSERT_TRUE(WaitUntil([&] { return Asked(f.aim) >= before + 3; }));
@@ -55,11 +55,11 @@ TEST(ProjectorFlightCopy, TheLoopStepsABirdWhileItsShotIsScoredAndItsFallCounted
   f.Fly(1);
   CGameTarget* bird = f.Bird();
   ASSERT_NE(bird, nullptr);
-  LayoutGameTargets games(f.core.layout);
+  LayoutGameTargets games(f.core.CurrentLayout());
   const auto scoring = [&] {
     games.ShowNormalImages(bird);
     games.ShowHighlightImages(bird);
-    const int falling = f.core.projectorLaunch.CountFallingTargets();
+    const int falling = f.core.ProjectorLaunch().CountFallingTargets();
     std::this_thread::yield();
     return falling;
   };

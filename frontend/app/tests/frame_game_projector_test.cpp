@@ -11,6 +11,7 @@
 #include "app/frame_core.h"
 #include "cycle_fakes.h"
 #include "frame_fakes.h"
+#include "game_items_first.h"
 #include "data/target_round.h"
 #include "modes/game_items.h"
 #include "modes/game_target.h"
@@ -55,31 +56,25 @@ class StepHost : public ProjectorViewHost {
   void MakeClayPictures(std::uint32_t, std::uint32_t) override {}  // no clay pictures in a step
 };
 
-struct GameProjector : Cycle {
+struct GameProjector : GameItemsFirst, Cycle {
   explicit GameProjector(WindowlessPorts given = {}) : Cycle(given) {}
-  RecordingReporter reporter;
-  FakePictures pictures;
-  GameModeContext context{app, reporter, pictures};
-  // A bird of the layout's target on a trap, which the target's selection finds.
-  CGameTarget* LayoutBird(const wchar_t* delay, const wchar_t* target, const wchar_t* trap) {
-    std::vector<CString> fields = {L"#GAME",    target, trap,   L"bird", delay, L"0.05",
-                                   L"pheasant", L"1",   L"0.8", L"0.4",  L"0.2"};
-    auto bird = std::make_unique<CGameTarget>(context, nullptr, &fields);
-    CGameTarget* kept = bird.get();
-    core.layout.AddGameRule(std::move(bird));
-    return kept;
+  // A bird of the layout's target on a trap (the layout read again with its line), which the
+  // target's selection finds.
+  CGameTarget* LayoutBird(const wchar_t* delay, int target, int trap) {
+    LoadLayout(kCyclePlaces + kCycleTargets + BirdLine(target, trap, delay));
+    return LayoutBirdOf(core.CurrentLayout(), target, trap);
   }
 };
 
 TEST(FrameGameProjector, StepsSetTheFlightTimeDrawAndReportTheTargetsState) {
   GameProjector c;
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
-  FrameProjectorPort& port = c.core.projectorFrame;
+  FrameProjectorPort& port = c.core.ProjectorViewsFrame();
   EXPECT_FALSE(port.HasGameTargets());
   bool falling = true, finished = true;
   EXPECT_FALSE(port.BeginFlight()->StepGameTarget(0, 0.1, nullptr, 0, 0, falling, finished));
 
-  CGameTarget* bird = c.LayoutBird(L"0.5", L"3", L"5");  // target 3's bird on its trap B
+  CGameTarget* bird = c.LayoutBird(L"0.5", 3, 5);  // target 3's bird on its trap B
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
   ASSERT_EQ(c.core.CycleState().gameTargetB, bird);
   EXPECT_TRUE(port.HasGameTargets());
@@ -123,20 +118,19 @@ TEST(FrameGameProjector, StepsSetTheFlightTimeDrawAndReportTheTargetsState) {
 // object of kind "S".
 TEST(FrameGameProjector, TheDisplayFlagsAndTheTowerPoleAreTheLayouts) {
   GameProjector c;
-  FrameProjectorPort& port = c.core.projectorFrame;
+  FrameProjectorPort& port = c.core.ProjectorViewsFrame();
   float pole[3] = {};
   EXPECT_FALSE(port.TowerPole(pole));
-  ASSERT_EQ(c.core.layout.Load(L"#VERSION 3\r\n#OPTIONS skeet\r\n#OBJECT \"Tree\", \"Oak\", 0, 1, 2, 3\r\n"
-                               L"#OBJECT \"Stake\", \"Pole\", 0, 4.5, 18, 0.25\r\n",
-                               CWorldDefinition::kLoadText),
-            0);
+  c.LoadLayout(
+      L"#VERSION 3\r\n#OPTIONS skeet\r\n#OBJECT \"Tree\", \"Oak\", 0, 1, 2, 3\r\n"
+      L"#OBJECT \"Stake\", \"Pole\", 0, 4.5, 18, 0.25\r\n");
   ASSERT_TRUE(port.TowerPole(pole));
   EXPECT_FLOAT_EQ(pole[0], 4.5f);
   EXPECT_FLOAT_EQ(pole[1], 18.0f);
   EXPECT_FLOAT_EQ(pole[2], 0.25f);
   EXPECT_EQ(port.DisplayFlags() & 0x1000u, 0x1000u);
   EXPECT_EQ(port.DisplayFlags() & 0x7000000u, 0u);
-  ASSERT_EQ(c.core.layout.Load(L"#VERSION 3\r\n#OPTIONS static\r\n", CWorldDefinition::kLoadText), 0);
+  c.LoadLayout(L"#VERSION 3\r\n#OPTIONS static\r\n");
   EXPECT_FALSE(port.TowerPole(pole));
   EXPECT_EQ(port.DisplayFlags() & 0x7000000u, 0x2000000u);
 }
@@ -147,25 +141,26 @@ TEST(FrameGameProjector, TheDisplayFlagsAndTheTowerPoleAreTheLayouts) {
 TEST(FrameGameProjector, APlinkingTargetWhoseTrapIsNotLaunchedIsPlacedThroughTheLaunchedOnes) {
   GameProjector c;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
-  FrameProjectorPort& port = c.core.projectorFrame;
+  FrameProjectorPort& port = c.core.ProjectorViewsFrame();
   c.views.launched = {c.core.CycleState().trapA};
   ASSERT_EQ(c.core.CycleState().trapA, 1);
-  const int flags = c.core.layout.DisciplineFlags();
   struct Case {
     const char* name;
-    int layoutFlags, trap;
+    const wchar_t* option;
+    int trap;
     float y;
     std::uint16_t error;
     float u;
   } cases[] = {
-      {"the launched trap itself", layout::kStatic, 1, 5, 0, 102},
-      {"a standing target's trap", layout::kStatic, 3, 5, 0, 102},
-      {"a pop-up target's trap", layout::kPopup, 4, 5, 0, 102},
-      {"not a plinking layout", 0, 3, 5, 4, 0},
-      {"another refusal is not retried", layout::kStatic, 1, -5, 13, 0},
+      {"the launched trap itself", L"static", 1, 5, 0, 102},
+      {"a standing target's trap", L"static", 3, 5, 0, 102},
+      {"a pop-up target's trap", L"popup", 4, 5, 0, 102},
+      {"not a plinking layout", L"", 3, 5, 4, 0},
+      {"another refusal is not retried", L"static", 1, -5, 13, 0},
   };
   for (const Case& k : cases) {
-    c.core.layout.SetDisciplineFlags((flags & ~(layout::kPopup | layout::kStatic | layout::kLight)) | k.layoutFlags);
+    c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options " + k.option + L"\r\n");
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
     ProjectRecord r{};
     r.point[0] = 2;
     r.point[1] = k.y;
@@ -177,7 +172,7 @@ TEST(FrameGameProjector, APlinkingTargetWhoseTrapIsNotLaunchedIsPlacedThroughThe
     }
   }
   // Before any trap is launched nothing is placed (target 4 has no trap A).
-  c.core.layout.SetDisciplineFlags(flags | layout::kStatic);
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options static\r\n");
   ASSERT_TRUE(c.core.SelectTarget(4, 0));
   ASSERT_EQ(c.core.CycleState().trapA, 0);
   ProjectRecord r{};
@@ -187,24 +182,24 @@ TEST(FrameGameProjector, APlinkingTargetWhoseTrapIsNotLaunchedIsPlacedThroughThe
 
 TEST(FrameGameProjector, TheRoundsStatesOnlyForTargetsOnTheWallAndTheDisplayModes) {
   GameProjector c;
-  FrameProjectorPort& port = c.core.projectorFrame;
-  // The layout's round of targets 1 and 2, chosen from the main form's target list.
-  auto made = std::make_unique<CTargetRound>();
-  made->PushBackInt(1);
-  made->PushBackInt(2);
-  ASSERT_TRUE(c.core.layout.AddRound(std::move(made)));
+  FrameProjectorPort& port = c.core.ProjectorViewsFrame();
+  // The layout's round of targets 1 and 2, chosen from the main form's target list: its targets
+  // are not on the wall, so no states.
+  const std::wstring round = L"#Round 1,2\r\n";
+  c.LoadLayout(kCyclePlaces + kCycleTargets + round);
   c.panels.itemData[0] = -1;
   c.core.OnTargetSelected(0);
-  CTargetRound& round = *c.core.layout.GetSquadOrder(0);
-  ASSERT_EQ(c.core.CycleState().roundOrder, &round);
-  const int flags = c.core.layout.DisciplineFlags();
-  c.core.layout.SetDisciplineFlags(flags & ~(layout::kPopup | layout::kStatic | layout::kLight));
+  ASSERT_NE(c.core.CycleState().roundOrder, nullptr);
   EXPECT_EQ(port.GameTargetStates(), nullptr);
-  c.core.layout.SetDisciplineFlags(flags | layout::kStatic);
+  // The same round of standing targets: its two targets' states.
+  c.LoadLayout(kCyclePlaces + kCycleTargets + round + L"#Options static\r\n");
+  c.core.OnTargetSelected(0);
+  CTargetRound* order = c.core.CycleState().roundOrder;
+  ASSERT_NE(order, nullptr);
   std::vector<TargetStateRow>* states = port.GameTargetStates();
   ASSERT_NE(states, nullptr);
   EXPECT_EQ(states->size(), 2u);
-  EXPECT_EQ(states, &round.GetTargetStates(c.core.layout));
+  EXPECT_EQ(states, &order->GetTargetStates(c.core.CurrentLayout()));
   c.core.ForgetLayoutObjects();  // a layout read lets go of its round
   EXPECT_EQ(port.GameTargetStates(), nullptr);
 
@@ -292,7 +287,10 @@ struct ShownWindow : ProjectorWindowPort {
   int FlightTimeMs() override { return 0; }
   void ShowIdleScreen() override {}  // as LaunchTarget
   void PlaceAgain() override {}      // as LaunchTarget
-  void ShowCurrentTargets() override { calls->push_back("targets"); }
+  // Recorded once the test names its record (the fixture's own first layout goes unrecorded).
+  void ShowCurrentTargets() override {
+    if (calls != nullptr) calls->push_back("targets");
+  }
 };
 
 // The views keep the round's target states to paint the targets standing on the wall. Every way
@@ -313,12 +311,10 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
     OneViewLaunchPort port;
     ports.projectorLaunch = &port;
     GameProjector c(ports);
-    GameModeItems items{c.context};
-    c.core.layout.SetItemFactory(items);
     StepHost host;
     CProjectorView view(c.app, host);
     view.SetClientSize(800, 600);
-    view.Attach(&c.core.projectorFrame, nullptr);
+    view.Attach(&c.core.ProjectorViewsFrame(), nullptr);
     port.view = &view;
     window.calls = &port.calls;
     // Five still game targets without a flight.
@@ -362,7 +358,7 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
         {"the competition's end",
          [&] {
            c.core.RestorePreviousLayout();
-           return c.core.currentLayoutPath == file;
+           return c.core.CurrentLayoutPath() == file;
          },
          5, "mode 2"},
         {"the same file again", [&] { return c.core.ReloadCurrentLayout(0) == -1; }, 5, "mode 2"},
@@ -372,11 +368,11 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
       SCOPED_TRACE(k.what);
       // The views show the current round's targets, as a session or the projector's arrival has
       // them placed.
-      c.core.projectorLaunch.PrepareGameTargets(true);
+      c.core.ProjectorLaunch().PrepareGameTargets(true);
       port.calls.clear();
       buttons.set.clear();
       ASSERT_TRUE(k.read());
-      ASSERT_EQ(c.core.layout.GetTargetCount(), k.targets);
+      ASSERT_EQ(c.core.CurrentLayout().GetTargetCount(), k.targets);
       paint();  // reads freed rows unless the views let go of the old ones
       const auto at = [&port](const char* call) {
         return std::find(port.calls.begin(), port.calls.end(), call) - port.calls.begin();
@@ -392,7 +388,7 @@ TEST(FrameGameProjector, EveryLayoutReadTakesTheOldRoundFromTheViewsAndSetsTheMo
         EXPECT_EQ(at("reset"), none);
       }
       // The views hold the rows the frame holds now, and no others.
-      const std::vector<TargetStateRow>* states = c.core.projectorFrame.GameTargetStates();
+      const std::vector<TargetStateRow>* states = c.core.ProjectorViewsFrame().GameTargetStates();
       EXPECT_EQ(view.GameTargetCount(), states != nullptr ? static_cast<int>(states->size()) : 0);
       if (states != nullptr) {
         EXPECT_EQ(states->size(), static_cast<size_t>(k.targets));

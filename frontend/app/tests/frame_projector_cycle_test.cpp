@@ -25,6 +25,8 @@ using cycle_test::FakeRule;
 using cycle_test::FakesJournal;
 using cycle_test::Journal;
 using cycle_test::JournalledWindow;
+using cycle_test::kCyclePlaces;
+using cycle_test::kCycleTargets;
 using cycle_test::RecordingCyclePort;
 
 // The projector's fakes, made with their journal before the frame.
@@ -40,7 +42,7 @@ struct ProjectorCycle : ProjectorFakes, Cycle {
   // The countdown's indicator as the window build gives it: the frame's own projector cycle steps.
   struct StepsCountdown final : CountdownIndicator {
     explicit StepsCountdown(FrameCore& frame) : frame(frame) {}
-    void SetStatusIndicator(int value, int total) override { frame.projectorCycle.SetStatusIndicator(value, total); }
+    void SetStatusIndicator(int value, int total) override { frame.ProjectorSteps().SetStatusIndicator(value, total); }
     FrameCore& frame;
   } countdown{core};
   // Only the fakes' addresses are kept while the frame is made (the countdown is made after it).
@@ -104,7 +106,8 @@ TEST(ProjectorCycle, AGameTargetThatStartsWithoutTextsSilencesTheViews) {
   WindowlessPorts given;
   given.gameTargets = &games;
   ProjectorCycle c(given, &j);
-  c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));  // target 1's bird on trap 1
+  c.LoadLayout(cycle_test::kCyclePlaces + cycle_test::kCycleTargets +
+               cycle_test::GameLine(1, 1));  // target 1's bird on trap 1
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
   ASSERT_NE(c.core.CycleState().gameTargetA, nullptr);
   c.StartSession();  // its target runs
@@ -205,15 +208,15 @@ TEST(ProjectorCycle, TheSessionsStartAndEndOnTheViews) {
   } cases[] = {{"results dropped", false, "detach reset"}, {"a practical layout keeps them", true, "detach kept"}};
   for (const Case& k : cases) {
     ProjectorCycle c;
-    if (k.practical) c.core.layout.SetPlayOptions(layout::kPractical);
+    if (k.practical) c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options practical\r\n");
     c.StartSession();
     c.j.calls.clear();
     c.core.ResetAfterSession();
     EXPECT_EQ(c.Projector({"start target", "detach"}), (std::vector<std::string>{"start target", k.detach})) << k.name;
   }
   ProjectorCycle c;
-  c.core.projectorCycle.OnSessionStarting();
-  c.core.projectorCycle.OnSessionStopped();
+  c.core.ProjectorSteps().OnSessionStarting();
+  c.core.ProjectorSteps().OnSessionStopped();
   EXPECT_EQ(c.Projector({"reset for session", "no message"}),
             (std::vector<std::string>{"reset for session", "no message"}));
   // No window: the pane's view is still reset, and no message to clear.
@@ -221,15 +224,15 @@ TEST(ProjectorCycle, TheSessionsStartAndEndOnTheViews) {
   c.projector.exists = false;
   c.port.window = false;
   c.port.pane = true;
-  c.core.projectorCycle.OnSessionStarting();
-  c.core.projectorCycle.OnSessionStopped();
+  c.core.ProjectorSteps().OnSessionStarting();
+  c.core.ProjectorSteps().OnSessionStopped();
   EXPECT_EQ(c.Projector({"reset for session", "no message"}), (std::vector<std::string>{"reset for session"}));
 }
 
 TEST(ProjectorCycle, TheLayoutsCaptionGoesToTheViews) {
   ProjectorCycle c;
-  ASSERT_EQ(c.core.layout.Load(L"#VERSION 3\r\n#CAPTION \"Sporting, stand 3\"\r\n", CWorldDefinition::kLoadText), 0);
-  c.core.projectorCycle.ShowLayoutCaption();
+  c.LoadLayout(L"#VERSION 3\r\n#CAPTION \"Sporting, stand 3\"\r\n");
+  c.core.ProjectorSteps().ShowLayoutCaption();
   EXPECT_TRUE(c.j.Has("caption Sporting, stand 3"));
 }
 
@@ -278,12 +281,20 @@ TEST(ProjectorCycle, TheStopMotionGroupFollowsTheLaserModeWhenTheProjectorShowsT
       {"the unit shows them, the pane too", true, true, 2, "stop motion aim on"},
       {"the unit shows them, no pane", true, false, 2, nullptr},
   };
+  // The frame's second projector view, which takes the main view's pane with "UnifiedView".
+  struct PaneView : QuietTargetPanes {
+    bool HasProjectorView() override { return true; }
+  };
   for (const Case& k : cases) {
-    ProjectorCycle c;
+    PaneView paneView;
+    WindowlessPorts given;
+    given.targetPanes = &paneView;
+    ProjectorCycle c(given);
     c.views.open = k.simulatorOpen;
-    c.core.PanesPart().projectorInPane = k.inPane;
+    c.app.UnifiedView = k.inPane ? 1 : 0;
+    ASSERT_EQ(c.core.PanesPart().UpdateProjectorPane(true), k.inPane);
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
-    c.core.projectorCycle.SetStopMotionShotAim(k.mode == 2);
+    c.core.ProjectorSteps().SetStopMotionShotAim(k.mode == 2);
     if (k.call != nullptr)
       EXPECT_TRUE(c.j.Has(k.call)) << k.name;
     else
@@ -310,9 +321,10 @@ TEST(ProjectorCycle, ACreditWarningShowsOnTheWallWhileItsBoxIsUp) {
     c.app.ArcadeOptions = k.arcade;
     c.projector.exists = k.window;
     // Ann pays per clay, one credit left: the pair costs two.
-    c.core.accessUser = cycle_test::AnnsAccount(c, kPayRefuseUncovered | kPayPerClay, -1);
-    CUserDetails ann(c.app, L"Ann");
-    c.core.currentUser = &ann;
+    const AccessShooter account = cycle_test::AnnsAccount(c, kPayRefuseUncovered | kPayPerClay, -1);
+    CUserDetails* ann = AddShooter(c.app, L"Ann");
+    ann->UserID = account.userId;
+    c.core.SetShooter(ann, nullptr, 2);  // the access file's current user too
     ASSERT_TRUE(c.core.SelectTarget(3, 0));
     c.j.calls.clear();
     c.core.RunTarget(0);
@@ -324,7 +336,7 @@ TEST(ProjectorCycle, ACreditWarningShowsOnTheWallWhileItsBoxIsUp) {
     } else {
       EXPECT_EQ(c.j.Count("group message"), 0) << k.name;
     }
-    c.core.currentUser = nullptr;
+    c.core.SetShooter(nullptr, nullptr, 0);
   }
   UserAccessFile::ResetCache();
 }
@@ -404,7 +416,7 @@ TEST(ProjectorCycle, TheWindowMadeShowsTheShotDisplayAndMakesTheArcadeGameWhenId
     if (!k.running) c.core.SessionControl().StartSession(k.sessionMode, 0);  // stopped
     ASSERT_EQ(c.core.TargetRun().sessionRunning, k.running);
     c.j.calls.clear();
-    c.core.projectorCycle.OnWindowCreated(k.blank);
+    c.core.ProjectorSteps().OnWindowCreated(k.blank);
     EXPECT_EQ(c.Projector({"redraw views", "make arcade", "idle screen"}), k.calls) << k.name;
   }
 }
@@ -449,20 +461,22 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   given.rifleWindow = &rifleWindow;
   Cycle c(given);
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
-  CGunDetails rifle(c.app, gun::kRifle);
-  c.core.currentGun = &rifle;
+  CUserDetails* shooter = AddShooter(c.app, L"Ann", gun::kRifle);
+  CGunDetails& rifle = *shooter->guns.Get(0);
+  c.core.SetShooter(shooter, &rifle, 0);
   ProjectorAimRecord aim;
   const float at[3] = {2, 30, 1.5f};
-  EXPECT_FALSE(c.core.projectorFrame.BeginFlight()->AimPoint(4, 1, 0.5, at,
-                                                             aim));  // trap 4 not launched yet: no place on the wall
+  EXPECT_FALSE(
+      c.core.ProjectorViewsFrame().BeginFlight()->AimPoint(4, 1, 0.5, at,
+                                                           aim));  // trap 4 not launched yet: no place on the wall
   c.views.launched = {4};
-  ASSERT_TRUE(c.core.projectorFrame.BeginFlight()->AimPoint(4, 1, 0.5, at, aim));
+  ASSERT_TRUE(c.core.ProjectorViewsFrame().BeginFlight()->AimPoint(4, 1, 0.5, at, aim));
   EXPECT_EQ(launch.perfect, 0);  // a rifle has no perfect shot of a shotgun
   EXPECT_FLOAT_EQ(aim.u, 402.0f);
   EXPECT_FLOAT_EQ(aim.v, 1.5f);
   EXPECT_EQ(aim.flag, 0);
-  EXPECT_FALSE(c.core.projectorFrame.BeginFlight()->AimPoint(4, 1, 0.5, nullptr, aim));  // no sample
-  EXPECT_FALSE(c.core.projectorFrame.BeginFlight()->AimPoint(5, 2, 0.5, at, aim));       // trap 5 not launched
+  EXPECT_FALSE(c.core.ProjectorViewsFrame().BeginFlight()->AimPoint(4, 1, 0.5, nullptr, aim));  // no sample
+  EXPECT_FALSE(c.core.ProjectorViewsFrame().BeginFlight()->AimPoint(5, 2, 0.5, at, aim));       // trap 5 not launched
   EXPECT_EQ(aim.flag, 0);
 
   // With the rifle simulation the point is where its bullet meets the clay.
@@ -474,7 +488,7 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   simulation.SetTarget(100.0, 0.2, 1.5);
   shots.gun = &rifle;
   rifleWindow.simulation = &simulation;  // the window made it
-  ASSERT_TRUE(c.core.projectorFrame.BeginFlight()->AimPoint(4, 1, 0.5, at, aim));
+  ASSERT_TRUE(c.core.ProjectorViewsFrame().BeginFlight()->AimPoint(4, 1, 0.5, at, aim));
   // The same computation asked alone hands its shot over; the window's last shot is left alone.
   RifleShotGroup shot;
   float impact[3];
@@ -485,7 +499,6 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
   EXPECT_FLOAT_EQ(aim.u, at[0] + shot.miss[0] + 400.0f);
   EXPECT_FLOAT_EQ(aim.v, at[2] + shot.miss[2]);
   rifleWindow.simulation = nullptr;
-  c.core.currentGun = nullptr;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "data/user_details.h"
 #include "foundation/number_text.h"
 #include "frame_fakes.h"
+#include "game_items_first.h"
 #include "modes/game_target.h"
 #include "modes_test_support.h"
 
@@ -21,6 +22,8 @@ namespace vk::testing {
 namespace {
 
 using cycle_test::Cycle;
+using cycle_test::kCyclePlaces;
+using cycle_test::kCycleTargets;
 
 struct PreparedFlight {
   int slot = 0;
@@ -110,31 +113,36 @@ struct LaunchFakes {
   ShownProjector projector;
 };
 
-struct Launch : LaunchFakes, Cycle {
-  RecordingReporter reporter;
-  FakePictures pictures;
-  GameModeContext context{app, reporter, pictures};
-  explicit Launch(WindowlessPorts given = {}) : Cycle(WithLaunch(*this, given)) { views.flight = 1.0f; }
+struct Launch : LaunchFakes, GameItemsFirst, Cycle {
+  explicit Launch(WindowlessPorts given = {}) : Cycle(WithLaunch(*this, given)) {
+    views.flight = 1.0f;
+    port.calls.clear();  // the fixture's own first layout
+  }
   static WindowlessPorts WithLaunch(LaunchFakes& fakes, WindowlessPorts given) {
     given.projectorLaunch = &fakes.port;
     given.projectorWindow = &fakes.projector;
     return given;
   }
-  // A bird of target 3 on trap 4 (field 20: its fall picture, "*" for none).
-  std::unique_ptr<CGameTarget> Bird(const wchar_t* delay, const wchar_t* fallPicture = L"fall", int target = 3,
-                                    int trap = 4) {
-    std::vector<CString> fields = {L"#GAME", IntText(target), IntText(trap), L"bird", delay, L"0.05", L"pheasant",
-                                   L"1",     L"0.8",          L"0.4",        L"0.2"};
-    while (fields.size() < 20) fields.emplace_back(L"0");
-    fields.emplace_back(fallPicture);
-    return std::make_unique<CGameTarget>(context, nullptr, &fields);
+  // Birds given to the layout as its "#GAME" lines, the layout read again with them (and the
+  // options line): each of its target on its trap, as the target's selection finds them.
+  struct Bird {
+    const wchar_t* delay;
+    const wchar_t* fallPicture = L"fall";
+    int target = 3, trap = 4;
+  };
+  std::vector<CGameTarget*> LayoutBirds(const std::vector<Bird>& birds, const std::wstring& options = L"") {
+    std::wstring text = kCyclePlaces + kCycleTargets + options;
+    for (const Bird& b : birds) text += BirdLine(b.target, b.trap, b.delay, b.fallPicture);
+    LoadLayout(text);
+    port.calls.clear();  // the read's own
+    std::vector<CGameTarget*> made;
+    for (const Bird& b : birds) made.push_back(LayoutBirdOf(core.CurrentLayout(), b.target, b.trap));
+    return made;
   }
-  // The same bird given to the layout, which the target's selection finds.
-  CGameTarget* LayoutBird(const wchar_t* delay, const wchar_t* fallPicture = L"fall", int target = 3, int trap = 4) {
-    std::unique_ptr<CGameTarget> bird = Bird(delay, fallPicture, target, trap);
-    CGameTarget* kept = bird.get();
-    core.layout.AddGameRule(std::move(bird));
-    return kept;
+  // A bird of target 3 on trap 4 (its fall picture "*" for none).
+  CGameTarget* LayoutBird(const wchar_t* delay, const wchar_t* fallPicture = L"fall", int target = 3, int trap = 4,
+                          const std::wstring& options = L"") {
+    return LayoutBirds({{delay, fallPicture, target, trap}}, options)[0];
   }
 };
 
@@ -172,10 +180,10 @@ TEST(ProjectorLaunch, TheReleasePreparesEachTrapsFlightOnTheViews) {
 
 TEST(ProjectorLaunch, APracticalLayoutShowsTheResultPanelsWithItsPracticeTarget) {
   Launch c;
-  c.core.layout.SetPlayOptions(layout::kPractical);
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options practical\r\n");
   CUserDetails user(c.app, L"Kim");
-  c.core.currentUser = &user;
-  CGameTarget* bird = c.LayoutBird(L"0.5", L"fall", 1, 1);
+  c.core.SetShooter(&user, nullptr, 0);
+  CGameTarget* bird = c.LayoutBird(L"0.5", L"fall", 1, 1, L"#Options practical\r\n");
   c.Armed(1);
   ASSERT_EQ(c.core.CycleState().gameTargetA, bird);
   c.core.ReleaseTarget(true);
@@ -193,7 +201,7 @@ TEST(ProjectorLaunch, APracticalLayoutShowsTheResultPanelsWithItsPracticeTarget)
   c.port.flights.clear();
   c.core.ReleaseTarget(true);
   EXPECT_TRUE(c.port.flights.empty());
-  c.core.currentUser = nullptr;
+  c.core.SetShooter(nullptr, nullptr, 0);
 }
 
 // A squad's grouped target done: both projector views show the results (display mode 3).
@@ -295,27 +303,27 @@ TEST(ProjectorLaunch, TheAimRecordOfAPerfectShot) {
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
   ProjectorAimRecord aim;
   const float at[3] = {};
-  c.core.currentGun = nullptr;
-  EXPECT_FALSE(c.core.projectorFrame.BeginFlight()->AimPoint(4, 1, 0.5, at, aim));  // no gun, no aim
-  CGunDetails gun(c.app, 0);
-  c.core.currentGun = &gun;
-  EXPECT_TRUE(c.core.projectorFrame.BeginFlight()->AimPoint(4, 1, 0.5, at, aim));
+  ASSERT_EQ(c.core.CurrentGun(), nullptr);
+  EXPECT_FALSE(c.core.ProjectorViewsFrame().BeginFlight()->AimPoint(4, 1, 0.5, at, aim));  // no gun, no aim
+  CUserDetails* shooter = AddShooter(c.app, L"Ann", 0);
+  c.core.SetShooter(shooter, shooter->guns.Get(0), 0);
+  EXPECT_TRUE(c.core.ProjectorViewsFrame().BeginFlight()->AimPoint(4, 1, 0.5, at, aim));
   EXPECT_FLOAT_EQ(c.port.perfectSeconds, 0.5f);
   EXPECT_EQ(aim.grade, 0x40);
-  c.core.currentGun = nullptr;
 }
 
 TEST(ProjectorLaunch, AHitGameTargetFallsByTheEnginesAnswer) {
   Launch c;
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
-  FrameProjectorPort& frame = c.core.projectorFrame;
+  FrameProjectorPort& frame = c.core.ProjectorViewsFrame();
   std::uint16_t error = 0;
   ShotRecord shot{};
   EXPECT_FALSE(frame.HitGameTarget(0, 4, 0.4f, &shot, error));  // a clay: it breaks
 
   // Target 3's birds: one that falls on trap 4, one without a fall picture on trap 5.
-  CGameTarget* bird = c.LayoutBird(L"2.0");
-  CGameTarget* still = c.LayoutBird(L"2.0", L"*", 3, 5);
+  const std::vector<CGameTarget*> birds = c.LayoutBirds({{L"2.0"}, {L"2.0", L"*", 3, 5}});
+  CGameTarget* bird = birds[0];
+  CGameTarget* still = birds[1];
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
   ASSERT_EQ(c.core.CycleState().gameTargetA, bird);
   ASSERT_EQ(c.core.CycleState().gameTargetB, still);
@@ -325,7 +333,7 @@ TEST(ProjectorLaunch, AHitGameTargetFallsByTheEnginesAnswer) {
   EXPECT_TRUE(frame.HitGameTarget(0, 4, 0.4f, &shot, error));
   EXPECT_EQ(error, 229);
   EXPECT_LT(bird->GetFallStart(), 0);
-  EXPECT_EQ(c.core.projectorLaunch.CountFallingTargets(), 0);
+  EXPECT_EQ(c.core.ProjectorLaunch().CountFallingTargets(), 0);
   // It falls from the hit for the engine's time of fall, then lies down.
   c.port.fallError = 0;
   error = 0;
@@ -334,10 +342,10 @@ TEST(ProjectorLaunch, AHitGameTargetFallsByTheEnginesAnswer) {
   EXPECT_NEAR(bird->GetFallStart(), 0.4, 1e-6);
   EXPECT_NEAR(bird->GetFallEndTime(), 1.2, 1e-6);
   EXPECT_TRUE(flight->GameTargetFalling(0));
-  EXPECT_EQ(c.core.projectorLaunch.CountFallingTargets(), 1);
+  EXPECT_EQ(c.core.ProjectorLaunch().CountFallingTargets(), 1);
   bird->SetFlightTime(1.3);
   EXPECT_FALSE(flight->GameTargetFalling(0));
-  EXPECT_EQ(c.core.projectorLaunch.CountFallingTargets(), 0);
+  EXPECT_EQ(c.core.ProjectorLaunch().CountFallingTargets(), 0);
 
   // Without a fall picture the engine is not asked: it drops where it was hit.
   still->ResetFlightTime();
@@ -362,10 +370,9 @@ TEST(ProjectorLaunch, TheUnitTakesDownEveryGameTargetStillOutAtTheEnd) {
   };
   for (const Case& k : cases) {
     Launch c;
-    c.LayoutBird(k.delayA);
-    c.LayoutBird(L"1.0", L"fall", 3, 5);
+    c.LayoutBirds({{k.delayA}, {L"1.0", L"fall", 3, 5}});
     ASSERT_TRUE(c.core.SelectTarget(3, 0));
-    c.core.projectorFrame.EndGameTargets(k.finished);
+    c.core.ProjectorViewsFrame().EndGameTargets(k.finished);
     EXPECT_EQ(c.port.unitHits, k.hits) << k.name;
   }
 }
@@ -373,8 +380,7 @@ TEST(ProjectorLaunch, TheUnitTakesDownEveryGameTargetStillOutAtTheEnd) {
 TEST(ProjectorLaunch, TheEndOfATargetMarksItsGameTargetsAndAPracticalTargetShowsResults) {
   Launch c;
   c.projector.shown = true;
-  c.core.layout.SetPlayOptions(layout::kPractical);
-  c.LayoutBird(L"0.5", L"fall", 3, 5);
+  c.LayoutBird(L"0.5", L"fall", 3, 5, L"#Options practical\r\n");
   c.Armed(3);
   ASSERT_NE(c.core.CycleState().gameTargetB, nullptr);
   c.core.ReleaseTarget(true);
@@ -390,7 +396,7 @@ TEST(ProjectorLaunch, TheEndOfATargetMarksItsGameTargetsAndAPracticalTargetShows
 TEST(ProjectorLaunch, TheWindDialFollowsTheTargetsWind) {
   Launch c;
   c.app.WindSpeedMax = 8;
-  c.core.projectorLaunch.ShowWind();
+  c.core.ProjectorLaunch().ShowWind();
   EXPECT_LT(c.port.windSpeed, 0);  // no projector window: nothing
   c.projector.shown = true;
   c.Armed(1);  // presenting a target draws a new wind and shows it
@@ -398,7 +404,7 @@ TEST(ProjectorLaunch, TheWindDialFollowsTheTargetsWind) {
   EXPECT_DOUBLE_EQ(c.port.windSpeed, 4.5);
   EXPECT_EQ(c.port.windDirection, 271);
   c.app.WindSpeedMax = 0;
-  c.core.projectorLaunch.ShowWind();
+  c.core.ProjectorLaunch().ShowWind();
   EXPECT_FALSE(c.port.windOn);
   EXPECT_DOUBLE_EQ(c.port.windSpeed, 5.0);
   EXPECT_EQ(c.port.windDirection, 0);
@@ -424,7 +430,7 @@ TEST(ProjectorLaunch, TheGameTargetsArePlacedAgainWhenTheProjectorTakesThePaneOr
   c.port.calls.clear();
   EXPECT_TRUE(c.core.PanesPart().UpdateProjectorPane(true));  // taken already: nothing again
   EXPECT_TRUE(c.port.calls.empty());
-  c.core.projectorLaunch.RefreshAfterStandScale();
+  c.core.ProjectorLaunch().RefreshAfterStandScale();
   EXPECT_EQ(c.port.calls, (std::vector<std::string>{"prepare games", "redraw"}));
 }
 
@@ -433,11 +439,11 @@ TEST(ProjectorLaunch, TheGameTargetsArePlacedAgainWhenTheProjectorTakesThePaneOr
 // still takes the new layout's game targets.
 TEST(ProjectorLaunch, ANewLayoutResetsTheViewsBeforeItsGameTargetsArePlaced) {
   Launch c;
-  c.core.projectorLaunch.ShowNewLayout();
+  c.core.ProjectorLaunch().ShowNewLayout();
   EXPECT_EQ(c.port.calls, (std::vector<std::string>{"prepare games"}));
   c.port.calls.clear();
   c.projector.shown = true;
-  c.core.projectorLaunch.ShowNewLayout();
+  c.core.ProjectorLaunch().ShowNewLayout();
   EXPECT_EQ(c.port.calls, (std::vector<std::string>{"reset for layout", "prepare games"}));
 }
 

@@ -72,6 +72,8 @@ struct NullWindow : FrameWindowPort {
 struct RecordingViews : QuietViews {
   Log* log;
   explicit RecordingViews(Log* l) : log(l) {}
+  bool open = true;
+  bool IsSimulatorOpen() override { return open; }
   int SetEnvironment(View v, CGunDetails*, double) override {
     log->push_back("views.environment " + std::to_string(v));
     return 0;
@@ -280,6 +282,14 @@ struct Access : ShootAccessPort {
 };
 
 // Four single targets on two stands; round 0 is 1, 2, 3, 4.
+// The "#OPTIONS" line of a layout of these discipline flags.
+std::wstring OptionsLine(int flags) {
+  std::wstring line = L"#OPTIONS";
+  for (const wchar_t* word : {L"popup", L"static", L"light", L"fov", L"skeet", L"trench", L"olympic", L"game"})
+    if ((flags & LookupLayoutOption(word, 0)) != 0) line += std::wstring(L" ") + word;
+  return line + L"\r\n";
+}
+
 constexpr wchar_t kLayout[] =
     L"#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#STAND s2, 1, 0, 0, 0\r\n"
     L"#TARGET a, 1, 1, 0, 0\r\n#TARGET b, 1, 2, 0, 0\r\n#TARGET c, 2, 1, 0, 0\r\n#TARGET d, 2, 2, 0, 0\r\n";
@@ -303,7 +313,8 @@ struct Fixture {
   explicit Fixture(bool withFileGates = false, WindowlessPorts ports = {}, Log* shared = nullptr)
       : log(shared != nullptr ? *shared : ownLog), given(ports), fileGates(withFileGates) {
     app.ViewState = 3;
-    EXPECT_EQ(frame.layout.Load(kLayout, CWorldDefinition::kLoadText), 0);
+    EXPECT_EQ(LoadLayoutFromText(frame, kLayout), -1);
+    log.clear();
     started.platform.texts[{L"", 552}] = L"charge !1 left !2 for !3";
     started.platform.texts[{L"", 557}] = L"no shooters";
   }
@@ -334,6 +345,21 @@ struct Fixture {
   }
 
   ~Fixture() { SetSessionActive(false); }
+  // The frame started on a layout file (made when missing) as window creation starts on
+  // "WDFName": its path current, its world in the views; the reload is the caller's.
+  void StartOn(const CString& path) {
+    if (!started.platform.files.HasFile(path))
+      started.platform.files.AddFile(path, "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
+    app.WDFName = path;
+    EXPECT_TRUE(frame.ChooseStartLayout());
+  }
+  // The unit connected again (command 32797), open or not as the views answer; the log of it left
+  // out.
+  void ConnectUnit(bool open) {
+    views.open = open;
+    frame.RunTableCommand(32797);
+    log.clear();
+  }
   // A recording session made by the factory for every kind.
   RecordingSession* made = nullptr;
   int makes = 0;
@@ -377,7 +403,7 @@ struct Fixture {
     }
     if (!killed)
       frame.EndPart().OnFlightEnded(static_cast<unsigned>(trap));  // the missed clay's flight ends the target
-    else if (frame.showShotResultsMode == 0)
+    else if (app.ShowShotResultsMode == 0)
       frame.TargetCyclePart().OnTimer(kResultTimer);  // the end waited for timer 30
     shotViews.kills = false;
     log.clear();
@@ -406,7 +432,9 @@ TEST(SessionMakers, TypesAndLayoutFlagsMakeTheirSessionsAndTypesWithoutAMakerAre
     SCOPED_TRACE(std::to_string(c.type) + " flags " + std::to_string(c.layoutFlags));
     EXPECT_EQ(SessionKindFor(c.type, c.layoutFlags), c.kind);
     Fixture f;
-    f.frame.layout.SetDisciplineFlags(c.layoutFlags);
+    ASSERT_EQ(LoadLayoutFromText(f.frame, kLayout + OptionsLine(c.layoutFlags)), -1);
+    ASSERT_EQ(f.frame.CurrentLayout().DisciplineFlags(), c.layoutFlags);
+    f.log.clear();
     EXPECT_EQ(f.frame.SessionControl().StartSession(c.type, 0), c.starts);
     EXPECT_EQ(f.frame.TargetRun().sessionRunning, c.starts);
     EXPECT_EQ(IsSessionActive(), c.starts);
@@ -478,13 +506,13 @@ TEST(StartSession, AGroupedShotLayoutClearsTheShootersRounds) {
   for (const bool grouped : {true, false}) {
     Fixture f;
     CUserDetails shooter(f.app, L"Ann");
-    f.frame.currentUser = &shooter;
+    f.frame.SetShooter(&shooter, nullptr, 0);
     CShotGroup* group = shooter.GetShotGroup();
     group->AddHit(1, 1);
     group->AddPosition(0, 0);
     group->AddAllowed(2);
     group->FinishRound();
-    f.frame.layout.SetPlayOptions(grouped ? layout::kPractical : 0);
+    ASSERT_EQ(LoadLayoutFromText(f.frame, std::wstring(kLayout) + (grouped ? L"#OPTIONS practical\r\n" : L"")), -1);
     f.RecordingMakers();
     ASSERT_TRUE(f.frame.SessionControl().StartSession(1, 0));
     EXPECT_EQ(group->GetRoundCount(), grouped ? 0 : 1);
@@ -598,7 +626,7 @@ TEST(StartSession, ARefusedStartGoesThroughStopTargetAndLeavesTheFrameStopped) {
 
 TEST(StartSession, TheToggleFinishesTheRunningSessionAndEndsSessionMode) {
   Fixture f;
-  f.frame.layout.SetScoring(5, 1, 2, 0);  // a kill of the first clay scores 5
+  ASSERT_EQ(LoadLayoutFromText(f.frame, std::wstring(kLayout) + L"#Scoring 5, 1, 2, 0\r\n"), -1);  // a kill scores 5
   RecordingSession* s = f.Running(1);
   f.KilledTarget(1);
   ASSERT_EQ(f.frame.CycleState().score, 5);
@@ -672,7 +700,12 @@ TEST(FinishSession, FlagsSayWhoStoppedAndWhetherAnythingWasScored) {
   } cases[] = {{false, 1, 0}, {true, 1, 1}, {false, 0, 2}, {true, 0, 3}};
   for (const Case& c : cases) {
     Fixture f;
-    f.frame.layout.GetTarget(2)->kind = layout::kReportPair;
+    // Target 2 a report pair.
+    ASSERT_EQ(LoadLayoutFromText(f.frame,
+                                 L"#Version 4\r\n#Stand \"s1\", 0, 0, 0, 0\r\n#Stand \"s2\", 1, 0, 0, 0\r\n"
+                                 L"#Target \"a\", 1, 1, 0, 0, S, 0\r\n#Target \"b\", 1, 2, 1, 0, R, 0\r\n"
+                                 L"#Target \"c\", 2, 1, 0, 0, S, 0\r\n#Target \"d\", 2, 2, 0, 0, S, 0\r\n"),
+              -1);
     f.Running(1);
     if (c.scored > 0) f.Shots(1, 1, false);  // a shot at target 1: counted, no point
     ASSERT_EQ(f.frame.CycleState().targetsScored, c.scored);
@@ -776,8 +809,7 @@ TEST(RestorePreviousLayout, TheSavedLayoutAndTargetComeBack) {
   f.started.platform.files.AddFile(L"C:\\plate.lay",
                                    "#VERSION 3\r\n#STAND p, 0, 0, 0, 0\r\n#TARGET p1, 1, 1, 0, 0\r\n");
   // A session's borrowed layout (a competition's) saves the user's layout and target first.
-  f.frame.currentLayoutPath = L"C:\\first.lay";
-  ASSERT_EQ(f.frame.ReloadCurrentLayout(0), -1);
+  f.StartOn(L"C:\\first.lay");
   ASSERT_TRUE(f.frame.SelectTarget(3, -1));
   ASSERT_TRUE(f.frame.OpenLayoutFile(L"C:\\plate.lay", 0xC));
   ASSERT_EQ(f.frame.SavedTarget(), 3);
@@ -785,9 +817,9 @@ TEST(RestorePreviousLayout, TheSavedLayoutAndTargetComeBack) {
   // The session on the borrowed layout: its first target, its round.
   ASSERT_TRUE(f.frame.SelectTarget(1, -1));
   f.Running(2);
-  ASSERT_EQ(f.frame.CycleState().roundOrder, f.frame.layout.GetSquadOrder(0));
+  ASSERT_EQ(f.frame.CycleState().roundOrder, f.frame.GetLayout()->GetSquadOrder(0));
   f.frame.RestorePreviousLayout();
-  EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\first.lay"));
+  EXPECT_EQ(f.frame.CurrentLayoutPath(), CString(L"C:\\first.lay"));
   EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
   EXPECT_EQ(f.frame.CycleState().currentTarget, 3);
   EXPECT_EQ(f.frame.CycleState().sessionMode, 1);
@@ -837,7 +869,7 @@ TEST(RestorePreviousLayout, TheProjectorShowsTheRestoredTargetsAfterTheArcadeArm
     ASSERT_EQ(f.frame.SavedTarget(), 1);
     f.log.clear();
     f.app.ArcadeOptions = 1;
-    f.frame.simulatorOpen = true;
+    f.ConnectUnit(true);
     if (k.running) f.Running(1);
     f.frame.RestorePreviousLayout();
     EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "port.simstop 12"), k.arms) << k.name;
@@ -866,22 +898,22 @@ TEST(RestorePreviousLayout, TheTestPlateToggledTwiceReturnsToTheLayoutAndTargetB
   f.started.platform.files.AddFile(f.app.testPlateLayoutFile,
                                    "#VERSION 3\r\n#STAND p, 0, 0, 0, 0\r\n"
                                    "#TARGET p1, 1, 1, 0, 0\r\n");
-  f.frame.currentLayoutPath = first;
+  f.StartOn(first);
   ASSERT_EQ(f.frame.ReloadCurrentLayout(0), -1);
   ASSERT_TRUE(f.frame.SelectTarget(3, -1));
   f.log.clear();
 
   f.frame.OnTestPlate();
   ASSERT_TRUE(f.frame.TestPlateOn());
-  EXPECT_EQ(f.frame.currentLayoutPath, f.app.testPlateLayoutFile);
-  EXPECT_EQ(f.frame.layout.GetTargetCount(), 1);
+  EXPECT_EQ(f.frame.CurrentLayoutPath(), f.app.testPlateLayoutFile);
+  EXPECT_EQ(f.frame.CurrentLayout().GetTargetCount(), 1);
   EXPECT_EQ(f.frame.CycleState().currentTarget, 1);  // the plate's one target
 
   f.log.clear();
   f.frame.OnTestPlate();
   EXPECT_FALSE(f.frame.TestPlateOn());
-  EXPECT_EQ(f.frame.currentLayoutPath, first);
-  EXPECT_EQ(f.frame.layout.GetTargetCount(), 3);
+  EXPECT_EQ(f.frame.CurrentLayoutPath(), first);
+  EXPECT_EQ(f.frame.CurrentLayout().GetTargetCount(), 3);
   EXPECT_EQ(f.frame.CycleState().currentTarget, 3);
   EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
   EXPECT_TRUE(Has(f.log, "views.load " + first.ToUtf8()));
@@ -912,14 +944,16 @@ TEST(StartSession, ATrapDisciplineDrawsANewSequenceForEachSession) {
     for (int t = 1; t <= 15; ++t)
       text += "Trap " + std::to_string(t) + ", \"T\", 0, 15, 0, 0, 80, 2, 45, 2, 2, 2, 0\r\n";
     text += c.targets;
-    f.frame.layout.SetPathAndNames(CString(L"C:\\Layouts\\") + CString::FromUtf8(c.name) + L".wdf");
-    ASSERT_EQ(f.frame.layout.Load(CString::FromUtf8(text), CWorldDefinition::kLoadText), 0);
-    const int flags = f.frame.layout.DisciplineFlags();
+    const CString path = CString(L"C:\\Layouts\\") + CString::FromUtf8(c.name) + L".wdf";
+    f.started.platform.files.AddFile(path, text);
+    ASSERT_TRUE(f.frame.LoadLayoutFile(path, 0));
+    const int flags = f.frame.CurrentLayout().DisciplineFlags();
     ASSERT_TRUE(flags == 0x2 || flags == 0x200) << flags;
     const auto sequence = [&] {
       std::vector<int> traps;
-      for (int t = 1; t <= f.frame.layout.GetTargetCount(); ++t)
-        traps.push_back(f.frame.layout.GetTarget(t)->firstTrap + 100 * f.frame.layout.GetTarget(t)->secondTrap);
+      for (int t = 1; t <= f.frame.CurrentLayout().GetTargetCount(); ++t)
+        traps.push_back(f.frame.CurrentLayout().GetTarget(t)->firstTrap +
+                        100 * f.frame.CurrentLayout().GetTarget(t)->secondTrap);
       return traps;
     };
     std::vector<std::vector<int>> shot;
@@ -933,8 +967,8 @@ TEST(StartSession, ATrapDisciplineDrawsANewSequenceForEachSession) {
     EXPECT_FALSE(shot[0] == shot[1] && shot[1] == shot[2]);
     // The current target's traps are the rebuilt record's.
     ASSERT_TRUE(f.frame.SessionControl().StartSession(kSessionCompleteLayout, 0));
-    const LayoutTarget* current =
-        f.frame.layout.GetTarget(f.frame.CycleState().currentTarget > 0 ? f.frame.CycleState().currentTarget : 1);
+    const LayoutTarget* current = f.frame.CurrentLayout().GetTarget(
+        f.frame.CycleState().currentTarget > 0 ? f.frame.CycleState().currentTarget : 1);
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(f.frame.CycleState().trapA, current->firstTrap);
     f.frame.SessionControl().CloseSession();
@@ -1035,7 +1069,7 @@ TEST(SessionMode, TheActiveFlagLastsFromTheStartToTheEndOfSessionMode) {
 // lasers, and a stop meanwhile leaves nothing to resume.
 TEST(TargetCyclePause, ResumesOnlyWhatThePauseFoundRunning) {
   Fixture f;
-  f.frame.simulatorOpen = true;
+  f.ConnectUnit(true);
   f.app.ArcadeOptions = 1;
   f.frame.SelectTarget(3, -1);
   f.Running(1);
@@ -1060,15 +1094,15 @@ TEST(TargetCyclePause, ResumesOnlyWhatThePauseFoundRunning) {
 
 TEST(ArcadeShooting, ArmsBothHeadsOnlyInArcadeModeWithTheUnitOpen) {
   Fixture f;
-  f.frame.simulatorOpen = true;
+  f.ConnectUnit(true);
   f.app.ArcadeOptions = 0;
   f.frame.ArmArcadeShooting(2);
   EXPECT_TRUE(f.log.empty());
   f.app.ArcadeOptions = 1;
-  f.frame.simulatorOpen = false;
+  f.ConnectUnit(false);
   f.frame.ArmArcadeShooting(2);
   EXPECT_TRUE(f.log.empty());
-  f.frame.simulatorOpen = true;
+  f.ConnectUnit(true);
   f.app.ArcadeOptions = 1;
   f.frame.ArmArcadeShooting(2);
   EXPECT_EQ(f.log, (Log{"views.environment 3", "port.simstop 12", "port.aim 1 -0.300000", "port.aim 2 0.300000",
@@ -1081,12 +1115,14 @@ TEST(ArcadeShooting, ArmsBothHeadsOnlyInArcadeModeWithTheUnitOpen) {
 
 TEST(Accessors, StationNameAndViewAngleFallBackToTargetOne) {
   Fixture f;
-  f.frame.layout.GetTarget(1)->viewAngle = -42.7;
-  f.frame.layout.GetTarget(2)->viewAngle = 17.9;
-  EXPECT_EQ(f.frame.GetStationName(), f.frame.layout.GetTarget(1));
+  ASSERT_EQ(LoadLayoutFromText(f.frame,
+                               L"#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#STAND s2, 1, 0, 0, 0\r\n"
+                               L"#TARGET a, 1, 1, 0, 0, S, -42.7\r\n#TARGET b, 1, 2, 0, 0, S, 17.9\r\n"),
+            -1);
+  EXPECT_EQ(f.frame.GetStationName(), f.frame.CurrentLayout().GetTarget(1));
   EXPECT_EQ(f.frame.GetTargetViewAngle(), -42);
   f.frame.SelectTarget(2, -1);
-  EXPECT_EQ(f.frame.GetStationName(), f.frame.layout.GetTarget(2));
+  EXPECT_EQ(f.frame.GetStationName(), f.frame.CurrentLayout().GetTarget(2));
   EXPECT_EQ(f.frame.GetTargetViewAngle(), 17);
   EXPECT_EQ(f.frame.GetArcadeGame(false), nullptr);
 }
@@ -1156,7 +1192,7 @@ TEST(ShootCommands, ARefusedPasswordDoesNothing) {
     Fixture f;
     f.RecordingMakers();
     auto user = std::make_unique<CUserDetails>(f.app, L"Ada");
-    f.frame.currentUser = user.get();
+    f.frame.SetShooter(user.get(), nullptr, 0);
     f.access.passwords = true;
     f.access.password = 0;
     f.frame.SelectTarget(2, -1);
@@ -1172,13 +1208,13 @@ TEST(ShootCommands, AChargeShowsMessage552WithItsThreeItemsAndNothingStarts) {
   Fixture f;
   f.RecordingMakers();
   auto user = std::make_unique<CUserDetails>(f.app, L"Ada");
-  f.frame.currentUser = user.get();
+  f.frame.SetShooter(user.get(), nullptr, 0);
   f.access.charge = 12;
   f.access.credits = 5;
   f.frame.SessionControl().RunSessionCommand(32776);
   EXPECT_EQ(f.log, (Log{"access.charge 4 4", "port.warning charge 12 left 7 for Ada"}));
   EXPECT_EQ(f.makes, 0);
-  f.frame.currentUser = nullptr;
+  f.frame.SetShooter(nullptr, nullptr, 0);
 }
 
 // While the charge's box is up the shooter at the wall reads it there too, in arcade mode only.
@@ -1207,12 +1243,12 @@ TEST(ShootCommands, AChargeShowsOnTheProjectorWhileItsBoxIsUpInArcadeMode) {
     Fixture f(false, ports, &log);
     f.app.ArcadeOptions = k.arcade;
     auto user = std::make_unique<CUserDetails>(f.app, L"Ada");
-    f.frame.currentUser = user.get();
+    f.frame.SetShooter(user.get(), nullptr, 0);
     f.access.charge = 12;
     f.access.credits = 5;
     f.frame.SessionControl().RunSessionCommand(32776);
     EXPECT_EQ(f.log, k.expected) << k.name;
-    f.frame.currentUser = nullptr;
+    f.frame.SetShooter(nullptr, nullptr, 0);
   }
 }
 
@@ -1233,14 +1269,14 @@ TEST(ShootCommands, TheAccessFileChargesTheShootersOwnRecordWithoutAPasswordAske
     cycle_test::AnnsAccount(f.started, kPayRefuseUncovered, k.counter, false);
     auto user = std::make_unique<CUserDetails>(f.app, L"Ann");
     user->UserID = 7;
-    f.frame.currentUser = user.get();
+    f.frame.SetShooter(user.get(), nullptr, 0);
     f.frame.SessionControl().RunSessionCommand(32776);
     EXPECT_EQ(f.makes > 0, k.starts);
     EXPECT_EQ(f.frame.TargetRun().sessionRunning, k.starts);
     // Four targets at one credit each; the message's second item is what the credit left misses.
     EXPECT_EQ(Has(f.log, "port.warning charge 4 left " + std::to_string(4 + k.counter) + " for Ann"), !k.starts)
         << ::testing::PrintToString(f.log);
-    f.frame.currentUser = nullptr;
+    f.frame.SetShooter(nullptr, nullptr, 0);
   }
   UserAccessFile::ResetCache();
 }
@@ -1248,7 +1284,7 @@ TEST(ShootCommands, TheAccessFileChargesTheShootersOwnRecordWithoutAPasswordAske
 TEST(ShootCommands, ShootLayoutStartsACompleteLayoutSessionFromTargetOne) {
   Fixture f;
   // A layout session before, advanced to its third target.
-  f.frame.layout.SetPlayOptions(layout::kAdvance);
+  ASSERT_EQ(LoadLayoutFromText(f.frame, std::wstring(kLayout) + L"#OPTIONS advance\r\n"), -1);
   f.frame.SessionControl().RunSessionCommand(32776);
   f.frame.ContinueSession();
   f.frame.ContinueSession();
@@ -1271,7 +1307,7 @@ TEST(ShootCommands, ShootLayoutStartsACompleteLayoutSessionFromTargetOne) {
 
 TEST(ShootCommands, ShootLayoutWhileASessionRunsStopsItAndReportsItsTotals) {
   Fixture f;
-  f.frame.layout.SetScoring(9, 1, 2, 0);  // a kill of the first clay scores 9
+  ASSERT_EQ(LoadLayoutFromText(f.frame, std::wstring(kLayout) + L"#Scoring 9, 1, 2, 0\r\n"), -1);  // a kill scores 9
   RecordingSession* s = f.Running(2);
   f.KilledTarget(1);
   ASSERT_EQ(f.frame.CycleState().score, 9);
@@ -1358,9 +1394,10 @@ TEST(ShootCommands, ShootFromTargetStartsAtTheTargetsPositionInTheOrder) {
   for (const Case& c : cases) {
     Fixture f;
     f.RecordingMakers();
-    CTargetRound* order = f.frame.layout.GetSquadOrder(0);
-    *order = CTargetRound();
-    for (int t : c.order) order->PushBackInt(t);
+    std::wstring round = L"#ROUND ";
+    for (int t : c.order) round += std::to_wstring(t) + (t == c.order.back() ? L"\r\n" : L",");
+    ASSERT_EQ(LoadLayoutFromText(f.frame, kLayout + round), -1);
+    f.log.clear();
     f.frame.SelectTarget(c.target, -1);
     f.frame.SessionControl().RunSessionCommand(32852);
     EXPECT_EQ(f.frame.CycleState().roundPosition, c.position);
@@ -1465,7 +1502,7 @@ TEST(ShootCommands, ShootSquadCancelledDeletesTheSquadAndRestoresTheSidebar) {
     f.frame.SessionControl().CloseSession();
     dialogs.chosen = &tuesday;
     dialogs.login.ok = true;
-    dialogs.login.layoutPath = f.frame.currentLayoutPath;
+    dialogs.login.layoutPath = f.frame.CurrentLayoutPath();
     f.frame.SessionControl().RunSessionCommand(32898);
     ASSERT_NE(f.frame.ActiveSquad(), nullptr);
     f.log.clear();
@@ -1480,9 +1517,9 @@ TEST(ShootCommands, ShootSquadCancelledDeletesTheSquadAndRestoresTheSidebar) {
   EXPECT_TRUE(Has(f.log, "port.expand 4"));
   // A reused squad goes to the login; its Cancel returns to the layout before it.
   f.access.shootersPay = false;
+  f.StartOn(L"C:\\mine.lay");
   shootTuesday();
   dialogs.login.ok = false;
-  f.frame.currentLayoutPath = L"C:\\mine.lay";
   f.frame.SessionControl().RunSessionCommand(32898);
   EXPECT_FALSE(Has(f.log, "dialog.selectsquad"));
   EXPECT_TRUE(Has(f.log, "dialog.login 1"));
@@ -1605,8 +1642,7 @@ struct RifleFixture : RifleWindows, Fixture {
     ann->eyeHeight = 1.7;
     shotgun = ann->AddGunCopy(CGunDetails(app, gun::kShotgun));
     shotgun->GunID = 1;
-    frame.currentUser = ann;
-    frame.currentGun = shotgun;
+    frame.SetShooter(ann, shotgun, 0);
     app.TargetDistance = 25;
     app.TargetDiameter = 0.1;
     app.TargetHeight = 1.2;
@@ -1646,7 +1682,7 @@ TEST(RifleTargetCommand, WithoutARifleTheUserIsToldAndNothingRuns) {
   f.frame.SessionControl().RunSessionCommand(32999);
   EXPECT_EQ(f.log, Log{"port.warning no rifle"});
   EXPECT_EQ(f.frame.GetSession(), nullptr);
-  EXPECT_EQ(f.frame.currentGun, f.shotgun);
+  EXPECT_EQ(f.frame.CurrentGun(), f.shotgun);
   // Without the rifle simulation the command does nothing at all.
   f.AddRifle(2);
   f.window.simulation = nullptr;  // the window's is gone
@@ -1686,7 +1722,7 @@ TEST(RifleTargetCommand, CancelChangesNothingAndRunsARunningSessionsTargetAgain)
   EXPECT_EQ(f.dialog.shown.shotTime, -30);
   EXPECT_EQ(f.dialog.shown.eyeHeight, 1.5);  // the shooting eye height while the rifle session runs
   EXPECT_EQ(f.dialog.shown.projectorOption, -1);
-  EXPECT_EQ(f.frame.currentGun, f.ann->guns.Get(1));
+  EXPECT_EQ(f.frame.CurrentGun(), f.ann->guns.Get(1));
 }
 
 TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
@@ -1710,7 +1746,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   // The shooter stands at the shooting eye height with the rifle, his rifle remembered.
   EXPECT_EQ(f.simulation.AttachedShooter(), f.ann);
   EXPECT_EQ(f.ann->eyeHeight, 1.5);
-  EXPECT_EQ(f.frame.currentGun, rifle);
+  EXPECT_EQ(f.frame.CurrentGun(), rifle);
   EXPECT_EQ(f.ann->RifleIndex, 2);
   EXPECT_EQ(f.frame.RifleFrame().SavedGun(), f.shotgun);
   // The session runs, its tick started, the commands it stands for disabled, the target run.
@@ -1772,7 +1808,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   EXPECT_TRUE(Has(f.log, "rifle.windows off"));
   EXPECT_LE(0, IndexOf(f.log, "rifle.panel 3"));
   EXPECT_LT(IndexOf(f.log, "rifle.panel 3"), IndexOf(f.log, "rifle.windows off"));
-  EXPECT_EQ(f.frame.currentGun, f.shotgun);
+  EXPECT_EQ(f.frame.CurrentGun(), f.shotgun);
   EXPECT_EQ(f.frame.RifleFrame().SavedGun(), nullptr);
 }
 
@@ -1794,14 +1830,14 @@ TEST(RifleTargetCommand, WhileItsSessionRunsTheLayoutTitleHasNoKindAndTheAnchors
   ports.cycleSystem = &clock;
   ports.cycleEngine = &engine;
   RifleFixture f(ports);
-  ASSERT_EQ(f.frame.layout.Load(L"#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
-                                L"#Anchor \"Left\", L, -2.5, 4, -0.8, 1.6, 2.2, 1\r\n"
-                                L"TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
-                                L"#Target \"Single\", 1, 1, 0, 0, S, 0, L\r\n",
-                                CWorldDefinition::kLoadText),
-            CWorldDefinition::kLoadOk);
-  ASSERT_GT(f.frame.layout.GetAnchorPointCount(), 0);
-  f.frame.layout.SetGunType(1);
+  ASSERT_EQ(LoadLayoutFromText(f.frame,
+                               L"#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
+                               L"#Anchor \"Left\", L, -2.5, 4, -0.8, 1.6, 2.2, 1\r\n"
+                               L"TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
+                               L"#Target \"Single\", 1, 1, 0, 0, S, 0, L\r\n#GunType rifle\r\n"),
+            -1);
+  ASSERT_GT(f.frame.CurrentLayout().GetAnchorPointCount(), 0);
+  panes.titles.clear();
   f.frame.PanesPart().UpdateLayoutSectionTitle();
   f.AddRifle(2);
   f.frame.SessionControl().RunSessionCommand(32999);
@@ -1849,7 +1885,7 @@ TEST(RifleTargetCommand, TheShootingEyeHeightIsLentForTheSessionAndNeverSaved) {
     c.end(f.frame);
     EXPECT_EQ(f.ann->eyeHeight, 1.7);
     EXPECT_EQ(f.simulation.AttachedShooter(), nullptr);
-    EXPECT_EQ(f.frame.currentGun, f.shotgun);
+    EXPECT_EQ(f.frame.CurrentGun(), f.shotgun);
   }
 }
 
@@ -1866,12 +1902,12 @@ TEST(RifleTargetCommand, AShooterDeletedWhileHisRifleTargetRunsIsLetGoFirst) {
   Users(f.app).RemoveUser(f.ann);
   EXPECT_EQ(f.simulation.AttachedShooter(), nullptr);
   EXPECT_EQ(f.frame.RifleFrame().SavedGun(), nullptr);
-  EXPECT_EQ(f.frame.currentUser, bob);
-  EXPECT_EQ(f.frame.currentGun, bobsGun);
+  EXPECT_EQ(f.frame.CurrentUser(), bob);
+  EXPECT_EQ(f.frame.CurrentGun(), bobsGun);
   f.frame.FinishSession(true);
   f.frame.SessionControl().EndSessionMode();
-  EXPECT_EQ(f.frame.currentUser, bob);
-  EXPECT_EQ(f.frame.currentGun, bobsGun);
+  EXPECT_EQ(f.frame.CurrentUser(), bob);
+  EXPECT_EQ(f.frame.CurrentGun(), bobsGun);
   f.ann = nullptr;
 }
 
@@ -1886,18 +1922,18 @@ TEST(RifleTargetCommand, ChosenAgainWhileItRunsTheFirstSessionGivesBackWhatItBor
   CShootingSession* first = f.frame.GetSession();
   ASSERT_NE(dynamic_cast<CRifleShootingSession*>(first), nullptr);
   EXPECT_EQ(f.app.TiltAngle, 0);
-  EXPECT_EQ(f.frame.currentGun, rifle);
+  EXPECT_EQ(f.frame.CurrentGun(), rifle);
   f.dialog.answer.eyeHeight = 0.9;  // prone
   f.frame.SessionControl().RunSessionCommand(32999);
   ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.GetSession()), nullptr);
-  EXPECT_EQ(f.frame.currentGun, rifle);
+  EXPECT_EQ(f.frame.CurrentGun(), rifle);
   EXPECT_EQ(f.frame.RifleFrame().SavedGun(), f.shotgun);
   EXPECT_EQ(f.ann->eyeHeight, 0.9);
   EXPECT_EQ(f.app.TiltAngle, 0);
   EXPECT_TRUE(f.frame.TargetRun().sessionRunning);
   f.frame.FinishSession(true);
   f.frame.SessionControl().EndSessionMode();
-  EXPECT_EQ(f.frame.currentGun, f.shotgun);
+  EXPECT_EQ(f.frame.CurrentGun(), f.shotgun);
   EXPECT_EQ(f.app.TiltAngle, 7);
   EXPECT_EQ(f.ann->eyeHeight, 1.7);
   // Closed afterwards (the plate, another layout): nothing is given back twice.
@@ -2189,7 +2225,7 @@ TEST(ShootCommands, EachTargetOfASquadMarksTheCurrentShooter) {
 
 TEST(ShootCommands, ShootSquadLoggedInStartsTheSquadSessionOnTheLoginsLayout) {
   SquadFixture f;
-  f.frame.currentLayoutPath = L"C:\\mine.lay";
+  f.StartOn(L"C:\\mine.lay");
   ASSERT_TRUE(f.frame.SelectTarget(2, -1));
   f.dialogs.chosen = f.tuesday;
   f.dialogs.login.ok = true;
@@ -2208,14 +2244,14 @@ TEST(ShootCommands, ShootSquadLoggedInStartsTheSquadSessionOnTheLoginsLayout) {
   EXPECT_NE(dynamic_cast<CSquadShootingSession*>(f.frame.GetSession()), nullptr);
   EXPECT_TRUE(f.frame.TargetRun().sessionRunning);
   EXPECT_EQ(f.frame.CycleState().sessionMode, 5);
-  EXPECT_EQ(f.frame.currentLayoutPath, f.squadLayout);
+  EXPECT_EQ(f.frame.CurrentLayoutPath(), f.squadLayout);
   EXPECT_EQ(f.app.SquadLayoutName, f.squadLayout);
-  EXPECT_EQ(f.frame.layout.GetTargetCount(), 2);
+  EXPECT_EQ(f.frame.CurrentLayout().GetTargetCount(), 2);
   EXPECT_LT(IndexOf(f.log, "StopTarget"), IndexOf(f.log, "views.load " + f.squadLayout.ToUtf8()));
   // The first shooter is current with his gun.
-  EXPECT_EQ(f.frame.currentUser, f.ann);
-  ASSERT_NE(f.frame.currentGun, nullptr);
-  EXPECT_EQ(f.frame.currentGun->GunID, 3);
+  EXPECT_EQ(f.frame.CurrentUser(), f.ann);
+  ASSERT_NE(f.frame.CurrentGun(), nullptr);
+  EXPECT_EQ(f.frame.CurrentGun()->GunID, 3);
   EXPECT_EQ(f.frame.CycleState().currentTarget, 1);
 
   // The windows: the sections of a squad, the title, the exercise form as the squad's panel.
@@ -2317,10 +2353,9 @@ std::string Utf8Of(const CString& text) { return text.ToUtf8(); }
 // shoots only its shooting members (none are marked shooting yet), and no card line.
 TEST(TestServerStatus, ASquadShootingListsItsShootingMembersAndNoCard) {
   SquadFixture f;
-  f.frame.currentUser = f.ann;
-  f.frame.currentGun = f.ann->FindGunById(3);
-  ASSERT_NE(f.frame.currentGun, nullptr);
-  f.frame.currentGun->name = L"Miroku";
+  f.frame.SetShooter(f.ann, f.ann->FindGunById(3), 0);
+  ASSERT_NE(f.frame.CurrentGun(), nullptr);
+  f.frame.CurrentGun()->name = L"Miroku";
   TestStatus before = f.frame.TestServerStatus(&Utf8Of);
   EXPECT_FALSE(before.squadShooting);
   EXPECT_EQ(before.user, "Ann");
@@ -2335,18 +2370,16 @@ TEST(TestServerStatus, ASquadShootingListsItsShootingMembersAndNoCard) {
   const TestStatus squad = f.frame.TestServerStatus(&Utf8Of);
   EXPECT_TRUE(squad.squadShooting);
   EXPECT_TRUE(squad.members.empty());
-  EXPECT_EQ(squad.layoutName, f.frame.layout.GetDisplayName().ToUtf8());
+  EXPECT_EQ(squad.layoutName, f.frame.CurrentLayout().GetDisplayName().ToUtf8());
   const std::string text = TestStatusText(squad);
   EXPECT_EQ(text.find("U:"), std::string::npos) << text;
   EXPECT_EQ(text.find("S:"), std::string::npos) << text;
-  f.frame.currentUser = nullptr;
-  f.frame.currentGun = nullptr;
+  f.frame.SetShooter(nullptr, nullptr, 0);
 }
 
 TEST(ShootCommands, ShootSquadWhoseLoginLayoutDoesNotLoadReturnsToTheLayoutBeforeIt) {
   SquadFixture f;
-  f.started.platform.files.AddFile(L"C:\\mine.lay", "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
-  f.frame.currentLayoutPath = L"C:\\mine.lay";
+  f.StartOn(L"C:\\mine.lay");
   ASSERT_EQ(f.frame.ReloadCurrentLayout(0), -1);
   f.dialogs.chosen = f.tuesday;
   f.dialogs.login.ok = true;
@@ -2355,7 +2388,7 @@ TEST(ShootCommands, ShootSquadWhoseLoginLayoutDoesNotLoadReturnsToTheLayoutBefor
   EXPECT_EQ(f.frame.GetSession(), nullptr);
   EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
   EXPECT_EQ(f.frame.ActiveSquad(), nullptr);
-  EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\mine.lay"));
+  EXPECT_EQ(f.frame.CurrentLayoutPath(), CString(L"C:\\mine.lay"));
   EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
   EXPECT_TRUE(f.app.SquadLayoutName.IsEmpty());
   EXPECT_TRUE(Has(f.log, "port.expand 4"));  // the sidebar as before the squad
@@ -2369,12 +2402,11 @@ TEST(ShootCommands, ShootSquadWhoseSessionRefusesToStartLeavesNothingOfTheSquad)
   cy->GunIndex = 9;
   f.tuesday->AddMember(L"Cy");
   f.started.platform.texts[{L"", 550}] = L"no gun: !1";
-  f.started.platform.files.AddFile(L"C:\\mine.lay", "#VERSION 3\r\n#STAND s1, 0, 0, 0, 0\r\n#TARGET a, 1, 1, 0, 0\r\n");
-  f.frame.currentLayoutPath = L"C:\\mine.lay";
+  f.StartOn(L"C:\\mine.lay");
   ASSERT_EQ(f.frame.ReloadCurrentLayout(0), -1);
   CUserDetails* dee = f.AddShooter(L"Dee", 7);
   f.frame.SetShooter(dee, dee->guns.Get(0), 0);
-  CGunDetails* deesGun = f.frame.currentGun;
+  CGunDetails* deesGun = f.frame.CurrentGun();
   f.app.SquadLayoutName = L"C:\\last.lay";
   ASSERT_EQ(f.frame.SquadOrderNumber(), 0);
   f.dialogs.chosen = f.tuesday;
@@ -2392,11 +2424,11 @@ TEST(ShootCommands, ShootSquadWhoseSessionRefusesToStartLeavesNothingOfTheSquad)
   EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
   EXPECT_FALSE(IsSessionActive());
   EXPECT_EQ(f.frame.ActiveSquad(), nullptr);
-  EXPECT_EQ(f.frame.currentLayoutPath, CString(L"C:\\mine.lay"));
-  EXPECT_EQ(f.frame.layout.GetTargetCount(), 1);
+  EXPECT_EQ(f.frame.CurrentLayoutPath(), CString(L"C:\\mine.lay"));
+  EXPECT_EQ(f.frame.CurrentLayout().GetTargetCount(), 1);
   EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
-  EXPECT_EQ(f.frame.currentUser, dee);
-  EXPECT_EQ(f.frame.currentGun, deesGun);
+  EXPECT_EQ(f.frame.CurrentUser(), dee);
+  EXPECT_EQ(f.frame.CurrentGun(), deesGun);
   EXPECT_EQ(f.app.SquadLayoutName, CString(L"C:\\last.lay"));
   EXPECT_EQ(f.frame.SquadOrderNumber(), 0);
   // The squad's panel went, the main form and the sidebar of before are back; the squad
@@ -2582,9 +2614,10 @@ struct TrainingFixture : TrainingFakes, Fixture {
       const int i = n == 5 ? 0 : n == 551 ? 1 : n - 588;
       started.platform.texts[{L"", n}] = texts[i];
     }
-    frame.currentLayoutPath = L"C:\\before.wdf";
     started.platform.files.AddFile(L"C:\\before.wdf", kLayoutUtf8());
-    frame.layout.Load(L"C:\\before.wdf", 0);
+    StartOn(L"C:\\before.wdf");
+    EXPECT_EQ(frame.ReloadCurrentLayout(0), -1);
+    log.clear();
   }
   static WindowlessPorts WithTraining(TrainingFakes& fakes, WindowlessPorts ports) {
     ports.trainingWindow = &fakes.trainingPort;
@@ -2675,13 +2708,13 @@ TEST(TrainingPlans, OpeningAListExerciseShowsItsFormTitleCaptionAndCard) {
   EXPECT_EQ(t.Plan()->Name.ToUtf8(), "Morning");
   EXPECT_EQ(t.Training(), nullptr);
   EXPECT_EQ(f.frame.CycleState().sessionMode, kSessionExercise);
-  EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), (f.folder + L"drill.wdf").ToUtf8());
+  EXPECT_EQ(f.frame.CurrentLayoutPath().ToUtf8(), (f.folder + L"drill.wdf").ToUtf8());
   EXPECT_EQ(f.frame.SavedLayoutPath().ToUtf8(), "C:\\before.wdf");
   EXPECT_TRUE(Has(f.log, "views.load " + (f.folder + L"drill.wdf").ToUtf8()));
   EXPECT_TRUE(Has(f.log, "training.form"));
   EXPECT_TRUE(Has(f.log, "training.exercise List"));
   // Title root 5: the layout's display name, the exercise, the plan.
-  EXPECT_TRUE(Has(f.log, "port.settitle " + f.frame.layout.GetDisplayName().ToUtf8() + " - List - Morning"));
+  EXPECT_TRUE(Has(f.log, "port.settitle " + f.frame.CurrentLayout().GetDisplayName().ToUtf8() + " - List - Morning"));
   // Two caption lines: 591 for repeats 1, then 592.
   EXPECT_TRUE(Has(f.log, "training.caption Targets | a\r\nc x 3"));
   EXPECT_TRUE(f.window.checks[32830]);
@@ -2701,12 +2734,12 @@ TEST(TrainingPlans, ATrapExerciseOfAFileIsShotOnTheTrainingLayoutWithoutCaption)
   const CString path = f.WritePlan();
   f.window.checks[32830] = true;
   ASSERT_TRUE(f.frame.Training().OpenExercisePlan(f.Given(path), 1));
-  EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), (f.folder + L"training.wdf").ToUtf8());
+  EXPECT_EQ(f.frame.CurrentLayoutPath().ToUtf8(), (f.folder + L"training.wdf").ToUtf8());
   EXPECT_TRUE(Has(f.log, "port.settitle Trap - Angles - Morning"));
   EXPECT_FALSE(f.window.checks[32830]);
   // Stand 9 is beyond the five stands: station 1.
   EXPECT_EQ(f.frame.CycleState().currentStation, 1);
-  EXPECT_EQ(f.frame.layout.GetTarget(1)->stand, 1);
+  EXPECT_EQ(f.frame.CurrentLayout().GetTarget(1)->stand, 1);
 }
 
 TEST(TrainingPlans, ABadIndexOrAnUnreadableFileChangesNothing) {
@@ -2714,13 +2747,13 @@ TEST(TrainingPlans, ABadIndexOrAnUnreadableFileChangesNothing) {
   const CString path = f.WritePlan();
   ASSERT_TRUE(f.frame.Training().OpenExercisePlan(f.Given(path), 0));
   CExercise* before = f.frame.Training().Exercise();
-  const CString layoutBefore = f.frame.currentLayoutPath;
+  const CString layoutBefore = f.frame.CurrentLayoutPath();
   for (const auto& [file, index] : std::vector<std::pair<CString, unsigned>>{
            {path, 2}, {path, 0xFFFFFFFFu}, {L"C:\\ProgramData\\missing.vkx", 0}}) {
     f.log.clear();
     EXPECT_FALSE(f.frame.Training().OpenExercisePlan(f.Given(file), index));
     EXPECT_EQ(f.frame.Training().Exercise(), before);
-    EXPECT_EQ(f.frame.currentLayoutPath, layoutBefore);
+    EXPECT_EQ(f.frame.CurrentLayoutPath(), layoutBefore);
     EXPECT_TRUE(f.log.empty()) << f.log.front();
   }
 }
@@ -2753,9 +2786,11 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   WindowlessPorts ports;
   ports.cyclePanels = &panels;
   TrainingFixture f(ports);
-  auto gun = std::make_unique<CGunDetails>(f.app, 0);
+  // The gun of the shooter current before the training.
+  CUserDetails* before = AddShooter(f.app, L"Zed", 0);
+  CGunDetails* gun = before->guns.Get(0);
   gun->name = L"Over and under";
-  f.frame.currentGun = gun.get();
+  f.frame.SetShooter(before, gun, 0);
   f.trainingPort.answer = 1;
   f.trainingPort.fill = [&f](MultiShooterTraining& t) { FillTraining(f, t); };
   f.frame.Training().OnMultiShooterTraining();
@@ -2764,13 +2799,13 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   EXPECT_TRUE(panelCalls.Has("room 0"));  // the room plan selects the training target's stand
   EXPECT_TRUE(f.frame.Training().TrainingLoaded());
   EXPECT_EQ(t.Exercise(), t.Training()->GetShooter(0)->exercise);
-  EXPECT_EQ(f.frame.currentUser->name.ToUtf8(), "Ann");
-  EXPECT_EQ(f.frame.currentGun, gun.get());  // a gunless entry keeps the gun
-  EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), (f.folder + L"training-ata.wdf").ToUtf8());
+  EXPECT_EQ(f.frame.CurrentUser()->name.ToUtf8(), "Ann");
+  EXPECT_EQ(f.frame.CurrentGun(), gun);  // a gunless entry keeps the gun
+  EXPECT_EQ(f.frame.CurrentLayoutPath().ToUtf8(), (f.folder + L"training-ata.wdf").ToUtf8());
   // Target 1 re-aimed from Ann's stand 2 (direction 10); the temporary session turned the trap.
   EXPECT_EQ(f.frame.CycleState().currentStation, 2);
-  EXPECT_EQ(f.frame.layout.GetTarget(1)->stand, 2);
-  EXPECT_DOUBLE_EQ(f.frame.layout.GetTarget(1)->viewAngle, 10.0);
+  EXPECT_EQ(f.frame.CurrentLayout().GetTarget(1)->stand, 2);
+  EXPECT_DOUBLE_EQ(f.frame.CurrentLayout().GetTarget(1)->viewAngle, 10.0);
   EXPECT_TRUE(Has(f.log, "training.free 1"));
   EXPECT_TRUE(Has(f.log, "training.prepare 1 exercise"));
   EXPECT_EQ(f.frame.GetSession(), nullptr);
@@ -2788,7 +2823,7 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   EXPECT_EQ(f.frame.Training().ExerciseStep(), nullptr);
   EXPECT_FALSE(f.frame.Training().TrainingLoaded());
   EXPECT_FALSE(f.frame.SessionControl().CanMakeSession(SessionKind::kExercise));
-  EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
+  EXPECT_EQ(f.frame.CurrentLayoutPath().ToUtf8(), "C:\\before.wdf");
   EXPECT_EQ(f.frame.CycleState().sessionMode, kSessionSingleTarget);
 }
 
@@ -2850,7 +2885,7 @@ TEST(TrainingPlans, TheTrainingCommandRefusesWithoutPlansOrWhenCancelledOrUnstar
     EXPECT_TRUE(Has(f.log, c.expected));
     EXPECT_FALSE(f.frame.Training().Training());
     EXPECT_FALSE(f.frame.Training().TrainingLoaded());
-    EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
+    EXPECT_EQ(f.frame.CurrentLayoutPath().ToUtf8(), "C:\\before.wdf");
     EXPECT_FALSE(Has(f.log, "training.form"));
   }
 }
@@ -2881,7 +2916,7 @@ TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheLayoutAroundTheEditorWhatever
     SCOPED_TRACE(answer);
     TrainingFixture f;
     ASSERT_TRUE(f.frame.SelectTarget(2, 0));
-    const std::string name = f.frame.layout.GetDisplayName().ToUtf8();
+    const std::string name = f.frame.CurrentLayout().GetDisplayName().ToUtf8();
     ASSERT_FALSE(name.empty());
     f.trainingPort.trapAnswer = answer;
     CString savedMeanwhile;
@@ -2904,7 +2939,7 @@ TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheLayoutAroundTheEditorWhatever
     EXPECT_GT(reload, editor) << all;
     EXPECT_GT(IndexOf(f.log, "port.restored"), reload) << all;
     EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
-    EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
+    EXPECT_EQ(f.frame.CurrentLayoutPath().ToUtf8(), "C:\\before.wdf");
     EXPECT_EQ(f.frame.CycleState().currentTarget, 2);
   }
 }
@@ -2919,7 +2954,7 @@ TEST(TrainingPlans, TheTrapExercisesCommandKeepsTheUsersLayoutNotAPlansOne) {
   f.trainingPort.duringTrapEditor = [&] { savedMeanwhile = f.frame.SavedLayoutPath(); };
   f.frame.Training().OnTrapExercises();
   EXPECT_EQ(savedMeanwhile.ToUtf8(), "C:\\before.wdf");
-  EXPECT_EQ(f.frame.currentLayoutPath.ToUtf8(), "C:\\before.wdf");
+  EXPECT_EQ(f.frame.CurrentLayoutPath().ToUtf8(), "C:\\before.wdf");
   EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
   EXPECT_EQ(f.frame.Training().Plan(), nullptr);
   EXPECT_EQ(f.frame.GetExercise(), nullptr);

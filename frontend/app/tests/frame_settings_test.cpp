@@ -361,12 +361,11 @@ TEST(FrameSettings, ClayPositionsOnlyWithTheUnitOpenAndATarget) {
       std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.rfind("clayPositions", 0) == 0; }),
       0);
   // Target 1: traps 2 and 3 from the fourth stand.
-  for (int s = 0; s < 4; ++s) f.core.layout.AddStand();
-  for (int t = 0; t < 3; ++t) f.core.layout.AddTrap();
-  LayoutTarget* target = f.core.layout.AddTarget();
-  target->stand = 4;
-  target->firstTrap = 2;
-  target->secondTrap = 3;
+  std::wstring text = L"#Version 4\r\n";
+  for (int s = 1; s <= 4; ++s) text += L"#Stand \"S" + std::to_wstring(s) + L"\", 0, 0, 0, 0\r\n";
+  for (int t = 1; t <= 3; ++t)
+    text += L"TRAP " + std::to_wstring(t) + L", \"T" + std::to_wstring(t) + L"\", 0, 0, 0\r\n";
+  ASSERT_EQ(LoadLayoutFromText(f.core, text + L"#Target \"Pair\", 4, 2, 3, 0, D, 0\r\n"), -1);
   ASSERT_TRUE(f.core.SelectTarget(1, 0));
   calls = f.Run(32790);
   ASSERT_FALSE(calls.empty());
@@ -489,7 +488,7 @@ TEST(FrameSettings, ConnectAgainUsableAndUnusable) {
     f.views.openAfterConnect = c.openAfter;
     f.core.deviceUsable = c.usable;
     EXPECT_EQ(f.Run(32797), c.expected) << c.openAfter << c.usable;
-    EXPECT_EQ(f.core.simulatorOpen, c.openAfter);
+    EXPECT_EQ(f.core.SimulatorOpened(), c.openAfter);
     // The status line says how the connection ended, also when the unit was connected already.
     const bool usable = c.openAfter && c.usable != 0;
     EXPECT_EQ(f.panes.calls, std::vector<std::string>{usable ? "pane 0 #974" : "pane 0 #975"});
@@ -1005,8 +1004,9 @@ TEST(FrameSettings, AnchorPointsApplyTheGunEvenWhenCancelled) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Frame f;
-    f.core.layout.AddStand();
-    f.core.layout.AddTarget()->stand = 1;
+    ASSERT_EQ(
+        LoadLayoutFromText(f.core, L"#Version 4\r\n#Stand \"S1\", 0, 0, 0, 0\r\n#Target \"T1\", 1, 0, 0, 0, S, 0\r\n"),
+        -1);
     f.core.anchorAnswer = c.answer;
     f.views.recordEnvironment = true;
     if (c.running || c.sessionMode == 5) {
@@ -1059,14 +1059,12 @@ TEST(FrameSettings, AnchorPointsOkMarksTheCardOrTheSquadsShooter) {
     WindowlessPorts given = squad.With({});
     given.squadWindow = &squadWindow;
     Frame f(nullptr, given, &j);
-    for (int i = 0; i < 2; ++i) f.core.layout.AddStand();
-    for (int i = 0; i < 2; ++i) f.core.layout.AddTarget()->stand = i + 1;
-    if (c.anchors) {
-      CAnchorPoint* anchor = f.core.layout.AddAnchorPoint();
-      anchor->name = L"Centre";
-      anchor->extended = true;  // a height of its own: in use
-      f.core.layout.SetAnchorMode(1);
-    }
+    // An anchor point with a height of its own is in use.
+    ASSERT_EQ(LoadLayoutFromText(
+                  f.core, std::wstring(L"#Version 4\r\n#Stand \"S1\", 0, 0, 0, 0\r\n#Stand \"S2\", 0, 0, 0, 0\r\n"
+                                       L"#Target \"T1\", 1, 0, 0, 0, S, 0\r\n#Target \"T2\", 2, 0, 0, 0, S, 0\r\n") +
+                              (c.anchors ? L"#Anchor \"Centre\", C, 0, 4, 0, 1.6, 2.2, 1\r\n" : L"")),
+              -1);
     if (c.squad) {
       f.sessionWindow.simulatorReady = true;
       ASSERT_TRUE(squad.Shoot(f.core, {L"Ann", L"Bob"}));  // Ann's turn
@@ -1162,19 +1160,17 @@ TEST(FrameSettings, ProjectorTargets) {
     bool exists, visible, open;
     unsigned arcade;
     bool game;
-    int source;
     bool expected;
   } cases[] = {
-      {false, false, false, 0x0C, true, 0, false},  // no window
-      {true, false, false, 0x0C, true, 0, false},   // a hidden window
-      {true, true, false, 0x00, false, 0, true},    // the unit closed
-      {true, true, true, 0x00, false, 0, false},   {true, true, true, 0x0C, false, 0, true},
-      {true, true, true, 0x1C, false, 0, false},   {true, true, true, 0x04, false, 0, false},
-      {true, true, true, 0x10, false, 0, true},    {true, true, true, 0x10, false, 1, false},
-      {true, true, true, 0x00, true, 1, true},  // a game target
+      {false, false, false, 0x0C, true, false},  // no window
+      {true, false, false, 0x0C, true, false},   // a hidden window
+      {true, true, false, 0x00, false, true},    // the unit closed
+      {true, true, true, 0x00, false, false},   {true, true, true, 0x0C, false, true},
+      {true, true, true, 0x1C, false, false},   {true, true, true, 0x04, false, false},
+      {true, true, true, 0x10, false, true},    {true, true, true, 0x00, true, true},  // a game target
   };
   for (const Case& c : cases) {
-    ProjectorTargetsInput in{c.exists, c.visible, c.open, c.arcade, c.game, c.source};
+    ProjectorTargetsInput in{c.exists, c.visible, c.open, c.arcade, c.game};
     EXPECT_EQ(ProjectorTargetsInUse(in), c.expected) << c.exists << c.visible << c.open << c.arcade << c.game;
   }
   // Through the frame: its projector window, unit, options and game targets.
@@ -1277,15 +1273,12 @@ TEST(FrameSettings, AllFlightsEnded) {
   for (const Case& c : cases) {
     Frame f;
     // Target 1 a single, target 2 a simultaneous pair (two flights on two heads).
-    f.core.layout.AddStand();
-    for (int t = 0; t < 2; ++t) f.core.layout.AddTrap();
-    for (int kind : {layout::kSingle, layout::kSimultaneousPair}) {
-      LayoutTarget* target = f.core.layout.AddTarget();
-      target->stand = 1;
-      target->firstTrap = 1;
-      target->secondTrap = kind == layout::kSingle ? 0 : 2;
-      target->kind = kind;
-    }
+    ASSERT_EQ(LoadLayoutFromText(f.core,
+                                 L"#Version 4\r\n#Stand \"S1\", 0, 0, 0, 0\r\n"
+                                 L"TRAP 1, \"T1\", 0, 0, 0\r\nTRAP 2, \"T2\", 0, 0, 0\r\n"
+                                 L"#Target \"Single\", 1, 1, 0, 0, S, 0\r\n"
+                                 L"#Target \"Pair\", 1, 1, 2, 0, D, 0\r\n"),
+              -1);
     if (c.launched > 0) {
       // The course walk's trial target in flight, its reports counted.
       ASSERT_TRUE(f.core.SelectTarget(c.launched, 0));

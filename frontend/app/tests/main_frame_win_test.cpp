@@ -1,9 +1,10 @@
 // The main frame in this test's own process under Wine: its window tree and states after
-// creation, its routing (each handler it runs is recorded), the keys through its message filter,
-// and the window handlers. The program's folder (this test's) holds the shipped content and the
+// creation, its routing (what its map takes, and what Windows hands its window), the keys through
+// its message filter, and the window handlers. The program's folder (this test's) holds the shipped content and the
 // binding's stand-in engine; the data folder of the prefix is filled per case.
 #include <winsock2.h>
 #include <windows.h>
+
 #include <commctrl.h>
 #include <commdlg.h>
 #include <iphlpapi.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -239,6 +241,14 @@ struct KeyState {
   ~KeyState() { SetKeyboardState(saved); }
 };
 
+// The settings of the layout file (its custom settings file) written as another run of the
+// program leaves them: the frame's layout reads them there.
+void WriteLayoutSettings(const CString& layoutPath, const std::function<void(CWorldDefinition&)>& write) {
+  CWorldDefinition layout(TheAppData);
+  ASSERT_EQ(layout.Load(layoutPath, 0), CWorldDefinition::kLoadOk);
+  write(layout);
+}
+
 // The stand-in engine's record of its calls, and the calls of one name in it (below).
 std::string StandInEngineLog();
 void ClearStandInEngineLog();
@@ -258,16 +268,60 @@ extern const char kSquadUsers[];
 void ShootFirstSquad(StartedFrame& f, const std::string& squads);
 std::wstring SquadFile() { return DataFolder() + L"velkora.sqd"; }
 
-int CountHandler(const CMainFrame& frame, const std::string& name) {
-  int n = 0;
-  for (const std::string& h : frame.handlersRun) n += h == name ? 1 : 0;
-  return n;
-}
+// What the frame's window is handed by Windows while it lives, as a test sees the routing from
+// outside: the messages sent to its window procedure (an accelerator's command) and those it takes
+// from its queue (a worker's post). One at a time.
+class FrameMessageLog {
+ public:
+  explicit FrameMessageLog(HWND frame) : m_frame(frame) {
+    s_log = this;
+    m_sent = SetWindowsHookExW(WH_CALLWNDPROC, Sent, nullptr, GetCurrentThreadId());
+    m_posted = SetWindowsHookExW(WH_GETMESSAGE, Posted, nullptr, GetCurrentThreadId());
+  }
+  ~FrameMessageLog() {
+    UnhookWindowsHookEx(m_sent);
+    UnhookWindowsHookEx(m_posted);
+    s_log = nullptr;
+  }
+  FrameMessageLog(const FrameMessageLog&) = delete;
+  FrameMessageLog& operator=(const FrameMessageLog&) = delete;
+  // The commands (WM_COMMAND's identifiers) the frame got, sent or posted, in order.
+  std::vector<unsigned> commands;
+  // How often the frame took a message from its queue.
+  int Posted(UINT message) const {
+    return static_cast<int>(std::count(m_postedMessages.begin(), m_postedMessages.end(), message));
+  }
+  void Clear() {
+    commands.clear();
+    m_postedMessages.clear();
+  }
+
+ private:
+  static LRESULT CALLBACK Sent(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && s_log != nullptr && sent->hwnd == s_log->m_frame && sent->message == WM_COMMAND)
+      s_log->commands.push_back(LOWORD(sent->wParam));
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static LRESULT CALLBACK Posted(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* posted = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && wParam == PM_REMOVE && s_log != nullptr && posted->hwnd == s_log->m_frame) {
+      s_log->m_postedMessages.push_back(posted->message);
+      if (posted->message == WM_COMMAND) s_log->commands.push_back(LOWORD(posted->wParam));
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  static inline FrameMessageLog* s_log = nullptr;
+  HWND m_frame;
+  HHOOK m_sent = nullptr;
+  HHOOK m_posted = nullptr;
+  std::vector<UINT> m_postedMessages;
+};
 
 TEST(MainFrameWindow, WithoutTheUnitConnectAndCalibrateAreDisabledAndPaneShowsItsIcon) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
-  EXPECT_FALSE(f.frame->simulatorOpen);
+  EXPECT_FALSE(f.frame->SimulatorOpened());
   EXPECT_TRUE(f.frame->UIGetState(32790) & UPDUI_DISABLED);
   EXPECT_TRUE(f.frame->UIGetState(32944) & UPDUI_DISABLED);
   EXPECT_FALSE(f.frame->UIGetState(32775) & UPDUI_DISABLED);
@@ -278,7 +332,7 @@ TEST(MainFrameWindow, WithoutTheUnitConnectAndCalibrateAreDisabledAndPaneShowsIt
                RootMessageSection.GetText(TheAppData.ImperialMeasures ? 16 : 15));
   EXPECT_TRUE(GetPropW(f.Window(), L"ZEB.VK2.MainWindow") != nullptr);
   EXPECT_EQ(CMainFrame::InstanceWindow(), f.Window());
-  EXPECT_TRUE(f.frame->creationComplete);
+  EXPECT_TRUE(f.frame->CreationComplete());
 }
 
 TEST(MainFrameWindow, ViewStateShowsTheFormPaneAndTheStatusBar) {
@@ -422,53 +476,32 @@ TEST(MainFrameWindow, SevenControlClassesAreGlobal) {
   }
 }
 
-// The handlers a frame ran, without the arcade arming that the shoot commands' target selection
-// runs on the way and the stop motion that stopping a target leaves (they are the target cycle's,
-// not handlers of the commands' own).
-std::vector<std::string> CommandHandlers(const std::vector<std::string>& run) {
-  std::vector<std::string> handlers;
-  for (const std::string& h : run)
-    if (h.rfind("ArmArcadeShooting", 0) != 0 && h != "LeaveStopMotion") handlers.push_back(h);
-  return handlers;
-}
-
-TEST(MainFrameRouting, CommandsAndPrivateMessagesRunTheirHandlersInMapOrder) {
+// Every command and private message of the table is the frame's own: its map takes it (the chain
+// after it never sees it), in the table's order. WM_USER+73 without a session is the one the
+// frame gives on to the default handling.
+TEST(MainFrameRouting, CommandsAndPrivateMessagesOfTheTableAreTheFramesOwn) {
   StartedFrame f("ViewState=3\r\nArcadeOptions=0\r\n");
   RecordingHelpShell help;
   SetHelpShell(&help);
-  f.frame->recordHandlers = true;
-  std::vector<std::string> expected;
+  LRESULT result = 0;
   for (const FrameRoute& r : FrameCommands()) {
     // The exit would close the window; the trigger app's address would start a browser.
     if (r.first == 57665 || r.first == 33019) continue;
-    f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(r.first, 0), 0);
-    expected.emplace_back(r.handler);
-    // The shooters' list (cancelled here) makes the current shooter current again.
-    if (r.first == 32782) expected.emplace_back("SetShooter");
-    // The projector options apply the current shooter again.
-    if (r.first == 32950) expected.emplace_back("SetShooter");
-    // The arcade menu sets the current shooter up for the menu's shots.
-    if (r.first == 32958) expected.emplace_back("SetShooter");
+    EXPECT_TRUE(f.frame->ProcessWindowMessage(f.Window(), WM_COMMAND, MAKEWPARAM(r.first, 0), 0, result, 0))
+        << r.first << " " << r.handler;
   }
-  for (const FrameRoute& r : FramePrivateMessages()) {
-    f.frame->SendMessage(r.first, 2, 0);
-    expected.emplace_back(r.handler);
-    // After the show, with the projector window the commands above made: the shooter is applied
-    // again for it (the first-start page does not run: the projector counts as set up here).
-    if (std::string(r.handler) == "OnAfterShow") expected.emplace_back("SetShooter");
-  }
-  EXPECT_EQ(CommandHandlers(f.frame->handlersRun), expected);
+  for (const FrameRoute& r : FramePrivateMessages())
+    EXPECT_EQ(f.frame->ProcessWindowMessage(f.Window(), r.first, 2, 0, result, 0) != FALSE, r.first != WM_USER + 73)
+        << r.first << " " << r.handler;
   // The help index (32804), the guide (57669), then WM_USER+41's results box page.
   ASSERT_EQ(help.opened.size(), 3u);
   EXPECT_NE(help.opened[0].find(L"index"), std::wstring::npos);
   EXPECT_NE(help.opened[1].find(L"guide"), std::wstring::npos);
   EXPECT_NE(help.opened[2].find(L"ResultsBox"), std::wstring::npos);
   SetHelpShell(nullptr);
-  // Commands without an entry run nothing of the frame's.
-  f.frame->handlersRun.clear();
+  // Commands without an entry are not the frame's: the default processing gets them.
   for (unsigned id : {57603u, 57607u, 57634u, 57635u, 57637u, 57643u, 32901u})
-    f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(id, 1), 0);
-  EXPECT_TRUE(f.frame->handlersRun.empty());
+    EXPECT_FALSE(f.frame->ProcessWindowMessage(f.Window(), WM_COMMAND, MAKEWPARAM(id, 1), 0, result, 0)) << id;
 }
 
 TEST(MainFrameRouting, DemonstrationCommandTogglesItsCheckMark) {
@@ -484,7 +517,6 @@ TEST(MainFrameRouting, DemonstrationCommandTogglesItsCheckMark) {
 // frame's own entries come first and run even while their item is disabled.
 TEST(MainFrameRouting, DisabledStatesSwallowOnlyAcceleratorsTheFrameDoesNotTake) {
   StartedFrame f("ViewState=3\r\n");
-  f.frame->recordHandlers = true;
   ASSERT_TRUE(f.frame->UIGetState(32790) & UPDUI_DISABLED);  // no unit here
   LRESULT result = 0;
   // The update chain alone: an accelerator's disabled command is swallowed, a menu's is not, an
@@ -497,15 +529,19 @@ TEST(MainFrameRouting, DisabledStatesSwallowOnlyAcceleratorsTheFrameDoesNotTake)
       f.frame->CUpdateUI<CMainFrame>::ProcessWindowMessage(f.Window(), WM_COMMAND, MAKEWPARAM(32775, 1), 0, result, 0));
   EXPECT_FALSE(
       f.frame->CUpdateUI<CMainFrame>::ProcessWindowMessage(f.Window(), WM_COMMAND, MAKEWPARAM(32901, 1), 0, result, 0));
-  // The whole frame: F2 runs its handler although its item is disabled; an accelerator without a
-  // frame entry (Ctrl+R, Ctrl+V) is left to the default processing.
+  // The whole frame: F8 runs its handler although the test plate disabled its item (the side
+  // panel shows or hides); an accelerator without a frame entry (Ctrl+R, Ctrl+V) is left to the
+  // default processing.
+  f.frame->SendMessage(WM_COMMAND, 32799);
+  ASSERT_TRUE(f.frame->UIGetState(32860) & UPDUI_DISABLED);
+  const unsigned sideBar = TheAppData.SideBarState;
   KeyState keys({});
-  MSG f2{f.Window(), WM_KEYDOWN, VK_F2, 1, 0, {0, 0}};
-  EXPECT_TRUE(f.frame->PreTranslateMessage(&f2));
-  EXPECT_EQ(f.frame->handlersRun, std::vector<std::string>{"OnClayPositions"});
+  MSG f8{f.Window(), WM_KEYDOWN, VK_F8, 1, 0, {0, 0}};
+  EXPECT_TRUE(f.frame->PreTranslateMessage(&f8));
+  EXPECT_NE(TheAppData.SideBarState & kSideBarHidden, sideBar & kSideBarHidden);
   for (unsigned id : {32901u, 57637u})
     EXPECT_FALSE(f.frame->ProcessWindowMessage(f.Window(), WM_COMMAND, MAKEWPARAM(id, 1), 0, result, 0)) << id;
-  EXPECT_EQ(f.frame->handlersRun.size(), 1u);
+  f.frame->SendMessage(WM_COMMAND, 32799);  // the test plate off
 }
 
 // A window that records the messages it gets (the designer's stand-ins).
@@ -552,21 +588,21 @@ TEST(MainFrameClose, ASessionRefusingKeepsTheWindowTheDesignerClosesFirstTheGunM
   ShowWindow(designView.hwnd, SW_SHOWNOACTIVATE);
   f.frame->layoutDesignView = designView.hwnd;
   f.frame->designerPanel = designPanel.hwnd;
-  f.frame->gunMotion.Create(L"");  // made, not connected
-  ASSERT_TRUE(f.frame->gunMotion.Exists());
+  f.frame->MotionClient().Create(L"");  // made, not connected
+  ASSERT_TRUE(f.frame->MotionClient().Exists());
   f.frame->SendMessage(WM_CLOSE);
   ASSERT_TRUE(IsWindow(f.Window()));
   EXPECT_TRUE(designPanel.received.empty());  // posted, not yet run
   PumpFrame();
   ASSERT_EQ(designPanel.received.size(), 1u);
   EXPECT_EQ(designPanel.received[0], (std::pair<UINT, WPARAM>{WM_COMMAND, 1009}));
-  EXPECT_TRUE(f.frame->gunMotion.Exists());
+  EXPECT_TRUE(f.frame->MotionClient().Exists());
   ASSERT_TRUE(IsWindow(f.Window()));
 
   ShowWindow(designView.hwnd, SW_HIDE);
   f.frame->SendMessage(WM_CLOSE);
   EXPECT_FALSE(IsWindow(f.Window()));
-  EXPECT_FALSE(f.frame->gunMotion.Exists());  // stopped, told "shutdown" and deleted
+  EXPECT_FALSE(f.frame->MotionClient().Exists());  // stopped, told "shutdown" and deleted
 }
 
 TEST(MainFrameRouting, DesignerCommandsReachTheDesignViewOnlyWhileItExists) {
@@ -647,7 +683,7 @@ TEST(MainFrameDesigner, TheWalkCommandWalksTheCourseOnTimerFiveUntilItIsGivenAga
   CMainFrame& frame = *f.frame;
   FrameCore& core = frame;
   ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\trap-starter.wdf", 2));
-  ASSERT_GE(frame.layout.GetTargetCount(), 2);
+  ASSERT_GE(frame.CurrentLayout().GetTargetCount(), 2);
   core.SelectTarget(2, -1);
   ASSERT_EQ(frame.CycleState().currentTarget, 2);
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32888, 0), 0);
@@ -656,8 +692,8 @@ TEST(MainFrameDesigner, TheWalkCommandWalksTheCourseOnTimerFiveUntilItIsGivenAga
   EXPECT_EQ(walk.GetIndex(), 1);
   EXPECT_EQ(walk.GetState(), designer::CWalkCourse::kWalkMoving);
   EXPECT_EQ(frame.CycleState().currentTarget, 1);
-  EXPECT_EQ(core.GetStationName(), frame.layout.GetTarget(1));
-  EXPECT_EQ(walk.GetText(), CString(frame.layout.GetTarget(1)->name));
+  EXPECT_EQ(core.GetStationName(), frame.CurrentLayout().GetTarget(1));
+  EXPECT_EQ(walk.GetText(), CString(frame.CurrentLayout().GetTarget(1)->name));
 
   // A tick while the view walks to the stand leaves the walk where it is; once the engine says the
   // view arrived (the stand-in engine never does by itself), the tick shows the target and its
@@ -670,8 +706,8 @@ TEST(MainFrameDesigner, TheWalkCommandWalksTheCourseOnTimerFiveUntilItIsGivenAga
   frame.SendMessage(WM_TIMER, 5, 0);
   ASSERT_TRUE(frame.courseWalkWindow.IsWalking());
   EXPECT_NE(walk.GetState(), designer::CWalkCourse::kWalkMoving);
-  const LayoutTarget& first = *frame.layout.GetTarget(1);
-  const LayoutStand* stand = frame.layout.GetStand(first.stand);
+  const LayoutTarget& first = *frame.CurrentLayout().GetTarget(1);
+  const LayoutStand* stand = frame.CurrentLayout().GetStand(first.stand);
   ASSERT_NE(stand, nullptr);
   EXPECT_EQ(frame.MainView().StatusText(), CString(first.name) + L" from " + stand->name);
 
@@ -733,16 +769,8 @@ TEST(MainFramePrivateMessages, ViewButtonHelpUploadAndServoExercise) {
   for (WPARAM code : {1, 2, 3, 0}) EXPECT_EQ(f.frame->SendMessage(WM_USER + 73, code), 0);
   EXPECT_EQ(session.uploads, 2);
 
-  // WM_USER+56 clears the running flag; "ArcadeOptions" bit 0 arms arcade shooting.
-  f.frame->recordHandlers = true;
-  for (unsigned options : {2u, 3u}) {
-    TheAppData.ArcadeOptions = options;
-    f.frame->servoExerciseRunning = true;
-    f.frame->handlersRun.clear();
-    f.frame->SendMessage(WM_USER + 56);
-    EXPECT_FALSE(f.frame->servoExerciseRunning);
-    EXPECT_EQ(CountHandler(*f.frame, "ArmArcadeShooting 2"), options & 1 ? 1 : 0) << options;
-  }
+  // WM_USER+56 is the frame's (the routing test); what it arms with "ArcadeOptions" bit 0 needs a
+  // unit the frame opened (FrameCore's OnServoExerciseDone, natively).
 }
 
 // What the views post themselves reaches the frame's handlers through the frame's window: a
@@ -759,7 +787,7 @@ TEST(MainFramePrivateMessages, TheViewsOwnMessagesReachTheFrame) {
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   };
   pump();
-  f.frame->recordHandlers = true;
+  FrameMessageLog messages(f.Window());
 
   // The stand button alone: the strip's rightmost button. Outside the engine's drawing the
   // overlay only places its areas.
@@ -775,14 +803,12 @@ TEST(MainFramePrivateMessages, TheViewsOwnMessagesReachTheFrame) {
   main.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
   main.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(x, y));
   pump();
-  EXPECT_EQ(CountHandler(*f.frame, "OnPickedLine"), 1);
+  EXPECT_EQ(messages.Posted(WM_USER + 42), 1);  // the frame's map takes it (the routing test)
   main.SetSelection(0);
 
-  f.frame->servoExerciseRunning = true;
   main.ExerciseServos(1, 10);
   pump();
-  EXPECT_EQ(CountHandler(*f.frame, "OnServoExerciseDone"), 1);
-  EXPECT_FALSE(f.frame->servoExerciseRunning);
+  EXPECT_EQ(messages.Posted(WM_USER + 56), 1);
 }
 
 // Stop motion entered by the main form's slider: the help is the stop-motion shot's page, and the
@@ -805,15 +831,14 @@ TEST(MainFrameStopMotion, TheHelpAndTheMuzzleAlignmentFollowStopMotion) {
   ASSERT_EQ(help.opened.size(), 1u);
   EXPECT_NE(help.opened[0].find(L"StopMotionShotBox"), std::wstring::npos);
 
-  ASSERT_NE(frame.currentGun, nullptr);
+  // The muzzle alignment runs its dialog and leaves stop motion as it was (its arming with 0,
+  // which needs an open unit to show, is AlignMuzzle.InStopMotionTheAlignmentArmsWithoutMovingTheLasers).
+  ASSERT_NE(frame.CurrentGun(), nullptr);
   frame.SimulatorBinding().SimulatorReady = true;
-  frame.recordHandlers = true;
   f.ui.Drive([](HWND dlg) { return vk::testing::Click(dlg, IDCANCEL); });
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32867, 0), 0);
   ASSERT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(f.ui.modals()[0].resource, static_cast<UINT_PTR>(244));
-  EXPECT_EQ(CountHandler(frame, "ArmArcadeShooting"), 1);
-  EXPECT_EQ(CountHandler(frame, "ArmArcadeShooting 2"), 0);
   EXPECT_TRUE(frame.TargetRun().stopMotionActive);
 }
 
@@ -852,7 +877,7 @@ TEST(MainFrameHandlers, WindowOperationsReachTheirWindows) {
   f.frame->WindowOps().ShowProjectorWindow(false, false);
   EXPECT_FALSE(f.frame->UIGetState(32921) & UPDUI_CHECKED);
   f.frame->WindowOps().RefreshViews(true);
-  EXPECT_FALSE(f.frame->WindowOps().viewsNeedRefresh);
+  EXPECT_FALSE(f.frame->WindowOps().ViewsNeedRefresh());
 }
 
 // Ring-target practice from the Settings menu (33030): its panel in the form pane in place of the
@@ -975,8 +1000,9 @@ TEST(MainFrameSessions, ScoreCardUnitReadinessAndTheViewsNotices) {
   GetClassNameW(f.frame->scoreCardView.m_hWnd, name, 64);
   EXPECT_STREQ(name, L"VkScoreCardView");
   EXPECT_EQ(f.frame->scoreCardView.GetFrame(), static_cast<SessionFrame*>(f.frame.get()));
-  ASSERT_GT(f.frame->layout.GetTargetCount(), 1);
-  EXPECT_EQ(SendMessageW(f.frame->scoreCardView.GetList(), LB_GETCOUNT, 0, 0), f.frame->layout.GetTargetCount());
+  ASSERT_GT(f.frame->CurrentLayout().GetTargetCount(), 1);
+  EXPECT_EQ(SendMessageW(f.frame->scoreCardView.GetList(), LB_GETCOUNT, 0, 0),
+            f.frame->CurrentLayout().GetTargetCount());
 
   for (unsigned command : {32776u, 32775u, 32852u}) {
     f.ui.Clear();
@@ -1003,7 +1029,7 @@ TEST(MainFrameSessions, TheEmbeddedProjectorViewTakesTheMainPaneWithUnifiedView)
   ASSERT_NE(frame.projectorView, nullptr);
   ASSERT_TRUE(frame.projectorView->IsWindow());
   EXPECT_EQ(::GetParent(frame.projectorView->m_hWnd), frame.viewSplitter.m_hWnd);
-  EXPECT_TRUE(frame.PanesPart().projectorInPane);
+  EXPECT_TRUE(frame.PanesPart().ProjectorInPane());
   EXPECT_EQ(frame.viewSplitter.GetSplitterPane(0), frame.projectorView->m_hWnd);
   frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);
   EXPECT_TRUE(frame.projectorView->IsWindowVisible());
@@ -1024,7 +1050,7 @@ TEST(MainFrameSessions, TheEmbeddedProjectorViewTakesTheMainPaneWithUnifiedView)
 
   frame.SendMessage(WM_COMMAND, 32991, 0);
   EXPECT_EQ(TheAppData.UnifiedView, 0u);
-  EXPECT_FALSE(frame.PanesPart().projectorInPane);
+  EXPECT_FALSE(frame.PanesPart().ProjectorInPane());
   EXPECT_EQ(frame.viewSplitter.GetSplitterPane(0), frame.MainView().m_hWnd);
   EXPECT_TRUE(frame.MainView().IsWindowVisible());
   EXPECT_FALSE(frame.projectorView->IsWindowVisible());
@@ -1132,7 +1158,7 @@ TEST(MainFrameSessions, TheProjectorViewPaintsTextsBannerCountdownAndShotsInTheF
 TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSession) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\n");
   ASSERT_NE(f.frame->RifleSimulation(), nullptr);
-  ASSERT_NE(f.frame->currentUser, nullptr);
+  ASSERT_NE(f.frame->CurrentUser(), nullptr);
   // The shooter opens the target tools' section in the visible frame: the rifle session hides it,
   // its end gives it back open.
   f.frame->ShowWindow(SW_SHOWNOACTIVATE);
@@ -1140,8 +1166,8 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   f.frame->sidePanel.ExpandSection(kSectionTargetTools);
   ASSERT_EQ(f.frame->sidePanel.GetExpandedSectionId(), kSectionTargetTools);
   ASSERT_EQ(f.frame->SessionControl().RememberedSection(), kSectionTargetTools);
-  CGunDetails* shotgun = f.frame->currentGun;
-  CGunDetails* rifle = f.frame->currentUser->guns.Add(std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
+  CGunDetails* shotgun = f.frame->CurrentGun();
+  CGunDetails* rifle = f.frame->CurrentUser()->guns.Add(std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
   rifle->GunID = 7;
   TheAppData.TiltAngle = 5;
   f.ui.Drive([](HWND d) {
@@ -1159,7 +1185,7 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   ASSERT_NE(session, nullptr);
   EXPECT_TRUE(f.frame->TargetRun().sessionRunning);
   EXPECT_EQ(f.frame->CycleState().targetKind, 1000);
-  EXPECT_EQ(f.frame->currentGun, rifle);
+  EXPECT_EQ(f.frame->CurrentGun(), rifle);
   EXPECT_EQ(f.frame->RifleFrame().SavedGun(), shotgun);
   EXPECT_EQ(f.frame->RifleSimulation()->triggerMode, 4);
   EXPECT_EQ(session->ShotIndex(), -1);
@@ -1236,7 +1262,7 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   f.frame->SessionControl().EndSessionMode();
   EXPECT_FALSE(f.frame->TargetRun().sessionRunning);
   EXPECT_EQ(TheAppData.TiltAngle, 5);
-  EXPECT_EQ(f.frame->currentGun, shotgun);
+  EXPECT_EQ(f.frame->CurrentGun(), shotgun);
   // The main view has its pane back.
   EXPECT_EQ(f.frame->viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT), f.frame->MainView().m_hWnd);
   EXPECT_EQ(plate.GetStyle() & WS_VISIBLE, 0u);
@@ -1264,7 +1290,7 @@ TEST(MainFrameSessions, TheViewsDrawTheirShotResultsFromTheStart) {
   EXPECT_EQ(views.secondView.ResultMode(), 2);
   views.mainView.HideResultText();
   views.secondView.ClearMessage();
-  f.frame->shotViews.ShowResultOverlays();
+  f.frame->ShotViews().ShowResultOverlays();
   EXPECT_EQ(views.mainView.ResultMode(), 1);
   EXPECT_EQ(views.secondView.ResultMode(), 2);
 }
@@ -1338,10 +1364,10 @@ TEST(MainFrameSessions, TheFrameKeepsOneOnlineCardWhoseUploadRunsItsDialog) {
   f.ui.Clear();
 
   EXPECT_EQ(f.frame->GetOnlineScorecard(), nullptr);
-  OnlineScorecard* card = f.frame->CreateOnlineScorecard(f.frame->currentUser);
+  OnlineScorecard* card = f.frame->CreateOnlineScorecard(f.frame->CurrentUser());
   ASSERT_NE(card, nullptr);
   EXPECT_EQ(f.frame->GetOnlineScorecard(), card);
-  EXPECT_EQ(f.frame->CreateOnlineScorecard(f.frame->currentUser), card);
+  EXPECT_EQ(f.frame->CreateOnlineScorecard(f.frame->CurrentUser()), card);
   std::wstring prompt;
   f.ui.Drive([&](HWND w) {
     prompt = vk::testing::GetText(w, 1701);
@@ -1358,7 +1384,7 @@ TEST(MainFrameSessions, TheFrameKeepsOneOnlineCardWhoseUploadRunsItsDialog) {
   // The card's shooter deleted in the shooters' list: the card lets go of him before he is freed,
   // with no round left under his name; the frame's own shooter stays.
   CUserDetails* dee = Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Dee"));
-  CUserDetails* ann = f.frame->currentUser;
+  CUserDetails* ann = f.frame->CurrentUser();
   card->SetShooter(dee);
   card->SetComplete(true);
   f.ui.Answer(IDYES);
@@ -1376,7 +1402,7 @@ TEST(MainFrameSessions, TheFrameKeepsOneOnlineCardWhoseUploadRunsItsDialog) {
   ASSERT_EQ(Users(TheAppData).GetCount(), 1);
   EXPECT_EQ(card->Shooter(), nullptr);
   EXPECT_FALSE(card->IsComplete());
-  EXPECT_EQ(f.frame->currentUser, ann);
+  EXPECT_EQ(f.frame->CurrentUser(), ann);
 }
 
 // The shooter dialog's subscription button runs the account dialog (327) through the frame.
@@ -1386,7 +1412,7 @@ TEST(MainFrameSessions, TheShooterDialogOpensTheOnlineAccount) {
   CMainFormView& form = f.frame->mainForm;
   CUserDetails* dee = Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Dee"));
   dee->Email = L"dee@example.org";
-  form.ShowShooter(f.frame->currentUser, f.frame->currentGun, nullptr);
+  form.ShowShooter(f.frame->CurrentUser(), f.frame->CurrentGun(), nullptr);
   const int entry =
       static_cast<int>(form.SendDlgItemMessage(kFormUsers, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(L"Dee")));
   form.SendDlgItemMessage(kFormUsers, CB_SETCURSEL, entry, 0);
@@ -1476,7 +1502,7 @@ TEST(MainFrameSessions, TheReplayReportCommandListsTheLogAndOpensItsStatistics) 
   namespace t = vk::testing;
   StartedFrame f("ViewState=3\r\nReplay=1\r\nImperialMeasures=0\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
-  ASSERT_NE(f.frame->currentUser, nullptr);
+  ASSERT_NE(f.frame->CurrentUser(), nullptr);
   CreateDirectoryW((DataFolder() + L"Layouts4").c_str(), nullptr);
   WriteFileBytes(DataFolder() + L"Layouts4\\Replay club.wdf",
                  "#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
@@ -1490,7 +1516,7 @@ TEST(MainFrameSessions, TheReplayReportCommandListsTheLogAndOpensItsStatistics) 
     shot.month = 3;
     shot.year = 2024;
     shot.layoutName = L"Replay club";
-    shot.shooter = f.frame->currentUser;
+    shot.shooter = f.frame->CurrentUser();
     shot.stationPlace = 1 + i % 2;
     shot.barrel = 1;
     shot.record.barrel = 1;
@@ -1608,7 +1634,6 @@ TEST(MainFrameHandlers, MaximiseThenRestoreKeepsTheRestoredPlace) {
   f.frame->SendMessage(WM_COMMAND, 32799);  // the test plate
   ASSERT_TRUE(f.frame->TestPlateOn());
   f.frame->standWindow.ShowWindow(SW_SHOWNOACTIVATE);
-  f.frame->standWindowShown = 0;
   f.frame->SendMessage(WM_SIZE, SIZE_MINIMIZED, 0);
   EXPECT_FALSE(f.frame->standWindow.IsWindowVisible());
   f.frame->SendMessage(WM_SIZE, SIZE_RESTORED, 0);
@@ -1674,45 +1699,44 @@ TEST(MainFrameHandlers, TheFormPanesMarkFollowsThePaneAndTheTitleLineItsText) {
 TEST(MainFrameHandlers, MenuPopupsLoseTheirHiddenItems) {
   StartedFrame f("DemoMode=-1\r\n");
   HMENU popup = CreatePopupMenu();
-  for (unsigned id : {32843u, 32779u, 32948u, 32977u, 32979u, 32798u, 33003u, 32994u, 32997u, 32999u, 33011u, 32775u})
+  for (unsigned id :
+       {32843u, 32779u, 32948u, 32977u, 32979u, 32798u, 33003u, 32994u, 32997u, 32999u, 33011u, 33019u, 32775u})
     AppendMenuW(popup, MF_STRING, id, L"x");
   f.frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
-  ASSERT_EQ(GetMenuItemCount(popup), 1);
-  EXPECT_EQ(GetMenuItemID(popup, 0), 32775u);
-  EXPECT_NE(f.frame->bluetoothAvailable, -1);
+  // The trigger app's item stays only where Bluetooth's library loads.
+  HMODULE bluetooth = LoadLibraryW(L"bluetoothapis.dll");
+  if (bluetooth != nullptr) FreeLibrary(bluetooth);
+  ASSERT_EQ(GetMenuItemCount(popup), bluetooth != nullptr ? 2 : 1);
+  EXPECT_EQ(GetMenuItemID(popup, 0), bluetooth != nullptr ? 33019u : 32775u);
   DestroyMenu(popup);
 }
 
 // Keys reach their commands through the frame's message filter, also those whose menu items are
-// deleted; keys without a frame entry run nothing of the frame's.
+// deleted; keys without a frame entry give commands the frame does not take (the routing test).
 TEST(MainFrameRouting, KeysGiveTheirCommandsThroughTheMessageFilter) {
   StartedFrame f("ViewState=3\r\n");
-  f.frame->recordHandlers = true;
   struct Case {
     std::initializer_list<int> modifiers;
     int key;
-    const char* handler;  // null: nothing of the frame's runs
+    unsigned command;
+    bool frameEntry;
   } cases[] = {
-      {{}, VK_F6, "OnImagerExposure"},
-      {{VK_CONTROL}, 'H', "OnAimView"},
-      {{VK_SHIFT, VK_CONTROL}, 'C', "OnCalibration"},
-      {{VK_CONTROL}, 'T', "OnShootTarget"},
-      {{VK_CONTROL}, 'R', nullptr},
-      {{VK_CONTROL}, 'V', nullptr},
+      {{}, VK_F6, 32798, true},                    // imager exposure
+      {{VK_CONTROL}, 'H', 32779, true},            // aim view
+      {{VK_SHIFT, VK_CONTROL}, 'C', 32843, true},  // calibration
+      {{VK_CONTROL}, 'T', 32775, true},            // shoot the target
+      {{VK_CONTROL}, 'R', 32901, false},
+      {{VK_CONTROL}, 'V', 57637, false},
   };
   for (const Case& c : cases) {
-    f.frame->handlersRun.clear();
+    FrameMessageLog messages(f.Window());
     KeyState keys(c.modifiers);
     MSG msg{f.Window(), WM_KEYDOWN, static_cast<WPARAM>(c.key), 1, 0, {0, 0}};
     const BOOL taken = f.frame->PreTranslateMessage(&msg);
     EXPECT_TRUE(taken) << c.key;
-    if (c.handler) {
-      const std::vector<std::string> handlers = CommandHandlers(f.frame->handlersRun);
-      ASSERT_EQ(handlers.size(), 1u) << c.key;
-      EXPECT_EQ(handlers[0], c.handler);
-    } else {
-      EXPECT_TRUE(f.frame->handlersRun.empty()) << c.key;
-    }
+    ASSERT_FALSE(messages.commands.empty()) << c.key;
+    EXPECT_EQ(messages.commands[0], c.command) << c.key;
+    EXPECT_EQ(FindFrameCommand(c.command) != nullptr, c.frameEntry) << c.key;
   }
 }
 
@@ -1749,20 +1773,18 @@ TEST(MainFrameShortcuts, ShiftAltF3LoadsItsShortcutsLayoutTargetShooterAndGun) {
                                        {L"GunId", L"12"}};
   for (const auto& entry : entries) sct.Put(L"Shortcut65", entry[0], entry[1]);
   sct.Put(L"Index", L"Shortcut65", L"3");
-  ASSERT_NE(f.frame->currentUser, bob);
-  f.frame->recordHandlers = true;
+  ASSERT_NE(f.frame->CurrentUser(), bob);
   {
     KeyState keys({VK_SHIFT, VK_MENU});
     MSG msg{f.Window(), WM_SYSKEYDOWN, VK_F3, 1 | (1 << 29), 0, {0, 0}};
     EXPECT_TRUE(f.frame->PreTranslateMessage(&msg));
   }
-  EXPECT_EQ(CountHandler(*f.frame, "OnRunShortcut"), 1);
-  EXPECT_TRUE(EndsWithNoCase(f.frame->currentLayoutPath, L"\\Layouts4\\demonstration.wdf"))
-      << f.frame->currentLayoutPath.ToUtf8();
+  EXPECT_TRUE(EndsWithNoCase(f.frame->CurrentLayoutPath(), L"\\Layouts4\\demonstration.wdf"))
+      << f.frame->CurrentLayoutPath().ToUtf8();
   EXPECT_EQ(f.frame->CycleState().currentTarget, 2);
-  EXPECT_EQ(f.frame->currentUser, bob);
-  ASSERT_NE(f.frame->currentGun, nullptr);
-  EXPECT_EQ(f.frame->currentGun->name.ToUtf8(), "Beretta");
+  EXPECT_EQ(f.frame->CurrentUser(), bob);
+  ASSERT_NE(f.frame->CurrentGun(), nullptr);
+  EXPECT_EQ(f.frame->CurrentGun()->name.ToUtf8(), "Beretta");
   // Shift+Alt+F4 has no shortcut: nothing changes.
   f.frame->SelectTarget(1, -1);
   {
@@ -1770,7 +1792,6 @@ TEST(MainFrameShortcuts, ShiftAltF3LoadsItsShortcutsLayoutTargetShooterAndGun) {
     MSG msg{f.Window(), WM_SYSKEYDOWN, VK_F4, 1 | (1 << 29), 0, {0, 0}};
     EXPECT_TRUE(f.frame->PreTranslateMessage(&msg));
   }
-  EXPECT_EQ(CountHandler(*f.frame, "OnRunShortcut"), 2);
   EXPECT_EQ(f.frame->CycleState().currentTarget, 1);
 }
 
@@ -1793,11 +1814,11 @@ TEST(MainFrameCommands, TheImportCommandCopiesTheChosenLayoutAndShowsIt) {
   WriteFileBytes(source, layout);
   DeleteFileW((data + L"Imported\\Club-Round.WDF").c_str());
   f.ui.Clear();
-  const CString before = f.frame->currentLayoutPath;
+  const CString before = f.frame->CurrentLayoutPath();
 
   f.ui.AnswerSaveFile(L"");
   f.frame->SendMessage(WM_COMMAND, 32975, 0);
-  EXPECT_EQ(f.frame->currentLayoutPath, before);
+  EXPECT_EQ(f.frame->CurrentLayoutPath(), before);
   f.ui.AnswerSaveFile(source);
   f.frame->SendMessage(WM_COMMAND, 32975, 0);
   const auto dialogs = f.ui.saveFiles();
@@ -1805,8 +1826,8 @@ TEST(MainFrameCommands, TheImportCommandCopiesTheChosenLayoutAndShowsIt) {
   EXPECT_TRUE(dialogs[1].open);
   EXPECT_EQ(vk::testing::Utf8(dialogs[1].title), "Import a layout");
   EXPECT_NE(dialogs[1].filter.find(L"*.wdf;*.wrc"), std::wstring::npos) << vk::testing::Utf8(dialogs[1].filter);
-  EXPECT_TRUE(EndsWithNoCase(f.frame->currentLayoutPath, L"\\Imported\\Club-Round.WDF"))
-      << f.frame->currentLayoutPath.ToUtf8();
+  EXPECT_TRUE(EndsWithNoCase(f.frame->CurrentLayoutPath(), L"\\Imported\\Club-Round.WDF"))
+      << f.frame->CurrentLayoutPath().ToUtf8();
   FILE* copy = _wfopen((data + L"Imported\\Club-Round.WDF").c_str(), L"rb");
   ASSERT_NE(copy, nullptr);
   std::fclose(copy);
@@ -1817,8 +1838,7 @@ TEST(MainFrameCommands, TheImportCommandCopiesTheChosenLayoutAndShowsIt) {
 TEST(MainFrameShortcuts, ShiftCtrlF10SavesTheShownSetUpInTheDataFolder) {
   ShortcutFileInDataFolder sct;
   StartedFrame f("ViewState=3\r\n");
-  f.frame->recordHandlers = true;
-  ASSERT_NE(f.frame->currentUser, nullptr);
+  ASSERT_NE(f.frame->CurrentUser(), nullptr);
   std::wstring proposed;
   f.ui.Drive([&](HWND w) {
     proposed = vk::testing::GetText(w, 1378);
@@ -1832,10 +1852,9 @@ TEST(MainFrameShortcuts, ShiftCtrlF10SavesTheShownSetUpInTheDataFolder) {
     MSG msg{f.Window(), WM_KEYDOWN, VK_F10, 1, 0, {0, 0}};
     EXPECT_TRUE(f.frame->PreTranslateMessage(&msg));
   }
-  EXPECT_EQ(CountHandler(*f.frame, "OnSaveShortcut"), 1);
   ASSERT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(f.ui.modals()[0].resource, 298u);
-  const CString& layout = f.frame->currentLayoutPath;
+  const CString& layout = f.frame->CurrentLayoutPath();
   CString bare = layout.Mid(layout.ReverseFind(L'\\') + 1);
   bare = bare.Left(bare.ReverseFind(L'.'));
   EXPECT_EQ(proposed.rfind(bare.GetString(), 0), 0u) << vk::testing::Utf8(proposed);
@@ -1844,30 +1863,28 @@ TEST(MainFrameShortcuts, ShiftCtrlF10SavesTheShownSetUpInTheDataFolder) {
   EXPECT_EQ(sct.Get(L"Shortcut81", L"Key"), L"81");
   EXPECT_EQ(sct.Get(L"Shortcut81", L"Accl"), L"2");
   EXPECT_EQ(sct.Get(L"Shortcut81", L"Target"), std::to_wstring(f.frame->CycleState().currentTarget));
-  EXPECT_EQ(sct.Get(L"Shortcut81", L"UserId"), std::to_wstring(f.frame->currentUser->UserID));
+  EXPECT_EQ(sct.Get(L"Shortcut81", L"UserId"), std::to_wstring(f.frame->CurrentUser()->UserID));
   EXPECT_EQ(sct.Get(L"Index", L"Shortcut81"), L"2");
 }
 
 TEST(MainFrameShortcuts, CtrlF10OpensTheShortcutGrid) {
   ShortcutFileInDataFolder sct;
   StartedFrame f("ViewState=3\r\n");
-  f.frame->recordHandlers = true;
   int buttons = 0;
   f.ui.Drive([&](HWND w) {
     for (int id = 1001; id <= 1016; ++id) buttons += vk::testing::IsVisible(w, id) ? 1 : 0;
     return vk::testing::Click(w, IDCANCEL);
   });
-  const CString before = f.frame->currentLayoutPath;
+  const CString before = f.frame->CurrentLayoutPath();
   {
     KeyState keys({VK_CONTROL});
     MSG msg{f.Window(), WM_KEYDOWN, VK_F10, 1, 0, {0, 0}};
     EXPECT_TRUE(f.frame->PreTranslateMessage(&msg));
   }
-  EXPECT_EQ(CountHandler(*f.frame, "OnSelectShortcut"), 1);
   ASSERT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(f.ui.modals()[0].resource, 299u);
   EXPECT_EQ(buttons, 16);
-  EXPECT_EQ(f.frame->currentLayoutPath, before);
+  EXPECT_EQ(f.frame->CurrentLayoutPath(), before);
 }
 
 // The hidden calibration key asks the level-1 password while access control is on; a refusal
@@ -1988,7 +2005,7 @@ TEST(MainFrameSessions, PrintRangesNumberTheCreditsPagesAmongThemselvesAndCountT
     vk::testing::Click(dlg, kResultsPrintAll);
     return vk::testing::Click(dlg, IDCANCEL);
   });
-  f.frame->trainingWindow.ShowTrainingComplete(training);
+  f.frame->TrainingWindow().ShowTrainingComplete(training);
   ASSERT_EQ(f.ui.modals().size(), 2u);
   EXPECT_EQ(f.ui.modals()[1].resource, 258u);
   ASSERT_EQ(f.ui.prints().size(), 2u);
@@ -2013,21 +2030,21 @@ TEST(MainFrameSessions, PrintRangesNumberTheCreditsPagesAmongThemselvesAndCountT
 
 TEST(MainFrameRouting, CalibrationKeyAsksTheLevelOnePassword) {
   StartedFrame f("ViewState=3\r\n");
-  f.frame->recordHandlers = true;
   AnsweringQuestions questions;
   SetPasswordQuestions(&questions);
   StartedFrame::SetAccessControl(true);
+  const size_t sheets = f.ui.modals().size();
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32843, 1), 0);
   EXPECT_EQ(questions.asked, 1);
-  EXPECT_TRUE(f.frame->handlersRun.empty());
+  EXPECT_EQ(f.ui.modals().size(), sheets);  // refused: no calibration sheet
   questions.answer = true;
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32843, 1), 0);
-  EXPECT_EQ(f.frame->handlersRun, std::vector<std::string>{"OnCalibration"});
+  EXPECT_EQ(f.ui.modals().size(), sheets + 1);
   // Access control off: no question.
   StartedFrame::SetAccessControl(false);
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32843, 1), 0);
   EXPECT_EQ(questions.asked, 2);
-  EXPECT_EQ(f.frame->handlersRun.size(), 2u);
+  EXPECT_EQ(f.ui.modals().size(), sheets + 2);
   SetPasswordQuestions(nullptr);
 }
 
@@ -2079,7 +2096,7 @@ TEST(MainFrameCommands, ManageUsersAsksThePasswordInThePasswordDialog) {
 TEST(MainFrameCommands, ThePasswordDialogsQuestionShowsOnTheProjectorWindow) {
   StartedFrame f("ViewState=3\r\nProjViewLeft=0\r\nProjViewTop=0\r\nProjViewWidth=400\r\nProjViewHeight=300\r\n");
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32921, 0), 0);
-  auto* port = dynamic_cast<FrameProjectorWindow*>(&f.frame->projectorWindowPort);
+  auto* port = dynamic_cast<FrameProjectorWindow*>(&f.frame->ProjectorWindow());
   ASSERT_NE(port, nullptr);
   CProjectorWindow* window = port->Window();
   ASSERT_NE(window, nullptr);
@@ -2156,14 +2173,14 @@ TEST(MainFrameCommands, TheMuzzleAlignmentsMarksShowOnTheProjectorWindow) {
       "ViewState=3\r\nProjViewLeft=0\r\nProjViewTop=0\r\nProjViewWidth=400\r\nProjViewHeight=300\r\n"
       "ProjectorAlignMuzzle=1\r\n");
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32921, 0), 0);
-  auto* port = dynamic_cast<FrameProjectorWindow*>(&f.frame->projectorWindowPort);
+  auto* port = dynamic_cast<FrameProjectorWindow*>(&f.frame->ProjectorWindow());
   ASSERT_NE(port, nullptr);
   CProjectorWindow* window = port->Window();
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(window->IsWindowVisible());
   CProjectorView& view = window->View();
   CProjectorViewWindow& viewWindow = window->ViewWindow();
-  ASSERT_NE(f.frame->currentGun, nullptr);
+  ASSERT_NE(f.frame->CurrentGun(), nullptr);
   f.frame->SimulatorBinding().SimulatorReady = true;
   view.SetBlankScreen(false, true);  // as the command leaves the wall
   const MuzzleWallCopy before = CopyOfMuzzleWall(viewWindow);
@@ -2325,8 +2342,8 @@ TEST(MainFrameCommands, AddGunRunsTheGunEditorAndEditChokesAsksTheAdministrator)
   EXPECT_EQ(f.ui.modals()[0].resource, 221u);
   EXPECT_FALSE(okBeforeName);
   EXPECT_NE(FileBytes(DataFolder() + L"velkora.usf").find("Gun name               : Beretta 686"), std::string::npos);
-  ASSERT_NE(f.frame->currentGun, nullptr);
-  EXPECT_EQ(std::wstring(f.frame->currentGun->name.GetString()), L"Beretta 686");
+  ASSERT_NE(f.frame->CurrentGun(), nullptr);
+  EXPECT_EQ(std::wstring(f.frame->CurrentGun()->name.GetString()), L"Beretta 686");
 
   CountingQuestions questions;
   SetPasswordQuestions(&questions);
@@ -2568,7 +2585,7 @@ TEST(MainFrameLayout, TheAtaCommandRewritesTheDataFoldersCopyAndResetDeletesIt) 
   const std::wstring copy = DataFolder() + L"trap-american-single.wdf";
   DeleteFileW(copy.c_str());
   ASSERT_TRUE(core.LoadLayoutFile(installed, 2));
-  ASSERT_EQ(frame.currentLayoutPath, installed);
+  ASSERT_EQ(frame.CurrentLayoutPath(), installed);
   std::wstring distance;
   f.ui.Drive([&](HWND dlg) {
     distance = vk::testing::GetText(dlg, IDC_ATA_DISTANCE);
@@ -2581,18 +2598,18 @@ TEST(MainFrameLayout, TheAtaCommandRewritesTheDataFoldersCopyAndResetDeletesIt) 
   EXPECT_EQ(distance, L"45.00");
   const std::string written = FileBytes(copy);
   EXPECT_NE(written.find("td=42"), std::string::npos) << written;
-  EXPECT_EQ(frame.currentLayoutPath, CString(copy.c_str()));
+  EXPECT_EQ(frame.CurrentLayoutPath(), CString(copy.c_str()));
   EXPECT_EQ(frame.MainWorldPath(), CString(copy.c_str()));
-  EXPECT_DOUBLE_EQ(frame.layout.GetDisciplineValue(2), 42);
+  EXPECT_DOUBLE_EQ(frame.CurrentLayout().GetDisciplineValue(2), 42);
 
   f.ui.Answer(IDYES);
   f.ui.Drive([](HWND dlg) { return vk::testing::Click(dlg, IDC_ATA_RESET); });
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32850, 0), 0);
   ASSERT_EQ(f.ui.modals().size(), 2u);
   EXPECT_EQ(GetFileAttributesW(copy.c_str()), INVALID_FILE_ATTRIBUTES);
-  EXPECT_EQ(frame.currentLayoutPath, installed);
+  EXPECT_EQ(frame.CurrentLayoutPath(), installed);
   EXPECT_EQ(frame.MainWorldPath(), installed);
-  EXPECT_DOUBLE_EQ(frame.layout.GetDisciplineValue(2), 45);
+  EXPECT_DOUBLE_EQ(frame.CurrentLayout().GetDisciplineValue(2), 45);
 }
 
 // ---- the menus, accelerators and toolbar ---------------------------------------------------
@@ -2783,7 +2800,8 @@ TEST(MainFrameCommands, TheSquadStartSignsInThreeMembersAndStoresTheResultAmongT
   EXPECT_EQ(vk::testing::GetText(form, 1009), std::wstring(RootMessageSection.GetText(169)));
   EXPECT_EQ(GetWindowLongW(GetDlgItem(form, 1002), GWL_STYLE) & WS_VISIBLE, 0);
   EXPECT_EQ(vk::testing::GetText(form, 1044), L"Ann");
-  EXPECT_GE(static_cast<int>(SendDlgItemMessageW(form, 1362, CB_GETCOUNT, 0, 0)), f.frame->layout.GetStandCount());
+  EXPECT_GE(static_cast<int>(SendDlgItemMessageW(form, 1362, CB_GETCOUNT, 0, 0)),
+            f.frame->CurrentLayout().GetStandCount());
   EXPECT_EQ(static_cast<int>(SendDlgItemMessageW(form, 1362, CB_GETCURSEL, 0, 0)),
             f.frame->CycleState().currentStation - 1);
   EXPECT_NE(GetWindowLongW(form, GWL_STYLE) & WS_VISIBLE, 0);
@@ -2942,7 +2960,7 @@ TEST(MainFrameCommands, TheTrainingCommandStartsTheDialogsTrainingAndCloseGivesT
   SaveTrainingPlan(*f.frame, L"Doubles", 2);
   SaveTrainingPlan(*f.frame, L"Singles", 1);
   f.frame->SimulatorBinding().SimulatorReady = true;
-  const CString layoutBefore = f.frame->currentLayoutPath;
+  const CString layoutBefore = f.frame->CurrentLayoutPath();
   ASSERT_FALSE(layoutBefore.IsEmpty());
   int layoutTypes = 0;
   bool okEnabled = false;
@@ -2971,10 +2989,10 @@ TEST(MainFrameCommands, TheTrainingCommandStartsTheDialogsTrainingAndCloseGivesT
   ASSERT_EQ(training.Training()->GetShooterCount(), 2);
   EXPECT_TRUE(f.frame->Training().TrainingLoaded());
   EXPECT_EQ(f.frame->CycleState().sessionMode, kSessionExercise);
-  EXPECT_NE(std::wstring(f.frame->currentLayoutPath.GetString()).find(L"training-ata.wdf"), std::wstring::npos)
-      << f.frame->currentLayoutPath.ToUtf8();
-  ASSERT_NE(f.frame->currentUser, nullptr);
-  EXPECT_EQ(f.frame->currentUser->name, CString(L"Ann"));
+  EXPECT_NE(std::wstring(f.frame->CurrentLayoutPath().GetString()).find(L"training-ata.wdf"), std::wstring::npos)
+      << f.frame->CurrentLayoutPath().ToUtf8();
+  ASSERT_NE(f.frame->CurrentUser(), nullptr);
+  EXPECT_EQ(f.frame->CurrentUser()->name, CString(L"Ann"));
   ASSERT_NE(training.Exercise(), nullptr);
   EXPECT_EQ(training.Exercise()->Name, CString(L"Doubles 1"));
 
@@ -3018,7 +3036,7 @@ TEST(MainFrameCommands, TheTrainingCommandStartsTheDialogsTrainingAndCloseGivesT
   EXPECT_EQ(training.Exercise(), nullptr);
   EXPECT_EQ(f.frame->Training().ExerciseStep(), nullptr);
   EXPECT_FALSE(f.frame->Training().TrainingLoaded());
-  EXPECT_EQ(f.frame->currentLayoutPath, layoutBefore);
+  EXPECT_EQ(f.frame->CurrentLayoutPath(), layoutBefore);
   EXPECT_NE(GetWindowLongW(f.frame->mainForm.m_hWnd, GWL_STYLE) & WS_VISIBLE, 0);
   EXPECT_EQ(GetWindowLongW(form, GWL_STYLE) & WS_VISIBLE, 0);
   for (const wchar_t* plan : {L"Doubles.vkx", L"Singles.vkx"}) DeleteFileW((DataFolder() + plan).c_str());
@@ -3256,13 +3274,14 @@ TEST(MainFrameTestServer, StatusPasswordsFilesAndCommands) {
   ServedFrame f;
   ASSERT_NE(f.frame->testServer, nullptr);
   ASSERT_TRUE(f.frame->testServer->IsListening());
-  f.frame->recordHandlers = true;
+  FrameMessageLog messages(f.Window());
   TestClient client;
   ASSERT_TRUE(client.Connect(f.Port()));
 
   const std::string status = StatusOf(client);
   // The card lists the start layout's round of five targets, none shot yet.
-  EXPECT_EQ(status, "L:" + TestServerAnsi(f.frame->layout.GetDisplayName()) + "\n-\nU:Ann\nG:Miroku\nS:_ _ _ _ _\n-\n");
+  EXPECT_EQ(status, "L:" + TestServerAnsi(f.frame->CurrentLayout().GetDisplayName()) +
+                        "\n-\nU:Ann\nG:Miroku\nS:_ _ _ _ _\n-\n");
   EXPECT_NE(status.find(kStatusEnd), std::string::npos);
 
   // A second client is turned away with the busy line; the first goes on.
@@ -3295,11 +3314,11 @@ TEST(MainFrameTestServer, StatusPasswordsFilesAndCommands) {
   client.Send("users\r\n");
   std::string users = client.ReadUntil("\r\n.\r\n");
   EXPECT_EQ(users, std::string(kUsers) + "\r\n.\r\n");
-  const int before = CountHandler(*f.frame, "OnTestServerCommand");
+  const int before = messages.Posted(WM_USER + 71);
   client.Send("status\r\n");
   EXPECT_EQ(client.ReadStatus().rfind("L:", 0), 0u);
   StatusOf(client);
-  EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), before + 2);
+  EXPECT_EQ(messages.Posted(WM_USER + 71), before + 2);
 
   // Only a block's first line counts, and an unknown word gets nothing: the next two requests
   // are answered alone, in order.
@@ -3320,7 +3339,9 @@ TEST(MainFrameTestServer, StatusPasswordsFilesAndCommands) {
   EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
   client.Send("command 32843\n");
   EXPECT_EQ(client.ReadUntil(".\n"), "ERR\n.\n");
-  EXPECT_EQ(CountHandler(*f.frame, "OnCalibrationKey"), 0);
+  for (int i = 0; i < 20; ++i) TestClient::Pump();
+  EXPECT_EQ(std::count(messages.commands.begin(), messages.commands.end(), 32843u), 0);
+  EXPECT_EQ(std::count(messages.commands.begin(), messages.commands.end(), 32994u), 1);
 
   // Three wrong passwords drop the connection.
   client.Send("password a\n");
@@ -3338,7 +3359,7 @@ TEST(MainFrameTestServer, StatusPasswordsFilesAndCommands) {
 // after a short wait instead of holding the frame, and the next client is served.
 TEST(MainFrameTestServer, AClientThatStopsReadingIsDroppedAndTheFrameGoesOn) {
   ServedFrame f;
-  f.frame->recordHandlers = true;
+  FrameMessageLog messages(f.Window());
   // More than the sockets between the two ends can hold.
   const std::string big(24 << 20, 'u');
   {
@@ -3353,10 +3374,10 @@ TEST(MainFrameTestServer, AClientThatStopsReadingIsDroppedAndTheFrameGoesOn) {
   ASSERT_TRUE(client.Connect(f.Port()));
   client.Send("users\r\n");
   const DWORD start = GetTickCount();
-  for (int i = 0; i < 100000 && CountHandler(*f.frame, "OnTestServerCommand") == 0; ++i) TestClient::Pump();
+  for (int i = 0; i < 100000 && messages.Posted(WM_USER + 71) == 0; ++i) TestClient::Pump();
   const DWORD took = GetTickCount() - start;
   std::printf("the reply to a client that does not read gave up after %lu ms\n", static_cast<unsigned long>(took));
-  EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 1);
+  EXPECT_EQ(messages.Posted(WM_USER + 71), 1);
   EXPECT_LT(took, 60000u);
   // What was sent arrives, then the end: no end mark, the file cut short.
   const std::string got = client.ReadUntil("never");
@@ -3379,7 +3400,7 @@ TEST(MainFrameTestServer, AClientThatStopsReadingIsDroppedAndTheFrameGoesOn) {
 TEST(MainFrameTestServer, AFullLineIsNeverProcessedAndCyclesLeakNothing) {
   ServedFrame f;
   ASSERT_NE(f.frame->testServer, nullptr);
-  f.frame->recordHandlers = true;
+  FrameMessageLog messages(f.Window());
   {
     TestClient client;
     ASSERT_TRUE(client.Connect(f.Port()));
@@ -3395,7 +3416,7 @@ TEST(MainFrameTestServer, AFullLineIsNeverProcessedAndCyclesLeakNothing) {
     status = client.ReadStatus();
   }
   EXPECT_EQ(status.rfind("L:", 0), 0u);
-  EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 1);
+  EXPECT_EQ(messages.Posted(WM_USER + 71), 1);
   client.Close();
 
   // A hundred clients that connect and leave. The server's listen queue holds five: when a loaded
@@ -3462,15 +3483,15 @@ TEST(MainFrameTestServer, AKindZeroCommandIsNotTakenForABlock) {
   ServedFrame f;
   ASSERT_NE(f.frame->testServer, nullptr);
   f.frame->testServer->AddCommand(0, "ping", f.Window(), 77, 0x1234);
-  f.frame->recordHandlers = true;
+  FrameMessageLog messages(f.Window());
   TestClient client;
   ASSERT_TRUE(client.Connect(f.Port()));
   client.Send("ping\n");
-  for (int i = 0; i < 10000 && CountHandler(*f.frame, "OnTestServerCommand") == 0; ++i) TestClient::Pump();
-  ASSERT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 1);
+  for (int i = 0; i < 10000 && messages.Posted(WM_USER + 71) == 0; ++i) TestClient::Pump();
+  ASSERT_EQ(messages.Posted(WM_USER + 71), 1);
   // The status after it shows the frame went on; ping itself has no reply.
   EXPECT_EQ(StatusOf(client).rfind("L:", 0), 0u);
-  EXPECT_EQ(CountHandler(*f.frame, "OnTestServerCommand"), 2);
+  EXPECT_EQ(messages.Posted(WM_USER + 71), 2);
 }
 
 // ---- the main form and the step after the first display --------------------------------------
@@ -3494,8 +3515,9 @@ TEST(MainForm, ShowsTheShooterGunAndTheLayoutsTargets) {
   EXPECT_EQ(form.SendDlgItemMessage(kFormUsers, CB_GETCURSEL, 0, 0), 0);
   EXPECT_GE(form.SendDlgItemMessage(kFormGuns, CB_GETCURSEL, 0, 0), 0);
   // The rounds (at least one line), a separator, then every target.
-  const int rounds = f.frame->layout.GetRoundCount() > 0 ? f.frame->layout.GetRoundCount() : 1;
-  EXPECT_EQ(form.SendDlgItemMessage(kFormTargets, CB_GETCOUNT, 0, 0), rounds + 1 + f.frame->layout.GetTargetCount());
+  const int rounds = f.frame->CurrentLayout().GetRoundCount() > 0 ? f.frame->CurrentLayout().GetRoundCount() : 1;
+  EXPECT_EQ(form.SendDlgItemMessage(kFormTargets, CB_GETCOUNT, 0, 0),
+            rounds + 1 + f.frame->CurrentLayout().GetTargetCount());
   EXPECT_EQ(form.SendDlgItemMessage(kFormTargets, CB_GETITEMDATA, rounds, 0), 0);
   // Template texts became root messages; the unit follows the setting.
   wcscpy_s(text, form.GetDlgItemText(kFormAlignMuzzle).GetString());
@@ -3518,8 +3540,7 @@ TEST(MainForm, ShowsTheShooterGunAndTheLayoutsTargets) {
 TEST(MainForm, TargetListSeparatorReplayButtonsClockAndAddGun) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   CMainFormView& form = f.frame->mainForm;
-  f.frame->recordHandlers = true;
-  const int rounds = f.frame->layout.GetRoundCount() > 0 ? f.frame->layout.GetRoundCount() : 1;
+  const int rounds = f.frame->CurrentLayout().GetRoundCount() > 0 ? f.frame->CurrentLayout().GetRoundCount() : 1;
   // The separator stands for the entry above it.
   form.SendDlgItemMessage(kFormTargets, CB_SETCURSEL, rounds, 0);
   form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormTargets, CBN_SELCHANGE),
@@ -3529,13 +3550,12 @@ TEST(MainForm, TargetListSeparatorReplayButtonsClockAndAddGun) {
   EXPECT_EQ(f.frame->CycleState().currentRound, rounds - 1);
   EXPECT_EQ(f.frame->CycleState().currentTarget, 0);
   // A target entry selects its target.
-  if (f.frame->layout.GetTargetCount() >= 2) {
+  if (f.frame->CurrentLayout().GetTargetCount() >= 2) {
     form.SendDlgItemMessage(kFormTargets, CB_SETCURSEL, rounds + 2, 0);
     form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormTargets, CBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(form.GetDlgItem(kFormTargets)));
     EXPECT_EQ(f.frame->CycleState().currentTarget, 2);
   }
-  EXPECT_EQ(CountHandler(*f.frame, "OnTargetSelected"), f.frame->layout.GetTargetCount() >= 2 ? 2 : 1);
 
   // Replay positions.
   form.SetReplayMode(true);
@@ -3565,25 +3585,26 @@ TEST(MainForm, TargetListSeparatorReplayButtonsClockAndAddGun) {
   EXPECT_EQ(c.substr(2, 1), ":");
   EXPECT_EQ(c.substr(5), " / 03:07");
 
-  // Without the ballistics library the add-gun picture adds a shotgun at once, without a menu.
+  // Without the ballistics library the add-gun picture adds a shotgun at once, without a menu: the
+  // shotgun's dialog (cancelled here) is the one that opens.
+  const size_t dialogs = f.ui.modals().size();
   form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormAddGun, kPictureButtonUp),
                    reinterpret_cast<LPARAM>(form.GetDlgItem(kFormAddGun)));
-  EXPECT_EQ(CountHandler(*f.frame, "OnAddGun shotgun"), 1);
+  EXPECT_EQ(f.ui.modals().size(), dialogs + 1);
   EXPECT_EQ(form.AddGunMenu(), nullptr);
   // The start button is command 32775.
-  f.frame->handlersRun.clear();
+  FrameMessageLog messages(f.Window());
   form.SendMessage(WM_COMMAND, MAKEWPARAM(kFormStartStop, BN_CLICKED),
                    reinterpret_cast<LPARAM>(form.GetDlgItem(kFormStartStop)));
   for (int i = 0; i < 5; ++i) TestClient::Pump();
-  EXPECT_EQ(CountHandler(*f.frame, "OnShootTarget"), 1);
+  EXPECT_EQ(messages.commands, std::vector<unsigned>{32775});
 }
 
 TEST(MainForm, AShooterWithoutAGunWhoAnswersNoKeepsThePreviousSelection) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   CMainFormView& form = f.frame->mainForm;
-  f.frame->recordHandlers = true;
   CUserDetails* cyd = Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Cyd"));
-  form.ShowShooter(f.frame->currentUser, f.frame->currentGun, nullptr);
+  form.ShowShooter(f.frame->CurrentUser(), f.frame->CurrentGun(), nullptr);
   ASSERT_EQ(form.SendDlgItemMessage(kFormUsers, CB_GETCOUNT, 0, 0), 2);
   const int cydEntry =
       static_cast<int>(form.SendDlgItemMessage(kFormUsers, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(L"Cyd")));
@@ -3595,15 +3616,14 @@ TEST(MainForm, AShooterWithoutAGunWhoAnswersNoKeepsThePreviousSelection) {
   ASSERT_EQ(f.ui.boxes().size(), boxesBefore + 1);
   EXPECT_NE(f.ui.boxes().back().text.find(L"Cyd has no gun"), std::wstring::npos);
   EXPECT_EQ(f.ui.boxes().back().style & MB_YESNO, static_cast<UINT>(MB_YESNO));
-  EXPECT_EQ(reinterpret_cast<CUserDetails*>(form.Panel().GetComboSelData(kFormUsers)), f.frame->currentUser);
-  EXPECT_EQ(reinterpret_cast<CGunDetails*>(form.Panel().GetComboSelData(kFormGuns)), f.frame->currentGun);
-  EXPECT_NE(f.frame->currentUser, cyd);
-  EXPECT_EQ(CountHandler(*f.frame, "SetShooter"), 0);
+  EXPECT_EQ(reinterpret_cast<CUserDetails*>(form.Panel().GetComboSelData(kFormUsers)), f.frame->CurrentUser());
+  EXPECT_EQ(reinterpret_cast<CGunDetails*>(form.Panel().GetComboSelData(kFormGuns)), f.frame->CurrentGun());
+  EXPECT_NE(f.frame->CurrentUser(), cyd);
   // Cyd leaves the list as a user removed elsewhere does; the list is never read again under the
   // frame, whose shooter and gun point into it.
   Users(TheAppData).RemoveUser(cyd);
   f.frame->KeepShooterInList();
-  form.ShowShooter(f.frame->currentUser, f.frame->currentGun, nullptr);
+  form.ShowShooter(f.frame->CurrentUser(), f.frame->CurrentGun(), nullptr);
   EXPECT_EQ(form.SendDlgItemMessage(kFormUsers, CB_GETCOUNT, 0, 0), 1);
 }
 
@@ -3613,7 +3633,7 @@ TEST(MainForm, AShooterWithoutAGunAddsOneInTheShooterDialog) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   CMainFormView& form = f.frame->mainForm;
   CUserDetails* cyd = Users(TheAppData).Add(std::make_unique<CUserDetails>(TheAppData, L"Cyd"));
-  form.ShowShooter(f.frame->currentUser, f.frame->currentGun, nullptr);
+  form.ShowShooter(f.frame->CurrentUser(), f.frame->CurrentGun(), nullptr);
   const int cydEntry =
       static_cast<int>(form.SendDlgItemMessage(kFormUsers, CB_FINDSTRINGEXACT, -1, reinterpret_cast<LPARAM>(L"Cyd")));
   form.SendDlgItemMessage(kFormUsers, CB_SETCURSEL, cydEntry, 0);
@@ -3636,9 +3656,9 @@ TEST(MainForm, AShooterWithoutAGunAddsOneInTheShooterDialog) {
   ASSERT_EQ(f.ui.modals().size(), modalsBefore + 2);
   EXPECT_EQ(f.ui.modals()[modalsBefore].resource, 219u) << "the shooter dialog";
   EXPECT_EQ(refusal, L"Please add a gun for this shooter first.");
-  EXPECT_EQ(f.frame->currentUser, cyd);
-  ASSERT_NE(f.frame->currentGun, nullptr);
-  EXPECT_EQ(std::wstring(f.frame->currentGun->name.GetString()), L"Cyd gun");
+  EXPECT_EQ(f.frame->CurrentUser(), cyd);
+  ASSERT_NE(f.frame->CurrentGun(), nullptr);
+  EXPECT_EQ(std::wstring(f.frame->CurrentGun()->name.GetString()), L"Cyd gun");
   EXPECT_NE(FileBytes(DataFolder() + L"velkora.usf").find("Cyd gun"), std::string::npos);
 }
 
@@ -3709,11 +3729,11 @@ TEST(MainFrameLayout, TheMainViewStandsAtTheStartTargetsStand) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\nTarget=3\r\n");
   CMainFrame& frame = *f.frame;
   ASSERT_EQ(frame.CycleState().currentTarget, 3);
-  ASSERT_NE(frame.currentUser, nullptr);
-  const LayoutStand* stand = frame.layout.GetStand(frame.CycleState().currentStation);
+  ASSERT_NE(frame.CurrentUser(), nullptr);
+  const LayoutStand* stand = frame.CurrentLayout().GetStand(frame.CycleState().currentStation);
   ASSERT_NE(stand, nullptr);
   EXPECT_EQ(frame.MainView().ViewModeNow(), GraphView::kStandView);
-  EXPECT_NEAR(frame.MainView().StandEyeNow()[2], stand->z * stand->factor + frame.currentUser->GetEyeHeight(false),
+  EXPECT_NEAR(frame.MainView().StandEyeNow()[2], stand->z * stand->factor + frame.CurrentUser()->GetEyeHeight(false),
               1e-3);
 }
 
@@ -3721,18 +3741,18 @@ TEST(MainFrameLayout, ABrokenLayoutLeavesThePreviousLayoutInFrameAndViews) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   CMainFrame& frame = *f.frame;
   FrameCore& core = frame;
-  const CString previous = frame.currentLayoutPath;
+  const CString previous = frame.CurrentLayoutPath();
   ASSERT_EQ(frame.MainWorldPath(), previous);
-  const int targets = frame.layout.GetTargetCount();
+  const int targets = frame.CurrentLayout().GetTargetCount();
   ASSERT_GT(targets, 2);
   const CString startLayout = TheAppData.WDFName;
   frame.SelectTarget(2, -1);
   const std::wstring broken = DataFolder() + L"broken.wdf";
   WriteFileBytes(broken, "#Version 2\r\nnot a layout\r\n");
   EXPECT_FALSE(core.LoadLayoutFile(broken.c_str(), 2));
-  EXPECT_EQ(frame.currentLayoutPath, previous);
-  EXPECT_EQ(frame.layout.GetPath(), previous);
-  EXPECT_EQ(frame.layout.GetTargetCount(), targets);
+  EXPECT_EQ(frame.CurrentLayoutPath(), previous);
+  EXPECT_EQ(frame.CurrentLayout().GetPath(), previous);
+  EXPECT_EQ(frame.CurrentLayout().GetTargetCount(), targets);
   EXPECT_EQ(frame.MainWorldPath(), previous);
   EXPECT_EQ(TheAppData.WDFName, startLayout);
   EXPECT_EQ(frame.CycleState().currentTarget, 2);
@@ -3741,11 +3761,11 @@ TEST(MainFrameLayout, ABrokenLayoutLeavesThePreviousLayoutInFrameAndViews) {
   const std::wstring good = DataFolder() + L"good.wdf";
   ASSERT_TRUE(CopyFileW(previous.GetString(), good.c_str(), FALSE));
   EXPECT_TRUE(core.LoadLayoutFile(good.c_str(), 2));
-  EXPECT_EQ(frame.currentLayoutPath, CString(good.c_str()));
+  EXPECT_EQ(frame.CurrentLayoutPath(), CString(good.c_str()));
   EXPECT_EQ(frame.MainWorldPath(), CString(good.c_str()));
   EXPECT_EQ(TheAppData.WDFName, CString(good.c_str()));
   EXPECT_EQ(frame.CycleState().currentTarget, 0);
-  EXPECT_EQ(frame.GetWindowText(), L"Velkora - " + frame.layout.GetDisplayName());
+  EXPECT_EQ(frame.GetWindowText(), L"Velkora - " + frame.CurrentLayout().GetDisplayName());
   DeleteFileW(broken.c_str());
   DeleteFileW(good.c_str());
 }
@@ -3753,12 +3773,12 @@ TEST(MainFrameLayout, ABrokenLayoutLeavesThePreviousLayoutInFrameAndViews) {
 TEST(MainFrameLayout, TheTestPlateBorrowsTheLayoutAndGivesItBack) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\nTarget=3\r\n");
   CMainFrame& frame = *f.frame;
-  const CString previous = frame.currentLayoutPath;
+  const CString previous = frame.CurrentLayoutPath();
   ASSERT_EQ(frame.CycleState().currentTarget, 3);
   auto visible = [](HWND w) { return (::GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };
   frame.SendMessage(WM_COMMAND, 32799);
   EXPECT_TRUE(frame.TestPlateOn());
-  EXPECT_EQ(frame.currentLayoutPath, TheAppData.testPlateLayoutFile);
+  EXPECT_EQ(frame.CurrentLayoutPath(), TheAppData.testPlateLayoutFile);
   EXPECT_EQ(frame.MainWorldPath(), TheAppData.testPlateLayoutFile);
   EXPECT_EQ(frame.SavedLayoutPath(), previous);
   EXPECT_EQ(frame.SavedTarget(), 3);
@@ -3774,7 +3794,7 @@ TEST(MainFrameLayout, TheTestPlateBorrowsTheLayoutAndGivesItBack) {
   frame.SendMessage(WM_COMMAND, 32911);
   EXPECT_FALSE(frame.TestPlateOn());
   EXPECT_FALSE(frame.SessionLayoutLoaded());
-  EXPECT_EQ(frame.currentLayoutPath, previous);
+  EXPECT_EQ(frame.CurrentLayoutPath(), previous);
   EXPECT_EQ(frame.MainWorldPath(), previous);
   EXPECT_EQ(frame.CycleState().currentTarget, 3);
   EXPECT_TRUE(frame.SavedLayoutPath().IsEmpty());
@@ -3845,7 +3865,6 @@ bool PrintedFramePicture(HWND window, const std::string& path) {
 TEST(MainFrameTools, TheToolsSectionFreezesTheTargetAndKeepsTheHoldPoint) {
   StartedFrame f("ViewState=3\r\nImperialMeasures=0\r\nTarget=3\r\n");
   CMainFrame& frame = *f.frame;
-  frame.recordHandlers = true;
   CTargetToolsPanelForm& tools = frame.targetToolsPanel;
   ASSERT_TRUE(tools.IsWindow());
   frame.sidePanel.ExpandSection(kSectionTargetTools);
@@ -3861,7 +3880,6 @@ TEST(MainFrameTools, TheToolsSectionFreezesTheTargetAndKeepsTheHoldPoint) {
   EXPECT_EQ(::SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), 1024);
   ::SendMessageW(slider, TBM_SETPOS, TRUE, 512);
   tools.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider));
-  EXPECT_EQ(CountHandler(frame, "EnterStopMotion"), 1);
   EXPECT_TRUE(frame.TargetRun().stopMotionActive);
   EXPECT_EQ(frame.StopMotionPart().Position(), 512);
   EXPECT_EQ(frame.mainForm.SendDlgItemMessage(kFormStopMotion, TBM_GETPOS, 0, 0), 512);
@@ -3871,13 +3889,13 @@ TEST(MainFrameTools, TheToolsSectionFreezesTheTargetAndKeepsTheHoldPoint) {
                     reinterpret_cast<LPARAM>(tools.GetDlgItem(kToolsKeepHold1)));
   EXPECT_EQ(text(kToolsHoldPoint1), L"50.0%");
   const int station = frame.CycleState().currentStation > 0 ? frame.CycleState().currentStation : 1;
-  const std::string custom = ReadFileText(frame.layout.GetCustomSettingsPath().GetString());
-  ASSERT_NE(frame.currentUser, nullptr);
-  EXPECT_DOUBLE_EQ(ReadHoldPointSetting(frame.layout, station, 1, *frame.currentUser), 50.0);
+  const std::string custom = ReadFileText(frame.CurrentLayout().GetCustomSettingsPath().GetString());
+  ASSERT_NE(frame.CurrentUser(), nullptr);
+  EXPECT_DOUBLE_EQ(ReadHoldPointSetting(frame.CurrentLayout(), station, 1, *frame.CurrentUser()), 50.0);
   EXPECT_NE(custom.find("HoldPoint_" + std::to_string(station) + ".1"), std::string::npos)
-      << std::string(
-             frame.layout.GetCustomSettingsPath().GetString(),
-             frame.layout.GetCustomSettingsPath().GetString() + frame.layout.GetCustomSettingsPath().GetLength())
+      << std::string(frame.CurrentLayout().GetCustomSettingsPath().GetString(),
+                     frame.CurrentLayout().GetCustomSettingsPath().GetString() +
+                         frame.CurrentLayout().GetCustomSettingsPath().GetLength())
       << "\n"
       << custom;
   EXPECT_NE(custom.find("[Ann]"), std::string::npos) << custom;
@@ -3901,7 +3919,7 @@ TEST(MainFrameTools, TheToolsSectionFreezesTheTargetAndKeepsTheHoldPoint) {
   EXPECT_TRUE(PrintedFramePicture(f.Window(), "screenshots\\main_frame_target_tools.png"));
   frame.SendMessage(WM_NOTIFY, ID_VIEW_STATUS_BAR, reinterpret_cast<LPARAM>(&click));
   EXPECT_EQ(text(kToolsUnit1), std::wstring(RootMessageSection.GetText(11)));
-  DeleteFileW(frame.layout.GetCustomSettingsPath().GetString());
+  DeleteFileW(frame.CurrentLayout().GetCustomSettingsPath().GetString());
 }
 
 // Commands 32799 and 32911 show the test-plate form with the shooter, his gun, its distance and
@@ -3909,7 +3927,7 @@ TEST(MainFrameTools, TheToolsSectionFreezesTheTargetAndKeepsTheHoldPoint) {
 TEST(MainFrameTestPlate, TheFormShowsTheShooterAndGunAndCloseGivesTheLayoutBack) {
   StartedFrame f("ViewState=3\r\nImperialMeasures=0\r\nTarget=3\r\n");
   CMainFrame& frame = *f.frame;
-  const CString previous = frame.currentLayoutPath;
+  const CString previous = frame.CurrentLayoutPath();
   CTestPlateFormView& form = frame.testPlateForm;
   auto visible = [](HWND w) { return (::GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };
   const auto text = [&form](int id) {
@@ -3926,7 +3944,7 @@ TEST(MainFrameTestPlate, TheFormShowsTheShooterAndGunAndCloseGivesTheLayoutBack)
   EXPECT_EQ(text(kPlateGun), L"Miroku");
   EXPECT_EQ(text(kPlateDistance), L"32");
   EXPECT_EQ(form.SendDlgItemMessage(kPlateSlider, TBM_GETPOS, 0, 0), 32);
-  EXPECT_DOUBLE_EQ(frame.layout.GetPlatePosition(), 28.0);
+  EXPECT_DOUBLE_EQ(frame.CurrentLayout().GetPlatePosition(), 28.0);
   EXPECT_EQ(text(kPlateUnit), std::wstring(RootMessageSection.GetText(11)));
   EXPECT_FALSE(text(kPlateBarrel1).empty());
   for (int id : {kPlateAddUser, kPlateEditUser, kPlateAddGun, kPlateEditGun}) {
@@ -3939,7 +3957,7 @@ TEST(MainFrameTestPlate, TheFormShowsTheShooterAndGunAndCloseGivesTheLayoutBack)
 
   ::SetDlgItemTextW(form, kPlateDistance, L"40");
   EXPECT_EQ(form.SendDlgItemMessage(kPlateSlider, TBM_GETPOS, 0, 0), 40);
-  EXPECT_DOUBLE_EQ(frame.layout.GetPlatePosition(), 20.0);
+  EXPECT_DOUBLE_EQ(frame.CurrentLayout().GetPlatePosition(), 20.0);
   ::SetDlgItemTextW(form, kPlateDistance, L"61");
   EXPECT_EQ(form.SendDlgItemMessage(kPlateSlider, TBM_GETPOS, 0, 0), 40);
   EXPECT_TRUE(PrintedFramePicture(f.Window(), "screenshots\\main_frame_test_plate.png"));
@@ -3947,7 +3965,7 @@ TEST(MainFrameTestPlate, TheFormShowsTheShooterAndGunAndCloseGivesTheLayoutBack)
   form.SendMessage(WM_COMMAND, MAKEWPARAM(kPlateClose, BN_CLICKED),
                    reinterpret_cast<LPARAM>(form.GetDlgItem(kPlateClose)));
   EXPECT_FALSE(frame.TestPlateOn());
-  EXPECT_EQ(frame.currentLayoutPath, previous);
+  EXPECT_EQ(frame.CurrentLayoutPath(), previous);
   EXPECT_EQ(frame.CycleState().currentTarget, 3);
   EXPECT_TRUE(visible(frame.mainForm));
   EXPECT_FALSE(visible(form));
@@ -3958,13 +3976,13 @@ TEST(MainFrameTestPlate, TheFormShowsTheShooterAndGunAndCloseGivesTheLayoutBack)
   EXPECT_TRUE(visible(form));
   frame.SendMessage(WM_COMMAND, 32911);
   EXPECT_FALSE(visible(form));
-  EXPECT_EQ(frame.currentLayoutPath, previous);
+  EXPECT_EQ(frame.CurrentLayoutPath(), previous);
 }
 
 TEST(MainFrameLayout, TheDesignersCloseLoadsItsLayoutAndGivesTheViewAreaBack) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   CMainFrame& frame = *f.frame;
-  const CString start = frame.currentLayoutPath;
+  const CString start = frame.CurrentLayoutPath();
   const std::wstring designed = DataFolder() + L"designed.wdf";
   ASSERT_TRUE(CopyFileW(start.GetString(), designed.c_str(), FALSE));
   // The designer as the design mode leaves it: its windows, its view in the view area.
@@ -3979,7 +3997,7 @@ TEST(MainFrameLayout, TheDesignersCloseLoadsItsLayoutAndGivesTheViewAreaBack) {
   frame.MainView().ShowWindow(SW_HIDE);
 
   frame.SendMessage(WM_USER + 15, 0, 0);
-  EXPECT_EQ(frame.currentLayoutPath, CString(designed.c_str()));
+  EXPECT_EQ(frame.CurrentLayoutPath(), CString(designed.c_str()));
   EXPECT_EQ(frame.MainWorldPath(), CString(designed.c_str()));
   EXPECT_EQ(TheAppData.WDFName, CString(designed.c_str()));
   ASSERT_NE(TheAppData.GetRecentLayout(0, false), nullptr);
@@ -3996,7 +4014,7 @@ TEST(MainFrameLayout, TheDesignersCloseLoadsItsLayoutAndGivesTheViewAreaBack) {
   ASSERT_TRUE(CopyFileW(start.GetString(), other.c_str(), FALSE));
   frame.designerLayoutPath = other.c_str();
   frame.SendMessage(WM_USER + 15, 1, 0);
-  EXPECT_EQ(frame.currentLayoutPath, CString(designed.c_str()));
+  EXPECT_EQ(frame.CurrentLayoutPath(), CString(designed.c_str()));
   EXPECT_TRUE(frame.designerLayoutPath.IsEmpty());
   // The windows were destroyed by the frame: the stand-ins only let go of their memory.
   designView->hwnd = nullptr;
@@ -4029,16 +4047,16 @@ TEST(MainFrameLayout, TheOpenLayoutCommandLoadsTheChosenLayoutAndEditAsksForDesi
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   CMainFrame& frame = *f.frame;
   FrameCore& core = frame;
-  const CString start = frame.currentLayoutPath;
+  const CString start = frame.CurrentLayoutPath();
   const std::wstring american =
       std::wstring(TheAppData.installFolder.GetString()) + L"Layouts4\\trap-american-single.wdf";
   f.ui.Drive([&](HWND dlg) { return ChooseRow(dlg, american, IDOK); });
   frame.SendMessage(WM_COMMAND, 57601);
   ASSERT_EQ(f.ui.modals().size(), 1U);
   EXPECT_EQ(f.ui.modals()[0].resource, 306U);
-  EXPECT_EQ(frame.currentLayoutPath.CompareNoCase(american.c_str()), 0);
+  EXPECT_EQ(frame.CurrentLayoutPath().CompareNoCase(american.c_str()), 0);
   EXPECT_EQ(frame.MainWorldPath().CompareNoCase(american.c_str()), 0);
-  EXPECT_NE(frame.layout.DisciplineFlags() & 0x10, 0);
+  EXPECT_NE(frame.CurrentLayout().DisciplineFlags() & 0x10, 0);
 
   // Edit: the own layout is loaded and design mode asked for.
   const std::wstring own = DataFolder() + L"CDLayouts\\";
@@ -4047,7 +4065,7 @@ TEST(MainFrameLayout, TheOpenLayoutCommandLoadsTheChosenLayoutAndEditAsksForDesi
   WriteFileBytes(mine, "#OPTIONS editable\r\n" + ReadFileText(start.GetString()));
   f.ui.Drive([&](HWND dlg) { return ChooseRow(dlg, mine, IDC_OPEN_EDIT); });
   frame.SendMessage(WM_COMMAND, 57601);
-  EXPECT_EQ(frame.currentLayoutPath.CompareNoCase(mine.c_str()), 0);
+  EXPECT_EQ(frame.CurrentLayoutPath().CompareNoCase(mine.c_str()), 0);
   MSG posted{};
   bool designMode = false;
   while (PeekMessageW(&posted, frame.m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE))
@@ -4057,7 +4075,7 @@ TEST(MainFrameLayout, TheOpenLayoutCommandLoadsTheChosenLayoutAndEditAsksForDesi
   // Cancel gives the layout back.
   f.ui.Drive([](HWND dlg) { return vk::testing::Click(dlg, IDCANCEL); });
   frame.SendMessage(WM_COMMAND, 57601);
-  EXPECT_EQ(frame.currentLayoutPath.CompareNoCase(mine.c_str()), 0);
+  EXPECT_EQ(frame.CurrentLayoutPath().CompareNoCase(mine.c_str()), 0);
   core.LoadLayoutFile(start, 2);
   DeleteFileW(mine.c_str());
   TheAppData.recentLayouts.RemoveAll();
@@ -4078,7 +4096,7 @@ TEST(MainFrameLayout, AStartWhoseLayoutCannotBeReadShowsTheChooserAndOpensTheCho
   ASSERT_EQ(f.ui.modals().size(), 1U);
   EXPECT_EQ(f.ui.modals()[0].resource, 306U);
   EXPECT_TRUE(hidden);
-  EXPECT_EQ(frame.currentLayoutPath.CompareNoCase(olympic.c_str()), 0);
+  EXPECT_EQ(frame.CurrentLayoutPath().CompareNoCase(olympic.c_str()), 0);
   EXPECT_EQ(TheAppData.WDFName.CompareNoCase(olympic.c_str()), 0);
   EXPECT_EQ(frame.MainWorldPath().CompareNoCase(olympic.c_str()), 0);
   TheAppData.recentLayouts.RemoveAll();
@@ -4098,12 +4116,12 @@ TEST(MainFrameDisciplineTables, TheHandicapYardageMovesTheAmericanStandsBack) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   CMainFrame& frame = *f.frame;
   FrameCore& core = frame;
-  const CString start = frame.currentLayoutPath;
+  const CString start = frame.CurrentLayoutPath();
   const CString american = TheAppData.installFolder + L"Layouts4\\trap-american-single.wdf";
   ASSERT_TRUE(core.LoadLayoutFile(american, 0));
   EXPECT_EQ(frame.UIGetState(32800) & UPDUI_DISABLED, 0U);
-  ASSERT_EQ(frame.layout.GetTrapStandDistance(), 16);
-  const double y16 = frame.layout.GetStand(3)->y;
+  ASSERT_EQ(frame.CurrentLayout().GetTrapStandDistance(), 16);
+  const double y16 = frame.CurrentLayout().GetStand(3)->y;
   frame.SelectTarget(2, -1);
 
   std::wstring shown;
@@ -4120,16 +4138,16 @@ TEST(MainFrameDisciplineTables, TheHandicapYardageMovesTheAmericanStandsBack) {
   EXPECT_EQ(f.ui.modals()[0].resource, 222U);
   EXPECT_EQ(f.ui.modals()[0].owner, frame.m_hWnd);
   EXPECT_EQ(shown, L"16 yards");
-  EXPECT_EQ(frame.layout.GetTrapStandDistance(), 23);
-  EXPECT_NEAR(frame.layout.GetStand(3)->y, y16 - 7 * 0.9144, 1e-6);
-  EXPECT_EQ(frame.layout.GetTargetCount(), 5);
+  EXPECT_EQ(frame.CurrentLayout().GetTrapStandDistance(), 23);
+  EXPECT_NEAR(frame.CurrentLayout().GetStand(3)->y, y16 - 7 * 0.9144, 1e-6);
+  EXPECT_EQ(frame.CurrentLayout().GetTargetCount(), 5);
   EXPECT_EQ(frame.CycleState().currentTarget, 0);
 
   // Cancel leaves the yardage.
   f.ui.Drive([](HWND dlg) { return vk::testing::Click(dlg, IDCANCEL); });
   frame.SendMessage(WM_COMMAND, 32800);
   EXPECT_EQ(f.ui.modals().size(), 2U);
-  EXPECT_EQ(frame.layout.GetTrapStandDistance(), 23);
+  EXPECT_EQ(frame.CurrentLayout().GetTrapStandDistance(), 23);
   core.LoadLayoutFile(start, 0);
 }
 
@@ -4167,7 +4185,7 @@ TEST(MainFrameCommands, TheVoiceReleaseCommandRunsTheSetUpAndTakesTheComputersMi
   EXPECT_EQ(TheAppData.MicrophoneId.Left(1), L"{");
   EXPECT_EQ(TheAppData.ARThreshold, 200);
   EXPECT_EQ(TheAppData.MicrophoneThreshold, 700);
-  auto* meter = dynamic_cast<FrameSoundMeter*>(&core.soundMeter);
+  auto* meter = dynamic_cast<FrameSoundMeter*>(&core.SoundMeter());
   ASSERT_NE(meter, nullptr);
   ASSERT_TRUE(meter->IsMade());
   EXPECT_FALSE(meter->Meter()->HasThread());
@@ -4185,14 +4203,14 @@ TEST(MainFrameDisciplineTables, TheOlympicTableBuildsTheTargetsOfTheChosenTable)
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   CMainFrame& frame = *f.frame;
   FrameCore& core = frame;
-  const CString start = frame.currentLayoutPath;
+  const CString start = frame.CurrentLayoutPath();
   // The shipped Olympic trench is set for the nine tables: table 5 throws traps 61 to 75.
   const CString olympic = TheAppData.installFolder + L"Layouts4\\trap-olympic-single.wdf";
   ASSERT_TRUE(core.LoadLayoutFile(olympic, 0));
-  ASSERT_NE(frame.layout.DisciplineFlags() & 0x2, 0);
+  ASSERT_NE(frame.CurrentLayout().DisciplineFlags() & 0x2, 0);
   EXPECT_EQ(frame.UIGetState(32802) & UPDUI_DISABLED, 0U);
-  ASSERT_EQ(frame.layout.GetTrenchTable(), 1);
-  const int offset = frame.layout.GetRoundCount() > 0 ? frame.layout.GetRoundCount() : 1;
+  ASSERT_EQ(frame.CurrentLayout().GetTrenchTable(), 1);
+  const int offset = frame.CurrentLayout().GetRoundCount() > 0 ? frame.CurrentLayout().GetRoundCount() : 1;
 
   std::wstring shown;
   bool checked = true;
@@ -4211,17 +4229,17 @@ TEST(MainFrameDisciplineTables, TheOlympicTableBuildsTheTargetsOfTheChosenTable)
   EXPECT_EQ(f.ui.modals()[0].resource, 224U);
   EXPECT_EQ(shown, L"Table 1");
   EXPECT_FALSE(checked);
-  EXPECT_EQ(frame.layout.GetTrenchTable(), 5);
-  EXPECT_TRUE(frame.layout.NoMarkedTrap());
-  ASSERT_EQ(frame.layout.GetTargetCount(), 25);
+  EXPECT_EQ(frame.CurrentLayout().GetTrenchTable(), 5);
+  EXPECT_TRUE(frame.CurrentLayout().NoMarkedTrap());
+  ASSERT_EQ(frame.CurrentLayout().GetTargetCount(), 25);
   for (int n = 1; n <= 25; ++n) {
-    const LayoutTarget* target = frame.layout.GetTarget(n);
+    const LayoutTarget* target = frame.CurrentLayout().GetTarget(n);
     EXPECT_GE(target->firstTrap, 61) << n;
     EXPECT_LE(target->firstTrap, 75) << n;
     EXPECT_EQ(target->markedTrap, -1) << n;
   }
   // The main form lists the new targets.
-  EXPECT_EQ(FormTargetText(frame, offset + 1), std::wstring(frame.layout.GetTarget(1)->name));
+  EXPECT_EQ(FormTargetText(frame, offset + 1), std::wstring(frame.CurrentLayout().GetTarget(1)->name));
   EXPECT_EQ(frame.CycleState().currentTarget, 0);
 
   // The dialog opens on what the layout keeps; Cancel changes nothing.
@@ -4237,7 +4255,7 @@ TEST(MainFrameDisciplineTables, TheOlympicTableBuildsTheTargetsOfTheChosenTable)
   frame.SendMessage(WM_COMMAND, 32802);
   EXPECT_EQ(shown, L"Table 5");
   EXPECT_TRUE(checked);
-  EXPECT_EQ(frame.layout.GetTrenchTable(), 5);
+  EXPECT_EQ(frame.CurrentLayout().GetTrenchTable(), 5);
 
   // A squad started on the layout shoots the chosen table: every member's targets come from
   // traps 61 to 75, and the unit is given them.
@@ -4246,10 +4264,10 @@ TEST(MainFrameDisciplineTables, TheOlympicTableBuildsTheTargetsOfTheChosenTable)
   ShootFirstSquad(f, "Squad name: Tuesday\r\nMember: Ann\r\nTarget: 0\r\n");
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(frame.CycleState().sessionMode, 5);
-  EXPECT_EQ(frame.layout.GetTrenchTable(), 5);
-  for (int n = 1; n <= frame.layout.GetTargetCount(); ++n) {
-    EXPECT_GE(frame.layout.GetTarget(n)->firstTrap, 61) << n;
-    EXPECT_LE(frame.layout.GetTarget(n)->firstTrap, 75) << n;
+  EXPECT_EQ(frame.CurrentLayout().GetTrenchTable(), 5);
+  for (int n = 1; n <= frame.CurrentLayout().GetTargetCount(); ++n) {
+    EXPECT_GE(frame.CurrentLayout().GetTarget(n)->firstTrap, 61) << n;
+    EXPECT_LE(frame.CurrentLayout().GetTarget(n)->firstTrap, 75) << n;
   }
   const std::string engine = StandInEngineLog();
   int thrown = 0;
@@ -4282,10 +4300,10 @@ TEST(MainFrameDisciplineTables, TheUniversalTrenchTableBuildsTheTargetsOfTheChos
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   CMainFrame& frame = *f.frame;
   FrameCore& core = frame;
-  const CString start = frame.currentLayoutPath;
+  const CString start = frame.CurrentLayoutPath();
   const CString universal = TheAppData.installFolder + L"Layouts4\\trap-universal.wdf";
   ASSERT_TRUE(core.LoadLayoutFile(universal, 0));
-  ASSERT_NE(frame.layout.DisciplineFlags() & 0x4, 0);
+  ASSERT_NE(frame.CurrentLayout().DisciplineFlags() & 0x4, 0);
   EXPECT_EQ(frame.UIGetState(32803) & UPDUI_DISABLED, 0U);
   frame.SelectTarget(3, -1);
 
@@ -4313,12 +4331,12 @@ TEST(MainFrameDisciplineTables, TheUniversalTrenchTableBuildsTheTargetsOfTheChos
   EXPECT_EQ(shown, L"Table 1");
   EXPECT_EQ(entries, 10);
   EXPECT_FALSE(checked);
-  EXPECT_TRUE(frame.layout.NoMarkedTrap());
-  ASSERT_EQ(frame.layout.GetTargetCount(), 25);
+  EXPECT_TRUE(frame.CurrentLayout().NoMarkedTrap());
+  ASSERT_EQ(frame.CurrentLayout().GetTargetCount(), 25);
   const int order[25] = {1, 2, 3, 4, 5, 2, 3, 4, 5, 1, 3, 4, 5, 1, 2, 4, 5, 1, 2, 3, 5, 1, 2, 3, 4};
   for (int n = 1; n <= 25; ++n) {
-    EXPECT_EQ(frame.layout.GetTarget(n)->firstTrap, order[n - 1]) << n;
-    EXPECT_EQ(frame.layout.GetTarget(n)->markedTrap, -1) << n;
+    EXPECT_EQ(frame.CurrentLayout().GetTarget(n)->firstTrap, order[n - 1]) << n;
+    EXPECT_EQ(frame.CurrentLayout().GetTarget(n)->markedTrap, -1) << n;
   }
   EXPECT_EQ(frame.CycleState().currentTarget, 0);
 
@@ -4326,8 +4344,8 @@ TEST(MainFrameDisciplineTables, TheUniversalTrenchTableBuildsTheTargetsOfTheChos
   choose(1);
   EXPECT_EQ(f.ui.modals().size(), 2U);
   EXPECT_TRUE(checked);
-  EXPECT_EQ(frame.layout.GetTrenchTable(), 1);
-  EXPECT_EQ(frame.layout.GetTarget(6)->firstTrap, 2);
+  EXPECT_EQ(frame.CurrentLayout().GetTrenchTable(), 1);
+  EXPECT_EQ(frame.CurrentLayout().GetTarget(6)->firstTrap, 2);
   core.LoadLayoutFile(start, 0);
 }
 
@@ -4336,7 +4354,7 @@ TEST(MainFrameDisciplineTables, TrapDetailsShowTheLayoutsTraps) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   CMainFrame& frame = *f.frame;
   FrameCore& core = frame;
-  const CString start = frame.currentLayoutPath;
+  const CString start = frame.CurrentLayoutPath();
   ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\trap-universal.wdf", 0));
   EXPECT_EQ(::GetFocus(), frame.MainView().m_hWnd);  // a load ends with the keyboard on the main view
   std::vector<std::wstring> headings;
@@ -4583,7 +4601,7 @@ TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
   ASSERT_NE(session, nullptr);
   EXPECT_TRUE(f.frame->TargetRun().sessionRunning);
   EXPECT_TRUE(session->IsRoundRunning());
-  EXPECT_EQ(f.frame->currentLayoutPath, CString(competition.layout.c_str()));
+  EXPECT_EQ(f.frame->CurrentLayoutPath(), CString(competition.layout.c_str()));
 
   // The panel in the side panel: the target and its distance; one shooter and one gun, fixed.
   auto* panel = dynamic_cast<CCompetitionPanelView*>(session->GetPanel());
@@ -4676,9 +4694,11 @@ TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
 TEST(MainFrameCompetitions, WithoutAShooterWhoOwnsAGunTheEndDialogSaysSo) {
   StartedFrame f("ViewState=3\r\n");
   CompetitionInDataFolder competition;
-  // Ann's only gun gone (the start-up asks for a shooter with a gun first).
-  f.frame->currentGun = nullptr;
+  // Ann's only gun gone (the start-up asks for a shooter with a gun first), as the users dialog
+  // deletes one: the frame lets go of it after.
   Users(TheAppData).Get(0)->guns.DeleteAll();
+  f.frame->KeepShooterInList();
+  ASSERT_EQ(f.frame->CurrentGun(), nullptr);
   f.frame->SimulatorBinding().SimulatorReady = true;
   f.ui.Drive([&](HWND dlg) {
     EXPECT_EQ(SendDlgItemMessageW(dlg, IDC_COMPETITION_LIST, LVM_GETITEMCOUNT, 0, 0), 1);
@@ -4859,7 +4879,7 @@ TEST(MainFrameConfiguration, TheSecondOkStoresAndGoesOnToTheProjectorOptions) {
   f.frame->MainView().Engine().SimulatorReady = false;
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32921, 0), 0);
   ASSERT_TRUE(f.frame->HasProjectorWindow());
-  ASSERT_TRUE(f.frame->projectorWindowPort.IsVisible());
+  ASSERT_TRUE(f.frame->ProjectorWindow().IsVisible());
   wchar_t measure[4] = L"";
   ASSERT_GT(GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4), 0);
   ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, L"0"));
@@ -4881,15 +4901,15 @@ TEST(MainFrameConfiguration, TheSecondOkStoresAndGoesOnToTheProjectorOptions) {
   EXPECT_EQ(TheAppData.UnifiedView, 1u);
   EXPECT_STREQ(f.frame->statusBar.GetPaneText(kPaneViewMode), RootMessageSection.GetText(32))
       << "a new view arrangement starts at the stand view";
-  EXPECT_TRUE(f.frame->projectorWindowPort.IsVisible());
+  EXPECT_TRUE(f.frame->ProjectorWindow().IsVisible());
   EXPECT_TRUE(f.frame->UIGetState(32921) & UPDUI_CHECKED);
   // The projector's picture took the view area: the 3D views' camera commands are off, and on
   // again (when a menu opens) once the views have it back.
-  ASSERT_TRUE(f.frame->PanesPart().projectorInPane);
+  ASSERT_TRUE(f.frame->PanesPart().ProjectorInPane());
   for (unsigned id : {32785u, 32787u, 32824u, 32788u, 32789u, 32830u})
     EXPECT_TRUE(f.frame->UIGetState(static_cast<int>(id)) & UPDUI_DISABLED) << id;
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32991, 0), 0);
-  ASSERT_FALSE(f.frame->PanesPart().projectorInPane);
+  ASSERT_FALSE(f.frame->PanesPart().ProjectorInPane());
   HMENU popup = CreatePopupMenu();
   f.frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup), 0);
   DestroyMenu(popup);
@@ -4945,8 +4965,9 @@ TEST(MainFrameConfiguration, OkShowsTheNewUnitsRoomAndSceneryInThePanels) {
   EXPECT_EQ(t::GetText(frame.targetToolsPanel, kToolsUnit1), std::wstring(metres));
   const int plateMetres = static_cast<int>(SendDlgItemMessageW(frame.testPlateForm, kPlateSlider, TBM_GETPOS, 0, 0));
   ASSERT_GE(plateMetres, 5);
-  // The scenery chosen on its own: the views drawn again with it.
-  frame.WindowOps().viewsNeedRefresh = true;
+  // The scenery chosen on its own: the views drawn again with it (the main view's scene function
+  // called in the engine).
+  ClearStandInEngineLog();
   f.ui.Drive([&](HWND dlg) {
     t::Click(dlg, kCfgSecondOk);  // "Display options..." (Wine's US locale)
     return t::Click(dlg, IDOK);
@@ -4959,12 +4980,14 @@ TEST(MainFrameConfiguration, OkShowsTheNewUnitsRoomAndSceneryInThePanels) {
   ASSERT_EQ(f.ui.modals().size(), 2u);
   EXPECT_EQ(f.ui.modals()[1].resource, 358u);
   EXPECT_EQ(TheAppData.ViewScene, 1);
-  EXPECT_FALSE(frame.WindowOps().viewsNeedRefresh) << "the views drawn again with the new scenery";
-  // Nothing changed: the views are left as they are.
-  frame.WindowOps().viewsNeedRefresh = true;
+  const size_t withScenery = CountLines(StandInEngineLog(), "VKLoadWorldFunc");
+  // Nothing changed: the views are left as they are (the world's other functions the OK runs
+  // alone).
+  ClearStandInEngineLog();
   f.ui.Drive([&](HWND dlg) { return t::Click(dlg, IDOK); });
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
-  EXPECT_TRUE(frame.WindowOps().viewsNeedRefresh);
+  EXPECT_LT(CountLines(StandInEngineLog(), "VKLoadWorldFunc"), withScenery)
+      << "the views drawn again with the new scenery";
 
   // Imperial units and the unit 100 in from the wall.
   f.ui.Drive([&](HWND dlg) {
@@ -5170,11 +5193,11 @@ TEST(MainFrameSettings, BackspaceInAnEditOfTheFormPaneDeletesACharacter) {
   SetFocus(edit);
   SendMessageW(edit, EM_SETSEL, 3, 3);
   ASSERT_EQ(GetFocus(), edit);
-  f.frame->recordHandlers = true;
   KeyState keys({});
   MSG msg{f.Window(), WM_KEYDOWN, VK_BACK, 1, 0, {0, 0}};
+  FrameMessageLog messages(f.Window());
   EXPECT_TRUE(f.frame->PreTranslateMessage(&msg));
-  EXPECT_EQ(CountHandler(*f.frame, "OnBackspace"), 1);
+  EXPECT_EQ(messages.commands, std::vector<unsigned>{33015});  // the backspace key's command
   wchar_t text[16] = {};
   GetWindowTextW(edit, text, 16);
   EXPECT_STREQ(text, L"ab");
@@ -5219,9 +5242,9 @@ TEST(MainFrameSettings, AnOpenedSectionIsStoredWithThePanelsHiddenBit) {
 TEST(MainFrameSettings, ConnectAgainWithoutAUnitKeepsTheIconAndTheCommandsDisabled) {
   StartedFrame f("ViewState=3\r\n");
   CMainFrame& frame = *f.frame;
-  ASSERT_FALSE(frame.simulatorOpen);
+  ASSERT_FALSE(frame.SimulatorOpened());
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32797, 0), 0);
-  EXPECT_FALSE(frame.simulatorOpen);
+  EXPECT_FALSE(frame.SimulatorOpened());
   ASSERT_NE(frame.linkStatusIcon, nullptr);
   const int pane = frame.statusBar.GetPaneIndexFromID(kPaneSimulator);
   EXPECT_EQ(reinterpret_cast<HICON>(frame.statusBar.SendMessage(SB_GETICON, pane, 0)), frame.linkStatusIcon);
@@ -5297,7 +5320,7 @@ TEST(MainFrameWindow, InDesignModeATrapClickedOnItsLineOpensItsSideViewAndTheLau
   StartedFrame f("");
   CMainFrame& frame = *f.frame;
   FrameCore& core = frame;
-  const CString start = frame.currentLayoutPath;
+  const CString start = frame.CurrentLayoutPath();
   const std::wstring own = DataFolder() + L"CDLayouts\\";
   CreateDirectoryW(own.c_str(), nullptr);
   const std::wstring traps = own + L"three-traps.wdf";
@@ -5309,7 +5332,7 @@ TEST(MainFrameWindow, InDesignModeATrapClickedOnItsLineOpensItsSideViewAndTheLau
                  "Trap 3,\"Rabbit\",8,0,0,20,0,0: DrawTrap 8,0,0,0:\r\n#Clay 3, Rabbit,ff8000\r\n"
                  "#Target \"T\",1,2,0,0,0,0.00\r\n");
   ASSERT_TRUE(core.LoadLayoutFile(traps.c_str(), 2));
-  ASSERT_NE(frame.layout.DisciplineFlags() & 0x80000, 0);
+  ASSERT_NE(frame.CurrentLayout().DisciplineFlags() & 0x80000, 0);
   // On the screen, so that the designer's cursor can be put on the trap.
   frame.SetWindowPos(nullptr, 0, 0, 1200, 900, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   frame.SendMessage(WM_COMMAND, 32877);
@@ -5410,7 +5433,7 @@ TEST(MainFrameSessions, TheReplayExportCopiesTheLogToTheChosenFile) {
     shot.month = 3;
     shot.year = 2024;
     shot.layoutName = L"Club, north";  // a comma kept inside the field
-    shot.shooter = f.frame->currentUser;
+    shot.shooter = f.frame->CurrentUser();
     shot.stationPlace = 1 + i;
     shot.barrel = 1;
     shot.record.barrel = 1;
@@ -5464,9 +5487,9 @@ TEST(MainFrameSessions, ReplayModeTakesThePanesProjectorViewToDisplayModeZero) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\nUnifiedView=1\r\nReplay=1\r\nImperialMeasures=0\r\n");
   CMainFrame& frame = *f.frame;
   ASSERT_TRUE(frame.IsWindow());
-  ASSERT_TRUE(frame.PanesPart().projectorInPane);
-  ASSERT_NE(frame.currentUser, nullptr);
-  ASSERT_GT(frame.currentUser->guns.GetCount(), 0);
+  ASSERT_TRUE(frame.PanesPart().ProjectorInPane());
+  ASSERT_NE(frame.CurrentUser(), nullptr);
+  ASSERT_GT(frame.CurrentUser()->guns.GetCount(), 0);
   CReplayLog log(TheAppData);
   log.Reset();
   for (int i = 0; i < 2; ++i) {
@@ -5474,8 +5497,8 @@ TEST(MainFrameSessions, ReplayModeTakesThePanesProjectorViewToDisplayModeZero) {
     shot.day = 5;
     shot.month = 3;
     shot.year = 2024;
-    shot.shooter = frame.currentUser;
-    shot.gun = frame.currentUser->guns.Get(0);
+    shot.shooter = frame.CurrentUser();
+    shot.gun = frame.CurrentUser()->guns.Get(0);
     shot.stationPlace = 1;
     shot.barrel = 1;
     shot.record.barrel = 1;
@@ -5490,7 +5513,7 @@ TEST(MainFrameSessions, ReplayModeTakesThePanesProjectorViewToDisplayModeZero) {
   EXPECT_TRUE(f.ui.boxes().empty()) << t::Utf8(f.ui.boxes().empty() ? L"" : f.ui.boxes()[0].text);
   ASSERT_NE(frame.Replay().Log(), nullptr);
   EXPECT_EQ(t::Utf8(frame.mainForm.GetDlgItemText(kFormReplayPosition).GetString()), "Shot 2 of 2");
-  EXPECT_TRUE(frame.PanesPart().projectorInPane);
+  EXPECT_TRUE(frame.PanesPart().ProjectorInPane());
   EXPECT_EQ(frame.viewSplitter.GetSplitterPane(0), frame.projectorView->m_hWnd);
   EXPECT_EQ(pane.DisplayMode(), 0u);
 
@@ -5714,7 +5737,8 @@ TEST(MainFrameProjection, TheProjectedTargetPositionsRunOverTheFramesLayout) {
   FrameCore& core = frame;
   ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\trap-starter.wdf", 2));
   const int current = frame.CycleState().currentTarget;
-  frame.layout.WriteSettingText(nullptr, L"Precision", L"0,0 4,5 x");
+  WriteLayoutSettings(core.CurrentLayoutPath(),
+                      [](CWorldDefinition& layout) { layout.WriteSettingText(nullptr, L"Precision", L"0,0 4,5 x"); });
   LRESULT entries = -1;
   bool noSpot = false, arrows = true, printed = false;
   f.ui.Drive([&](HWND w) -> int {
@@ -5734,8 +5758,8 @@ TEST(MainFrameProjection, TheProjectedTargetPositionsRunOverTheFramesLayout) {
   EXPECT_FALSE(arrows);
   EXPECT_TRUE(printed);
   std::wstring expected = L"0,0 4,5";
-  for (int n = 2; n <= frame.layout.GetTargetCount(); ++n) expected += L" 0,0";
-  EXPECT_EQ(std::wstring(frame.layout.ReadSetting(nullptr, L"Precision", L"").GetString()), expected);
+  for (int n = 2; n <= frame.CurrentLayout().GetTargetCount(); ++n) expected += L" 0,0";
+  EXPECT_EQ(std::wstring(frame.CurrentLayout().ReadSetting(nullptr, L"Precision", L"").GetString()), expected);
   EXPECT_EQ(frame.CycleState().currentTarget, current);  // the frame's target current again
 }
 
@@ -5754,8 +5778,11 @@ TEST(MainFrameProjectorOptions, TheDialogStoresItsValuesAndRunsTheSetUpAndTheTes
   FrameCore& core = frame;
   ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\sporting-anchors.wdf", 2));
   frame.MainView().Engine().SimulatorReady = true;
-  frame.layout.WriteSetting(nullptr, L"Background");
-  frame.layout.WriteSetting(nullptr, L"BackgroundRect");
+  const auto noBackground = [](CWorldDefinition& layout) {
+    layout.WriteSetting(nullptr, L"Background");
+    layout.WriteSetting(nullptr, L"BackgroundRect");
+  };
+  WriteLayoutSettings(core.CurrentLayoutPath(), noBackground);
   const std::wstring picture = std::wstring(TheAppData.installFolder.GetString()) + L"Images\\calibration.png";
   f.ui.AnswerSaveFile(picture);
   f.ui.AnswerColour(RGB(0, 0, 255));
@@ -5804,7 +5831,7 @@ TEST(MainFrameProjectorOptions, TheDialogStoresItsValuesAndRunsTheSetUpAndTheTes
     ClearStandInEngineLog();
     t::Click(test, 1693);
     testLog = StandInEngineLog();
-    auto* port = dynamic_cast<FrameProjectorWindow*>(&frame.projectorWindowPort);
+    auto* port = dynamic_cast<FrameProjectorWindow*>(&frame.ProjectorWindow());
     CProjectorWindow* window = port != nullptr ? port->Window() : nullptr;
     if (window != nullptr) {
       CProjectorView& view = window->View();
@@ -5860,19 +5887,18 @@ TEST(MainFrameProjectorOptions, TheDialogStoresItsValuesAndRunsTheSetUpAndTheTes
   EXPECT_EQ(app.ProjectClayColour, static_cast<std::uint32_t>(RGB(0, 0, 255)));
   EXPECT_EQ(app.ProjectionResultsTimeout, 4);
   EXPECT_TRUE(app.ProjectorImageFile.IsEmpty()) << "this layout's picture is not the global one";
-  EXPECT_EQ(std::wstring(frame.layout.ReadSetting(nullptr, L"Background", L"").GetString()), picture);
+  EXPECT_EQ(std::wstring(frame.CurrentLayout().ReadSetting(nullptr, L"Background", L"").GetString()), picture);
   const std::string ini = ReadFileText(DataFolder() + L"velkora.ini");
   EXPECT_NE(ini.find("ProjectorTrapOption=2"), std::string::npos) << "saved by the command";
   EXPECT_NE(ini.find("ArcadeOptions=17"), std::string::npos);
-  const std::string custom = ReadFileText(std::wstring(frame.layout.GetCustomSettingsPath().GetString()));
+  const std::string custom = ReadFileText(std::wstring(frame.CurrentLayout().GetCustomSettingsPath().GetString()));
   EXPECT_NE(custom.find("calibration.png"), std::string::npos) << custom;
   // The projector shows the layout's own picture from now on.
-  auto* port = dynamic_cast<FrameProjectorWindow*>(&frame.projectorWindowPort);
+  auto* port = dynamic_cast<FrameProjectorWindow*>(&frame.ProjectorWindow());
   ASSERT_NE(port, nullptr);
   ASSERT_NE(port->Window(), nullptr);
   EXPECT_EQ(std::wstring(port->Window()->View().WallPicture().GetString()), picture);
-  frame.layout.WriteSetting(nullptr, L"Background");
-  frame.layout.WriteSetting(nullptr, L"BackgroundRect");
+  WriteLayoutSettings(core.CurrentLayoutPath(), noBackground);
 }
 
 // A shot as the binding posts it to the event window: the raw record (event 5), its head word at
@@ -6109,13 +6135,13 @@ TEST(MainFrameWindow, EveryPortOfTheWindowsIsGivenWhenTheFrameIsMade) {
   // exposure dialog and the user commands' dialogs) cannot be left out: the frame is not made
   // without them.
   const std::vector<std::pair<const char*, const void*>> ports = {
-      {"shotTestPort", &frame.ShotTestPart().Port()},      {"stopMotionPort", &frame.StopMotionPart().Port()},
-      {"projectorWindowPort", &frame.projectorWindowPort}, {"projectorLaunch", &frame.projectorLaunch.Port()},
-      {"projectorCycle", &frame.projectorCycle.Port()},    {"countdownIndicator", &frame.countdownIndicator},
-      {"gunMotionView", frame.GunMotionPart().View()},     {"squadWindow", &frame.SquadPart().Window()},
+      {"shotTestPort", &frame.ShotTestPart().Port()},     {"stopMotionPort", &frame.StopMotionPart().Port()},
+      {"projectorWindowPort", &frame.ProjectorWindow()},  {"projectorLaunch", &frame.ProjectorLaunch().Port()},
+      {"projectorCycle", &frame.ProjectorSteps().Port()}, {"countdownIndicator", &frame.Countdown()},
+      {"gunMotionView", frame.GunMotionPart().View()},    {"squadWindow", &frame.SquadPart().Window()},
   };
   for (const auto& [name, port] : ports) EXPECT_NE(port, nullptr) << name;
   // The gun-motion client is the frame's own, not the do-nothing one of a frame without windows.
-  EXPECT_NE(&frame.gunMotion, &NoGunMotionClient());
+  EXPECT_NE(&frame.MotionClient(), &NoGunMotionClient());
   EXPECT_EQ(&frame.Walk().Port(), &frame.courseWalkWindow);
 }

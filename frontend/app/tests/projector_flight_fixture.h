@@ -188,12 +188,17 @@ struct FlightPorts {
 struct Flight : FlightPorts {
   StartedApp started;
   CAppData& app = *started.app;
-  UserAccessGate access{app};
-  WindowlessFrame core{app, window, views, chooser, sleep, sessionWindow, access, Given()};
   RecordingReporter reporter;
   FakePictures pictures;
   GameModeContext context{app, reporter, pictures};
   GameModeItems items{context};
+  // The layouts' game items live before the frame makes its first layout, as at start-up.
+  struct DefaultItems {
+    explicit DefaultItems(GameModeItems& made) { SetDefaultLayoutItems(&made); }
+    ~DefaultItems() { SetDefaultLayoutItems(nullptr); }
+  } defaultItems{items};
+  UserAccessGate access{app};
+  WindowlessFrame core{app, window, views, chooser, sleep, sessionWindow, access, Given()};
   FakeViewHost viewHost;
   CProjectorView view{app, viewHost};
   FakeWindowEngine windowEngine;
@@ -219,23 +224,22 @@ struct Flight : FlightPorts {
     first.barrels[0].poiAngle = 1.0;
     second.barrels[0].poiAngle = 2.0;
     windowPort.core = &projector;
-    windowPort.frame = &core.projectorFrame;
+    windowPort.frame = &core.ProjectorViewsFrame();
     windowPort.clock = &steady;
     // As the window build makes its projector window: the view on the frame and the core, the
     // game targets' steps drawn into it.
     view.SetClientSize(800, 600);
-    view.Attach(&core.projectorFrame, &projector);
-    core.projectorFrame.SetAnimatedView(&view);
+    view.Attach(&core.ProjectorViewsFrame(), &projector);
+    core.ProjectorViewsFrame().SetAnimatedView(&view);
     host.visible = true;
-    core.layout.SetItemFactory(items);
     const CString file = app.layoutsFolder + L"skeet-bird.wdf";
     started.platform.files.AddFile(file, kSkeetWithABird);
     EXPECT_TRUE(core.LoadLayoutFile(file, 0));
     Choose(ann, first);
   }
   ~Flight() {
-    projector.StartTarget(&core.projectorFrame);
-    core.projectorFrame.SetAnimatedView(nullptr);
+    projector.StartTarget(&core.ProjectorViewsFrame());
+    core.ProjectorViewsFrame().SetAnimatedView(nullptr);
   }
   WindowlessPorts Given() {
     WindowlessPorts given;

@@ -179,7 +179,7 @@ TEST(ProjectorViewOnTheEngine, AFullFrameShowsTheClayShotAimTextsBannerCountdown
   CMainFrame& frame = *f.frame;
   ASSERT_TRUE(frame.MainView().EngineLoaded());
   ASSERT_NE(frame.projectorView, nullptr);
-  ASSERT_TRUE(frame.PanesPart().projectorInPane);
+  ASSERT_TRUE(frame.PanesPart().ProjectorInPane());
   CProjectorViewWindow& pane = *frame.projectorView;
   CProjectorView& view = pane.View();
   const int w = view.Client().right, h = view.Client().bottom;
@@ -187,7 +187,7 @@ TEST(ProjectorViewOnTheEngine, AFullFrameShowsTheClayShotAimTextsBannerCountdown
   ASSERT_GT(h, 300);
   ASSERT_GT(frame.CycleState().trapA, 0);
 
-  frame.projectorLaunch.OnRelease();
+  frame.ProjectorLaunch().OnRelease();
   ASSERT_NE(view.ShownBits() & 1u, 0u) << "trap A's flight prepared";
   const CProjectorView::ClaySlot& slot = view.SlotAt(0);
   std::printf("trap %d: start (%d, %d) end (%d, %d) size %d\n", frame.CycleState().trapA, slot.start.x, slot.start.y,
@@ -270,7 +270,7 @@ TEST(ProjectorViewOnTheEngine, AFullFrameShowsTheClayShotAimTextsBannerCountdown
 TEST(ProjectorViewOnTheEngine, AnimationStepsMoveTheEnginesClayAndRestoreItsOldPlace) {
   ProjectorEngineFrame f;
   CMainFrame& frame = *f.frame;
-  ASSERT_TRUE(frame.PanesPart().projectorInPane);
+  ASSERT_TRUE(frame.PanesPart().ProjectorInPane());
   CProjectorViewWindow& pane = *frame.projectorView;
   CProjectorView& view = pane.View();
   const int trap = frame.CycleState().trapA;

@@ -148,7 +148,7 @@ struct UnitFrame {
   }
   // A rifle among the current shooter's guns, for the rifle target's dialog to take.
   CGunDetails* AddRifle() {
-    CGunDetails* rifle = frame->currentUser->guns.Add(std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
+    CGunDetails* rifle = frame->CurrentUser()->guns.Add(std::make_unique<CGunDetails>(TheAppData, gun::kRifle));
     rifle->GunID = 7;
     rifle->name = L"Tikka";
     return rifle;
@@ -178,9 +178,9 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   // Shots here come quicker than the double-shot filter's 200 ms allow.
   UnitFrame f("ViewState=3\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\nMinConsecutiveShotInterval=0\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
-  ASSERT_TRUE(f.frame->simulatorOpen) << "the emulated unit did not open";
+  ASSERT_TRUE(f.frame->SimulatorOpened()) << "the emulated unit did not open";
   ASSERT_NE(f.frame->RifleSimulation(), nullptr) << "no ballistics library";
-  ASSERT_NE(f.frame->currentUser, nullptr);
+  ASSERT_NE(f.frame->CurrentUser(), nullptr);
   CGunDetails* rifle = f.AddRifle();
   f.ui.Drive([](HWND d) {
     vk::testing::SetText(d, 1378, L"50");
@@ -196,7 +196,7 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   ASSERT_NE(session, nullptr);
   ASSERT_EQ(f.frame->RifleSimulation()->triggerMode, 2);
   ASSERT_EQ(f.frame->RifleSimulation()->ShotsPerTarget(), 3);
-  EXPECT_EQ(f.frame->currentGun, rifle);
+  EXPECT_EQ(f.frame->CurrentGun(), rifle);
   vk::testing::PumpMessages();
   EXPECT_EQ(session->ShotIndex(), -1);
   // The rifle panel with the session: stop, next target available, the gun list the rifle alone;
@@ -207,7 +207,7 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   ASSERT_EQ(panel.SendDlgItemMessage(kRifleGuns, CB_GETCOUNT, 0, 0), 1);
   EXPECT_EQ(panel.SendDlgItemMessage(kRifleGuns, CB_GETITEMDATA, 0, 0), reinterpret_cast<LRESULT>(rifle));
   // The stand list: the layout's stands, then the separator (layouts define no views).
-  const int stands = f.frame->layout.GetStandCount();
+  const int stands = f.frame->CurrentLayout().GetStandCount();
   ASSERT_GE(stands, 1);
   ASSERT_EQ(panel.SendDlgItemMessage(kRifleStands, CB_GETCOUNT, 0, 0), stands + 1);
   EXPECT_EQ(panel.SendDlgItemMessage(kRifleStands, CB_GETITEMDATA, 0, 0), -1);
@@ -216,7 +216,7 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   EXPECT_EQ(panel.SendDlgItemMessage(kRifleStands, CB_GETCURSEL, 0, 0), 0);
   panel.SendDlgItemMessage(kRifleScale, TBM_SETPOS, TRUE, 150);
   panel.SendMessage(WM_HSCROLL, SB_THUMBPOSITION, reinterpret_cast<LPARAM>(panel.GetDlgItem(kRifleScale)));
-  const LayoutStand* stand = f.frame->layout.GetTargetStand(f.frame->CycleState().currentTarget);
+  const LayoutStand* stand = f.frame->CurrentLayout().GetTargetStand(f.frame->CycleState().currentTarget);
   ASSERT_NE(stand, nullptr);
   EXPECT_DOUBLE_EQ(stand->factor, 1.5);
 
@@ -310,7 +310,7 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   EXPECT_EQ(TheAppData.TargetAdjustX, -5);
   EXPECT_EQ(TheAppData.TargetAdjustY, 0);
   EXPECT_EQ(panel.SendDlgItemMessage(kRifleGuns, CB_GETCOUNT, 0, 0), 2);
-  EXPECT_NE(f.frame->currentGun, rifle);
+  EXPECT_NE(f.frame->CurrentGun(), rifle);
 }
 
 // Trigger mode 4 with a countdown of eight seconds (the target's showing takes seconds under
@@ -319,9 +319,9 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
 TEST(RifleTargetOnTheUnit, TheCountdownShowsOnThePlateAndItsFontGoesWhenShootingOpens) {
   UnitFrame f("ViewState=3\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
-  ASSERT_TRUE(f.frame->simulatorOpen) << "the emulated unit did not open";
+  ASSERT_TRUE(f.frame->SimulatorOpened()) << "the emulated unit did not open";
   ASSERT_NE(f.frame->RifleSimulation(), nullptr) << "no ballistics library";
-  ASSERT_NE(f.frame->currentUser, nullptr);
+  ASSERT_NE(f.frame->CurrentUser(), nullptr);
   f.AddRifle();
   f.ui.Drive([](HWND d) {
     vk::testing::SetText(d, 1378, L"50");
@@ -410,9 +410,9 @@ TEST(RifleTargetOnTheUnit, TheProjectorWindowShowsTheRifleTargetWhileItRuns) {
       "ProjViewState=1\r\nProjViewLeft=40\r\nProjViewTop=40\r\nProjViewWidth=640\r\nProjViewHeight=480\r\n"
       "ProjectionViewStyle=1\r\n");
   ASSERT_TRUE(f.frame->IsWindow());
-  ASSERT_TRUE(f.frame->simulatorOpen) << "the emulated unit did not open";
+  ASSERT_TRUE(f.frame->SimulatorOpened()) << "the emulated unit did not open";
   ASSERT_NE(f.frame->RifleSimulation(), nullptr) << "no ballistics library";
-  ASSERT_NE(f.frame->currentUser, nullptr);
+  ASSERT_NE(f.frame->CurrentUser(), nullptr);
   vk::testing::PumpMessages();
   const HWND view = RifleProjectorView(f.frame->m_hWnd);
   ASSERT_NE(view, nullptr) << "no projector window";

@@ -50,8 +50,8 @@ TEST(ShortcutStore, ANewStoreHasTheDefaultsAndTheDataFoldersFile) {
   EXPECT_EQ(store.gunId, -1);
   EXPECT_EQ(store.accelerator, 0);
   EXPECT_EQ(store.key, 0);
-  EXPECT_FALSE(store.readOnly);
-  EXPECT_EQ(U8(store.filePath), U8(f.DataPath()));
+  EXPECT_FALSE(store.ReadOnly());
+  EXPECT_EQ(U8(store.FilePath()), U8(f.DataPath()));
   EXPECT_EQ(store.GetIndexEntry(0), nullptr);
 }
 
@@ -92,8 +92,8 @@ TEST(ShortcutStore, AReadOnlyStoreWritesNothing) {
   const std::wstring installed = f.File(f.InstallPath()).Text();
   CShortcutStore store(f.app, f.files);
   EXPECT_EQ(store.OpenReadOnly(), 3);
-  EXPECT_TRUE(store.readOnly);
-  EXPECT_EQ(U8(store.filePath), U8(f.InstallPath()));
+  EXPECT_TRUE(store.ReadOnly());
+  EXPECT_EQ(U8(store.FilePath()), U8(f.InstallPath()));
   ASSERT_EQ(store.Load('A'), 0);
   EXPECT_EQ(U8(store.name), "Trap A");
   store.Save(ShortcutSetup{L"skeet", 1, 2, 3}, L"New", 4, 'B');
@@ -101,14 +101,10 @@ TEST(ShortcutStore, AReadOnlyStoreWritesNothing) {
   EXPECT_EQ(store.WriteString(L"Name", L"x"), -1);
   // Freeing the index clears the flag; the install folder's copy still takes no write.
   store.FreeIndex();
-  EXPECT_FALSE(store.readOnly);
+  EXPECT_FALSE(store.ReadOnly());
   EXPECT_EQ(store.WriteInt(L"Target", 5), -1);
+  store.Save(ShortcutSetup{L"skeet", 1, 2, 3}, L"New", 4, 'B');
   EXPECT_EQ(f.File(f.InstallPath()).Text(), installed);
-  EXPECT_EQ(f.Data().Text(), L"");
-  // The data folder's store with the flag set writes nothing either.
-  CShortcutStore data(f.app, f.files);
-  data.readOnly = true;
-  data.Save(ShortcutSetup{L"skeet", 1, 2, 3}, L"New", 4, 'B');
   EXPECT_EQ(f.Data().Text(), L"");
 }
 
@@ -141,9 +137,9 @@ TEST(ShortcutStore, TheIndexIsReadOnceAndAnEmptyOneHoldsNothing) {
 
   ShortcutFiles empty;
   CShortcutStore none(empty.app, empty.files);
-  none.readOnly = true;
-  EXPECT_EQ(none.ReadIndex(), 0);
-  EXPECT_FALSE(none.readOnly);
+  // The install folder's copy without an index: the flag OpenReadOnly set is cleared again.
+  EXPECT_EQ(none.OpenReadOnly(), 0);
+  EXPECT_FALSE(none.ReadOnly());
   EXPECT_EQ(none.GetIndexEntry(0), nullptr);
   EXPECT_EQ(none.FindKeyByAccelerator(3), 0);
   EXPECT_EQ(none.Load('A'), -1);

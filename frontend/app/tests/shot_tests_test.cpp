@@ -238,7 +238,13 @@ struct TestFrame : WindowlessFrame {
   }
 };
 
-void Name(wchar_t* field, const wchar_t* text) { std::wcsncpy(field, text, layout::kNameSize - 1); }
+// Stands 1 to 3, traps 1 to 4: a single, a report pair and a simultaneous pair.
+const std::wstring kRigLayout =
+    L"#Version 4\r\n#Stand \"S1\", 0, 0, 0, 0\r\n#Stand \"S2\", 0, 0, 0, 0\r\n"
+    L"#Stand \"S3\", 0, 0, 0, 0\r\nTRAP 1, \"T1\", 0, 0, 0\r\n"
+    L"TRAP 2, \"T2\", 0, 0, 0\r\nTRAP 3, \"T3\", 0, 0, 0\r\nTRAP 4, \"T4\", 0, 0, 0\r\n"
+    L"#Target \"Single\", 1, 1, 0, 0, S, 0\r\n#Target \"Report\", 2, 2, 3, 0, R, 0\r\n"
+    L"#Target \"Simultaneous\", 3, 3, 4, 0, D, 0\r\n";
 
 struct Rig {
   StartedApp started;
@@ -256,7 +262,8 @@ struct Rig {
   ReadySessionWindow sessionWindow{views};
   UserAccessGate access{app};
   TestFrame core{app, window, views, chooser, sleep, sessionWindow, access, Ports()};
-  std::unique_ptr<CGunDetails> gun;
+  // The current shooter's gun (the users list owns both).
+  CGunDetails* gun = nullptr;
   WindowlessPorts Ports() {
     WindowlessPorts ports;
     ports.cycleEngine = &engine;
@@ -277,7 +284,7 @@ struct Rig {
     app.ArcadeOptions = 0;
     app.MinConsecutiveShotInterval = 0;
     app.ShotDotSize = 5;
-    core.showShotResultsMode = 1;
+    app.ShowShotResultsMode = 1;
     AddChoke(L"Full", 30, 0.7, 40, 1.0, 7);
     AddChoke(L"Skeet", 20, 0.9, 30, 1.4, 5);
     AddPellet(L"No 9", 2.0, 0.25);
@@ -285,16 +292,15 @@ struct Rig {
     AddLoad(L"24 g", 24000, {410, 350});
     AddLoad(L"28 g", 28000, {480, 400});
     // Barrel 1 Full, 28 g of No 7, 400 m/s; barrel 2 Skeet, 24 g of No 9, 410 m/s.
-    gun = std::make_unique<CGunDetails>(app, gun::kShotgun);
+    CUserDetails* shooter = AddShooter(app, L"Ann", gun::kShotgun);
+    gun = shooter->guns.Get(0);
     gun->barrels[0] = GunBarrel{7, 0, 1, 1, 400, 32, 1, 50, 0, 0.25};
     gun->barrels[1] = GunBarrel{5, 0, 0, 0, 410, 32, 1, 50, 0, 0.125};
     gun->FirstFireBarrel = 1;
-    core.currentGun = gun.get();
-    for (int s = 1; s <= 3; ++s) core.layout.AddStand();
-    for (int t = 1; t <= 4; ++t) core.layout.AddTrap();
-    AddTarget(L"Single", 1, 1, 0, layout::kSingle);
-    AddTarget(L"Report", 2, 2, 3, layout::kReportPair);
-    AddTarget(L"Simultaneous", 3, 3, 4, layout::kSimultaneousPair);
+    core.SetShooter(shooter, gun, 0);
+    // Stands 1 to 3, traps 1 to 4: a single, a report pair and a simultaneous pair.
+    EXPECT_EQ(LoadLayoutFromText(core, kRigLayout), -1);
+    j.calls.clear();
   }
   void AddChoke(const wchar_t* name, double d1, double p1, double d2, double p2, int key) {
     auto c = std::make_unique<ChokeRecord>();
@@ -319,14 +325,6 @@ struct Rig {
     l->loadWeight = weight;
     l->counts = counts;
     app.shotLoads.push_back(std::move(l));
-  }
-  void AddTarget(const wchar_t* name, int stand, int a, int b, int kind) {
-    LayoutTarget* t = core.layout.AddTarget();
-    Name(t->name, name);
-    t->stand = stand;
-    t->firstTrap = a;
-    t->secondTrap = b;
-    t->kind = kind;
   }
   ~Rig() { SetSessionActive(false); }
   // A target launched in the demonstration's session (command 32994 checked with "DemoMode" on,
@@ -386,7 +384,7 @@ TEST(PatternTest, NothingWithoutTheUnitOrAGun) {
   for (int which = 0; which < 2; ++which) {
     Rig r;
     if (which == 0) r.views.open = false;
-    if (which == 1) r.core.currentGun = nullptr;
+    if (which == 1) r.core.SetShooter(AddShooter(r.app, L"Bob"), nullptr, 0);  // a shooter without a gun
     r.core.ShotTestPart().StartPatternTest(1);
     EXPECT_TRUE(r.j.calls.empty());
     EXPECT_EQ(r.core.CycleState().sessionMode, 1);
@@ -459,7 +457,8 @@ TEST(PatternTest, EndingRestoresAChangedSidePaneAndTheStandWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE("width " + std::to_string(c.widthDuring));
     Rig r;
-    r.core.standWindowShown = c.standShown;
+    // The stand window hidden (the frame minimised, or design mode) while it was shown or not.
+    if (c.standShown >= 0) r.core.WindowOps().StandWindowHidden(c.standShown > 0);
     r.port.sideWidth = 260;
     r.core.ShotTestPart().StartPatternTest(1);
     r.port.sideWidth = c.widthDuring;
@@ -531,7 +530,7 @@ TEST(PatternTest, SwitchedUnitsShowTheShotTestsResultAgain) {
   ASSERT_TRUE(r.core.TestPlateOn());
   r.port.lead = 0.25f;
   r.port.line = 0.5f;
-  r.core.ShotTestPart().SimulateShot(r.gun.get(), 1, -1, 0);
+  r.core.ShotTestPart().SimulateShot(r.gun, 1, -1, 0);
   r.j.calls.clear();
   r.core.ToggleUnits();
   EXPECT_EQ(r.j.Count("viewText m429|0.25m|m442|0.50m|m444"), 1);
@@ -565,7 +564,7 @@ TEST(SimulatedShot, TextsForTheFourSignCases) {
     r.port.line = c.line;
     r.port.miss = -0.75f;
     r.j.calls.clear();
-    r.core.ShotTestPart().SimulateShot(r.gun.get(), 1, -1, 0);
+    r.core.ShotTestPart().SimulateShot(r.gun, 1, -1, 0);
     EXPECT_TRUE(r.j.Has(std::string("viewText ") + c.text));
     EXPECT_TRUE(r.j.Has("status POI SightAngle=0.25"));
     // Trap A of the current target, prepared first, then computed, drawn and repainted.
@@ -588,7 +587,7 @@ TEST(SimulatedShot, TheRequestAimsAtTheClayWithTheBarrelsOrder) {
     Rig r;
     ASSERT_TRUE(r.core.SelectTarget(1, 0));
     r.gun->FirstFireBarrel = c.firstFire;
-    r.core.ShotTestPart().SimulateShot(r.gun.get(), c.barrel, 3, 0);
+    r.core.ShotTestPart().SimulateShot(r.gun, c.barrel, 3, 0);
     ASSERT_EQ(r.port.shots.size(), 1u);
     const ShotRecord& q = r.port.shots[0];
     EXPECT_TRUE(r.j.Has("shot 3"));
@@ -605,7 +604,7 @@ TEST(SimulatedShot, AnEngineErrorIsReportedAndShowsNothing) {
   Rig r;
   ASSERT_TRUE(r.core.SelectTarget(1, 0));
   r.port.shotResult = 15;
-  r.core.ShotTestPart().SimulateShot(r.gun.get(), 1, -1, 0);
+  r.core.ShotTestPart().SimulateShot(r.gun, 1, -1, 0);
   ASSERT_EQ(r.clock.errors.size(), 1u);
   EXPECT_EQ(r.clock.errors[0], "15 SimulateShot - VKShot");
   EXPECT_FALSE(r.j.Has("drawShot"));
@@ -616,7 +615,7 @@ TEST(SimulatedShot, AtAllTargetsEndsOnTheTargetThatWasCurrent) {
   Rig r;
   ASSERT_TRUE(r.core.SelectTarget(2, 0));
   r.j.calls.clear();
-  r.core.ShotTestPart().SimulateShotsAtAllTargets(r.gun.get(), 2);
+  r.core.ShotTestPart().SimulateShotsAtAllTargets(r.gun, 2);
   EXPECT_EQ(r.j.calls[0], "deleteScene");
   // One shot at trap A of each target, in order.
   std::vector<std::string> shots;
@@ -669,7 +668,7 @@ TEST(AutoShot, NeverMoreShotsThanAllowedOnAPair) {
     if (allowed == 1) {
       // A bird on target 3's trap A shot with a gun of one shot.
       r.gun->NumShots = 1;
-      r.core.layout.AddGameRule(std::make_unique<cycle_test::FakeRule>(3, 3));
+      ASSERT_EQ(LoadLayoutFromText(r.core, kRigLayout + cycle_test::GameLine(3, 3)), -1);
     }
     r.Launched(3);
     ASSERT_EQ(r.core.CycleState().shotsAllowed, allowed);

@@ -85,16 +85,14 @@ TEST(TargetSelection, RefreshDeletesSceneObjectsByModeAndStopMotion) {
 
 TEST(TargetSelection, TrenchTrapsAreEquallyLikelyWithTheirStationAngles) {
   Cycle c;
-  c.core.layout.SetDisciplineFlags(layout::kTrench);
-  // Stations 1..5 and 6 for targets 1..6 (trap A drawn anew each time).
-  for (int s = 1; s <= 6; ++s) {
-    LayoutTarget* t = c.AddTarget(L"Trench", s, 1, 0, 0, layout::kSingle);
-    t->viewAngle = 33.0;
-  }
+  // Stations 1..5 and 6 for targets 5..10 (trap A drawn anew each time).
+  std::wstring trench = kCyclePlaces + kCycleTargets + L"#Options trench\r\n";
+  for (int s = 1; s <= 6; ++s) trench += L"#Target \"Trench\", " + std::to_wstring(s) + L", 1, 0, 0, S, 33\r\n";
+  c.LoadLayout(trench);
   const double angles[5] = {71.5651, 80.5377, 90.0, 99.4623, 108.4349};
   for (int s = 1; s <= 6; ++s) {
     c.core.SelectTarget(4 + s, 0);
-    EXPECT_DOUBLE_EQ(c.core.layout.GetTarget(4 + s)->viewAngle, s <= 5 ? angles[s - 1] : 33.0) << s;
+    EXPECT_DOUBLE_EQ(c.core.CurrentLayout().GetTarget(4 + s)->viewAngle, s <= 5 ? angles[s - 1] : 33.0) << s;
   }
   // Every draw 0..32764 maps five to one; draws above are drawn again.
   std::map<int, int> seen;
@@ -195,11 +193,11 @@ struct GameCycle {
 TEST(TargetPreparation, AGameFlightThatFailsShowsItsBoxAndPreparesNothing) {
   GameCycle g;
   Cycle& c = g.c;
-  c.core.layout.AddGameRule(std::make_unique<FakeRule>(3, 5));
+  c.LoadLayout(kCyclePlaces + kCycleTargets + GameLine(3, 5));
   c.core.SelectTarget(3, 0);
   ASSERT_NE(c.core.CycleState().gameTargetB, nullptr);
   EXPECT_EQ(c.core.CycleState().gameTargetA, nullptr);
-  EXPECT_EQ(static_cast<FakeRule*>(c.core.CycleState().gameTargetB)->record, c.core.layout.GetTarget(3));
+  EXPECT_EQ(c.core.CycleState().gameTargetB->GetTargetRecord(), c.core.CurrentLayout().GetTarget(3));
   g.games.loadResult = -1;
   c.j.calls.clear();
   c.clock.boxes.clear();
@@ -312,7 +310,7 @@ TEST(TargetPreparation, CheckFlightDataWarnsOnlyWithBitZero) {
   EXPECT_EQ(c.core.CheckFlightData(), 0);
   EXPECT_TRUE(c.clock.boxes.empty());
   // A game target without a flight whose traps the unit cannot reach: the run sets bit 0.
-  c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
+  c.LoadLayout(kCyclePlaces + kCycleTargets + GameLine(1, 1));
   c.engine.reach = false;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
   c.core.RunTarget(0);
@@ -331,14 +329,13 @@ TEST(TargetPreparation, TheTargetsTrapsAreAnchoredAndWhatFailedIsShownWhenChosen
   c.engine.anchorErrors = {{2, 168, L"Room peg 1"}};
   c.core.PrepareTargets(4, 2, 0, 0);
   EXPECT_EQ(c.j.Count("anchor"), 0);  // the fixture's layout has no anchor points
-  ASSERT_EQ(c.core.layout.Load(L"#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
-                               L"#Anchor \"Left\", L, -2.5, 4, -0.8, 1.6, 2.2, 1\r\n"
-                               L"TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
-                               L"TRAP 2, \"Two\", 5, 20, 1, -5, 60, 0, 25, 3, 3, 3, 0\r\n"
-                               L"#Target \"Pair\", 1, 1, 2, 0, S, 0, L\r\n",
-                               CWorldDefinition::kLoadText),
-            CWorldDefinition::kLoadOk);
-  ASSERT_GT(c.core.layout.GetAnchorPointCount(), 0);
+  c.LoadLayout(
+      L"#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
+      L"#Anchor \"Left\", L, -2.5, 4, -0.8, 1.6, 2.2, 1\r\n"
+      L"TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
+      L"TRAP 2, \"Two\", 5, 20, 1, -5, 60, 0, 25, 3, 3, 3, 0\r\n"
+      L"#Target \"Pair\", 1, 1, 2, 0, S, 0, L\r\n");
+  ASSERT_GT(c.core.CurrentLayout().GetAnchorPointCount(), 0);
   ASSERT_TRUE(c.core.SelectTarget(0, 0));
   c.j.calls.clear();
   c.core.PrepareTargets(1, 2, 0, 0);
@@ -458,7 +455,7 @@ TEST(TargetRun, StatusTexts) {
     Cycle c;
     if (k.mode != 1) c.SessionMode(k.mode, true);
     c.app.AutoReleaseInterval = k.interval;
-    c.core.layout.SetPlayOptions(k.playOptions);
+    if (k.playOptions == layout::kAutoRelease) c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options autorelease\r\n");
     c.core.SelectTarget(1, 0);
     c.core.RunTarget(0);
     EXPECT_TRUE(c.j.Has(k.status)) << k.mode << " " << k.interval;
@@ -467,14 +464,11 @@ TEST(TargetRun, StatusTexts) {
 
 TEST(TargetRun, RoundAndPairTexts) {
   Cycle c;
-  auto round = std::make_unique<CTargetRound>();
-  for (int t : {1, 1, 2, 3}) round->PushBackInt(t);
-  round->SetName(L"R1");
-  ASSERT_TRUE(c.core.layout.AddRound(std::move(round)));
-  // The layout shot in its round, each target advancing it ("advance"): target 1, 1 again, then 2.
-  c.core.layout.SetPlayOptions(layout::kAdvance);
+  // The layout shot in its round "R1" (1, 1, 2, 3), each target advancing it ("advance"): target
+  // 1, 1 again, then 2.
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Round \"R1\", 0, 1, 1, 2, 3\r\n#Options advance\r\n");
   c.StartSession(kSessionCompleteLayout);
-  ASSERT_EQ(c.core.CycleState().roundOrder, c.core.layout.GetSquadOrder(0));
+  ASSERT_EQ(c.core.CycleState().roundOrder, c.core.GetLayout()->GetSquadOrder(0));
   c.core.ContinueSession();
   ASSERT_EQ(c.core.CycleState().roundPosition, 1);
   // Round text (715: target 1 came up twice so far).
@@ -500,7 +494,7 @@ TEST(TargetRun, RoundAndPairTexts) {
   EXPECT_EQ(c.j.Count("viewStatus"), 0);
   // A pair with trap A first on two heads: 711.
   c.engine.deviceType = 2;
-  c.core.layout.GetTarget(2)->markedTrap = 2;
+  c.LoadLayout(CycleLayoutWith(2, L"#Target \"Following\", 2, 2, 3, 2, F1.5, 0"));
   c.core.SelectTarget(2, 0);
   c.j.calls.clear();
   c.core.RunTarget(0);
@@ -515,7 +509,9 @@ TEST(TargetRun, CreditsAreBookedUnlessTheSessionChargedThem) {
     UserAccessFile::ResetCache();
     Cycle c;
     const AccessShooter ann = AnnsAccount(c, kPayPerClay, -5);
-    c.core.accessUser = ann;
+    CUserDetails* user = AddShooter(c.app, L"Ann");
+    user->UserID = ann.userId;
+    c.core.SetShooter(user, nullptr, 2);     // the access file's current user too
     ASSERT_TRUE(c.core.SelectTarget(3, 0));  // a simultaneous pair on two heads
     ScriptedSession& s = c.StartScripted();
     s.chargeResult = sessionCharges ? 1 : 0;
@@ -564,7 +560,7 @@ TEST(TargetRun, TheSessionsOwnChoiceSkipsThePlayAndMaySilenceTheCall) {
 TEST(TargetRun, AGameTargetWithoutFlightOutOfReachWarns) {
   GameCycle g;
   Cycle& c = g.c;
-  c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
+  c.LoadLayout(kCyclePlaces + kCycleTargets + GameLine(1, 1));
   c.engine.reach = false;
   c.core.SelectTarget(1, 0);
   c.core.RunTarget(0);
@@ -682,7 +678,7 @@ TEST(TargetCountdown, TicksLeftAndTotalThenReleasesAtZero) {
 TEST(TargetCountdown, RunTargetStartsItWithTheDelayOnThePanel) {
   Cycle c;
   c.app.AutoReleaseInterval = -3;
-  c.core.layout.SetPlayOptions(layout::kAutoRelease);
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options autorelease\r\n");
   c.core.SelectTarget(1, 0);
   c.core.RunTarget(0);
   EXPECT_TRUE(c.j.Has("panelDelay 3000"));
@@ -710,7 +706,7 @@ TEST(TargetCountdown, ASessionEndedMeanwhileClearsTheIndicatorWithoutReleasing) 
 
 // A session's game target presented, its random countdown at half of 4 s.
 void PresentGameTarget(Cycle& c) {
-  c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
+  c.LoadLayout(kCyclePlaces + kCycleTargets + GameLine(1, 1));
   c.clock.random = 16384;
   c.core.SelectTarget(1, 0);
   c.StartSession();  // its target runs at once
@@ -727,8 +723,7 @@ TEST(TargetCountdown, AGameTargetWaitsARandomDelayOrTheShooterOnAPracticalLayout
   // Practical layout, negative interval: no timer, the target waits for the shooter.
   GameCycle h;
   Cycle& d = h.c;
-  d.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
-  d.core.layout.SetPlayOptions(layout::kPractical);
+  d.LoadLayout(kCyclePlaces + kCycleTargets + GameLine(1, 1) + L"#Options practical\r\n");
   d.app.AutoReleaseInterval = -1;
   d.core.SelectTarget(1, 0);
   d.core.RunTarget(0);
@@ -833,7 +828,7 @@ TEST(TargetRelease, SleepsTheDelayThenLaunchesInOrder) {
 TEST(TargetRelease, APlinkingLayoutNeverSleepsAndReleasesAtOnce) {
   Cycle c;
   c.app.TrapDelay = 2;
-  c.core.layout.SetDisciplineFlags(layout::kPopup);
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options popup\r\n");
   c.core.SelectTarget(1, 0);
   c.StartSession();  // its target runs at once
   EXPECT_TRUE(c.clock.sleeps.empty());
@@ -854,7 +849,7 @@ TEST(TargetRelease, ExerciseStepAndLayoutDelaysReachTheSleep) {
   c.core.ReleaseTarget(true);
   EXPECT_EQ(c.clock.sleeps, std::vector<int>{1300});
   Cycle d;
-  d.core.layout.SetDelays(2, 2);
+  d.LoadLayout(kCyclePlaces + kCycleTargets + L"#MinDelay 2\r\n#MaxDelay 2\r\n");
   d.app.TrapDelay = 9;
   d.Armed(1);
   d.core.ReleaseTarget(true);
@@ -863,8 +858,7 @@ TEST(TargetRelease, ExerciseStepAndLayoutDelaysReachTheSleep) {
 
 TEST(TargetRelease, AnnouncementsReplaceTheReleaseSound) {
   Cycle c;
-  c.core.layout.AddAnnouncement(
-      std::make_unique<CAnnouncementItem>(std::vector<CString>{L"#ANNOUNCE", L"1/2", L"pull.wav", L"now.wav"}));
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Announce 1/2, pull.wav, now.wav\r\n");
   c.Armed(1);
   c.core.ReleaseTarget(true);
   EXPECT_EQ(c.clock.sounds, std::vector<std::string>{"pull.wav;now.wav;"});
@@ -892,7 +886,7 @@ TEST(TargetRelease, FollowingPairAndAutomaticShotTimers) {
 
 TEST(TargetRelease, ViewsStopRedrawingOnlyInResultMode0) {
   Cycle c;
-  c.core.showShotResultsMode = 0;
+  c.app.ShowShotResultsMode = 0;
   c.Armed(1);
   c.core.ReleaseTarget(true);
   EXPECT_TRUE(c.j.Has("redraw off"));
@@ -911,7 +905,7 @@ TEST(TargetRelease, AFailedLaunchStartsNoTimerAndKeepsRedrawing) {
   } cases[] = {{58, false}, {7, true}};
   for (const Case& k : cases) {
     Cycle c;
-    c.core.showShotResultsMode = 0;
+    c.app.ShowShotResultsMode = 0;
     c.ArmedInDemonstration(2);  // a following pair
     c.engine.launchResults = {k.result};
     c.core.ReleaseTarget(true);
@@ -1201,8 +1195,9 @@ TEST(TargetRun, TheAccessFileRefusesAShortShooterAndBooksAShotTarget) {
     UserAccessFile record(c.app, &ann);
     ASSERT_TRUE(record.LoadCurrentUserLevel());
     CUserDetails user(c.app, L"Ann");
-    c.core.currentUser = &user;
-    c.core.accessUser = ann;
+    user.UserID = 7;
+    c.core.SetShooter(&user, nullptr, 2);  // the access file's current user too
+    ASSERT_EQ(c.core.AccessUser().userId, ann.userId);
     ASSERT_TRUE(c.core.SelectTarget(k.target, 0));
     c.j.calls.clear();
     // The session's target runs at once; refused, it stops the session again.
@@ -1223,7 +1218,7 @@ TEST(TargetRun, TheAccessFileRefusesAShortShooterAndBooksAShotTarget) {
       c.core.EndTarget(-1);
     }
     EXPECT_EQ(record.GetCredits(), k.creditAfter);
-    c.core.currentUser = nullptr;
+    c.core.SetShooter(nullptr, nullptr, 0);
   }
   UserAccessFile::ResetCache();
 }
@@ -1294,7 +1289,7 @@ TEST(FlightEnd, AReportPairOnOneHeadWaitsTheReportDelayBeforeTheSecondClay) {
   c.app.ShowSecond = 1;
   c.app.OnReportDelay = 0.5;
   c.app.RandomLaunchDelay = 1;
-  c.core.layout.GetTarget(3)->kind = layout::kReportPair;
+  c.LoadLayout(CycleLayoutWith(3, L"#Target \"Simultaneous\", 6, 4, 5, -1, R, 0"));
   Released(c, 3);
   c.clock.random = 32767;
   c.core.EndPart().OnFlightEnded(4);
@@ -1327,9 +1322,9 @@ TEST(TargetEnd, ScoreCardMarks) {
   for (const Case& k : cases) EXPECT_EQ(ScoreCardMark(k.shots, k.kills, k.first), k.mark) << k.shots << k.kills;
   // Position: 0 for single targets, the round position in a layout session.
   Cycle c;
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options advance\r\n");  // each target advances the round
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
   c.core.EndPart().MarkScoreCard(1, 1, true);
-  c.core.layout.SetPlayOptions(layout::kAdvance);  // each target advances the round
   c.StartSession(kSessionCompleteLayout);
   for (int i = 0; i < 3; ++i) c.core.ContinueSession();
   ASSERT_EQ(c.core.CycleState().roundPosition, 3);
@@ -1340,7 +1335,7 @@ TEST(TargetEnd, ScoreCardMarks) {
 
 TEST(TargetEnd, RedrawingComesBackAndATargetNeverLaunchedOnlyResets) {
   Cycle c;
-  c.core.showShotResultsMode = 0;
+  c.app.ShowShotResultsMode = 0;
   Released(c, 1);
   EXPECT_TRUE(c.core.TargetRun().redrawOff);
   c.core.EndTarget(-1);
@@ -1378,7 +1373,7 @@ TEST(ShotGate, RefusalsTable) {
   };
   for (const Case& k : cases) {
     Cycle c;
-    c.AddTarget(L"ReportSingle", 1, 1, 0, -1, layout::kSingle);  // target 5
+    c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Target \"ReportSingle\", 1, 1, 0, -1, S, 0\r\n");  // target 5
     c.app.MinConsecutiveShotInterval = k.interval;
     c.app.ArcadeOptions = k.arcade;
     ASSERT_TRUE(c.core.SelectTarget(k.target, 0));

@@ -249,7 +249,7 @@ TEST(LayoutSectionTitle, TheKindFollowsUnlessARifleTargetRuns) {
   };
   for (const Case& k : cases) {
     Panes c;
-    c.core.layout.SetGunType(k.gunType);
+    c.LoadLayout(kCyclePlaces + kCycleTargets + (k.gunType == 1 ? L"#GunType rifle\r\n" : L"#GunType shotgun\r\n"));
     if (k.running) c.StartSession();
     c.j.calls.clear();
     c.core.PanesPart().UpdateLayoutSectionTitle();
@@ -275,7 +275,7 @@ TEST(ProjectorPane, TakenAndGivenBackOnceEach) {
   c.app.UnifiedView = 1;
   EXPECT_TRUE(c.core.PanesPart().UpdateProjectorPane(true));
   EXPECT_EQ(c.j.calls, (std::vector<std::string>{"projector takes", "relayout"}));
-  EXPECT_TRUE(c.core.PanesPart().projectorInPane);
+  EXPECT_TRUE(c.core.PanesPart().ProjectorInPane());
   c.j.calls.clear();
   EXPECT_TRUE(c.core.PanesPart().UpdateProjectorPane(true));  // no change
   EXPECT_EQ(c.j.calls, std::vector<std::string>{"relayout"});
@@ -298,34 +298,35 @@ TEST(ProjectorPane, Command32991TogglesTheUnifiedViewAndThePane) {
   c.panes.projectorView = true;
   EXPECT_TRUE(c.core.RunTableCommand(32991));
   EXPECT_EQ(c.app.UnifiedView, 1u);
-  EXPECT_TRUE(c.core.PanesPart().projectorInPane);
+  EXPECT_TRUE(c.core.PanesPart().ProjectorInPane());
   EXPECT_EQ(c.j.Count("projector takes"), 1);
   EXPECT_TRUE(c.core.RunTableCommand(32991));
   EXPECT_EQ(c.app.UnifiedView, 0u);
-  EXPECT_FALSE(c.core.PanesPart().projectorInPane);
+  EXPECT_FALSE(c.core.PanesPart().ProjectorInPane());
   EXPECT_EQ(c.j.Count("projector gives back"), 1);
 }
 
 TEST(FrameProjector, TheProjectorReadsTheCurrentTargetsStationAndTraps) {
   Panes c;
   ASSERT_TRUE(c.core.SelectTarget(3, 0));
-  ProjectorFrame& f = c.core.projectorFrame;
+  ProjectorFrame& f = c.core.ProjectorViewsFrame();
   EXPECT_EQ(f.CurrentTarget(), 3);
   EXPECT_EQ(f.TrapA(), c.core.CycleState().trapA);
   EXPECT_EQ(f.TrapB(), c.core.CycleState().trapB);
   double station[3] = {};
   ASSERT_TRUE(f.CurrentStation(station));
-  const LayoutStand* stand = c.core.layout.GetTargetStand(3);
+  const CWorldDefinition& layout = c.core.CurrentLayout();
+  const LayoutStand* stand = layout.GetTargetStand(3);
   ASSERT_NE(stand, nullptr);
   EXPECT_EQ(station[0], stand->x);
   EXPECT_EQ(station[1], stand->y);
   ASSERT_GT(f.CountTraps(), 0);
-  EXPECT_EQ(f.CountTraps(), c.core.layout.GetTrapCount());
+  EXPECT_EQ(f.CountTraps(), layout.GetTrapCount());
   double trap[3] = {};
   ASSERT_TRUE(f.TrapPosition(0, trap));
-  EXPECT_EQ(trap[1], c.core.layout.GetTrap(1)->y);
+  EXPECT_EQ(trap[1], layout.GetTrap(1)->y);
   EXPECT_FALSE(f.TrapPosition(f.CountTraps(), trap));
-  EXPECT_EQ(f.ClayType(1), c.core.layout.GetTrap(1)->kind == layout::kRabbitTrap ? 2 : 1);
+  EXPECT_EQ(f.ClayType(1), layout.GetTrap(1)->kind == layout::kRabbitTrap ? 2 : 1);
   // The fake views have no main 3D view: nothing is projected.
   ProjectRecord record{};
   EXPECT_EQ(f.Project(1, record), 13);
@@ -347,7 +348,7 @@ TEST(FrameProjector, AGunMotionResultTakesThePaneAndShowsTheAlignedTrace) {
   c.core.GunMotionPart().ShowRovAzovezResult(&recording, true, 1500);
   EXPECT_EQ(recording.timeOffset, 1.5);
   EXPECT_EQ(c.app.UnifiedView, 1u);
-  EXPECT_TRUE(c.core.PanesPart().projectorInPane);
+  EXPECT_TRUE(c.core.PanesPart().ProjectorInPane());
   EXPECT_TRUE(c.j.Has("trace 4 mode 1 shots 1"));
   ASSERT_NE(c.panes.trace, nullptr);
   ProjectorTraceSample sample;
@@ -410,8 +411,8 @@ TEST(ReplayedShot, TheShotAgainstItsClayInTheMainView) {
   EXPECT_EQ(c.core.CycleState().currentStation, 6);
   EXPECT_EQ(c.core.CycleState().trapA, 5);
   EXPECT_EQ(c.core.CycleState().trapB, 0);
-  EXPECT_EQ(c.core.currentUser, &r.user);
-  EXPECT_EQ(c.core.currentGun, &r.gun);
+  EXPECT_EQ(c.core.CurrentUser(), &r.user);
+  EXPECT_EQ(c.core.CurrentGun(), &r.gun);
   EXPECT_TRUE(c.clock.boxes.empty());
   // In order: the shooter at the stand, the trap from the shot's launch data, its path, the
   // shot in slot 0, the display of a replayed shot, the form.
@@ -481,7 +482,7 @@ TEST(ReplayedShot, AShooterOrGunDeletedSinceShowsMessage422AndOnlyTheClay) {
       r.shot.gun = nullptr;
     else
       r.shot.shooter = nullptr;
-    CUserDetails* before = c.core.currentUser;
+    CUserDetails* before = c.core.CurrentUser();
     c.core.Replay().ShowReplayedShot(r.shot);
     ASSERT_EQ(c.clock.boxes.size(), 1u);
     EXPECT_EQ(c.clock.boxes[0], "m422|m1|" + std::to_string(msgbox::kOk | msgbox::kIconWarning));
@@ -489,7 +490,7 @@ TEST(ReplayedShot, AShooterOrGunDeletedSinceShowsMessage422AndOnlyTheClay) {
     EXPECT_FALSE(c.panes.slotFilled);
     EXPECT_EQ(c.j.Count("process"), 0);
     EXPECT_EQ(c.j.Count("form replay"), 0);
-    EXPECT_EQ(c.core.currentUser, before);
+    EXPECT_EQ(c.core.CurrentUser(), before);
   }
 }
 
@@ -555,7 +556,7 @@ struct ReplayFrame : ReplayFakes, Panes {
   ReplayFrame() : Panes(Given(*this), &static_cast<ReplayFakes&>(*this).journal) {
     core.Replay().SetStorage(&storage);
     app.Replay = 1;
-    core.currentLayoutPath = app.layoutsFolder + L"Sporting.wdf";
+    LoadLayoutFile(app.layoutsFolder + L"Sporting.wdf", kCyclePlaces + kCycleTargets);
   }
   static WindowlessPorts Given(ReplayFakes& fakes) {
     WindowlessPorts given;
@@ -703,7 +704,7 @@ TEST(ReplayCommands, AShotOfAnotherLayoutLoadsItFromTheLayoutsFolder) {
     shot.layoutName = k.stored;
     c.core.Replay().LoadReplayLayout(shot);
     const CString expected = c.app.layoutsFolder + (k.loaded ? k.loaded : L"Sporting.wdf");
-    EXPECT_EQ(U8(c.core.currentLayoutPath), U8(expected)) << U8(k.stored);
+    EXPECT_EQ(U8(c.core.CurrentLayoutPath()), U8(expected)) << U8(k.stored);
     EXPECT_EQ(c.j.Count("replay layout"), k.loaded ? 1 : 0) << U8(k.stored);
     EXPECT_EQ(c.j.Count("status m51|"), k.loaded ? 1 : 0) << U8(k.stored);
     EXPECT_TRUE(c.j.Has("after layout"));
@@ -782,7 +783,10 @@ TEST(ReplayCommands, SharingSendsOnlyTheCollectionsLayoutsAndSaysWhenThereIsNoIn
   };
   for (const Case& k : cases) {
     ReplayFrame c;
-    c.core.layout.SetPath(k.path);
+    if (*k.path != 0)
+      c.LoadLayoutFile(k.path, kCyclePlaces + kCycleTargets);
+    else
+      c.LoadLayout(kCyclePlaces + kCycleTargets);  // read from text: no file
     c.commands.shareAnswer = k.answer;
     c.core.RunTableCommand(33002);
     EXPECT_EQ(c.j.Count("share"), k.shared ? 1 : 0) << Narrow(k.path);

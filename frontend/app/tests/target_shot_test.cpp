@@ -27,6 +27,7 @@
 #include "modes_test_support.h"
 #include "rifle_test_support.h"
 #include "cycle_fakes.h"
+#include "game_items_first.h"
 #include "sessions/active_squad.h"
 #include "sessions/squad.h"
 #include "app/frame_arcade.h"
@@ -251,14 +252,13 @@ TEST(TargetEnd, PointsTableStarAndMarks) {
     SCOPED_TRACE(std::to_string(k.target) + " " + std::to_string(k.shots) + " " + std::to_string(k.killsA) +
                  std::to_string(k.killsB) + (k.star ? " star" : ""));
     Shots c;
-    c.core.layout.SetScoring(3, 2, 5, 10);
-    c.core.layout.SetDisciplineFlags(k.star ? layout::kStar : 0);
+    c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Scoring 3, 2, 5, 10\r\n" + (k.star ? L"#Options star\r\n" : L""));
     ASSERT_TRUE(c.core.SelectTarget(k.target, 0));
     c.SessionMode(kSessionExercise, true);  // its target runs at once
     c.core.ReleaseTarget(true);
     c.views.slotCount = 0;
     c.j.calls.clear();
-    const LayoutTarget* record = c.core.layout.GetTarget(k.target);
+    const LayoutTarget* record = c.core.CurrentLayout().GetTarget(k.target);
     const int kills[2] = {k.killsA, k.killsB};
     const int traps[2] = {record->firstTrap, record->secondTrap};
     for (int shot = 0; shot < k.shots; ++shot) c.Shoot(traps[shot], kills[shot] != 0, kills[shot] != 0);
@@ -358,7 +358,7 @@ TEST(ShotResult, AGameTargetsZonesDecideTheHit) {
     WindowlessPorts given;
     given.gameTargets = &games;
     Shots c(given, &j);
-    c.core.layout.AddGameRule(std::make_unique<FakeRule>(1, 1));
+    c.LoadLayout(kCyclePlaces + kCycleTargets + GameLine(1, 1));
     c.Released(1);
     games.letters = {'+', 'K'};
     c.Shoot(1, k.unitHit, k.unitHit);
@@ -373,10 +373,9 @@ TEST(ShotResult, AGameTargetsZonesDecideTheHit) {
 // target's end closes its round into the history, marks the card from it and shows the totals.
 TEST(ShotResult, AGroupedShotTargetIsScoredByTheShootersGroup) {
   Shots c;
-  c.core.layout.SetPlayOptions(layout::kPractical);
-  c.core.layout.SetPath(L"C:\\Layouts\\practical.wdf");
-  CUserDetails shooter(c.app, L"Ann");
-  c.core.currentUser = &shooter;
+  c.LoadLayoutFile(L"C:\\Layouts\\practical.wdf", kCyclePlaces + kCycleTargets + L"#Options practical\r\n");
+  CUserDetails& shooter = *AddShooter(c.app, L"Ann");
+  c.core.SetShooter(&shooter, nullptr, 0);
   CShotGroup* group = shooter.GetShotGroup();
   c.Released(1);
   EXPECT_EQ(vk::testing::U8(group->GetMarks()), "||");  // reset by the release
@@ -407,8 +406,8 @@ TEST(ShotResult, AGroupedShotTargetIsScoredByTheShootersGroup) {
 
   // Without the option the group is fed but never closed or stored.
   Shots other;
-  CUserDetails bob(other.app, L"Bob");
-  other.core.currentUser = &bob;
+  CUserDetails& bob = *AddShooter(other.app, L"Bob");
+  other.core.SetShooter(&bob, nullptr, 0);
   other.Released(1);
   other.Shoot(1, true, true);
   EXPECT_EQ(bob.GetShotGroup()->GetRoundCount(), 0);
@@ -525,13 +524,15 @@ struct RifleShots : RifleShotGun, Shots {
   vk::testing::RecordingTrajexReporter reporter;
   vk::testing::HandClock tick;
   CRifleSimulation simulation{loader, reporter, app, tick};
-  CGunDetails rifle{app, gun::kRifle};
+  // The shooter's rifle, his current gun.
+  CUserDetails& shooter = *AddShooter(app, L"Rifleman", gun::kRifle);
+  CGunDetails& rifle = *shooter.guns.Get(0);
   explicit RifleShots(WindowlessPorts given = {}, Journal* shared = nullptr) : Shots(With(given), shared) {
     EXPECT_TRUE(simulation.Bind());
     rifle.ZeroDistance = 100;  // the sights on the target's distance
     source.gun = &rifle;
     rifleWindow.simulation = &simulation;
-    core.currentGun = &rifle;
+    core.SetShooter(&shooter, &rifle, 0);
   }
   // The unit's evaluated shot from the eye (1.6 m) toward a point aimed at 100 m ahead, the gun
   // pointing off it by (across, up) metres.
@@ -586,12 +587,10 @@ TEST(PlinkingFrame, TheDistanceIsTheRifleShotsMissAtTheTarget) {
   WindowlessPorts given;
   given.gameTargets = &games;
   RifleShots c(given, &j);
-  LayoutTrap* trap = c.core.layout.GetTrap(1);
-  trap->x = 0;
-  trap->y = 100;
-  trap->z = 1.6;
-  LayoutStand* stand = c.core.layout.GetStand(1);
-  stand->x = stand->y = stand->z = 0;
+  // Trap 1 100 m ahead of stand 1 at the eye's height.
+  std::wstring places = kCyclePlaces;
+  places.replace(places.find(L"TRAP 1, \"Trap1\", 0, 0, 0"), 26, L"TRAP 1, \"Trap1\", 0, 100, 1.6");
+  c.LoadLayout(places + kCycleTargets);
   NoPlinkingWindow window;
   FramePlinking plinking(c.core.PlinkingLinks(), window);
   ShotRecord shot{};
@@ -614,8 +613,8 @@ TEST(PlinkingFrame, TheDistanceIsTheRifleShotsMissAtTheTarget) {
   FakeRule rule(1, 1);
   EXPECT_EQ(plinking.HitDistance(&rule), 0.3);
   EXPECT_TRUE(c.j.Has("hitRadius 1"));
-  CGunDetails shotgun(c.app, gun::kShotgun);
-  c.core.currentGun = &shotgun;
+  c.shooter.guns.Add(std::make_unique<CGunDetails>(c.app, gun::kShotgun));
+  c.core.SetShooter(&c.shooter, c.shooter.guns.Get(1), 0);
   plinking.HitDistance(&rule);
   EXPECT_TRUE(c.j.Has("hitRadius 0"));
   EXPECT_EQ(plinking.HitDistance(nullptr), -1.0);
@@ -634,7 +633,9 @@ struct PlinkingOnTheFrame : PlinkingServices, TargetRuleLookup {
   PlinkingOnTheFrame(Journal& journal, FrameCore& f) : j(journal), frame(f) {
     for (int t = 1; t <= 4; ++t) rules.push_back(std::make_unique<FakeRule>(t, t));
   }
-  int GetTargetTrapA(int target) const override { return frame.layout.GetTargetTrapA(target); }  // the layout's
+  int GetTargetTrapA(int target) const override {
+    return frame.CurrentLayout().GetTargetTrapA(target);
+  }  // the layout's
   GameRule* FindScoringRule(int target, int) const override {
     return target >= 1 && target <= 4 ? rules[static_cast<size_t>(target - 1)].get() : nullptr;
   }
@@ -685,13 +686,11 @@ struct PlinkingOnTheFrame : PlinkingServices, TargetRuleLookup {
 // the session.
 TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStanding) {
   Shots c;
-  for (int t = 1; t <= 4; ++t) {
-    LayoutTarget* target = c.core.layout.GetTarget(t);
-    target->firstTrap = t;
-    target->secondTrap = target->markedTrap = 0;
-    target->kind = layout::kSingle;
-  }
-  c.core.layout.SetDisciplineFlags(layout::kStatic);
+  // Targets 1 to 4 from traps 1 to 4, each alone.
+  c.LoadLayout(kCyclePlaces +
+               L"#Options static\r\n#Target \"Single\", 1, 1, 0, 0, S, 0\r\n"
+               L"#Target \"Following\", 2, 2, 0, 0, S, 0\r\n#Target \"Simultaneous\", 6, 3, 0, 0, S, 0\r\n"
+               L"#Target \"OnlyB\", 3, 4, 0, 0, S, 0\r\n");
   PlinkingOnTheFrame services(c.j, c.core);
   c.started.platform.texts[{L"", 111}] = L"Start";
   // The layout shot as a layout: the frame's maker makes the plinking session, the start command
@@ -700,7 +699,7 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
                                           [&services] { return std::make_unique<CPlinkingSession>(services); });
   c.StartSession(kSessionCompleteLayout);
   ASSERT_NE(dynamic_cast<CPlinkingSession*>(c.core.GetSession()), nullptr);
-  ASSERT_EQ(c.core.CycleState().roundOrder, c.core.layout.GetSquadOrder(0));
+  ASSERT_EQ(c.core.CycleState().roundOrder, c.core.GetLayout()->GetSquadOrder(0));
   ASSERT_EQ(c.core.CycleState().currentTarget, 1);
   while (c.clock.Fire(c.core, kSessionCountdownTimer)) {
   }
@@ -790,7 +789,7 @@ TEST(PlinkingFrame, ARowThatWasNotPlacedHasNoRectangle) {
 
 TEST(PlinkingFrame, OneTargetOfAPlinkingLayoutEndsWithItsFlight) {
   Shots c;
-  c.core.layout.SetDisciplineFlags(layout::kStatic);
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options static\r\n");
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
   c.StartSession();  // its target runs, released at once
   ASSERT_EQ(c.core.CycleState().flightsLaunched, 1);
@@ -803,7 +802,7 @@ TEST(PlinkingFrame, OneTargetOfAPlinkingLayoutEndsWithItsFlight) {
 TEST(ScoreText, ASquadShowsItsCurrentMembersScore) {
   SquadCommand squad;
   Cycle c(squad.With({}));
-  c.core.layout.SetScoring(1, 1, 2, 5);
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Scoring 1, 1, 2, 5\r\n");
   c.sessionWindow.simulatorReady = true;
   ASSERT_TRUE(squad.Shoot(c.core, {L"Ann", L"Bob"}));
   // Ann's two targets scored by the squad session, as the target's end asks it.
@@ -871,9 +870,7 @@ TEST(ShotResult, ThePairsSecondClay) {
     c.engine.deviceType = k.heads;
     c.app.ShowSecond = k.showSecond;
     c.app.OnReportDelay = 0.25;
-    LayoutTarget* pair = c.core.layout.GetTarget(3);
-    pair->kind = layout::kReportPair;
-    pair->markedTrap = k.marked;
+    c.LoadLayout(CycleLayoutWith(3, L"#Target \"Simultaneous\", 6, 4, 5, " + std::to_wstring(k.marked) + L", R, 0"));
     c.Released(3);
     ASSERT_EQ(c.core.CycleState().flightsLaunched, 1) << k.name;
     const std::uint32_t firstLaunch = c.core.ShotTestPart().State().launchTick;
@@ -896,9 +893,7 @@ TEST(ShotResult, ThePairsSecondClay) {
 TEST(ShotResult, AReportPairHitThenMissedMarksOne) {
   Shots c;
   c.engine.deviceType = 1;
-  LayoutTarget* pair = c.core.layout.GetTarget(3);
-  pair->kind = layout::kReportPair;
-  pair->markedTrap = 4;
+  c.LoadLayout(CycleLayoutWith(3, L"#Target \"Simultaneous\", 6, 4, 5, 4, R, 0"));
   c.ReleasedIn(kSessionExercise, 3);  // marks at currentTarget - 1
   c.Shoot(4, true, true);
   EXPECT_EQ(c.core.CycleState().flightsLaunched, 2);
@@ -915,7 +910,7 @@ TEST(ShotResult, AReportPairHitThenMissedMarksOne) {
 
 TEST(ShotResult, StopClayStopsAMissedClayAndEndsAtOnce) {
   Shots c;
-  c.core.layout.SetPlayOptions(layout::kStopClay);
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options stopclay\r\n");
   c.Released(1);
   c.Shoot(1, false, false);
   EXPECT_EQ(c.views.hits, std::vector<int>{1});
@@ -924,7 +919,7 @@ TEST(ShotResult, StopClayStopsAMissedClayAndEndsAtOnce) {
 
 TEST(ShotResult, WithoutShotResultsTheEndWaitsForTimer30) {
   Shots c;
-  c.core.showShotResultsMode = 0;
+  c.app.ShowShotResultsMode = 0;
   c.Released(1);
   c.Shoot(1, true, true);
   EXPECT_FALSE(c.Ended());
@@ -937,7 +932,7 @@ TEST(ShotResult, WithoutShotResultsTheEndWaitsForTimer30) {
 TEST(ShotResult, DuckPondSounds) {
   for (bool hit : {true, false}) {
     Shots c;
-    c.core.layout.SetDisciplineFlags(layout::kDuckPond);
+    c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options duckpond\r\n");
     c.Released(1);
     c.clock.sounds.clear();
     c.Shoot(1, hit, hit);
@@ -969,7 +964,7 @@ TEST(ShotSound, PlayedForEachShotTheAnnouncementTakes) {
   for (const Case& k : cases) {
     Shots c;
     c.app.MinConsecutiveShotInterval = k.interval;
-    if (k.duckPond) c.core.layout.SetDisciplineFlags(layout::kDuckPond);
+    if (k.duckPond) c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options duckpond\r\n");
     c.Released(k.target);
     if (k.stopMotion) ASSERT_TRUE(c.core.TargetCyclePart().EnterStopMotion());
     if (k.continuing) c.core.ContinueSession();  // the session's next target follows
@@ -977,7 +972,7 @@ TEST(ShotSound, PlayedForEachShotTheAnnouncementTakes) {
     c.core.SyncShotGate();
     c.sound.played.clear();
     std::vector<int> answers;
-    const LayoutTarget* record = c.core.layout.GetTarget(k.target);
+    const LayoutTarget* record = c.core.CurrentLayout().GetTarget(k.target);
     for (std::size_t i = 0; i < k.refused.size(); ++i) {
       answers.push_back(c.core.AcceptShot(0, nullptr));
       // The window thread counts the shot the unit then evaluates (a miss).
@@ -1007,12 +1002,12 @@ TEST(ShotSound, TheTargetLoadsTheSoundOfTheGunAndTheLayout) {
     Shots c;
     c.app.ShotSoundFile = L"shot.wav";
     c.app.RifleShotSoundFile = L"rifle.wav";
-    CGunDetails gun(c.app, k.rifle ? gun::kRifle : gun::kShotgun);
-    c.core.currentGun = &gun;
-    if (k.duckPond) c.core.layout.SetDisciplineFlags(layout::kDuckPond);
+    CUserDetails* shooter = AddShooter(c.app, L"Ann", k.rifle ? gun::kRifle : gun::kShotgun);
+    c.core.SetShooter(shooter, shooter->guns.Get(0), 0);
+    if (k.duckPond) c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options duckpond\r\n");
+    c.views.soundsLoaded.clear();
     c.Armed(1);
     EXPECT_EQ(c.views.soundsLoaded, std::vector<std::string>{k.loaded}) << k.name;
-    c.core.currentGun = nullptr;
   }
 }
 
@@ -1212,13 +1207,19 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
   struct Case {
     int discipline, groupSize;
   };
-  for (const Case& d : {Case{0, 0}, Case{2, 5}, Case{4, 5}, Case{0x200, 5}, Case{1, 0}, Case{8, 0}}) {
-    c.core.layout.SetDisciplineFlags(d.discipline);
+  struct Discipline {
+    const wchar_t* option;
+    int groupSize;
+  };
+  for (const Discipline& d : {Discipline{L"", 0}, Discipline{L"olympic", 5}, Discipline{L"trench", 5},
+                              Discipline{L"olympic2013", 5}, Discipline{L"skeet", 0}, Discipline{L"star", 0}}) {
+    c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options " + d.option + L"\r\n");
     const ArcadeStatusValues values = c.core.Arcade().Status();
-    EXPECT_EQ(c.sessionWindow.scoreGroupSize, d.groupSize) << d.discipline;
+    EXPECT_EQ(c.sessionWindow.scoreGroupSize, d.groupSize) << CString(d.option).ToUtf8();
     EXPECT_STREQ(values.marks.GetString(), L"/x/");
   }
-  c.core.layout.SetDisciplineFlags(0);
+  // Rounds "A" (targets 1, 2) and "B" (3, 4).
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Round \"A\", 0, 1, 2\r\n#Round \"B\", 0, 3, 4\r\n");
   ArcadeStatusValues values = c.core.Arcade().Status();
   EXPECT_FALSE(values.scoreText.IsEmpty());
   EXPECT_STREQ(values.scoreText.GetString(), c.core.EndPart().ScoreText().GetString());
@@ -1226,14 +1227,7 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
   EXPECT_TRUE(values.squad.empty());
   EXPECT_FALSE(values.exercise);
 
-  // Rounds "A" (targets 1, 2) and "B" (3, 4); Ann's next target is 3, Bob's 1, Cy has shot all.
-  for (const auto& [name, first, second] : {std::tuple{L"A", 1, 2}, std::tuple{L"B", 3, 4}}) {
-    auto round = std::make_unique<CTargetRound>();
-    round->SetName(name);
-    round->PushBackInt(first);
-    round->PushBackInt(second);
-    ASSERT_TRUE(c.core.layout.AddRound(std::move(round)));
-  }
+  // Ann's next target is 3, Bob's 1, Cy has shot all.
   c.sessionWindow.simulatorReady = true;
   ASSERT_TRUE(squad.Shoot(c.core, {L"Ann", L"Bob", L"Cy"}));
   CUserDetails* ann = FindUserByNameNoCase(Users(c.app), L"Ann");
@@ -1243,7 +1237,7 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
   values = c.core.Arcade().Status();
   EXPECT_TRUE(values.squadCardMode);
   ASSERT_EQ(values.squad.size(), 3u);
-  EXPECT_EQ(values.roundCount, c.core.layout.GetRoundCount());
+  EXPECT_EQ(values.roundCount, 2);
   const struct {
     const wchar_t* name;
     int number, nextRound;
@@ -1260,13 +1254,13 @@ TEST(ArcadeShots, StatusValuesOfTheFrame) {
   // A current exercise: its name and, without a training, the frame's shooter.
   ASSERT_TRUE(OpenPlanOfOneExercise(c.core, c.app, L"C:\\ProgramData\\crossers.vkx",
                                     [](CExercise& e) { e.Name = L"Crossers"; }));
-  c.core.currentUser = ann;
+  c.core.SetShooter(ann, nullptr, 0);
   values = c.core.Arcade().Status();
   EXPECT_TRUE(values.exercise);
   EXPECT_STREQ(values.exerciseName.GetString(), L"Crossers");
   EXPECT_STREQ(values.trainingShooter.GetString(), L"Ann");
   c.core.SessionControl().CloseSession();
-  c.core.currentUser = nullptr;
+  c.core.SetShooter(nullptr, nullptr, 0);
 }
 
 // ---- the after-shot display ---------------------------------------------------------------
@@ -1488,8 +1482,8 @@ TEST(TargetEnd, AGunMotionRecordingIsLabelledBeforeTheSessionMovesOn) {
   c.motion.detached = std::make_unique<CRovAzovezRecording>(nullptr, recordingClock);
   CRovAzovezRecording* detached = c.motion.detached.get();
   ASSERT_TRUE(c.clock.Fire(c.core, kGunMotionTimer));
-  EXPECT_EQ(c.core.GunMotionPart().gunMotionRecording.get(), detached);  // the frame keeps the last recording
-  EXPECT_TRUE(c.core.TargetRun().releasePending);                        // the session's next target runs
+  EXPECT_EQ(c.core.GunMotionPart().KeptRecording(), detached);  // the frame keeps the last recording
+  EXPECT_TRUE(c.core.TargetRun().releasePending);               // the session's next target runs
   // Samples stored and a shot fired: the export, then the recording taken.
   const std::vector<std::string>& calls = c.motion.calls;
   const auto at = [&](const std::string& call) {
@@ -1587,8 +1581,8 @@ TEST(TargetEnd, TheGunMotionViewTakesTheRecordingAndTheSliderMovesIt) {
   // The view owns it; the part keeps none of its own but knows which is shown.
   ASSERT_EQ(view.owned.size(), 1u);
   EXPECT_EQ(view.owned[0].get(), detached);
-  EXPECT_EQ(part.gunMotionRecording, nullptr);
-  EXPECT_EQ(part.shownGunMotionRecording, detached);
+  EXPECT_EQ(part.KeptRecording(), nullptr);
+  EXPECT_EQ(part.ShownRecording(), detached);
 
   // The slider at 1500: the shown recording 1.5 s later, aligned again.
   part.OnRovAzovezReplayTime(1500);
@@ -1600,7 +1594,7 @@ TEST(TargetEnd, TheGunMotionViewTakesTheRecordingAndTheSliderMovesIt) {
   view.calls.clear();
   part.ClearGunMotionRecordings();
   EXPECT_EQ(view.calls, (std::vector<std::string>{"clear"}));
-  EXPECT_EQ(part.shownGunMotionRecording, nullptr);
+  EXPECT_EQ(part.ShownRecording(), nullptr);
   part.OnRovAzovezReplayTime(1500);  // nothing shown: nothing to move
   // Frames without windows answer the settings dialog with Cancel and the value unchanged.
   const GunMotionSettingsAnswer answer = c.core.RunGunMotionSettings(7);
@@ -1622,8 +1616,8 @@ TEST(TargetEnd, ARecordingTheViewDoesNotListStaysTheFramesOwn) {
   ASSERT_NE(detached, nullptr);
   EXPECT_EQ(view.calls, std::vector<std::string>{"set"});
   EXPECT_TRUE(view.owned.empty());
-  ASSERT_EQ(part.gunMotionRecording.get(), detached);
-  EXPECT_EQ(part.shownGunMotionRecording, detached);
+  ASSERT_EQ(part.KeptRecording(), detached);
+  EXPECT_EQ(part.ShownRecording(), detached);
   part.OnRovAzovezReplayTime(1500);
   EXPECT_EQ(detached->timeOffset, 1.5);
 }
@@ -1638,9 +1632,7 @@ TEST(TargetCycleGunMotion, PresentedReleasedShotAndTheSecondClayReachTheClient) 
   c.engine.flightTimes[1] = 1.5;
   c.engine.deviceType = 1;
   c.app.OnReportDelay = 0;
-  LayoutTarget* pair = c.core.layout.GetTarget(3);
-  pair->kind = layout::kReportPair;
-  pair->markedTrap = 4;
+  c.LoadLayout(CycleLayoutWith(3, L"#Target \"Simultaneous\", 6, 4, 5, 4, R, 0"));
   c.Armed(3);
   EXPECT_EQ(c.motion.calls.back(), "launched 0");
   c.motion.calls.clear();
@@ -1802,11 +1794,10 @@ TEST(AutoShot, WhatTheEngineBreaksIsMarkedOnTheCard) {
     WindowlessPorts given;
     given.shotTests = &shots;
     Shots c(given, nullptr, true);
-    CGunDetails gun(c.app, gun::kShotgun);
-    c.core.currentGun = &gun;
+    CUserDetails* shooter = AddShooter(c.app, L"Ann", gun::kShotgun);
+    c.core.SetShooter(shooter, shooter->guns.Get(0), 0);
     c.engine.deviceType = 1;
-    c.core.layout.GetTarget(3)->kind = layout::kReportPair;
-    c.core.layout.GetTarget(3)->markedTrap = 4;
+    c.LoadLayout(CycleLayoutWith(3, L"#Target \"Simultaneous\", 6, 4, 5, 4, R, 0"));
     shots.broken = k.broken;
     c.ArmedInDemonstration(k.target);  // the single target's session marks the card's first place
     c.core.ReleaseTarget(true);
@@ -1863,9 +1854,7 @@ TEST(TargetCycleProjector, PresentedReleasedHitAndEndedReachTheWindow) {
   given.projectorWindow = &projector;
   Shots c(given);
   c.app.ProjectionRestartInterval = 30;
-  LayoutTarget* pair = c.core.layout.GetTarget(3);
-  pair->kind = layout::kReportPair;
-  pair->markedTrap = 4;
+  c.LoadLayout(CycleLayoutWith(3, L"#Target \"Simultaneous\", 6, 4, 5, 4, R, 0"));
   c.Armed(3);
   ASSERT_EQ(projector.calls.size(), 1u);
   EXPECT_EQ(projector.calls[0].rfind("launch ", 0), 0u);
@@ -1918,14 +1907,12 @@ TEST(TargetCycleProjector, TheLastShotAtAGameTargetLetsItLandAndEndsTheTarget) {
     WindowlessPorts given;
     given.projectorWindow = &projector;
     given.gameTargets = &games;
+    GameItemsFirst items;  // the layouts' "#GAME" lines become birds
     Shots c(given, &j);
-    RecordingReporter reporter;
-    FakePictures pictures;
-    GameModeContext context{c.app, reporter, pictures};
-    const std::vector<CString> fields = {L"#GAME", L"1", L"1", L"bird", L"3.0", L"0.05", L"pheasant"};
-    auto made = std::make_unique<CGameTarget>(context, nullptr, &fields);
-    CGameTarget& bird = *made;
-    c.core.layout.AddGameRule(std::move(made));  // the layout's bird of target 1, trap 1
+    // The layout's bird of target 1, trap 1.
+    c.LoadLayout(kCyclePlaces + kCycleTargets + L"#GAME 1, 1, bird, 3.0, 0.05, pheasant, 0, 0, 0, 0\r\n");
+    ASSERT_NE(LayoutBirdOf(c.core.CurrentLayout(), 1, 1), nullptr);
+    CGameTarget& bird = *LayoutBirdOf(c.core.CurrentLayout(), 1, 1);
     c.Armed(1);
     ASSERT_EQ(c.core.CycleState().gameTargetA, &bird);
     c.core.ReleaseTarget(true);

@@ -35,7 +35,7 @@ class FrameAlignMuzzlePort : public AlignMuzzleFrame {
 
 MuzzleAlignmentAnswer CMainFrame::RunAlignMuzzle(CGunDetails& gun, bool) {
   FrameAlignMuzzlePort port(*this);
-  const CString user = currentUser != nullptr ? currentUser->name : CString();
+  const CString user = CurrentUser() != nullptr ? CurrentUser()->name : CString();
   // The projector window, when there is one, shows the dialog's message and marks.
   FrameMuzzleProjector projector(m_projectorWindow);
   projector.Prepare();

@@ -37,9 +37,9 @@ int CMainFrame::RunAnchorPointsDialog() {
     return RunLaserAnchorAdjust(owner != nullptr ? owner : m_hWnd, app, m_views.mainView, engine, adjusted, mode,
                                 &edits.AnchorEdits());
   };
-  CAnchorPointsDlg dialog(app, layout, engine, loader, laserAnchors, m_views.IsSimulatorOpen());
+  CAnchorPointsDlg dialog(app, *GetLayout(), engine, loader, laserAnchors, m_views.IsSimulatorOpen());
   if (dialog.DoModal(m_hWnd) != 1) return 0;
-  dialog.ApplyChanges(layout);
+  dialog.ApplyChanges(*GetLayout());
   return 1;
 }
 

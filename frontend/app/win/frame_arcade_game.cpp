@@ -58,7 +58,7 @@ void FrameArcadeGame::UnblankArcadeView() {
 }
 
 void FrameArcadeGame::StopUnitQuietly(int code) {
-  if (!m_frame.simulatorOpen) return;
+  if (!m_frame.SimulatorOpened()) return;
   // The stop's own event must not reach the frame as a simulator event.
   SimEventState& events = SimEventState::Instance();
   void* window = events.EventWindow();
@@ -183,7 +183,7 @@ void FrameArcadeGame::ShowStatusLine(const CString& text) {
   m_frame.m_projectorWindow.Group().ShowMessage(text, kArcadeStatusPlacement, kArcadeStatusFlags);
 }
 
-bool FrameArcadeGame::SimulatorOpen() { return m_frame.simulatorOpen; }
+bool FrameArcadeGame::SimulatorOpen() { return m_frame.SimulatorOpened(); }
 
 int FrameArcadeGame::HeadCount() { return m_frame.App().SimulatorHeadCount > 1 ? 2 : 1; }
 
@@ -212,7 +212,7 @@ void FrameArcadeGame::RunArcadeTarget() { m_frame.TargetCyclePart().RunArcadeTar
 
 void FrameArcadeGame::LoadInstalledLayout(const CString& name, int flags) {
   if (m_frame.FrameCore::LoadInstalledLayout(name, flags) < 0) return;
-  m_frame.App().AddRecentLayout(m_frame.currentLayoutPath);
+  m_frame.App().AddRecentLayout(m_frame.CurrentLayoutPath());
 }
 
 void FrameArcadeGame::PostFrameCommand(int id) { m_frame.PostMessage(WM_COMMAND, static_cast<WPARAM>(id), 0); }
@@ -225,31 +225,31 @@ void FrameArcadeGame::SelectTargetListEntry(int target) {
   m_frame.SelectTargetListItem(m_frame.TargetListOffset() + target);
 }
 
-CString FrameArcadeGame::LayoutDisplayName() { return m_frame.layout.GetDisplayName(); }
+CString FrameArcadeGame::LayoutDisplayName() { return m_frame.CurrentLayout().GetDisplayName(); }
 
 double FrameArcadeGame::ShooterHeight() { return m_frame.App().ShooterHeight; }
 
-int FrameArcadeGame::LayoutTargetCount() { return m_frame.layout.GetTargetCount(); }
+int FrameArcadeGame::LayoutTargetCount() { return m_frame.CurrentLayout().GetTargetCount(); }
 
 CString FrameArcadeGame::LayoutTargetName(int n) {
-  const LayoutTarget* target = m_frame.layout.GetTarget(n);
+  const LayoutTarget* target = m_frame.CurrentLayout().GetTarget(n);
   return target != nullptr ? CString(target->name) : CString();
 }
 
-int FrameArcadeGame::SquadOrderCount() { return m_frame.layout.GetRoundCount(); }
+int FrameArcadeGame::SquadOrderCount() { return m_frame.CurrentLayout().GetRoundCount(); }
 
 CString FrameArcadeGame::SquadOrderName(int order) {
-  const CTargetRound* round = m_frame.layout.GetSquadOrder(order);
+  const CTargetRound* round = m_frame.GetLayout()->GetSquadOrder(order);
   return round != nullptr ? round->GetName() : CString();
 }
 
 std::vector<CString> FrameArcadeGame::AvailableGuns(int& current) {
   std::vector<CGunDetails*> guns;
-  if (m_frame.currentUser != nullptr) Users(m_frame.App()).GetAvailableGuns(guns, m_frame.currentUser);
+  if (m_frame.CurrentUser() != nullptr) Users(m_frame.App()).GetAvailableGuns(guns, m_frame.CurrentUser());
   std::vector<CString> names;
   current = -1;
   for (CGunDetails* gun : guns) {
-    if (gun == m_frame.currentGun) current = static_cast<int>(names.size());
+    if (gun == m_frame.CurrentGun()) current = static_cast<int>(names.size());
     names.push_back(gun->name);
   }
   return names;
@@ -257,11 +257,11 @@ std::vector<CString> FrameArcadeGame::AvailableGuns(int& current) {
 
 void FrameArcadeGame::SelectGun(int gun) {
   std::vector<CGunDetails*> guns;
-  if (m_frame.currentUser == nullptr) return;
-  Users(m_frame.App()).GetAvailableGuns(guns, m_frame.currentUser);
+  if (m_frame.CurrentUser() == nullptr) return;
+  Users(m_frame.App()).GetAvailableGuns(guns, m_frame.CurrentUser());
   if (gun < 0 || gun >= static_cast<int>(guns.size())) return;
-  m_frame.SetShooter(m_frame.currentUser, guns[static_cast<size_t>(gun)], 5);
-  m_frame.ShowShooter(m_frame.currentUser, m_frame.currentGun);
+  m_frame.SetShooter(m_frame.CurrentUser(), guns[static_cast<size_t>(gun)], 5);
+  m_frame.ShowShooter(m_frame.CurrentUser(), m_frame.CurrentGun());
 }
 
 std::vector<CString> FrameArcadeGame::ShortcutNames() {

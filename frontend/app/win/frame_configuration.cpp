@@ -19,7 +19,7 @@ void FrameConfiguration::OnConfiguration() {
   before.unifiedView = app.UnifiedView;
   before.scene = app.ViewScene;
   before.language = app.UserLanguage;
-  frame.soundMeter.Arm(0, 0);
+  frame.SoundMeter().Arm(0, 0);
   wchar_t measure[4] = L"";
   if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IMEASURE, measure, 4) > 0)
     app.UsMeasurementLocale = measure[0] == L'1' ? 1 : 0;
@@ -36,7 +36,7 @@ void FrameConfiguration::OnConfiguration() {
 
 void FrameConfiguration::RefreshUnitTexts() {
   CMainFrame& frame = m_frame;
-  if (frame.mainForm.m_hWnd) frame.mainForm.ShowShooter(frame.currentUser, frame.currentGun, nullptr);
+  if (frame.mainForm.m_hWnd) frame.mainForm.ShowShooter(frame.CurrentUser(), frame.CurrentGun(), nullptr);
   frame.exerciseForm.UpdateModeText();
   if (frame.testPlateForm.m_hWnd) frame.testPlateForm.Form().ApplyTimerSetting();
 }
@@ -56,7 +56,7 @@ void FrameConfiguration::Apply(int result, const Before& before) {
   app.WriteIniFile();
   frame.SetUnitsPaneText(app.ImperialMeasures ? 16 : 15);
   SetEnvironment();
-  if (frame.simulatorOpen) frame.SimulatorBinding().SetSimValues(false);
+  if (frame.SimulatorOpened()) frame.SimulatorBinding().SetSimValues(false);
   frame.ShooterCommands().SetAcousticRelease(app.MicrophoneId, app.ARThreshold, app.MicrophoneThreshold);
   // The panels show lengths in the units just chosen.
   RefreshUnitTexts();
@@ -64,7 +64,7 @@ void FrameConfiguration::Apply(int result, const Before& before) {
   UserAccessFile::ResetCache();
   UserAccessFile access(app, nullptr);
   frame.UIEnable(32892, access.IsSecondFlagOn());
-  if (static_cast<int>(app.TiltAngle) != before.tilt) frame.layout.SaveSimAngle(static_cast<int>(app.TiltAngle));
+  if (static_cast<int>(app.TiltAngle) != before.tilt) frame.GetLayout()->SaveSimAngle(static_cast<int>(app.TiltAngle));
   if (app.ViewScene != before.scene) frame.WindowOps().RefreshViews(true);
   if (app.UnifiedView != before.unifiedView) {
     frame.PanesPart().UpdateProjectorPane(true);
@@ -72,7 +72,7 @@ void FrameConfiguration::Apply(int result, const Before& before) {
     frame.UpdateViewCommands();
   }
   // The room's stands follow a new room measure or laser starting position.
-  frame.layout.ApplyRoomConfiguration(frame.UnitLayoutEngine(), app.LaserStartingPosition != before.laserStart);
+  frame.GetLayout()->ApplyRoomConfiguration(frame.UnitLayoutEngine(), app.LaserStartingPosition != before.laserStart);
   if (app.UserLanguage.CompareNoCase(before.language) != 0)
     CMainConfigurationDlg::ShowLanguageChangedNotice(frame.m_hWnd);
   // The room plan may show new walls and stands; the status line and the shot sound may follow
@@ -102,7 +102,7 @@ void FrameConfiguration::ApplyDeferred() {
 }
 
 ConfigLayout FrameConfiguration::CurrentLayout() {
-  const CWorldDefinition& layout = m_frame.layout;
+  const CWorldDefinition& layout = m_frame.CurrentLayout();
   ConfigLayout facts;
   facts.path = m_frame.MainWorldPath();
   facts.present = !facts.path.IsEmpty();
@@ -127,19 +127,21 @@ ConfigLayout FrameConfiguration::LoadLayoutFile(const CString& path) {
   return facts;
 }
 
-void FrameConfiguration::SetLayoutDelays(double minimum, double maximum) { m_frame.layout.SetDelays(minimum, maximum); }
-
-void FrameConfiguration::SaveLayoutDelays(double minimum, double maximum) {
-  m_frame.layout.SaveDelays(minimum, maximum);
+void FrameConfiguration::SetLayoutDelays(double minimum, double maximum) {
+  m_frame.GetLayout()->SetDelays(minimum, maximum);
 }
 
-double FrameConfiguration::RawEyeHeight() { return m_frame.currentUser ? m_frame.currentUser->eyeHeight : 0.0; }
+void FrameConfiguration::SaveLayoutDelays(double minimum, double maximum) {
+  m_frame.GetLayout()->SaveDelays(minimum, maximum);
+}
+
+double FrameConfiguration::RawEyeHeight() { return m_frame.CurrentUser() ? m_frame.CurrentUser()->eyeHeight : 0.0; }
 
 AccessShooter FrameConfiguration::CurrentShooter() {
   AccessShooter shooter;
-  if (m_frame.currentUser) {
-    shooter.userId = m_frame.currentUser->UserID;
-    shooter.name = m_frame.currentUser->name;
+  if (m_frame.CurrentUser()) {
+    shooter.userId = m_frame.CurrentUser()->UserID;
+    shooter.name = m_frame.CurrentUser()->name;
   }
   return shooter;
 }
@@ -154,8 +156,8 @@ std::vector<int> FrameConfiguration::UserIds() {
 bool FrameConfiguration::IsSimulatorReady() { return m_frame.MainView().IsSimulatorReady(false); }
 
 void FrameConfiguration::SetEnvironment() {
-  CUserDetails* user = m_frame.currentUser;
-  m_frame.ViewWindows().SetEnvironment(FrameViewsPort::kSimulatorView, m_frame.currentGun,
+  CUserDetails* user = m_frame.CurrentUser();
+  m_frame.ViewWindows().SetEnvironment(FrameViewsPort::kSimulatorView, m_frame.CurrentGun(),
                                        user ? user->GetEyeHeight(true) : 0.0);
 }
 
@@ -204,7 +206,7 @@ VoiceReleaseChoice FrameConfiguration::RunVoiceRelease(const CString& microphone
 
 ExposureChoice FrameConfiguration::RunExposure() {
   const ExposureResult r =
-      ::RunExposure(::GetActiveWindow(), TheAppData, m_frame.MainView(), m_frame.currentUser, m_frame.currentGun);
+      ::RunExposure(::GetActiveWindow(), TheAppData, m_frame.MainView(), m_frame.CurrentUser(), m_frame.CurrentGun());
   return ExposureChoice{static_cast<int>(r.result), r.gain, r.exposure};
 }
 

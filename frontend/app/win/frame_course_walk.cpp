@@ -21,10 +21,10 @@ int FrameCourseWalk::Start(int flags) {
     projector->Core().Unlock();
   }
   // Without preview records the walk goes through the targets.
-  if (m_frame.layout.GetPreviewCount() == 0) flags &= ~static_cast<int>(designer::CWalkCourse::kWalkPreviews);
+  if (m_frame.CurrentLayout().GetPreviewCount() == 0) flags &= ~static_cast<int>(designer::CWalkCourse::kWalkPreviews);
   m_walk = std::make_unique<designer::CWalkCourse>();
   m_stepping = true;
-  const int period = m_walk->Start(*this, m_frame.layout, static_cast<std::uint32_t>(flags));
+  const int period = m_walk->Start(*this, m_frame.CurrentLayout(), static_cast<std::uint32_t>(flags));
   m_stepping = false;
   return period;
 }
@@ -64,7 +64,7 @@ CString FrameCourseWalk::Text() { return m_walk ? m_walk->GetText() : CString();
 int FrameCourseWalk::GetCurrentTarget() const { return m_frame.CycleState().currentTarget; }
 
 bool FrameCourseWalk::SelectTarget(int number) {
-  if (number < 1 || number > m_frame.layout.GetTargetCount()) return false;
+  if (number < 1 || number > m_frame.CurrentLayout().GetTargetCount()) return false;
   return m_frame.SelectTarget(number, -1);
 }
 
@@ -102,8 +102,8 @@ void FrameCourseWalk::RepaintView() {
 
 void FrameCourseWalk::SelectScoreCardEntry(const CString& name) {
   if (m_frame.scoreCardView.m_hWnd == nullptr) return;
-  for (int n = 1; n <= m_frame.layout.GetTargetCount(); ++n) {
-    const LayoutTarget* target = m_frame.layout.GetTarget(n);
+  for (int n = 1; n <= m_frame.CurrentLayout().GetTargetCount(); ++n) {
+    const LayoutTarget* target = m_frame.CurrentLayout().GetTarget(n);
     if (target != nullptr && name == target->name) {
       m_frame.scoreCardView.SelectEntry(target);
       return;

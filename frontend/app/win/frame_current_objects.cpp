@@ -41,7 +41,7 @@ void CMainFrame::ShowWarningText(const CString& text) {
 }
 
 void CMainFrame::SendAcousticThreshold(int threshold) {
-  if (!simulatorOpen) return;
+  if (!SimulatorOpened()) return;
   std::uint16_t level = 0;
   SimulatorBinding().SimARThreshold(static_cast<std::uint16_t>(threshold), &level);
 }
@@ -54,7 +54,7 @@ void CMainFrame::StartSoundLevelMeter(const CString& microphoneId, int threshold
 bool CMainFrame::IsSimulatorReady() { return m_views.mainView.IsSimulatorReady(true); }
 
 void CMainFrame::SimStop(int code) {
-  if (simulatorOpen) m_views.mainView.SimStop(code);
+  if (SimulatorOpened()) m_views.mainView.SimStop(code);
 }
 
 void CMainFrame::KillFrameTimer(unsigned id) { KillTimer(id); }
@@ -86,17 +86,18 @@ namespace {
 // The unit as the voice release set-up reaches it: through the frame's simulator view.
 class FrameVoiceReleaseUnit : public VoiceReleaseUnit {
  public:
-  FrameVoiceReleaseUnit(CurrentObjectsPort& frame, const bool& simulatorOpen, CVKGraphView& view)
-      : m_frame(frame), m_simulatorOpen(simulatorOpen), m_view(view) {}
+  FrameVoiceReleaseUnit(CurrentObjectsPort& frame, const FrameCore& core, CVKGraphView& view)
+      : m_frame(frame), m_core(core), m_view(view) {}
+  // Asked each time: the unit may be connected again while the dialog is up.
   void PointLaser(const SimTargetRecord& target) override {
-    if (m_simulatorOpen) m_view.SimTarget(&target);
+    if (m_core.SimulatorOpened()) m_view.SimTarget(&target);
   }
   void SendThreshold(int threshold) override { m_frame.SendAcousticThreshold(threshold); }
   void StopMotion() override { m_frame.SimStop(-1); }
 
  private:
   CurrentObjectsPort& m_frame;
-  const bool& m_simulatorOpen;
+  const FrameCore& m_core;
   CVKGraphView& m_view;
 };
 
@@ -108,7 +109,7 @@ VoiceReleaseChoice CMainFrame::RunVoiceReleaseDialog(HWND owner, const CString& 
   settings.arThreshold = unitThreshold;
   settings.microphoneThreshold = microphoneThreshold;
   settings.microphoneId = microphoneId;
-  FrameVoiceReleaseUnit unit(*this, simulatorOpen, m_views.mainView);
+  FrameVoiceReleaseUnit unit(*this, *this, m_views.mainView);
   CVoiceReleaseConfigDlg dialog(unit, m_audioDevices, SystemSimulatorPlatform::Instance(), SystemWaitClock(), settings);
   VoiceReleaseChoice choice;
   choice.result = static_cast<int>(dialog.DoModal(owner));
@@ -182,7 +183,7 @@ AccessShooter ShooterOf(const CUserDetails* user) {
 // the shooter.
 // A shooter at the wall sees on the projector that a password is wanted.
 int CMainFrame::AskPassword(Password kind) {
-  accessObject = std::make_unique<UserAccessFile>(App(), &accessUser);
+  accessObject = std::make_unique<UserAccessFile>(App(), &AccessUser());
   UserAccessFile& access = *accessObject;
   switch (kind) {
     case Password::kUser:
@@ -197,7 +198,7 @@ int CMainFrame::AskPassword(Password kind) {
 
 // The level the last password question reached decides (the administrator's password gives 2).
 bool CMainFrame::MayManageAllUsers() {
-  UserAccessFile fresh(App(), &accessUser);
+  UserAccessFile fresh(App(), &AccessUser());
   if (fresh.GetAccessMode() == 0) return true;
   UserAccessFile& access = accessObject ? *accessObject : fresh;
   if (!access.IsLoggedIn()) access.LoadCurrentUserLevel();
@@ -252,7 +253,7 @@ class FrameUserDialogHost : public UserDialogHost {
 
 CMainFrame::UserAnswer CMainFrame::RunUserDialog(CUserDetails& user, bool mustHaveGun) {
   if (!accessObject) {
-    accessObject = std::make_unique<UserAccessFile>(App(), &accessUser);
+    accessObject = std::make_unique<UserAccessFile>(App(), &AccessUser());
     accessObject->LoadCurrentUserLevel();
   }
   ViewPoiCalculator poi(m_views.mainView);
@@ -284,7 +285,7 @@ int CMainFrame::RunSquadEditor(HWND owner, CSquad& squad, bool load, UserAccessF
 
 void CMainFrame::RunManageUsers() {
   if (!accessObject) {
-    accessObject = std::make_unique<UserAccessFile>(App(), &accessUser);
+    accessObject = std::make_unique<UserAccessFile>(App(), &AccessUser());
     accessObject->LoadCurrentUserLevel();
   }
   ViewPoiCalculator poi(m_views.mainView);
@@ -296,8 +297,8 @@ void CMainFrame::RunManageUsers() {
 
 CMainFrame::SelectedShooter CMainFrame::RunSelectUser() {
   CSelectUserDlg dlg(Users(App()));
-  dlg.m_user = currentUser;
-  dlg.m_gun = currentGun;
+  dlg.m_user = CurrentUser();
+  dlg.m_gun = CurrentGun();
   SelectedShooter chosen;
   chosen.result = static_cast<int>(dlg.DoModal(m_hWnd));
   chosen.user = dlg.m_user;
@@ -322,7 +323,7 @@ int CMainFrame::RunGunDialog(CGunDetails& gun, bool isNew) {
   if (gun.GunType != gun::kShotgun) return IDCANCEL;
   ViewPoiCalculator poi(m_views.mainView);
   CEditGunDlg dlg(poi);
-  dlg.m_shooter = currentUser;
+  dlg.m_shooter = CurrentUser();
   dlg.m_gun = &gun;
   // Another shooter's gun (a shared one made current) is only looked at.
   dlg.m_allowForeignGun = isNew;
@@ -343,7 +344,7 @@ int CMainFrame::RunEditClays(int preselect) {
 }
 
 void CMainFrame::RefreshShooterLines() {
-  if (mainForm.m_hWnd) mainForm.ShowShooter(currentUser, currentGun, nullptr);
+  if (mainForm.m_hWnd) mainForm.ShowShooter(CurrentUser(), CurrentGun(), nullptr);
 }
 
 void CMainFrame::ShowTestPlate(bool on, const CString& layoutName) {
@@ -406,7 +407,7 @@ int CMainFrame::RunUniversalTrenchTable(int& table, bool& noMarkedTrap) {
 void CMainFrame::OnTrapDetails() {
   GraphViewTrapFlights flights(App(), SystemSimulatorPlatform::Instance());
   CTrapDetailsDlg dlg;
-  dlg.m_layout = &layout;
+  dlg.m_layout = GetLayout();
   dlg.m_flights = &flights;
   dlg.DoModal(m_hWnd);
 }
@@ -447,7 +448,7 @@ void CMainFrame::ShowMainViews() {
   // The first pane is the embedded projector view while it holds the view area, else the main
   // 3D view; the second pane the second 3D view.
   if (!viewSplitter.m_hWnd || !m_views.mainView.m_hWnd) return;
-  const bool projector = PanesPart().projectorInPane && projectorView && projectorView->IsWindow();
+  const bool projector = PanesPart().ProjectorInPane() && projectorView && projectorView->IsWindow();
   if (projector) {
     viewSplitter.SetSplitterPanes(*projectorView, m_views.secondView);
     projectorView->ShowWindow(SW_SHOW);
@@ -464,7 +465,8 @@ void CMainFrame::CloseDesignerWindows() {
   CloseAuxiliaryViews(0);
   designerLayoutPath.Empty();
   if (m_views.mainView.m_hWnd)
-    m_views.mainView.ShowShooter(&layout, currentUser, CycleState().currentStation, CycleState().currentTarget, 1.0f);
+    m_views.mainView.ShowShooter(GetLayout(), CurrentUser(), CycleState().currentStation, CycleState().currentTarget,
+                                 1.0f);
 }
 
 void CMainFrame::CloseAuxiliaryViews(int) {
@@ -485,10 +487,7 @@ void CMainFrame::CloseAuxiliaryViews(int) {
   if (formSplitter.m_hWnd) formSplitter.SetSinglePaneMode(formPane ? SPLIT_PANE_NONE : SPLIT_PANE_RIGHT);
   if (m_hWnd) UpdateLayout();
   // The title window comes back when design mode or the test plate hid it.
-  if (standWindowShown > 0 && standWindow.m_hWnd) {
-    standWindow.ShowWindow(SW_SHOWNOACTIVATE);
-    standWindowShown = -1;
-  }
+  if (standWindow.m_hWnd && WindowOps().TakeStandWindowBack()) standWindow.ShowWindow(SW_SHOWNOACTIVATE);
   if (m_views.mainView.m_hWnd) {
     m_views.mainView.EnableWindow(TRUE);
     m_views.mainView.SetFocus();

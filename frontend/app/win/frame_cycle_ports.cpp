@@ -41,10 +41,10 @@ void FrameCyclePorts::SimStop(int code) { Simulator().SimStop(code); }
 void FrameCyclePorts::ShowShooterInMainView(int stand, int station) {
   CVKGraphView& view = m_frame.m_views.mainView;
   view.SetView();
-  view.ShowShooter(&m_frame.layout, m_frame.currentUser, stand + 1, station + 1, 1.0f);
+  view.ShowShooter(m_frame.GetLayout(), m_frame.CurrentUser(), stand + 1, station + 1, 1.0f);
 }
 void FrameCyclePorts::SetSimulatorShooter() {
-  Simulator().SetShooter(m_frame.currentGun, 0, m_frame.currentUser ? m_frame.currentUser->eyeHeight : 0.0);
+  Simulator().SetShooter(m_frame.CurrentGun(), 0, m_frame.CurrentUser() ? m_frame.CurrentUser()->eyeHeight : 0.0);
 }
 void FrameCyclePorts::InvalidateViews() {
   if (m_frame.m_views.mainView.m_hWnd) m_frame.m_views.mainView.Invalidate();
@@ -53,20 +53,21 @@ void FrameCyclePorts::InvalidateViews() {
 void FrameCyclePorts::SetSimulatorView() { Simulator().SetView(); }
 void FrameCyclePorts::WalkToStand(int view, int fromStand, int toStand, int fromTarget, int toTarget) {
   CVKGraphView& target = view == FrameViewsPort::kStandView ? m_frame.m_views.standView : m_frame.m_views.mainView;
-  target.WalkToStand(&m_frame.layout, fromStand + 1, fromTarget + 1, toStand + 1, toTarget + 1, m_frame.currentUser);
+  target.WalkToStand(m_frame.GetLayout(), fromStand + 1, fromTarget + 1, toStand + 1, toTarget + 1,
+                     m_frame.CurrentUser());
 }
 void FrameCyclePorts::SetCameraToStand(int stand, int station) {
   Simulator().SetView();
   // The eye the traps are launched from: without it they would fly from wherever the view's
   // camera last was.
-  Simulator().SetCameraToStand(&m_frame.layout, stand + 1, station + 1, m_frame.currentUser, 0.0);
+  Simulator().SetCameraToStand(m_frame.GetLayout(), stand + 1, station + 1, m_frame.CurrentUser(), 0.0);
 }
 int FrameCyclePorts::ShowTargetOfStand(int target, int station, int kind, int trap, unsigned flags) {
   return Simulator().ShowTargetOfStand(target, station, kind, trap, flags);
 }
 void FrameCyclePorts::PrepareTrap(int trap, int flags, CShootingSession* adjuster) {
-  Simulator().PrepareTrap(&m_frame.layout, trap, static_cast<unsigned>(flags), nullptr, nullptr, nullptr, adjuster,
-                          m_frame.currentGun);
+  Simulator().PrepareTrap(m_frame.GetLayout(), trap, static_cast<unsigned>(flags), nullptr, nullptr, nullptr, adjuster,
+                          m_frame.CurrentGun());
 }
 double FrameCyclePorts::StoreFlightTime(int index) { return Simulator().GetFlightTime(index); }
 void FrameCyclePorts::LoadDisplayOffsets() { Simulator().LoadDisplayOffsets(); }
@@ -74,11 +75,11 @@ void FrameCyclePorts::LoadDisplayOffsets() { Simulator().LoadDisplayOffsets(); }
 // holds the shots).
 void FrameCyclePorts::ClearPendingShot() {}
 int FrameCyclePorts::ShowTrapLaunchPosition(int trap, int head, int target) {
-  return Simulator().ShowTrapLaunchPosition(&m_frame.layout, trap, head, target);
+  return Simulator().ShowTrapLaunchPosition(m_frame.GetLayout(), trap, head, target);
 }
 std::vector<TrapAnchorError> FrameCyclePorts::AnchorTraps(int trapA, int trapB, int target) {
   std::vector<GraphView::AnchorFailure> failures;
-  Simulator().ApplyAnchors(&m_frame.layout, trapA, trapB, target, &failures);
+  Simulator().ApplyAnchors(m_frame.GetLayout(), trapA, trapB, target, &failures);
   std::vector<TrapAnchorError> errors;
   for (const GraphView::AnchorFailure& f : failures)
     errors.push_back({f.trap, f.error, f.detail != nullptr ? CString(f.detail) : CString()});
@@ -127,7 +128,7 @@ int FrameCyclePorts::CurrentHead() { return Simulator().Launch().head == 2 ? 2 :
 int FrameCyclePorts::HeadForTrap(int trap) {
   int value = 0;
   const int target = m_frame.CycleState().currentTarget > 0 ? m_frame.CycleState().currentTarget - 1 : 0;
-  return Simulator().ChooseHead(&m_frame.layout, target, trap, &value);
+  return Simulator().ChooseHead(m_frame.GetLayout(), target, trap, &value);
 }
 // Nothing to do: the main and second views evaluate the shots with the simulator view's binding
 // already.
@@ -160,7 +161,8 @@ void FrameCyclePorts::SetStatusText(const CString& text) {
   if (m_frame.statusBar.m_hWnd) m_frame.statusBar.SetPaneText(kPaneDefault, text);
 }
 void FrameCyclePorts::ShowTargetOnForm(int target) {
-  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SelectTarget(m_frame.layout, m_frame.CycleState().currentRound, target);
+  if (m_frame.mainForm.m_hWnd)
+    m_frame.mainForm.SelectTarget(*m_frame.GetLayout(), m_frame.CycleState().currentRound, target);
 }
 void FrameCyclePorts::ShowTargetNameOnForm(const CString&) { ShowTargetOnForm(m_frame.CycleState().currentTarget); }
 void FrameCyclePorts::SetFormLamps(std::uint32_t colour) {
@@ -218,7 +220,7 @@ bool FrameCyclePorts::SendSpaceToFocusedEdit() {
 }
 void FrameCyclePorts::ShowTargetDistances(int station, int trapA, int trapB) {
   if (!m_frame.mainForm.m_hWnd) return;
-  const CWorldDefinition& layout = m_frame.layout;
+  const CWorldDefinition& layout = m_frame.CurrentLayout();
   const LayoutStand* stand = layout.GetStand(station);
   const LayoutTrap* first = layout.GetTrap(trapA);
   const LayoutTrap* second = layout.GetTrap(trapB);

@@ -58,9 +58,9 @@ FrameDesignMode::~FrameDesignMode() {
 }
 
 void FrameDesignMode::OnDesignLayout() {
-  if ((m_frame.layout.DisciplineFlags() & 0x80000) == 0) return;  // only an editable layout
+  if ((m_frame.CurrentLayout().DisciplineFlags() & 0x80000) == 0) return;  // only an editable layout
   m_frame.StopTarget();
-  const CString path = m_frame.currentLayoutPath;
+  const CString path = m_frame.CurrentLayoutPath();
   EnterLayoutDesign(path);
   // The side bar's preview shows the layout just opened, from the front.
   if (m_sideBar) {
@@ -96,7 +96,7 @@ void FrameDesignMode::EnterLayoutDesign(const CString& path) {
   }
   CAccordionWindow& side = m_frame.sidePanel;
   if (!m_sideBar && side.m_hWnd != nullptr) {
-    m_previews = std::make_unique<CSideBarPreviewMaker>(&m_frame.layout, &m_frame.m_views.secondView);
+    m_previews = std::make_unique<CSideBarPreviewMaker>(m_frame.GetLayout(), &m_frame.m_views.secondView);
     m_panes = std::make_unique<designer::SideBarPanes>();
     m_sideBar = std::make_unique<designer::CCourseDesignerSidebarView>(*m_previews, *m_panes, this, &m_gamePreviews);
     m_sideBar->Create(side.m_hWnd, m_frame.m_hWnd);
@@ -154,7 +154,7 @@ void FrameDesignMode::EnterLayoutDesign(const CString& path) {
   // The stand's title window has nothing to show over the designer: back when design mode ends.
   CInsetViewToolWindow& title = m_frame.standWindow;
   if (title.m_hWnd != nullptr && title.IsWindowVisible()) {
-    m_frame.standWindowShown = 1;
+    m_frame.WindowOps().StandWindowHidden(true);
     title.ShowWindow(SW_HIDE);
   }
 
@@ -201,12 +201,12 @@ bool FrameDesignMode::TranslateKeys(MSG* msg) {
 
 // ---- what the designer asks of the main window -------------------------------------------------
 
-CWorldDefinition& FrameDesignMode::GetLoadedLayout() { return m_frame.layout; }
+CWorldDefinition& FrameDesignMode::GetLoadedLayout() { return *m_frame.GetLayout(); }
 
 int FrameDesignMode::GetCurrentTarget() const { return m_frame.CycleState().currentTarget; }
 
 bool FrameDesignMode::SelectTarget(int number) {
-  if (number < 1 || number > m_frame.layout.GetTargetCount()) return false;
+  if (number < 1 || number > m_frame.CurrentLayout().GetTargetCount()) return false;
   return m_frame.SelectTarget(number, -1);
 }
 

@@ -10,10 +10,10 @@
 #include "sessions/win/open_layout_dlg.h"
 #include "simulator/view_poi_calculator.h"
 
-CUserDetails* FrameExerciseForm::FormUser() { return m_frame.currentUser; }
-CGunDetails* FrameExerciseForm::FormGun() { return m_frame.currentGun; }
+CUserDetails* FrameExerciseForm::FormUser() { return m_frame.CurrentUser(); }
+CGunDetails* FrameExerciseForm::FormGun() { return m_frame.CurrentGun(); }
 EngineIdSource* FrameExerciseForm::FormEngineObjects() { return &m_frame.MainView().Objects(); }
-const CWorldDefinition* FrameExerciseForm::FormLayout() { return &m_frame.layout; }
+const CWorldDefinition* FrameExerciseForm::FormLayout() { return m_frame.GetLayout(); }
 int FrameExerciseForm::FormStation() { return m_frame.CycleState().currentStation; }
 CExercise* FrameExerciseForm::FormExercise() { return m_frame.Training().Exercise(); }
 ExercisePlan* FrameExerciseForm::FormPlan() { return m_frame.Training().Plan(); }
@@ -62,6 +62,6 @@ int FrameExerciseForm::Exchange(HWND owner, CString& email, CString& guidance) {
   return RunExerciseExchange(owner, email, guidance);
 }
 
-CString FrameExerciseForm::CurrentLayoutFile() { return m_frame.currentLayoutPath; }
+CString FrameExerciseForm::CurrentLayoutFile() { return m_frame.CurrentLayoutPath(); }
 
 bool FrameExerciseForm::SaveFile(OPENFILENAMEW& file) { return vk::ui::RunSaveFileDialog(&file); }

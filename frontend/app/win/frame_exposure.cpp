@@ -5,6 +5,6 @@
 
 ExposurePort::Result FrameExposure::RunExposure() {
   const ExposureResult r =
-      ::RunExposure(m_frame.m_hWnd, m_frame.App(), m_frame.MainView(), m_frame.currentUser, m_frame.currentGun);
+      ::RunExposure(m_frame.m_hWnd, m_frame.App(), m_frame.MainView(), m_frame.CurrentUser(), m_frame.CurrentGun());
   return Result{static_cast<int>(r.result), r.gain, r.exposure};
 }

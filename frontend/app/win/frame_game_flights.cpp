@@ -6,7 +6,7 @@ void CMainFrame::OnGameFlights() {
   // The session decides whether its targets may change under it.
   if (SessionRefusesChange()) return;
   CGameFlightPreview preview;
-  CEditGameFlightDlg dialog(layout, preview, App());
+  CEditGameFlightDlg dialog(*GetLayout(), preview, App());
   if (dialog.DoModal(m_hWnd) != IDOK) return;
   TargetCyclePart().PrepareTargets(true, 0);
 }

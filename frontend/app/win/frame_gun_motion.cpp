@@ -45,7 +45,7 @@ void FrameGunMotionView::ShowRovAzovezRecording(CRovAzovezRecording* recording) 
 
 void FrameGunMotionView::OnRovAzovezReplayTime(int timeMs) { m_frame.GunMotionPart().OnRovAzovezReplayTime(timeMs); }
 
-bool FrameGunMotionView::TriggerAppAvailable() { return m_frame.bluetoothAvailable > 0; }
+bool FrameGunMotionView::TriggerAppAvailable() { return m_frame.m_bluetoothAvailable > 0; }
 
 int FrameGunMotionView::SensorOrientation() { return m_frame.App().RovAzovezSensorOrientation; }
 

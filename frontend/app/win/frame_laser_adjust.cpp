@@ -23,7 +23,7 @@ void FrameSettingsPorts::RunLaserAnchor() {
   LayoutEngine* engine = m_frame.UnitLayoutEngine();
   if (engine == nullptr) return;
   CAppData& app = m_frame.App();
-  const int mode = m_frame.layout.GetAnchorMode();
+  const int mode = m_frame.CurrentLayout().GetAnchorMode();
   if (mode == 0) {
     CLaserPositionList saved(app, false, nullptr);
     saved.LoadFromFile(nullptr, engine->GetUnitSerialNumber());
@@ -32,8 +32,8 @@ void FrameSettingsPorts::RunLaserAnchor() {
   m_frame.StopTarget();
   HWND owner = ::GetActiveWindow();
   if (owner == nullptr) owner = m_frame.m_hWnd;
-  if (RunLaserAnchorAdjust(owner, app, m_frame.m_views.mainView, *engine, m_frame.layout, mode, nullptr) != IDOK)
+  if (RunLaserAnchorAdjust(owner, app, m_frame.m_views.mainView, *engine, *m_frame.GetLayout(), mode, nullptr) != IDOK)
     return;
   CLaserPositionList positions(app, true, engine);
-  positions.SendToSimulator(*engine, &m_frame.layout);
+  positions.SendToSimulator(*engine, m_frame.GetLayout());
 }

@@ -11,7 +11,7 @@ void FramePanesPorts::ShowFlightPath(int /*mode*/) {
   CVKGraphView& view = m_frame.MainView();
   if (!view.m_hWnd) return;
   view.Invalidate();
-  if (m_frame.CycleState().trapA > 0) view.FollowClay(&m_frame.layout, m_frame.CycleState().trapA, 0.0f);
+  if (m_frame.CycleState().trapA > 0) view.FollowClay(m_frame.GetLayout(), m_frame.CycleState().trapA, 0.0f);
 }
 
 void FramePanesPorts::SetSectionTitle(int section, const CString& title) {
@@ -53,7 +53,7 @@ void FramePanesPorts::RefreshFrameLayout() {
 }
 
 void FramePanesPorts::PrepareReplayTrap(const CReplayShot& shot) {
-  m_frame.MainView().PrepareTrap(&m_frame.layout, shot.trap, 0, nullptr, &shot, nullptr, nullptr, shot.gun);
+  m_frame.MainView().PrepareTrap(m_frame.GetLayout(), shot.trap, 0, nullptr, &shot, nullptr, nullptr, shot.gun);
 }
 
 void FramePanesPorts::InvalidateStandView() {

@@ -19,10 +19,10 @@ FramePlinkingWindow::FramePlinkingWindow(CMainFrame& frame)
 
 void FramePlinkingWindow::ShowPanelForLayout() {
   CMainFrame& f = m_frame;
-  if ((f.layout.DisciplineFlags() & kPlinkingLayoutFlags) == 0 || f.riflePanel.m_hWnd == nullptr) return;
+  if ((f.CurrentLayout().DisciplineFlags() & kPlinkingLayoutFlags) == 0 || f.riflePanel.m_hWnd == nullptr) return;
   CRiflePanelView& panel = f.riflePanel;
   GiveTargets();
-  panel.ShowShooter(f.currentUser, f.currentGun);
+  panel.ShowShooter(f.CurrentUser(), f.CurrentGun());
   panel.EnableWindow(TRUE);
   panel.ShowWindow(SW_SHOW);
   if (f.mainForm.m_hWnd != nullptr) {
@@ -39,13 +39,13 @@ void FramePlinkingWindow::GiveTargets() {
   CMainFrame& f = m_frame;
   const CTargetRound* order = f.CycleState().roundOrder != nullptr
                                   ? f.CycleState().roundOrder
-                                  : f.layout.GetSquadOrder(f.CycleState().currentRound);
+                                  : f.GetLayout()->GetSquadOrder(f.CycleState().currentRound);
   const int count = order != nullptr ? order->GetTargetCount() : 0;
   // The same layout's round shot again keeps the sight adjustments typed for its targets.
   const RifleAdjustmentTable& table = f.riflePanel.Table();
-  if (table.PerTarget() && table.Count() == count && m_tableLayout == f.currentLayoutPath) return;
+  if (table.PerTarget() && table.Count() == count && m_tableLayout == f.CurrentLayoutPath()) return;
   f.riflePanel.SetTargets(count);
-  m_tableLayout = f.currentLayoutPath;
+  m_tableLayout = f.CurrentLayoutPath();
 }
 
 void FramePlinkingWindow::PreparePanel() {
@@ -139,7 +139,7 @@ bool WritePlinkingPicture(HWND window, const CString& path) {
 std::string FramePlinkingWindow::Report(const CString& pictureFolder) {
   std::string text = "rows=";
   if (CTargetRound* order = m_frame.CycleState().roundOrder) {
-    for (const TargetStateRow& row : order->GetTargetStates(m_frame.layout))
+    for (const TargetStateRow& row : order->GetTargetStates(m_frame.CurrentLayout()))
       text += std::to_string(row.target) + ":" + std::to_string(row.state) + ",";
   }
   text += " message=" + (m_message.empty() ? std::string("-") : m_message) + " misses=";

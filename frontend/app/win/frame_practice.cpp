@@ -37,7 +37,7 @@ void FramePractice::Open(bool formPane) {
   }
   if (!panel.m_hWnd) return;
   panel.SetHost(this);
-  m_frame.sessionWindow.ShowSessionPanel(panel.m_hWnd);
+  m_frame.SessionWindow().ShowSessionPanel(panel.m_hWnd);
   // The form pane holds the whole panel, its buttons below the settings.
   if (m_frame.formSplitter.m_hWnd) {
     RECT size{0, 0, 0, kPanelHeightDlu};
@@ -127,12 +127,13 @@ bool FramePractice::CopyShotRecord(LPARAM posted, std::uint8_t (&record)[460]) {
 
 void FramePractice::PlayShotSound() { m_frame.m_shotPorts.PlayShotSound(0); }
 
-bool FramePractice::SimulatorReady() { return m_frame.sessionWindow.IsSimulatorReady(false); }
+bool FramePractice::SimulatorReady() { return m_frame.SessionWindow().IsSimulatorReady(false); }
 
 void FramePractice::SendSimValues() { m_frame.MainView().Engine().SetSimValues(false); }
 
 void FramePractice::SendEnvironment() {
-  m_frame.MainView().SetEnvironment(m_frame.currentGun, m_frame.currentUser ? m_frame.currentUser->eyeHeight : -1.0);
+  m_frame.MainView().SetEnvironment(m_frame.CurrentGun(),
+                                    m_frame.CurrentUser() ? m_frame.CurrentUser()->eyeHeight : -1.0);
 }
 
 int FramePractice::ShowStaticTarget(float x, float y) {

@@ -41,10 +41,10 @@ class FrameProjectedTargets final : public ProjectedTargetsHost {
         m_precision(precision),
         m_view(view),
         m_current(frame.CycleState().currentTarget) {}
-  CWorldDefinition& Layout() override { return m_frame.layout; }  // the frame's loaded layout
+  CWorldDefinition& Layout() override { return *m_frame.GetLayout(); }  // the frame's loaded layout
   void SelectTarget(int target) override { m_frame.SelectTarget(target < 0 ? m_current : target, 1); }
   int ShowSpot(int target) override {
-    CTargetPrecisionController controller(m_frame.layout, m_precision);
+    CTargetPrecisionController controller(m_frame.CurrentLayout(), m_precision);
     const int error = controller.SelectTarget(target);
     if (error == 0) controller.MoveSpot(0, 0);
     return error;

@@ -56,7 +56,7 @@ void FrameProjectorWindow::SetStatusIndicator(bool paneView, int value, int tota
 }
 
 void FrameProjectorWindow::SetStatusIndicator(int value, int total) {
-  m_frame.projectorCycle.SetStatusIndicator(value, total);
+  m_frame.ProjectorSteps().SetStatusIndicator(value, total);
 }
 
 void FrameProjectorWindow::ClearWindowMessage() {

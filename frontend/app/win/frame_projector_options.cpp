@@ -17,12 +17,12 @@ class FrameProjectorOptionsHost final : public ProjectorOptionsHost {
       : m_frame(frame), m_view(view), m_engine(engine) {}
   GraphView& SimulatorView() override { return m_frame.MainView(); }       // the main 3D view
   CProjectorViewWindow* ProjectorViewWindow() override { return m_view; }  // none without a projector
-  CWorldDefinition* Layout() override { return &m_frame.layout; }          // the frame's loaded layout
+  CWorldDefinition* Layout() override { return m_frame.GetLayout(); }      // the frame's loaded layout
   LayoutEngine* UnitEngine() override { return m_engine; }                 // the unit's engine; none when closed
   void ApplyLaserPositions() override {
     if (m_engine == nullptr) return;
     CLaserPositionList positions(m_frame.App(), true, m_engine);
-    positions.SendToSimulator(*m_engine, &m_frame.layout);
+    positions.SendToSimulator(*m_engine, m_frame.GetLayout());
   }
   // The room check and the boundary test are the main configuration's operations.
   void RefreshRoom() override { m_frame.configuration.SetEnvironment(); }

@@ -44,7 +44,7 @@ void PrintPaneReportWindow(HDC target, HWND window, POINT at) {
 std::string ReportProjectorPane(CMainFrame& frame, const CString& folder) {
   CProjectorViewWindow* view = frame.projectorView.get();
   if (view == nullptr || !view->IsWindow()) return "none";
-  const bool inPane = frame.PanesPart().projectorInPane && frame.viewSplitter.GetSplitterPane(0) == view->m_hWnd;
+  const bool inPane = frame.PanesPart().ProjectorInPane() && frame.viewSplitter.GetSplitterPane(0) == view->m_hWnd;
   RECT client{};
   view->GetClientRect(&client);
   int wall = 0;

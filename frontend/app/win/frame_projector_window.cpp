@@ -31,7 +31,7 @@ bool FrameProjectorWindow::Exists() { return m_window && m_window->IsWindow(); }
 bool FrameProjectorWindow::IsVisible() { return Exists() && m_window->IsWindowVisible(); }
 
 void FrameProjectorWindow::Destroy() {
-  m_frame.projectorFrame.SetAnimatedView(nullptr);
+  m_frame.ProjectorViewsFrame().SetAnimatedView(nullptr);
   if (CProjectorView* view = ViewAt(0)) view->SetPracticeTarget(nullptr);
   m_practice[0].reset();
   m_practice[1].reset();
@@ -70,10 +70,10 @@ void FrameProjectorWindow::Create() {
     m_window.reset();
     return;
   }
-  core.SetFrame(&m_frame.projectorFrame);
+  core.SetFrame(&m_frame.ProjectorViewsFrame());
   CProjectorView& view = m_window->View();
-  view.Attach(&m_frame.projectorFrame, &core);
-  m_frame.projectorFrame.SetAnimatedView(&view);  // the game targets' animation steps
+  view.Attach(&m_frame.ProjectorViewsFrame(), &core);
+  m_frame.ProjectorViewsFrame().SetAnimatedView(&view);  // the game targets' animation steps
   const int placed = m_window->PlaceOnProjectorMonitor(monitors);
   if (placed != 0 || core.ActiveMonitorCount() > 1) {
     app.ProjViewState = kProjectorMaximised;
@@ -81,21 +81,21 @@ void FrameProjectorWindow::Create() {
   }
   // The main view's text sizes, and the layout's caption beside the logo.
   if (app.ResultFontSize > 0) m_window->ViewWindow().SetTextFonts(app.ResultFontSize);
-  m_frame.projectorCycle.ShowLayoutCaption();
+  m_frame.ProjectorSteps().ShowLayoutCaption();
   SetProjectorBackground();
-  m_frame.projectorLaunch.PrepareGameTargets(m_frame.TargetRun().sessionRunning);
+  m_frame.ProjectorLaunch().PrepareGameTargets(m_frame.TargetRun().sessionRunning);
   ShowCurrentTargets();
-  m_frame.projectorLaunch.ShowWind();
+  m_frame.ProjectorLaunch().ShowWind();
 }
 
 void FrameProjectorWindow::ShowCurrentTargets() {
-  const LayoutTarget* target =
-      m_frame.layout.GetTarget(m_frame.CycleState().currentTarget > 0 ? m_frame.CycleState().currentTarget : 1);
-  const LayoutTrap* trapA = m_frame.layout.GetTrap(m_frame.CycleState().trapA);
+  const LayoutTarget* target = m_frame.CurrentLayout().GetTarget(
+      m_frame.CycleState().currentTarget > 0 ? m_frame.CycleState().currentTarget : 1);
+  const LayoutTrap* trapA = m_frame.CurrentLayout().GetTrap(m_frame.CycleState().trapA);
   const LayoutTrap* trapB =
-      m_frame.CycleState().trapB > 0 ? m_frame.layout.GetTrap(m_frame.CycleState().trapB) : nullptr;
+      m_frame.CycleState().trapB > 0 ? m_frame.CurrentLayout().GetTrap(m_frame.CycleState().trapB) : nullptr;
   auto show = [&](CProjectorView& view) {
-    view.TrapHouses().SetLayout(&m_frame.projectorFrame);
+    view.TrapHouses().SetLayout(&m_frame.ProjectorViewsFrame());
     view.TrapHouses().LoadTrapImages(target, trapA, trapB);
     view.ShowCurrentTargets(true);
   };
@@ -122,7 +122,7 @@ void FrameProjectorWindow::SetProjectorBackground() {
   if (app.PreferLayoutImage != 0) {
     LayoutImageInfo info;
     const int target = m_frame.CycleState().currentTarget > 0 ? m_frame.CycleState().currentTarget : 1;
-    if (const CString* image = m_frame.layout.GetImage(target, &info)) {
+    if (const CString* image = m_frame.CurrentLayout().GetImage(target, &info)) {
       name = *image;
       source = PictureNameSource::kLayoutFile;  // a shared layout names it: only our folders
       rect = PixelRect{info.rect[0], info.rect[1], info.rect[2], info.rect[3]};
@@ -131,14 +131,14 @@ void FrameProjectorWindow::SetProjectorBackground() {
   if (name.IsEmpty()) name = app.ProjectorImageFile;
   if (name == app.ProjectorImageFile && !name.IsEmpty()) FrameProjectorReadSelection(app.ProjectorImageRect, rect);
   // The layout's own background, chosen in the projector options for this layout only.
-  const CString own = m_frame.layout.ReadSetting(nullptr, L"Background", L"");
+  const CString own = m_frame.CurrentLayout().ReadSetting(nullptr, L"Background", L"");
   if (own == L"*wide*" || own == L"*default*") {
     name = own == L"*wide*" ? L"canvas_wide.jpg" : L"canvas.jpg";
     rect = PixelRect{};
   } else if (!own.IsEmpty()) {
     name = own;
     int r[4] = {};
-    m_frame.layout.ReadSettingRect(nullptr, L"BackgroundRect", r);
+    m_frame.CurrentLayout().ReadSettingRect(nullptr, L"BackgroundRect", r);
     rect = PixelRect{r[0], r[1], r[2], r[3]};
     source = PictureNameSource::kUserSettings;
   }
@@ -161,7 +161,7 @@ void FrameProjectorWindow::Show(bool show, bool blank) {
   if (!Exists()) {
     Create();
     if (!Exists()) return;
-    m_frame.projectorCycle.OnWindowCreated(blank);
+    m_frame.ProjectorSteps().OnWindowCreated(blank);
   }
   const bool maximised = app.ProjViewState == kProjectorMaximised || app.ProjViewState == kProjectorHiddenMaximised;
   m_window->ShowWindow(maximised ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
@@ -204,30 +204,31 @@ void FrameProjectorWindow::ShowIdleScreen() {
 void FrameProjectorWindow::LaunchTarget(int trapA, int trapB, int kind, double speed, int precisionA, int precisionB) {
   if (!Exists()) return;
   m_window->View().SetBlankScreen(false, false);
-  m_window->Core().LaunchTarget(&m_frame.projectorFrame, trapA, trapB, kind, speed, precisionA, precisionB);
+  m_window->Core().LaunchTarget(&m_frame.ProjectorViewsFrame(), trapA, trapB, kind, speed, precisionA, precisionB);
 }
 
 void FrameProjectorWindow::BeginSession() {
-  if (Exists()) m_window->Core().BeginSession(&m_frame.projectorFrame);
+  if (Exists()) m_window->Core().BeginSession(&m_frame.ProjectorViewsFrame());
 }
 
 void FrameProjectorWindow::RecordTargetTime() {
-  if (Exists()) m_window->Core().RecordTargetTime(&m_frame.projectorFrame);
+  if (Exists()) m_window->Core().RecordTargetTime(&m_frame.ProjectorViewsFrame());
 }
 
 int FrameProjectorWindow::HitTarget(int trap, int index, const ShotRecord& shot) {
   if (!Exists()) return 0;
-  return m_window->Core().HitTarget(&m_frame.projectorFrame, trap, index, shot.shotTime, shot.patternCentre, &shot);
+  return m_window->Core().HitTarget(&m_frame.ProjectorViewsFrame(), trap, index, shot.shotTime, shot.patternCentre,
+                                    &shot);
 }
 
 void FrameProjectorWindow::StartTarget() {
-  if (Exists()) m_window->Core().StartTarget(&m_frame.projectorFrame);
+  if (Exists()) m_window->Core().StartTarget(&m_frame.ProjectorViewsFrame());
 }
 
 void FrameProjectorWindow::MarkShotTime() {
   // The engine's thread: the window may be made or gone meanwhile, so only the frame's note is
   // reached, on the clock the window's loop reads.
-  m_frame.projectorFrame.ShotHeard(ProjectorClockNowMs());
+  m_frame.ProjectorViewsFrame().ShotHeard(ProjectorClockNowMs());
 }
 
 void FrameProjectorWindow::ShowMessage(const CString& text, unsigned flags) {
@@ -335,7 +336,7 @@ std::string FrameProjectorWindow::GamesReport() {
     CProjectorView* view = ViewAt(index);
     return view != nullptr ? view->GameTargetCount() : -1;
   };
-  const std::vector<TargetStateRow>* rows = m_frame.projectorFrame.GameTargetStates();
+  const std::vector<TargetStateRow>* rows = m_frame.ProjectorViewsFrame().GameTargetStates();
   return "window=" + std::to_string(held(1)) + " pane=" + std::to_string(held(0)) +
          " frame=" + std::to_string(rows != nullptr ? static_cast<int>(rows->size()) : 0);
 }

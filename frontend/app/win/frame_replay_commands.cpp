@@ -32,7 +32,7 @@ FILETIME FileTimeOf(std::int64_t time) {
 class FrameReportGeneratorHost final : public ReportGeneratorHost {
  public:
   explicit FrameReportGeneratorHost(CMainFrame& frame) : m_frame(frame) {}
-  CUserDetails* CurrentShooter() override { return m_frame.currentUser; }
+  CUserDetails* CurrentShooter() override { return m_frame.CurrentUser(); }
   // Columns 8 and 9: the main 3D view's result text of the logged shot with the column's message.
   CString ShotResult(const CReplayShot& shot, int message) override {
     return m_frame.MainView().ComposeResultText(shot.record, static_cast<unsigned>(message), 0);
@@ -120,6 +120,6 @@ int FrameReplayCommands::ShareLayout(const CString& path) {
   CLayoutUpload upload;
   upload.ReadSimulatorSerial(&m_frame.SimulatorBinding());
   // Without a unit the service knows the sharer by the shooter's address.
-  if (m_frame.currentUser != nullptr) upload.SetEmail(m_frame.currentUser->Email);
+  if (m_frame.CurrentUser() != nullptr) upload.SetEmail(m_frame.CurrentUser()->Email);
   return upload.Upload(path.GetString(), m_frame.m_hWnd);
 }

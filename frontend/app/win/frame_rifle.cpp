@@ -25,9 +25,9 @@ void FrameRifle::Destroy() {
 
 const LaunchRecord* FrameRifle::WindSource() { return m_made ? &m_frame.MainView().Launch() : nullptr; }
 
-const CUserDetails* FrameRifle::CurrentShooter() { return m_frame.currentUser; }
+const CUserDetails* FrameRifle::CurrentShooter() { return m_frame.CurrentUser(); }
 
-const CGunDetails* FrameRifle::CurrentGun() { return m_frame.currentGun; }
+const CGunDetails* FrameRifle::CurrentGun() { return m_frame.CurrentGun(); }
 
 int FrameRifle::TargetPosition(int trap, float time, float position[3]) {
   if (!m_made) return -1;
@@ -100,8 +100,8 @@ void FrameRifle::ShowRifleWindows(CRifleShootingSession* session) {
   if (f.formSplitter.m_hWnd && f.riflePanel.m_hWnd) {
     CRiflePanelView& panel = f.riflePanel;
     panel.SetContext(m_app.TargetAdjustX, m_app.TargetAdjustY);
-    panel.ShowShooter(f.currentUser, f.currentGun);
-    panel.ShowStands(f.layout);
+    panel.ShowShooter(f.CurrentUser(), f.CurrentGun());
+    panel.ShowStands(f.CurrentLayout());
     panel.ResetToDefault();
     f.formSplitter.SetSplitterPane(SPLIT_PANE_TOP, panel);
     f.mainForm.ShowWindow(SW_HIDE);
@@ -129,7 +129,7 @@ bool FrameRifle::PlateInPanes() {
 void FrameRifle::ClosePlate() {
   CMainFrame& f = m_frame;
   // The gun the rifle target took over is given back by now: the panel's lists show the shooter's.
-  f.riflePanel.ShowShooter(f.currentUser, f.currentGun);
+  f.riflePanel.ShowShooter(f.CurrentUser(), f.CurrentGun());
   CTargetPlateView& plate = f.targetPlate;
   plate.SetSession(nullptr);
   if (plate.m_hWnd) plate.ShowWindow(SW_HIDE);
@@ -164,7 +164,7 @@ void FrameRifle::RiflePanel(RiflePanelStage stage) {
       break;
     case RiflePanelStage::kStarted:
       panel.EnableNextTarget(true);
-      panel.ShowOnlyGun(m_frame.currentGun);
+      panel.ShowOnlyGun(m_frame.CurrentGun());
       break;
     case RiflePanelStage::kFinished:
       panel.EnableNextTarget(false);

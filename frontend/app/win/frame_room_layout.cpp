@@ -28,7 +28,7 @@ void FrameRoomLayout::GetProjectionEdges(double& left, double& right) {
 
 void FrameRoomLayout::OpenProjectionProperties() { m_frame.SettingsPart().OnProjectionProperties(); }
 
-const CWorldDefinition& FrameRoomLayout::Layout() { return m_frame.layout; }
+const CWorldDefinition& FrameRoomLayout::Layout() { return m_frame.CurrentLayout(); }
 
 double FrameRoomLayout::SimulatorToWall() { return TheAppData.SimulatorToWall; }
 

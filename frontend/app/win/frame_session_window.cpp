@@ -97,7 +97,7 @@ void FrameSessionWindow::SelectTargetListEntry(int index) {
 
 void FrameSessionWindow::ShowLayoutOnForm() {
   if (m_frame.mainForm.m_hWnd)
-    m_frame.mainForm.SelectTarget(m_frame.layout, m_frame.CycleState().currentRound,
+    m_frame.mainForm.SelectTarget(*m_frame.GetLayout(), m_frame.CycleState().currentRound,
                                   m_frame.CycleState().currentTarget);
 }
 
@@ -127,7 +127,7 @@ void FrameSessionWindow::SetCameraToStand() {
   CVKGraphView& view = m_frame.m_views.mainView;
   const TargetCycleState& cycle = m_frame.CycleState();
   if (view.m_hWnd)
-    view.SetCameraToStand(&m_frame.layout, cycle.currentStation, cycle.currentTarget, m_frame.currentUser, 1.5);
+    view.SetCameraToStand(m_frame.GetLayout(), cycle.currentStation, cycle.currentTarget, m_frame.CurrentUser(), 1.5);
 }
 
 void FrameSessionWindow::ResetMainView() {
@@ -143,7 +143,7 @@ void FrameSessionWindow::ResetTitle() {
 }
 
 void FrameSessionWindow::SimStop(int code) {
-  if (m_frame.simulatorOpen) m_frame.SimulatorBinding().SimStop(code);
+  if (m_frame.SimulatorOpened()) m_frame.SimulatorBinding().SimStop(code);
 }
 
 // The frame picks the sound itself (a duck pond's, a rifle's or the shot's).
@@ -285,7 +285,7 @@ void FrameSessionWindow::ShowInformationBox(const CString& text) {
 // Both are asked only in arcade mode with the simulator open; a failure leaves the unit as it was,
 // and the next target or menu sets it up again.
 void FrameSessionWindow::AimHeadLaser(int head, double offset) {
-  if (!m_frame.simulatorOpen) return;
+  if (!m_frame.SimulatorOpened()) return;
   SimTargetRecord record{};
   record.x = static_cast<float>(offset);
   record.head = static_cast<std::uint16_t>(head);
@@ -293,7 +293,7 @@ void FrameSessionWindow::AimHeadLaser(int head, double offset) {
 }
 
 void FrameSessionWindow::ArmShotDetection(int head, int mode) {
-  if (!m_frame.simulatorOpen) return;
+  if (!m_frame.SimulatorOpened()) return;
   SimShotDetectRecord record{};
   record.size = sizeof record;
   record.head = static_cast<std::uint16_t>(head);
@@ -342,7 +342,7 @@ void FrameSessionWindow::SetTitle(const CString& title) {
 }
 
 bool FrameSessionWindow::IsGunMotionConnected() {
-  GunMotionClient& client = m_frame.gunMotion;
+  GunMotionClient& client = m_frame.MotionClient();
   return client.Exists() && client.IsConnected() && client.SensorCount() > 0;
 }
 

@@ -45,7 +45,7 @@ void FrameSettingsPorts::ShowMainViewAlone() {
   if (m_frame.viewSplitter.m_hWnd) m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
 }
 
-void FrameSettingsPorts::ShowMainViewFlightPath(int mode) { m_frame.targetPanes.ShowFlightPath(mode); }
+void FrameSettingsPorts::ShowMainViewFlightPath(int mode) { m_frame.TargetPanes().ShowFlightPath(mode); }
 
 void FrameSettingsPorts::SetMainViewStatusMessage(int message) {
   CVKGraphView& view = m_frame.MainView();
@@ -58,7 +58,7 @@ void FrameSettingsPorts::SetMainViewStatusMessage(int message) {
 
 void FrameSettingsPorts::FlyAlongTrap(int trap, int /*station*/, double speed) {
   CVKGraphView& view = m_frame.MainView();
-  if (view.m_hWnd && trap > 0) view.FollowClay(&m_frame.layout, trap, static_cast<float>(speed));
+  if (view.m_hWnd && trap > 0) view.FollowClay(m_frame.GetLayout(), trap, static_cast<float>(speed));
 }
 
 // The main view stands for the simulator view: it prepared the traps and holds their check points.
@@ -67,8 +67,8 @@ void FrameSettingsPorts::ShowClayPositions(int trapA, int trapB, int station) {
   const int from = station > 0 ? station : 1;
   // A target of trap B alone shows it as its first clay.
   const int first = trapA > 0 ? trapA : trapB;
-  view.ComputeClayCheckPoints(&m_frame.layout, first, 0, from);
-  if (trapA > 0 && trapB > 0) view.ComputeClayCheckPoints(&m_frame.layout, trapB, 1, from);
+  view.ComputeClayCheckPoints(m_frame.GetLayout(), first, 0, from);
+  if (trapA > 0 && trapB > 0) view.ComputeClayCheckPoints(m_frame.GetLayout(), trapB, 1, from);
   view.ShowClayPositions();
 }
 
@@ -83,8 +83,9 @@ void FrameSettingsPorts::ClearMainViewMessage() { m_frame.MainView().ClearMessag
 void FrameSettingsPorts::SetCaption(bool shown) {
   CVKGraphView& view = m_frame.MainView();
   if (!view.m_hWnd) return;
-  view.SetCaption(m_frame.layout.GetInfoText().GetString(), m_frame.layout.GetSecondInfoText().GetString(), nullptr,
-                  shown ? 1 : 0, kSettingsCaptionStyle);
+  view.SetCaption(m_frame.CurrentLayout().GetInfoText().GetString(),
+                  m_frame.CurrentLayout().GetSecondInfoText().GetString(), nullptr, shown ? 1 : 0,
+                  kSettingsCaptionStyle);
 }
 
 // The windows' own visibility: the frame itself may be hidden (at start-up, in the tests).

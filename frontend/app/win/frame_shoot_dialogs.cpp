@@ -17,7 +17,7 @@ int FrameSquadEditor::Run(HWND owner, CSquad& squad, bool load, UserAccessFile& 
 
 CSquad* FrameShootDialogs::RunSelectSquad() {
   CSelectSquadDlg dlg(m_frame.App(), m_editor);
-  dlg.m_user = m_frame.currentUser;
+  dlg.m_user = m_frame.CurrentUser();
   dlg.m_squads = &Squads(m_frame.App());
   dlg.m_mode = SelectSquadCore::kChoosing;
   return dlg.DoModal(m_frame.m_hWnd) == IDOK ? dlg.m_chosen : nullptr;
@@ -25,7 +25,7 @@ CSquad* FrameShootDialogs::RunSelectSquad() {
 
 int FrameShootDialogs::RunEditSquads() {
   CSelectSquadDlg dlg(m_frame.App(), m_editor);
-  dlg.m_user = m_frame.currentUser;
+  dlg.m_user = m_frame.CurrentUser();
   dlg.m_squads = &Squads(m_frame.App());
   dlg.m_mode = SelectSquadCore::kManaging;
   const int result = static_cast<int>(dlg.DoModal(m_frame.m_hWnd));

@@ -50,7 +50,7 @@ ShotViewPort::Shown FrameShotPorts::ProcessShot(int view, int slot, unsigned fla
   CVKGraphView& v = ViewOf(view);
   Shown shown;
   m_shown[view == kSecondView ? 1 : 0] = GraphShotResult{};
-  shown.error = v.ProcessShot(&m_frame.layout, slot, &m_shown[view == kSecondView ? 1 : 0], flags);
+  shown.error = v.ProcessShot(m_frame.GetLayout(), slot, &m_shown[view == kSecondView ? 1 : 0], flags);
   // The view's count of the shot: its clays broken (points of a ring on a star layout).
   shown.kill = shown.error == 0 && v.PatternValues()[1] > 0;
   return shown;
@@ -84,7 +84,8 @@ void FrameShotPorts::ShowResultText(int view, int slot, int message, unsigned fl
   ShotFields fields;
   if (!ShotSlot(slot, &fields)) return;
   GraphShotResult result{};
-  ViewOf(view).ShowStoredResult(&m_frame.layout, slot, 0, fields.trap, &result, static_cast<unsigned>(message), flags);
+  ViewOf(view).ShowStoredResult(m_frame.GetLayout(), slot, 0, fields.trap, &result, static_cast<unsigned>(message),
+                                flags);
 }
 
 // Drawn at once when the engine does not pace the view: the camera may have moved since the shot

@@ -40,7 +40,7 @@ int FrameShotTests::PerfectShot(int trap, ShotRecord& record) {
 void FrameShotTests::SetMainView() { View().SetView(); }
 
 void FrameShotTests::DrawShotObjects(const ShotRecord& record) {
-  View().DrawShotObjects(&m_frame.layout, record, m_frame.App().ClaySizeMultiplier2, nullptr, kOwnWorldFlag);
+  View().DrawShotObjects(m_frame.GetLayout(), record, m_frame.App().ClaySizeMultiplier2, nullptr, kOwnWorldFlag);
 }
 
 void FrameShotTests::ShowResult(int trap, const ShotRecord& record, int message, unsigned flags) {
@@ -49,7 +49,7 @@ void FrameShotTests::ShowResult(int trap, const ShotRecord& record, int message,
   entry.head = 1;
   std::memcpy(static_cast<void*>(&entry.shot), &record, kShotRecordBasicSize);
   GraphShotResult result;
-  View().ShowResult(&m_frame.layout, entry, 0, trap, &result, static_cast<unsigned>(message), flags);
+  View().ShowResult(m_frame.GetLayout(), entry, 0, trap, &result, static_cast<unsigned>(message), flags);
 }
 
 void FrameShotTests::RepaintMainView() {
@@ -74,11 +74,11 @@ void FrameShotTests::ShowStandWindow() { m_frame.ShowStandWindow(true); }
 
 // The gun-motion client's aim from its zeroed sensor; none while no client runs or before a sample.
 bool FrameShotTests::GunMotionAim(double* horizontal, double* vertical) {
-  return m_frame.gunMotion.Exists() && m_frame.gunMotion.CurrentAim(horizontal, vertical);
+  return m_frame.MotionClient().Exists() && m_frame.MotionClient().CurrentAim(horizontal, vertical);
 }
 
 bool FrameShotTests::ProjectorFlightTime(int* milliseconds) {
   if (!m_frame.HasProjectorWindow()) return false;
-  *milliseconds = m_frame.projectorWindowPort.FlightTimeMs();
+  *milliseconds = m_frame.ProjectorWindow().FlightTimeMs();
   return true;
 }

@@ -25,9 +25,9 @@ int FrameStopMotionPorts::FreezeTarget(int trap, int head, int position, int, un
 double FrameStopMotionPorts::LastFlightTime() { return m_frame.ViewWindows().mainView.Launch().duration; }
 
 bool FrameStopMotionPorts::PerfectShotAt(int trap, int barrel, const ClayPositionRecordEx& clay, ShotRecord* shot) {
-  if (m_frame.currentGun == nullptr) return false;
+  if (m_frame.CurrentGun() == nullptr) return false;
   *shot = ShotRecord{};
-  m_frame.currentGun->FillShotParameters(*shot, barrel, clay.position.time);
+  m_frame.CurrentGun()->FillShotParameters(*shot, barrel, clay.position.time);
   if (m_frame.App().DistanceFormat != 0) shot->options = static_cast<std::uint16_t>(shot->options | 0xE);
   PerfectShotPoint point{};
   return m_frame.ViewWindows().mainView.Engine().PerfectShot(static_cast<std::uint32_t>(trap), shot, &point) == 0;
@@ -38,7 +38,7 @@ int FrameStopMotionPorts::DrawPatternAt(int trap, int barrel, const ClayPosition
   if (!PerfectShotAt(trap, barrel, clay, &shot)) return 0;
   std::int32_t haloId = 0;
   CVKGraphView& view = m_frame.ViewWindows().mainView;
-  return view.DrawShotObjects(&m_frame.layout, shot, m_frame.App().ClaySizeMultiplier2, halo ? &haloId : nullptr,
+  return view.DrawShotObjects(m_frame.GetLayout(), shot, m_frame.App().ClaySizeMultiplier2, halo ? &haloId : nullptr,
                               game ? GraphView::kDrawGame : 0u);
 }
 
@@ -72,7 +72,7 @@ int FrameStopMotionPorts::ShowClayResult(int trap, bool firstView, int barrel, c
       marker = static_cast<int>(drawing.object);
   }
   GraphShotResult result{};
-  view.ShowResult(&m_frame.layout, entry, barrel - 1, trap, &result, marker != 0 ? 428u : 773u, resultFlags);
+  view.ShowResult(m_frame.GetLayout(), entry, barrel - 1, trap, &result, marker != 0 ? 428u : 773u, resultFlags);
   return marker;
 }
 
@@ -92,17 +92,17 @@ void FrameStopMotionPorts::PointLaserAtClay(int head, int trap, const ClayPositi
 }
 
 bool FrameStopMotionPorts::ShowRawShot(int trap, int barrel, int spotX, int spotY, unsigned resultFlags) {
-  if (m_frame.currentGun == nullptr) return false;
+  if (m_frame.CurrentGun() == nullptr) return false;
   CVKGraphView& view = m_frame.ViewWindows().mainView;
   SimClayResult entry{};
   entry.trap = trap;
-  m_frame.currentGun->FillShotParameters(entry.shot, barrel, 0);
+  m_frame.CurrentGun()->FillShotParameters(entry.shot, barrel, 0);
   entry.shot.spotX = static_cast<std::int16_t>(spotX);
   entry.shot.spotY = static_cast<std::int16_t>(spotY);
   if (view.Engine().Shot(static_cast<std::uint32_t>(trap), &entry.shot) != 0) return false;
   view.Objects().DeleteAll();
   GraphShotResult result{};
-  view.ShowResult(&m_frame.layout, entry, 0, trap, &result, 770, resultFlags);
+  view.ShowResult(m_frame.GetLayout(), entry, 0, trap, &result, 770, resultFlags);
   const float* eye = view.StandEyeNow();
   view.Engine().Look(eye[0], eye[1], kStopMotionEyeHeight, result.pattern[0], result.pattern[1], result.pattern[2]);
   return true;

@@ -21,7 +21,7 @@ void FrameSessionWindow::ShowSquadResults(int dialogTemplate) {
   if (dialogTemplate != kSquadResultsPerTarget || m_frame.ActiveSquad() == nullptr) return;
   PagesReportOutputs outputs(m_frame.reportOutputs, m_frame.App().Platform());
   UserSquadResults results;
-  CTargetSquaddingResultsDlg dialog(m_frame.App(), outputs, results, m_frame.layout,
+  CTargetSquaddingResultsDlg dialog(m_frame.App(), outputs, results, m_frame.CurrentLayout(),
                                     m_frame.ActiveSquad()->GetMembers());
   dialog.DoModal(m_frame.m_hWnd);
 }

@@ -64,12 +64,13 @@ void FrameToolsPanelPort::SaveViewAngle(int station, int angle) {
 int FrameToolsPanelPort::TargetViewAngle() { return m_frame.GetTargetViewAngle(); }
 
 double FrameToolsPanelPort::ReadHoldPoint(int station, int head) {
-  if (m_frame.currentUser == nullptr) return -1.0;
-  return ReadHoldPointSetting(m_frame.layout, station, head, *m_frame.currentUser);
+  if (m_frame.CurrentUser() == nullptr) return -1.0;
+  return ReadHoldPointSetting(m_frame.CurrentLayout(), station, head, *m_frame.CurrentUser());
 }
 
 void FrameToolsPanelPort::WriteHoldPoint(int station, int head, double value) {
-  if (m_frame.currentUser != nullptr) WriteHoldPointSetting(m_frame.layout, station, head, *m_frame.currentUser, value);
+  if (m_frame.CurrentUser() != nullptr)
+    WriteHoldPointSetting(*m_frame.GetLayout(), station, head, *m_frame.CurrentUser(), value);
 }
 
 bool FrameToolsPanelPort::ProjectorInUse() {
@@ -78,7 +79,7 @@ bool FrameToolsPanelPort::ProjectorInUse() {
   return !SimulatorReady() || m_frame.App().ProjectionDisplay != 0;
 }
 
-bool FrameToolsPanelPort::SimulatorReady() { return m_frame.sessionWindow.IsSimulatorReady(false); }
+bool FrameToolsPanelPort::SimulatorReady() { return m_frame.SessionWindow().IsSimulatorReady(false); }
 unsigned FrameToolsPanelPort::ProjDisplayOptions() { return m_frame.App().ProjDisplayOptions; }
 
 void FrameToolsPanelPort::EndShotTest() {
@@ -94,16 +95,16 @@ bool FrameTestPlatePort::Metric() { return m_frame.App().ImperialMeasures == 0; 
 bool FrameTestPlatePort::TestPlateOn() { return m_frame.TestPlateOn(); }
 
 void FrameTestPlatePort::MovePlate(double platePosition) {
-  m_frame.layout.SetPlatePosition(platePosition);
+  m_frame.GetLayout()->SetPlatePosition(platePosition);
   m_frame.SelectTarget(m_frame.CycleState().currentTarget, 0);
   CVKGraphView& view = m_frame.MainView();
   if (!view.m_hWnd) return;
   view.SetView();
-  view.SetCameraToStand(&m_frame.layout, 0, 0, m_frame.currentUser, 0);
+  view.SetCameraToStand(m_frame.GetLayout(), 0, 0, m_frame.CurrentUser(), 0);
   view.Invalidate();
 }
 
-bool FrameTestPlatePort::SimulatorReady() { return m_frame.sessionWindow.IsSimulatorReady(false); }
+bool FrameTestPlatePort::SimulatorReady() { return m_frame.SessionWindow().IsSimulatorReady(false); }
 void FrameTestPlatePort::SetStatusMessage(int number) { m_frame.WindowOps().SetStatusMessage(number); }
 void FrameTestPlatePort::StopTarget() { m_frame.MainView().SimStop(-1); }
 void FrameTestPlatePort::SendSimValues() { m_frame.MainView().Engine().SetSimValues(false); }
@@ -214,7 +215,7 @@ CString FrameTestPlatePort::RootMessage(int number, std::initializer_list<CStrin
 void FrameTestPlatePort::TakeSimulatorEvents(HWND window) {
   if (!m_saved) {
     m_savedEventWindow = SimEventState::Instance().EventWindow();
-    m_savedSimAngle = m_frame.layout.GetSimulatorAngle();
+    m_savedSimAngle = m_frame.CurrentLayout().GetSimulatorAngle();
     m_saved = true;
   }
   SimEventState::Instance().SetEventWindow(window);
@@ -223,7 +224,7 @@ void FrameTestPlatePort::TakeSimulatorEvents(HWND window) {
 void FrameTestPlatePort::GiveBackSimulatorEvents() {
   if (!m_saved) return;
   SimEventState::Instance().SetEventWindow(m_savedEventWindow);
-  m_frame.layout.SetSimulatorAngle(m_savedSimAngle);
+  m_frame.GetLayout()->SetSimulatorAngle(m_savedSimAngle);
   m_saved = false;
 }
 
@@ -236,6 +237,6 @@ bool FrameTestPlatePort::CopyShotRecord(LPARAM posted, std::uint8_t (&record)[46
 }
 
 CUserDetailsArray* FrameTestPlatePort::Users() { return m_frame.App().users.get(); }
-CUserDetails* FrameTestPlatePort::CurrentUser() { return m_frame.currentUser; }
-CGunDetails* FrameTestPlatePort::CurrentGun() { return m_frame.currentGun; }
+CUserDetails* FrameTestPlatePort::CurrentUser() { return m_frame.CurrentUser(); }
+CGunDetails* FrameTestPlatePort::CurrentGun() { return m_frame.CurrentGun(); }
 CString FrameTestPlatePort::InstallFilePath(const wchar_t* name) { return m_frame.App().InstallFilePath(name); }

@@ -96,7 +96,8 @@ void FrameTrainingWindow::SetMainViewCaption(const CString& heading, const CStri
 
 void FrameTrainingWindow::ShowShooterOnViews(int standIndex, int targetIndex) {
   for (CVKGraphView* view : {&m_frame.m_views.mainView, &m_frame.m_views.secondView}) {
-    if (view->m_hWnd) view->ShowShooter(&m_frame.layout, m_frame.currentUser, standIndex + 1, targetIndex + 1, 1.0f);
+    if (view->m_hWnd)
+      view->ShowShooter(m_frame.GetLayout(), m_frame.CurrentUser(), standIndex + 1, targetIndex + 1, 1.0f);
   }
 }
 
@@ -118,8 +119,8 @@ int FrameTrainingWindow::DefineTrap(const TrapDefinition& definition) {
 }
 
 void FrameTrainingWindow::PrepareExerciseTrap(int trap, int flags, ExerciseServices* exercise) {
-  m_frame.MainView().PrepareTrap(&m_frame.layout, trap, static_cast<unsigned>(flags), nullptr, nullptr, exercise,
-                                 m_frame.GetSession(), m_frame.currentGun);
+  m_frame.MainView().PrepareTrap(m_frame.GetLayout(), trap, static_cast<unsigned>(flags), nullptr, nullptr, exercise,
+                                 m_frame.GetSession(), m_frame.CurrentGun());
 }
 
 // ---- the score card ---------------------------------------------------------------------------
@@ -180,7 +181,7 @@ int FrameTrainingWindow::RunTrapExercises(EngineIdSource& objects, const CString
   return 1;
 }
 
-CUserDetails* FrameTrainingWindow::CurrentShooter() { return m_frame.currentUser; }
+CUserDetails* FrameTrainingWindow::CurrentShooter() { return m_frame.CurrentUser(); }
 ExerciseEditorDialogs& FrameTrainingWindow::EditorDialogs() { return m_frame.m_exerciseFormPorts; }
 
 ResultsOutputs& FrameTrainingWindow::CreditOutputs() {

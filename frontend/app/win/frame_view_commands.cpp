@@ -3,6 +3,6 @@
 #include "app/win/main_frame.h"
 
 void CMainFrame::UpdateViewCommands() {
-  const bool viewsShown = !PanesPart().projectorInPane && !(targetPlate.m_hWnd && targetPlate.IsWindowVisible());
+  const bool viewsShown = !PanesPart().ProjectorInPane() && !(targetPlate.m_hWnd && targetPlate.IsWindowVisible());
   for (int id : {32785, 32787, 32824, 32788, 32789, 32830}) UIEnable(id, viewsShown);
 }

@@ -308,14 +308,11 @@ void CMainFormView::OnAddGunClicked() {
     m_addGunMenu = ::CreatePopupMenu();
     for (int i = 0; i < 3; ++i) ::AppendMenuW(m_addGunMenu, MF_STRING, kAddGunFirst + i, Root(300 + i));
   }
-  int choice = addGunChoiceForTests;
-  if (choice < 0) {
-    const FormBox picture = Box(kFormAddGun);
-    POINT below{picture.left, picture.bottom};
-    ::ClientToScreen(m_hWnd, &below);
-    choice = ::TrackPopupMenu(m_addGunMenu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, below.x, below.y, 0, m_hWnd,
-                              nullptr);
-  }
+  const FormBox picture = Box(kFormAddGun);
+  POINT below{picture.left, picture.bottom};
+  ::ClientToScreen(m_hWnd, &below);
+  const int choice = ::TrackPopupMenu(m_addGunMenu, TPM_RETURNCMD | TPM_LEFTALIGN | TPM_TOPALIGN, below.x, below.y, 0,
+                                      m_hWnd, nullptr);
   if (choice >= kAddGunFirst && choice < kAddGunFirst + 3) frame->OnAddGun(choice - kAddGunFirst);
 }
 

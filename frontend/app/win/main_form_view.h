@@ -128,8 +128,6 @@ class CMainFormView : public CDialogImpl<CMainFormView>, public CToolTipDialog<C
   int StopMotionPosition() const { return m_stopMotionPosition; }
   bool ReplayMode() const { return m_replay; }
   HMENU AddGunMenu() const { return m_addGunMenu; }
-  // Tests set it: the add-gun popup answers this choice without tracking (0: none).
-  int addGunChoiceForTests = -1;
 
  private:
   CPanelViewHelper m_panel;

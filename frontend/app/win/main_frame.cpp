@@ -188,7 +188,7 @@ void CMainFrame::BuildViews() {
   m_views.secondView.SetOverlayMode(2, false);
   projectorView = std::make_unique<CProjectorViewWindow>(App(), App().installFolder);
   projectorView->Create(viewSplitter, RECT{0, 0, 0, 0}, false);
-  projectorView->View().Attach(&projectorFrame, nullptr);
+  projectorView->View().Attach(&ProjectorViewsFrame(), nullptr);
   viewSplitter.SetSplitterPanes(m_views.mainView, m_views.secondView);
   m_views.secondView.ShowWindow(SW_HIDE);
   viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
@@ -302,7 +302,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   m_views.Render(FrameViewsPort::kSecondView, 2);
   m_views.Render(FrameViewsPort::kStandView, 2);
   ReloadCurrentLayout(0);
-  if (currentUser) currentUser->LoadHoldPoints(layout);
+  if (CurrentUser()) CurrentUser()->LoadHoldPoints(CurrentLayout());
   RoomCommands().SendLaserPositions();
   m_views.SetSceneTime();
 
@@ -313,7 +313,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   m_hWndClient = formSplitter;
   UpdateLayout();
   sideSplitter.SetSplitterPos(kSidePanelWidth);
-  if (!simulatorOpen) {  // step 29
+  if (!SimulatorOpened()) {  // step 29
     UIEnable(ID_CLAY_POSITIONS, FALSE);
     UIEnable(ID_LASER_ANCHOR_ADJUST, FALSE);
     linkStatusIcon = LoadFrameIcon(IDI_NO_SIMULATOR);
@@ -325,8 +325,8 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     formSplitter.SetSinglePaneMode(SPLIT_PANE_BOTTOM);
 
   FillTargetList();
-  mainForm.ShowShooter(currentUser, currentGun, nullptr);
-  const int target = app.Target <= layout.GetTargetCount() ? app.Target : 0;  // step 31
+  mainForm.ShowShooter(CurrentUser(), CurrentGun(), nullptr);
+  const int target = app.Target <= CurrentLayout().GetTargetCount() ? app.Target : 0;  // step 31
   SelectTarget(target, -1);
   UpdateScoreCard();
   ToggleSidePanel(SideBarStateEffects(app.SideBarState).panelShown);  // step 32
@@ -338,7 +338,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
   }
   // step 37: a plinking layout's form is the rifle panel
   m_plinking.ShowPanelForLayout();
-  WindowOps().viewsNeedRefresh = false;  // step 38: the views were drawn above
+  WindowOps().RefreshViews(true);  // step 38
   SetTimer(8, 5000, nullptr);
   int clockFirst = 0, clockSecond = 0;
   if (m_cyclePorts.EngineClock(&clockFirst, &clockSecond)) mainForm.ShowClock(clockFirst, clockSecond);
@@ -357,7 +357,7 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     loop->AddIdleHandler(this);
   }
   infoPopup.Create(m_hWnd, nullptr, nullptr, WS_POPUP);
-  creationComplete = true;
+  CompleteCreation();
   StartTestServer();
   return 0;
 }
@@ -472,9 +472,9 @@ void CMainFrame::ActivateFrame() {
 
 int CMainFrame::CheckPassword(const CString& password) {
   AccessShooter shooter;
-  if (currentUser) {
-    shooter.userId = currentUser->UserID;
-    shooter.name = currentUser->name;
+  if (CurrentUser()) {
+    shooter.userId = CurrentUser()->UserID;
+    shooter.name = CurrentUser()->name;
   }
   UserAccessFile access(App(), &shooter);
   return access.CheckPassword(password);
@@ -489,11 +489,11 @@ void CMainFrame::PostFrameCommand(unsigned id) { PostMessage(WM_COMMAND, id, 0);
 
 LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
   KillTimer(8);
-  CloseTooFarWarning();
-  m_soundMeter.Close();      // its thread posts to this frame
-  if (gunMotion.Exists()) {  // its thread too
-    gunMotion.StopRecording();
-    gunMotion.Shutdown();
+  CloseTooFarWarning();           // its worker plays through this frame
+  m_soundMeter.Close();           // its thread posts to this frame
+  if (MotionClient().Exists()) {  // its thread too
+    MotionClient().StopRecording();
+    MotionClient().Shutdown();
   }
   m_gunMotion.SetWindow(nullptr);
   m_practice.Close();                // the practice view puts its settings back through the engine
@@ -607,7 +607,7 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
 
 bool CMainFrame::SelectTarget(int target, int refresh) {
   const bool selected = FrameCore::SelectTarget(target, refresh);
-  if (mainForm.m_hWnd) mainForm.SelectTarget(layout, CycleState().currentRound, target);
+  if (mainForm.m_hWnd) mainForm.SelectTarget(*GetLayout(), CycleState().currentRound, target);
   return selected;
 }
 
@@ -615,15 +615,15 @@ void CMainFrame::FillTargetList() {
   if (!mainForm.m_hWnd) return;
   CPanelViewHelper& panel = mainForm.Panel();
   mainForm.SendDlgItemMessage(kFormTargets, CB_RESETCONTENT, 0, 0);
-  const int rounds = layout.GetRoundCount() > 0 ? layout.GetRoundCount() : 1;
+  const int rounds = CurrentLayout().GetRoundCount() > 0 ? CurrentLayout().GetRoundCount() : 1;
   for (int i = 0; i < rounds; ++i) {
-    const CTargetRound* round = layout.GetSquadOrder(i);
-    CString name = round && !round->GetName().IsEmpty() ? round->GetName() : layout.GetDisplayName();
+    const CTargetRound* round = GetLayout()->GetSquadOrder(i);
+    CString name = round && !round->GetName().IsEmpty() ? round->GetName() : CurrentLayout().GetDisplayName();
     panel.AddComboItem(kFormTargets, name, -1 - i);
   }
   panel.AddComboItem(kFormTargets, L"", 0);  // the separator
-  for (int t = 1; t <= layout.GetTargetCount(); ++t) {
-    const LayoutTarget* target = layout.GetTarget(t);
+  for (int t = 1; t <= CurrentLayout().GetTargetCount(); ++t) {
+    const LayoutTarget* target = CurrentLayout().GetTarget(t);
     panel.AddComboItem(kFormTargets, target ? target->name : L"", t);
   }
 }
@@ -639,46 +639,18 @@ bool CMainFrame::IsFrameVisible() { return IsWindowVisible() != FALSE; }
 void CMainFrame::ShowFrame(bool show) { ShowWindow(show ? SW_SHOWNORMAL : SW_HIDE); }
 void CMainFrame::ShowShooter(CUserDetails* user, CGunDetails* gun) { mainForm.ShowShooter(user, gun, nullptr); }
 
-void CMainFrame::OnAddUser() {
-  Record("OnAddUser");
-  ShooterCommands().OnAddUser();
-}
-void CMainFrame::OnManageUsers(int mode) {
-  Record("OnManageUsers");
-  ShooterCommands().OnManageUsers(mode != 0);
-}
-void CMainFrame::OnEditGun() {
-  Record("OnEditGun");
-  ShooterCommands().OnEditGun();
-}
-void CMainFrame::OnAddGun(int type) {
-  Record(type == 0 ? "OnAddGun shotgun" : type == 1 ? "OnAddGun rifle" : "OnAddGun pistol");
-  ShooterCommands().OnAddGun(type);
-}
-void CMainFrame::OnAlignMuzzle() {
-  Record("OnAlignMuzzle");
-  ShooterCommands().OnAlignMuzzle();
-}
-void CMainFrame::OnAutoReleaseSettings() {
-  Record("OnAutoReleaseSettings");
-  ShooterCommands().OnAutoReleaseSettings();
-}
-void CMainFrame::OnProjectedTargetPositions() {
-  Record("OnProjectedTargetPositions");
-  RunProjectedTargetPositions();
-}
-void CMainFrame::OnTargetSelected(int entry) {
-  Record("OnTargetSelected");
-  FrameCore::OnTargetSelected(entry);
-}
+void CMainFrame::OnAddUser() { ShooterCommands().OnAddUser(); }
+void CMainFrame::OnManageUsers(int mode) { ShooterCommands().OnManageUsers(mode != 0); }
+void CMainFrame::OnEditGun() { ShooterCommands().OnEditGun(); }
+void CMainFrame::OnAddGun(int type) { ShooterCommands().OnAddGun(type); }
+void CMainFrame::OnAlignMuzzle() { ShooterCommands().OnAlignMuzzle(); }
+void CMainFrame::OnAutoReleaseSettings() { ShooterCommands().OnAutoReleaseSettings(); }
+void CMainFrame::OnProjectedTargetPositions() { RunProjectedTargetPositions(); }
+void CMainFrame::OnTargetSelected(int entry) { FrameCore::OnTargetSelected(entry); }
 void CMainFrame::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
-  Record("SetShooter");
   FrameCore::SetShooter(user, gun, flags);
 }
-void CMainFrame::ResetScore() {
-  Record("ResetScore");
-  SessionControl().ResetScore();
-}
+void CMainFrame::ResetScore() { SessionControl().ResetScore(); }
 void CMainFrame::PlaySoundSequence(const CSoundCueList& sounds, unsigned) {
   if (!sounds.IsEmpty()) SimulatorBinding().PlaySoundSequence(sounds.Cues());
 }
@@ -718,25 +690,17 @@ void CMainFrame::ShowStatistics(const StatisticsRequest& request) {
 }
 
 void CMainFrame::ResetAfterSession() {
-  Record("ResetAfterSession");
   FrameCore::ResetAfterSession();
   // A session that ends over the designer leaves the frame's own views (the rifle target's
   // session gives them back as it stops).
   if (IsDesignerVisible()) CloseAuxiliaryViews(0);
 }
 void CMainFrame::ReplayNextShot(int step) {
-  Record(step > 0 ? "ReplayNextShot" : "ReplayPreviousShot");
   if (ReplayLogPort* log = Replay().Log()) log->ReplayShot(log->CurrentShot() + step);
 }
-bool CMainFrame::EnterStopMotion() {
-  Record("EnterStopMotion");
-  return TargetCyclePart().EnterStopMotion();
-}
+bool CMainFrame::EnterStopMotion() { return TargetCyclePart().EnterStopMotion(); }
 bool CMainFrame::ShowStopMotion(int position) { return StopMotionPart().ShowStopMotion(position, nullptr, 1); }
-void CMainFrame::LeaveStopMotion(int resume) {
-  Record("LeaveStopMotion");
-  FrameCore::LeaveStopMotion(resume);
-}
+void CMainFrame::LeaveStopMotion(int resume) { FrameCore::LeaveStopMotion(resume); }
 // The form has moved the frozen clays: the target tools panel's slider follows, and a trap that a
 // coaching page chose for the stop motion is forgotten (both traps show again).
 void CMainFrame::StopMotionMoved(int position) {
@@ -780,17 +744,7 @@ void CMainFrame::ToggleSidePanel(bool show) {
   UISetCheck(ID_VIEW_SIDE_PANEL, show);
 }
 
-void CMainFrame::ArmArcadeShooting(int mode) {
-  Record(mode == 2 ? "ArmArcadeShooting 2" : "ArmArcadeShooting");
-  FrameCore::ArmArcadeShooting(mode);
-}
-
-void CMainFrame::Record(const char* handler) {
-  if (recordHandlers) handlersRun.emplace_back(handler);
-}
-
 LRESULT CMainFrame::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
-  Record("OnClose");
   handled = FrameCore::OnClose() ? FALSE : TRUE;
   return 0;
 }
@@ -798,7 +752,7 @@ LRESULT CMainFrame::OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
 LRESULT CMainFrame::OnSize(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
   CAppData& app = App();
   const SizeChange change = SizeChangeFor(static_cast<unsigned>(wParam), TestPlateOn());
-  if (change.rememberStandWindow) standWindowShown = standWindow.m_hWnd && standWindow.IsWindowVisible() ? 1 : 0;
+  if (change.rememberStandWindow) WindowOps().StandWindowHidden(standWindow.m_hWnd && standWindow.IsWindowVisible());
   if (change.hideStandWindow && standWindow.m_hWnd) standWindow.ShowWindow(SW_HIDE);
   if (change.keepRectangle) {
     RECT r;
@@ -809,10 +763,8 @@ LRESULT CMainFrame::OnSize(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     app.WindowHeight = r.bottom - r.top;
   }
   app.WindowMaximized = change.maximized;
-  if (change.restoreStandWindow && standWindowShown > 0 && standWindow.m_hWnd) {
+  if (change.restoreStandWindow && standWindow.m_hWnd && WindowOps().TakeStandWindowBack())
     standWindow.ShowWindow(SW_SHOWNOACTIVATE);
-    standWindowShown = -1;
-  }
   handled = FALSE;
   return 0;
 }
@@ -850,16 +802,16 @@ LRESULT CMainFrame::OnCancelMode(UINT, WPARAM, LPARAM, BOOL&) {
 
 LRESULT CMainFrame::OnInitMenuPopup(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
   HMENU popup = reinterpret_cast<HMENU>(wParam);
-  if (bluetoothAvailable == -1) {
+  if (m_bluetoothAvailable == -1) {
     HMODULE probe = ::LoadLibraryW(L"bluetoothapis.dll");
-    bluetoothAvailable = probe ? 1 : 0;
+    m_bluetoothAvailable = probe ? 1 : 0;
     if (probe) ::FreeLibrary(probe);
   }
   MenuPopupState state;
   state.demoMode = App().DemoMode;
-  state.gunMotionClient = gunMotion.Exists();
+  state.gunMotionClient = MotionClient().Exists();
   state.ballistics = m_rifle.Bound();
-  state.bluetooth = bluetoothAvailable == 1;
+  state.bluetooth = m_bluetoothAvailable == 1;
   for (unsigned id : MenuPopupDeletions(state)) ::DeleteMenu(popup, id, MF_BYCOMMAND);
   UISetCheck(32921, m_projectorWindow.IsVisible() ? TRUE : FALSE);
   // The form pane's mark follows the pane as it shows, whichever window holds it and whoever
@@ -905,7 +857,6 @@ LRESULT CMainFrame::OnPrivateMessage(UINT message, WPARAM wParam, LPARAM lParam,
     handled = FALSE;
     return 0;
   }
-  Record(route->handler);
   switch (message - WM_USER) {
     case 40:
       OnViewButton(wParam);
@@ -1002,17 +953,15 @@ LRESULT CMainFrame::OnFrameCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
   // command does; a refusal does nothing.
   if (id == 32843) {
     AccessShooter shooter;
-    if (currentUser) {
-      shooter.userId = currentUser->UserID;
-      shooter.name = currentUser->name;
+    if (CurrentUser()) {
+      shooter.userId = CurrentUser()->UserID;
+      shooter.name = CurrentUser()->name;
     }
     UserAccessFile access(App(), &shooter);
     if (access.AskLevel1Password(m_projectorWindow.MessageTarget()) != 1) return 0;
-    Record(route->handler);
     RunCalibrationSheet(m_hWnd, App());
     return 0;
   }
-  Record(route->handler);
   // The requested firmware upgrade leaves the unit closed for a fresh start: the window closes.
   if (id == 32872) {
     if (RunUpgradeFirmware(3) == 1) PostMessage(WM_CLOSE);
@@ -1204,7 +1153,8 @@ void CMainFrame::RepaintSideViews() {
 
 // Stand and target come as indices from 0; the view takes their numbers.
 void CMainFrame::CameraToStand(int stand, int target) {
-  if (m_views.mainView.m_hWnd) m_views.mainView.SetCameraToStand(&layout, stand + 1, target + 1, currentUser, 1.5);
+  if (m_views.mainView.m_hWnd)
+    m_views.mainView.SetCameraToStand(GetLayout(), stand + 1, target + 1, CurrentUser(), 1.5);
 }
 
 // The simulator view has no window of its own here: the main view, which shows what the unit
@@ -1213,8 +1163,8 @@ void CMainFrame::PlaceShooter(int stand, int target, double eyeHeight) {
   CVKGraphView& view = m_views.mainView;
   if (!view.m_hWnd) return;
   view.SetView();
-  view.SetCameraToStand(&layout, stand + 1, target + 1, currentUser, 1.5);
-  view.SetShooter(currentGun, 0, eyeHeight);
+  view.SetCameraToStand(GetLayout(), stand + 1, target + 1, CurrentUser(), 1.5);
+  view.SetShooter(CurrentGun(), 0, eyeHeight);
 }
 
 void CMainFrame::StopSimulator() {

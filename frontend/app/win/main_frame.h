@@ -196,8 +196,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
 
   // The 3D views' windows.
   FrameViews& ViewWindows() { return m_views; }
-  // Recorded, then the frame's own arming.
-  void ArmArcadeShooting(int mode) override;
+  // The current shooter and gun (the selection's), also what the main form asks.
+  CUserDetails* CurrentUser() override { return FrameCore::CurrentUser(); }
+  CGunDetails* CurrentGun() override { return FrameCore::CurrentGun(); }
   // The simulator view's engine binding (start-up loads it before the window exists).
   CVKGraphFunc& SimulatorBinding() { return m_views.SimulatorBinding(); }
   // Filled by FindRunningInstance.
@@ -285,9 +286,6 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameDesignMode designMode{*this};
   // The course walk (32888, stepped by timer 5).
   FrameCourseWalk courseWalkWindow{*this};
-  // Tests set it: the name of each handler the frame's map runs is kept, in order.
-  bool recordHandlers = false;
-  std::vector<std::string> handlersRun;
   // Tests set it: the clock of the projection dialogs' shot guards (the system's tick count when empty).
   std::function<std::uint32_t()> projectionClock;
 
@@ -316,6 +314,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   friend class FramePractice;
   FramePractice m_practice{*this};
   HWND m_toolBar = nullptr;
+  // "bluetoothapis.dll" can be loaded: -1 not tried yet (the first menu popup tries it once), 0
+  // no, 1 yes.
+  int m_bluetoothAvailable = -1;
   // The target cycle's ports over these windows.
   friend class FrameCyclePorts;
   FrameCyclePorts m_cyclePorts{*this};
@@ -327,7 +328,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameShotPorts m_shotPorts{*this};
   FrameStopMotionPorts m_stopMotionPorts{*this};
   friend class FramePanesPorts;
-  LayoutGameTargets m_gameTargets{layout};
+  LayoutGameTargets m_gameTargets{CurrentLayout()};
   FramePanesPorts m_panesPorts{*this};
   friend class FrameProjectorWindow;
   FrameProjectorWindow m_projectorWindow{*this};
@@ -371,7 +372,6 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   LRESULT OnPrivateMessage(UINT, WPARAM, LPARAM, BOOL&);
   // "ZEB.VK2.RovAzovezData" from the gun-motion client.
   LRESULT OnRovAzovezData(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    Record("OnRovAzovezData");
     GunMotionPart().OnGunMotionData(static_cast<int>(wParam));
     return 0;
   }
@@ -379,7 +379,6 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // Ctrl+R (32901) has no entry of the frame's own: while a squad shoots, the squad shooters
   // window takes it as its anchor-points command. False when nothing took it.
   bool ForwardAnchorPointsKey(WPARAM wParam);
-  void Record(const char* handler);
   // The designer commands (32955, 32961, 32962, 32965, 32966, 32968): nothing without the designer.
   void RunDesignerCommand(unsigned id);
   // Squad credits (32892): the shooters' accounts, for the administrator only.
@@ -467,7 +466,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
     return arguments.empty() ? m_projectorWindow.Report(App().installFolder) : m_arcade.AimReport(arguments);
   }
   std::string UnitReport() override;  // win/frame_unit_report.cpp
-  // MainFormFrame: each named operation is recorded, then run.
+  // MainFormFrame: the form's operations, run by the frame's parts.
   void OnAddUser() override;
   void OnManageUsers(int mode) override;
   void OnEditGun() override;
@@ -477,8 +476,6 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void OnProjectedTargetPositions() override;
   void OnTargetSelected(int entry) override;
   void SetShooter(CUserDetails* user, CGunDetails* gun, int flags) override;
-  CUserDetails* CurrentUser() override { return currentUser; }
-  CGunDetails* CurrentGun() override { return currentGun; }
   bool EditUserToAddGun(CUserDetails& user) override;
   void ResetScore() override;
   // SessionFrame: the engine's sounds and the unit's serial through the simulator view's binding;

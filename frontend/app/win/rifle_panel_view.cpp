@@ -76,7 +76,7 @@ LRESULT CRiflePanelView::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
   SendDlgItemMessage(kRifleScale, TBM_SETRANGE, TRUE, MAKELPARAM(kRifleScaleMin, kRifleScaleMax));
   SendDlgItemMessage(kRifleScale, TBM_SETPOS, TRUE, kRifleScaleNormal);
   if (frame != nullptr) ShowShooter(frame->CurrentUser(), frame->CurrentGun());
-  if (core != nullptr) ShowStands(core->layout);
+  if (core != nullptr) ShowStands(core->CurrentLayout());
   TTInit();
   for (int i = 0; i < 4; ++i) {
     m_tipTexts[i] = RiflePanelRoot(kRifleFirstTip + static_cast<UINT>(i));
@@ -123,7 +123,7 @@ LRESULT CRiflePanelView::OnHScroll(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
   }
   const auto position = static_cast<int>(SendDlgItemMessage(kRifleScale, TBM_GETPOS, 0, 0));
   core->WindowOps().SetStandScale(static_cast<double>(position) / kRifleScaleNormal);
-  core->projectorLaunch.RefreshAfterStandScale();
+  core->ProjectorLaunch().RefreshAfterStandScale();
   return 0;
 }
 
@@ -197,8 +197,8 @@ void CRiflePanelView::SelectEntry(int index, bool show) {
   const AdjustmentPair pair = m_table.Select(index);
   if (show && m_table.PerTarget() && core != nullptr) {
     // The round's targets marked: the chosen one standing, the others disabled.
-    if (CTargetRound* round = core->layout.GetSquadOrder(core->CycleState().currentRound))
-      RifleAdjustmentTable::MarkTargetStates(round->GetTargetStates(core->layout), m_table.Index());
+    if (CTargetRound* round = core->GetLayout()->GetSquadOrder(core->CycleState().currentRound))
+      RifleAdjustmentTable::MarkTargetStates(round->GetTargetStates(core->CurrentLayout()), m_table.Index());
   }
   ShowPair(pair);
   ApplyAdjustment();
@@ -233,7 +233,7 @@ void CRiflePanelView::ApplyAdjustment() {
     core->GetSession()->OnFrameEvent(kFrameEventRifleSettings, nullptr);
   } else if (core != nullptr && precision != nullptr && m_table.Index() >= 0) {
     // Without a session the unit's laser spot sits on the chosen target, moved by the pair.
-    CTargetPrecisionController controller(core->layout, *precision);
+    CTargetPrecisionController controller(core->CurrentLayout(), *precision);
     if (controller.SelectTarget(m_table.Index() + 1) == 0) controller.MoveSpot(m_appliedX, m_appliedY);
   }
 }
@@ -255,7 +255,7 @@ void CRiflePanelView::OnAdjustmentTyped(int id) {
   StoreEntry();
   ApplyAdjustment();
   // While the projector shows the shots, the typed pair is the default from now on.
-  if (core != nullptr && app != nullptr && core->HasProjectorWindow() && core->projectorWindowPort.IsVisible()) {
+  if (core != nullptr && app != nullptr && core->HasProjectorWindow() && core->ProjectorWindow().IsVisible()) {
     const AdjustmentPair typed = TypedPair();
     app->TargetAdjustX = typed.x;
     app->TargetAdjustY = typed.y;

@@ -237,7 +237,7 @@ int RunApplication(const wchar_t* commandLine, int show) {
       ShowStartupMessage(kPathUnusable, missing);
     }
   } else {
-    const bool settingsRead = app.ReadIniFile();
+    const bool settingsRead = frame->CommandLinePart().ReadSettingsFile();
     if (settingsRead) {
       const CString userLanguage = UserLanguageToLoad(app.UserLanguage, app.language);
       if (!userLanguage.IsEmpty()) {
@@ -258,7 +258,6 @@ int RunApplication(const wchar_t* commandLine, int show) {
       RECT rect{CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT};
       if (!stored.systemChosen) rect = RECT{stored.left, stored.top, stored.right, stored.bottom};
       const bool maximized = app.WindowMaximized != 0;
-      frame->CommandLinePart().settingsWereRead = settingsRead;
       if (frame->CreateEx(nullptr, stored.systemChosen ? nullptr : &rect, WS_OVERLAPPEDWINDOW,
                           WS_EX_APPWINDOW | WS_EX_WINDOWEDGE)) {
         if (frame->CommandLinePart().Apply(nullptr, 1)) {
