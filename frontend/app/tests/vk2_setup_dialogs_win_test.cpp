@@ -187,6 +187,8 @@ TEST_F(Vk2SetupDialogs, TheRequestedUpgradeOfAOneHeadUnitProgramsItsOneImagerAnd
   ASSERT_TRUE(
       vk2drive::FillDataFolder({{L"velkora.ini", SetupIni("demonstration.wdf")}, {L"velkora.usf", kSetupUsers}}));
   const std::wstring install = vk2drive::MakeUnitInstall(L"upgradeonehead");
+  // A new unit: an earlier run's upgrade left this one's calibration reset in its memory file.
+  DeleteFileW((install + L"simunit.dat").c_str());
   // Firmware files made here (no firmware is shipped), as the install folder holds them.
   const std::string folder(install.begin(), install.end());
   ASSERT_TRUE(
