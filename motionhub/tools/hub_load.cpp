@@ -9,8 +9,9 @@
 //       server's CPU time, how late the sensor's samples left against their schedule (the
 //       machine's own scheduling noise, which no server causes) and the ratios of each run;
 //       with more than one run, the median of each ratio. Both servers do the same work: every
-//       sample to every consumer, none back to the sensor. With --check the exit status is 1
-//       unless every consumer received every sample in order from every server.
+//       sample to every consumer, none back to the sensor, what one read brought sent together.
+//       With --check the exit status is 1 unless every consumer received every sample in order
+//       from every server.
 //   hub_load serve hub|reference <port-file>
 //       serves on a free port of 127.0.0.1 (written to the file) until its input closes.
 #include "hub_agent.h"
@@ -162,11 +163,16 @@ void RunReference(hubnet::Socket listener, const std::atomic<bool>& stop) {
         if (line.compare(0, 6, "[\"gm\",") == 0) lines.push_back(line + "\r\n");
       }
     }
+    // The lines of this wait go out together, one send a consumer (as the hub sends what one read
+    // brought).
+    std::string plain, framed;
     for (const std::string& line : lines) {
-      const std::string frame = hubws::EncodeFrameHeader(hubws::kText, line.size()) + line;
-      for (RefClient& c : clients)
-        if (c.s != hubnet::kInvalidSocket && c.consumer) Queue(c, c.ws ? frame : line);
+      plain += line;
+      framed += hubws::EncodeFrameHeader(hubws::kText, line.size()) + line;
     }
+    if (!plain.empty())
+      for (RefClient& c : clients)
+        if (c.s != hubnet::kInvalidSocket && c.consumer) Queue(c, c.ws ? framed : plain);
     clients.erase(std::remove_if(clients.begin(), clients.end(),
                                  [](const RefClient& c) { return c.s == hubnet::kInvalidSocket; }),
                   clients.end());
