@@ -13,12 +13,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "platform/testing/dialog_harness.h"
 #include "platform/win/window_impl.h"
 #include "projector/win/projector_view_window.h"
 #include "projector/win/projector_window.h"
@@ -45,33 +45,21 @@ int Failed(const char* what) {
   return 1;
 }
 
-// Pixels of the window's shown frame near a colour (each channel within 40).
+// Pixels of the window's shown frame near a colour (each channel within 40); -1 when it has none.
 int CountNear(CProjectorViewWindow& window, int width, int height, COLORREF colour) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap == nullptr) return -1;
-  HDC memory = CreateCompatibleDC(nullptr);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  int count = -1;
-  if (window.CopyShownFrame(memory, width, height)) {
-    GdiFlush();
-    count = 0;
-    const auto* p = static_cast<const std::uint8_t*>(bits);
-    for (int i = 0; i < width * height; ++i, p += 4) {
-      if (std::abs(p[2] - GetRValue(colour)) <= 40 && std::abs(p[1] - GetGValue(colour)) <= 40 &&
-          std::abs(p[0] - GetBValue(colour)) <= 40)
-        ++count;
-    }
+  bool shown = false;
+  std::vector<unsigned> pixels;
+  if (!vk::testing::PaintedPixels(
+          width, height, [&](HDC memory) { shown = window.CopyShownFrame(memory, width, height); }, &pixels) ||
+      !shown)
+    return -1;
+  int count = 0;
+  for (const unsigned p : pixels) {
+    if (std::abs(static_cast<int>(p >> 16 & 0xFF) - GetRValue(colour)) <= 40 &&
+        std::abs(static_cast<int>(p >> 8 & 0xFF) - GetGValue(colour)) <= 40 &&
+        std::abs(static_cast<int>(p & 0xFF) - GetBValue(colour)) <= 40)
+      ++count;
   }
-  SelectObject(memory, old);
-  DeleteDC(memory);
-  DeleteObject(bitmap);
   return count;
 }
 
