@@ -91,15 +91,21 @@ await_server() {
 
 # The scripted shooter (build/win32/bin/vk2test/vk2_shooter.exe) at the running VK2: per target
 # the launch, the shot and the card's mark, then the card's line. With a folder it saves its
-# screenshots there, the 3D views' pictures put in by scripts/compose-views.py.
+# screenshots there, the 3D views' pictures put in by scripts/compose-views.py. What it saw wrong
+# fails the run once VK2 has ended. VK2_RUN_SHOOTER_PORT points it at another test server port
+# (one where no VK2 answers makes it fail: how the run's failure is tried).
+shooter_failed=
 shooter() {
   echo "The scripted shooter shoots the demonstration layout:"
   local run=("$top/scripts/in-win32-env.sh" wine "$top/build/win32/bin/vk2test/vk2_shooter.exe" --attach
-             "$server_port" "$control_port")
+             "${VK2_RUN_SHOOTER_PORT:-$server_port}" "$control_port")
   if [ -n "${1:-}" ]; then
     run=("$top/scripts/compose-views.py" "$1" "${run[@]}" "Z:$1")
   fi
-  "${run[@]}" || echo "run.sh: the scripted shooter saw something wrong" >&2
+  if ! "${run[@]}"; then
+    echo "run.sh: the scripted shooter saw something wrong" >&2
+    shooter_failed=1
+  fi
 }
 
 if [ -n "${DISPLAY:-}" ]; then
@@ -108,8 +114,14 @@ if [ -n "${DISPLAY:-}" ]; then
   (cd "$install" && exec "$top/scripts/in-win32-env.sh" wine VK2.exe "$@") &
   vk2_pid=$!
   await_server || true
-  listening "$server_port" && ask "$server_port" status '^S:.*\n-\n' >/dev/null && shooter
-  wait "$vk2_pid"
+  if listening "$server_port" && ask "$server_port" status '^S:.*\n-\n' >/dev/null; then
+    shooter
+  else
+    echo "run.sh: VK2's test server did not answer; the scripted shooter did not shoot" >&2
+    shooter_failed=1
+  fi
+  wait "$vk2_pid" || true
+  [ -z "$shooter_failed" ]
   exit
 fi
 
@@ -172,3 +184,7 @@ if listening "$server_port" || listening "$control_port"; then
 fi
 [ -s "$boxes" ] && { echo "Boxes VK2 showed:"; tr '\t' ' ' <"$boxes"; }
 echo "VK2 ended."
+if [ -n "$shooter_failed" ]; then
+  echo "run.sh: failed: the scripted shooter saw something wrong (above)" >&2
+  exit 1
+fi

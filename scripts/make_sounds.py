@@ -7,8 +7,23 @@ out: three falling notes), NextTarget.wav (the group is full: two rising notes) 
 content/sound/: shot(VKV4).wav, shot(VKV3).wav and shot1.wav to shot4.wav, reports of different
 weight and length. 16-bit mono PCM at 44100 Hz, the one format the engine plays.
 
-Also the coaching pages' spoken steps in content/Coaching/ (coach_watch.wav, coach_ready.wav),
-spoken by Debian's espeak-ng when it is installed.
+The cues the frame and the sessions play by name from the install folder's "Sound\\"
+(content/sound/): synthesised, release.wav (the countdown released the target: two bright notes),
+ding.wav (the unit heard the call: a bell), switch.wav (the second clay of a pair after a miss: a
+trap's latch), reload.wav (the arcade game's reload: a slide and a latch), duckhit.wav (a duck
+pond's hit, also its shot sound: a crack and a bell) and duckmiss.wav (a miss: a splash); spoken
+by Debian's espeak-ng (British English), Score.wav, Scores.wav, FinalScore.wav, FinalScores.wav,
+AndOut.wav, NextShooter.wav, SquadChange.wav, toofar.wav and pull.wav, and the numbers 0.wav to
+100.wav that scores are spoken with.
+
+The voice set "USFemale" (the default voice where the user's country is the USA): the file
+content/sound/voice.ini that lists it, and in content/sound/USFemale/ the same spoken cues and
+numbers in American English with a woman's voice, and RoundComplete.wav, NextTarget.wav and
+timedout.wav spoken. A sequence plays every part from the folder its first part was found in,
+so a set holds every part that may follow one of its files.
+
+Also the coaching pages' spoken steps in content/Coaching/ (coach_watch.wav, coach_ready.wav).
+Speech is made only when espeak-ng is installed; without it the files already shipped stay.
 
 Run from anywhere; it is deterministic (a fixed noise seed)."""
 import math
@@ -120,3 +135,104 @@ def notes_at(parts, rate):
 spoken("content/Coaching/coach_watch.wav", "Watch the target.", [(523, 0.12), (0, 0.03), (784, 0.18), (0, 0.15)])
 spoken("content/Coaching/coach_ready.wav", "Mount the gun, and look at your hold point.",
        [(392, 0.1), (0, 0.03), (659, 0.18), (0, 0.15)])
+
+
+# ---- the cues played by name (content/sound/)
+
+def decaying(parts, seconds, decay):
+    """A struck tone: partials (frequency in Hz, share) under one exponential decay."""
+    out = []
+    for i in range(int(seconds * RATE)):
+        t = i / RATE
+        attack = min(1.0, t / 0.002)
+        v = sum(share * math.sin(2 * math.pi * frequency * t) for frequency, share in parts)
+        out.append(0.6 * attack * math.exp(-t / decay) * v)
+    return out
+
+
+def burst(seconds, decay, smooth, seed, level=0.8):
+    """A click: noise, low-passed by smooth (1 keeps it white), under a fast decay."""
+    rng = random.Random(seed)
+    out, low = [], 0.0
+    for i in range(int(seconds * RATE)):
+        low += (rng.uniform(-1.0, 1.0) - low) * smooth
+        out.append(level * low * math.exp(-(i / RATE) / decay))
+    return out
+
+
+def sweep(start, end, seconds, decay):
+    """A falling or rising tone whose pitch glides from start to end Hz."""
+    out, phase = [], 0.0
+    n = int(seconds * RATE)
+    for i in range(n):
+        t = i / RATE
+        phase += 2 * math.pi * (start + (end - start) * i / n) / RATE
+        out.append(0.6 * min(1.0, t / 0.003) * math.exp(-t / decay) * math.sin(phase))
+    return out
+
+
+def mix(length, *tracks):
+    """Tracks (offset in seconds, samples) added into one of the given length, the end faded."""
+    out = [0.0] * int(length * RATE)
+    for offset, samples in tracks:
+        at = int(offset * RATE)
+        for i, v in enumerate(samples[:max(0, len(out) - at)]):
+            out[at + i] += v
+    fade = int(0.01 * RATE)
+    for k in range(min(fade, len(out))):
+        out[-1 - k] *= k / fade
+    return out
+
+
+write("content/sound/release.wav", notes([(1175, 0.1), (0, 0.03), (1568, 0.16)]))
+write("content/sound/ding.wav", decaying([(1318, 1.0), (3637, 0.35), (7117, 0.12)], 0.9, 0.28))
+write("content/sound/switch.wav", mix(0.2, (0, burst(0.05, 0.006, 0.5, 51)), (0.004, decaying([(190, 1.0)], 0.12, 0.03)),
+                                      (0.07, burst(0.04, 0.004, 0.7, 52, 0.5))))
+write("content/sound/reload.wav", mix(0.45, (0, burst(0.16, 0.08, 0.15, 61, 0.35)), (0.2, burst(0.04, 0.005, 0.6, 62)),
+                                      (0.21, decaying([(640, 1.0), (1510, 0.4)], 0.1, 0.02)),
+                                      (0.3, burst(0.05, 0.006, 0.5, 63))))
+write("content/sound/duckhit.wav", mix(0.6, (0, burst(0.08, 0.01, 0.8, 71)),
+                                       (0.01, decaying([(1760, 1.0), (4400, 0.25)], 0.55, 0.15))))
+write("content/sound/duckmiss.wav", mix(0.5, (0, sweep(420, 110, 0.25, 0.09)), (0.02, burst(0.45, 0.12, 0.08, 81, 0.5))))
+
+NUMBERS = range(0, 101)
+
+
+def speak(text, voice):
+    """text spoken by espeak-ng as 44100 Hz samples (it speaks at 22050 Hz: each sample is followed
+    by the mean of it and the next), the silence before and after cut to 20 ms."""
+    voiced = subprocess.run(["espeak-ng", "-v", voice, "-s", "165", "--stdout", text], check=True,
+                            capture_output=True).stdout
+    rate = struct.unpack("<I", voiced[24:28])[0]
+    raw = [v / 32768.0 for (v,) in struct.iter_unpack("<h", voiced[44:44 + (len(voiced) - 44) // 2 * 2])]
+    loud = [i for i, v in enumerate(raw) if abs(v) > 0.01]
+    keep = int(0.02 * rate)
+    raw = raw[max(0, loud[0] - keep):loud[-1] + keep] if loud else raw
+    if rate == RATE:
+        return raw
+    assert rate * 2 == RATE, rate
+    out = []
+    for i, v in enumerate(raw):
+        out.append(v)
+        out.append((v + raw[i + 1]) / 2 if i + 1 < len(raw) else v / 2)
+    return out
+
+
+def spoken_set(folder, voice, phrases):
+    if shutil.which("espeak-ng") is None:
+        print(f"espeak-ng is not installed: the spoken cues in {folder} kept")
+        return
+    for name, text in phrases:
+        write(f"{folder}/{name}.wav", speak(text, voice))
+    for n in NUMBERS:
+        write(f"{folder}/{n}.wav", speak(str(n), voice))
+
+
+CUES = [("Score", "Score"), ("Scores", "Scores"), ("FinalScore", "Final score"), ("FinalScores", "Final scores"),
+        ("AndOut", "and out"), ("NextShooter", "Next shooter"), ("SquadChange", "Squad, change positions"),
+        ("toofar", "Too far"), ("pull", "Pull!")]
+spoken_set("content/sound", "en-gb", CUES)
+spoken_set("content/sound/USFemale", "en-us+f3",
+           CUES + [("RoundComplete", "Round complete"), ("NextTarget", "Next target"), ("timedout", "Time out")])
+with open(os.path.join(TOP, "content/sound/voice.ini"), "w", newline="\r\n") as f:
+    f.write("[Voices]\nUSFemale=\n\n[USFemale]\nDescription=American English, a woman's voice\nDirectory=USFemale\n")

@@ -5,6 +5,10 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
 need=()
+# dpkg does not sync each unpacked file to the disk before putting it in place: on a virtual
+# machine's disk that wait was a tenth of an install's time. A machine that stops during the
+# install has its packages installed again.
+apt_install() { apt-get -o DPkg::Lock::Timeout=900 -o Dpkg::Options::=--force-unsafe-io install -y -q "$@"; }
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 # The MinGW compilers by name (posix threads; the 64-bit one builds two small helper programs of
 # the installers): the mingw-w64 package would bring both thread models of both.
@@ -31,7 +35,7 @@ if [ ${#need[@]} -gt 0 ]; then
   fi
   export DEBIAN_FRONTEND=noninteractive
   apt-get -o DPkg::Lock::Timeout=900 update -q
-  apt-get -o DPkg::Lock::Timeout=900 install -y -q "${need[@]}"
+  apt_install "${need[@]}"
 fi
 
 # Wine's 32-bit side is a Linux i386 program, and some virtual machines' kernels refuse those.
@@ -69,7 +73,7 @@ Pin-Priority: -1
 PINS
   export DEBIAN_FRONTEND=noninteractive
   apt-get -o DPkg::Lock::Timeout=900 update -q
-  apt-get -o DPkg::Lock::Timeout=900 install -y -q "qemu-user/$codename-backports"
+  apt_install "qemu-user/$codename-backports"
   "$top/scripts/in-win32-env.sh" /usr/lib/wine/wine --version >/dev/null
 fi
 

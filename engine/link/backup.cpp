@@ -185,6 +185,8 @@ uint16_t SimSaveMemory(engine::EngineState& state, SimLink& link, SimBackupReque
   }
   if (request->path == nullptr || request->path[0] == 0) return kCantCreateCalibrationFile;
   const std::string path = BackupPath(state, request->path);
+  // A file that cannot be made fails the save before the unit is read for seconds.
+  if (const uint16_t e = platform.CheckFileCanBeCreated(path.c_str())) return e;
   const bool wasBootloader = link.bootloader();
 
   std::vector<uint8_t> file(kBackupHeaderSize, 0);
@@ -274,7 +276,6 @@ uint16_t SimSaveMemory(engine::EngineState& state, SimLink& link, SimBackupReque
     const std::vector<uint8_t> sealed = SealBackup(key, std::move(file), iv);
     // Written beside the old file and put in its place only when whole.
     result = platform.WriteWholeFile(path.c_str(), sealed.data(), sealed.size());
-    if (result == kCantCreateCalibrationFile) result = kCantWriteCalibrationFile;
     if (result == 0 && automatic && !platform.AddBackupValue(platform.LocalTimeStamp().c_str(), path.c_str()))
       result = kFailedToAccessRegistry;
   } else if (result == 0) {

@@ -33,8 +33,23 @@ uint16_t LinkPlatform::ReadWholeFile(const char* path, uint32_t limit, std::vect
   return error;
 }
 
+namespace {
+
+std::string TemporaryBeside(const char* path) { return std::string(path) + ".vktmp"; }
+
+}  // namespace
+
+uint16_t LinkPlatform::CheckFileCanBeCreated(const char* path) {
+  const std::string temporary = TemporaryBeside(path);
+  std::FILE* f = std::fopen(temporary.c_str(), "wb");
+  if (f == nullptr) return kCantCreateCalibrationFile;
+  std::fclose(f);
+  RemoveFile(temporary.c_str());
+  return 0;
+}
+
 uint16_t LinkPlatform::WriteWholeFile(const char* path, const uint8_t* data, size_t length) {
-  const std::string temporary = std::string(path) + ".vktmp";
+  const std::string temporary = TemporaryBeside(path);
   std::FILE* f = std::fopen(temporary.c_str(), "wb");
   if (f == nullptr) return kCantCreateCalibrationFile;
   bool written = length == 0 || std::fwrite(data, 1, length, f) == length;

@@ -64,6 +64,9 @@ class LinkPlatform {
   // complete, so an older file of the name survives a failure. 0, kCantCreateCalibrationFile or
   // kCantWriteCalibrationFile.
   virtual uint16_t WriteWholeFile(const char* path, const uint8_t* data, size_t length);
+  // Whether WriteWholeFile can make its file for path now (the temporary is made and removed):
+  // 0 or kCantCreateCalibrationFile.
+  virtual uint16_t CheckFileCanBeCreated(const char* path);
   // Puts from in the place of to, replacing it.
   virtual bool ReplaceFile(const char* from, const char* to);
   virtual void RemoveFile(const char* path);

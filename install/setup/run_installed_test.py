@@ -5,6 +5,11 @@ nothing ran in before, then VK2 started from the folder the installer made, on t
 shot by the scripted shooter, and its score card saved as a PDF for a shooter named with letters
 outside Latin-1. The PDF must hold the name as text in an embedded subset of the shipped font.
 
+Before VK2 runs, every sound the front-end plays by name (each "<name>.wav" its sources name, and
+the spoken numbers) is found in the installed folder as VK2 finds it: VK2's engine binding with the
+installed VKGraph.dll (bin/installed_sounds.exe) must get the engine's answer 0 for each, without a
+voice set and with each set "Sound\\voice.ini" lists, whose own files must be found in its folder.
+
     run_installed_test.py <source folder> <the build's bin folder>
 
 The prefix is a copy of the prefix "fresh" (scripts/wineenv.sh keeps it when it makes the project's
@@ -12,8 +17,10 @@ prefix; made here once when missing) and has an X display of its own. VK2 starts
 hub from its folder, on the hub's fixed ports: the whole run holds the hub ports' machine-wide
 lock. Each step's time is printed.
 """
+import configparser
 import fcntl
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -30,8 +37,11 @@ INSTALLED = ["VK2.exe", "Textor32.dll", "VKGraph.dll", "Trajex.dll", "VKMotion.e
              "caldefaultsnew.txt", "Messages/vkeng.cmf", "vksound.wav", "shot.wav", "Fonts/DejaVuSans.ttf",
              "Fonts/LICENSE.txt", "Layouts4/demonstration.wdf", "Layouts4/trap-starter.wdf",
              "Layouts4/testplate.wdf", "VKManual/ENG/guide.html", "Images/firmware.png"]
-# Never shipped: the unit's firmware, and the emulated unit's stand-ins.
-NOT_INSTALLED = ["QentraV4.hex", "ImagerPAS106V4.hex", "FTD2xx.DLL", "simunit"]
+# Never shipped: the unit's firmware, the emulated unit's stand-ins, the repository's own files.
+NOT_INSTALLED = ["QentraV4.hex", "ImagerPAS106V4.hex", "FTD2xx.DLL", "simunit", "Scenes/.gitattributes"]
+
+# The spoken numbers shipped ("%d.wav"): scores above them are not spoken.
+SPOKEN_NUMBERS = range(0, 101)
 
 faults = []
 steps = []
@@ -102,6 +112,66 @@ def check_installed(folder):
             faults.append("%s was installed" % name)
 
 
+def played_names(top):
+    """Each "<name>.wav" the front-end's sources (not their tests) name, and the spoken numbers."""
+    names = set()
+    for root, dirs, files in os.walk(os.path.join(top, "frontend")):
+        dirs[:] = [d for d in dirs if d != "tests"]
+        for name in files:
+            if name.endswith((".cpp", ".h")):
+                with open(os.path.join(root, name), encoding="utf-8", errors="replace") as f:
+                    names.update(re.findall(r'L"([A-Za-z0-9_()]+\.wav)"', f.read()))
+    return sorted(names) + ["%d.wav" % n for n in SPOKEN_NUMBERS]
+
+
+def voice_sets(folder):
+    """(name, directory) of each voice set "Sound\\voice.ini" lists."""
+    ini = configparser.ConfigParser(interpolation=None, allow_no_value=True)
+    ini.optionxform = str
+    path = os.path.join(folder, "sound", "voice.ini")
+    if not os.path.isfile(path):
+        faults.append("no Sound\\voice.ini was installed")
+        return []
+    ini.read(path)
+    sets = [(name, ini.get(name, "Directory", fallback="")) for name in ini["Voices"]] if "Voices" in ini else []
+    if not sets:
+        faults.append("Sound\\voice.ini lists no voice set")
+    return sets
+
+
+def check_sounds(top, bin_dir, folder, env, wine_run):
+    """Each name played through VK2's binding and the installed engine: the engine's answer 0, from
+    the folder VK2 looks in (Sound\\, or the voice set's for a file the set holds)."""
+    # "vksound.wav" is only checked for at VK2's start, never played.
+    names = [n for n in played_names(top) if n != "vksound.wav"]
+    # The one the front-end plays by its path in the install folder itself (the shot sound).
+    in_folder = {"shot.wav"}
+    arguments = [INSTALL + "\\" + n if n in in_folder else n for n in names]
+    for voice, directory in [("-", "")] + voice_sets(folder):
+        started = time.monotonic()
+        run = subprocess.run([wine_run, os.path.join(bin_dir, "installed_sounds.exe"), INSTALL, voice] + arguments,
+                             env=env, capture_output=True, text=True, timeout=600)
+        step("the %d sounds played by name found (voice %s)" % (len(names), voice), started)
+        answers = {}
+        for line in run.stdout.splitlines():
+            fields = line.split("\t")
+            if len(fields) == 3:
+                answers[fields[2].rsplit("\\", 1)[-1]] = (fields[0], fields[1])
+        if run.returncode != 0:
+            faults.append("installed_sounds.exe ended with %d: %s" % (run.returncode, run.stdout + run.stderr))
+            continue
+        own = os.path.join(folder, "sound", directory)
+        for name in names:
+            answer, looked = answers.get(name, ("none", ""))
+            want = "" if name in in_folder else \
+                "Sound\\" + (directory + "\\" if directory and os.path.isfile(os.path.join(own, name)) else "")
+            if answer != "0" or looked.lower() != want.lower():
+                faults.append("%s (voice %s): the engine answered %s for it in %r, not 0 in %r" %
+                              (name, voice, answer, looked, want))
+        print("%d sounds played by name found (voice %s), %d of them in the set's own folder" %
+              (len(names), voice, sum(1 for n in names if directory and os.path.isfile(os.path.join(own, n)))))
+
+
 def check_pdf(pdf):
     """The name as text (pdftotext), set in an embedded subset of DejaVu Sans with its Unicode map
     (pdffonts), in a file qpdf finds sound."""
@@ -150,6 +220,7 @@ def main():
         check_installed(folder)
         if faults:
             return 1
+        check_sounds(top, bin_dir, folder, env, wine_run)
         # The emulated unit's driver library where the unit's driver package puts it.
         shutil.copy(os.path.join(bin_dir, "simunit", "FTD2xx.DLL"),
                     os.path.join(prefix, "drive_c", "windows", "syswow64", "FTD2xx.DLL"))

@@ -17,8 +17,13 @@ for f in VK2.exe Textor32.dll VKGraph.dll Trajex.dll VKMotion.exe Quillset.exe U
          Coaching/bh.dcs arcade.men; do
   [ -f "$target/$f" ] || { echo "setup test: $f was not installed" >&2; status=1; }
 done
-# The content arrives whole.
-diff -r "$content/Scenes" "$target/Scenes" >/dev/null || { echo "setup test: Scenes differ" >&2; status=1; }
+# The content arrives whole (the sounds with their voice set), less the repository's own files.
+for d in Scenes sound; do
+  diff -r -x .gitattributes "$content/$d" "$target/$d" >/dev/null || { echo "setup test: $d differs" >&2; status=1; }
+done
+if find "$target" -name '.git*' | grep -q .; then
+  echo "setup test: the repository's own files were installed" >&2; status=1
+fi
 # Nothing of the tests or the stand-ins.
 if find "$target" \( -iname '*_tests.exe' -o -iname 'zebnsis_*' -o -iname 'FTD2xx.dll' -o -iname '*standin*' \
      -o -iname 'simunit' -o -iname 'SimDemo.exe' \) | grep -q .; then

@@ -2,11 +2,16 @@
 // consumers (half over TCP, half over WebSocket), against the hub and against a minimal
 // broadcast server written over the same socket layer.
 //
-//   hub_load measure [--seconds S] [--clients N] [--rate R] [--check]
-//       starts itself twice as a server (the hub, then the reference), drives each for S seconds
-//       and prints relay latency (median, 99th percentile, maximum), the server's CPU time and
-//       the ratios. With --check the exit status is 1 unless every consumer received every
-//       sample in order from both servers.
+//   hub_load measure [--seconds S] [--clients N] [--rate R] [--runs K] [--check]
+//       starts itself as a server K times each (the hub and the reference, in turn: the first of
+//       each run alternates, so that a drift of the machine's load falls on both alike), drives
+//       each for S seconds and prints relay latency (median, 99th percentile, maximum), the
+//       server's CPU time, how late the sensor's samples left against their schedule (the
+//       machine's own scheduling noise, which no server causes) and the ratios of each run;
+//       with more than one run, the median of each ratio. Both servers do the same work: every
+//       sample to every consumer, none back to the sensor, what one read brought sent together.
+//       With --check the exit status is 1 unless every consumer received every sample in order
+//       from every server.
 //   hub_load serve hub|reference <port-file>
 //       serves on a free port of 127.0.0.1 (written to the file) until its input closes.
 #include "hub_agent.h"
@@ -40,25 +45,51 @@ int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
-// ---- the reference: accept, upgrade WebSocket clients, and copy every "gm" line to everyone
+// ---- the reference: accept, upgrade WebSocket clients, and copy every "gm" line to the consumers
 
 struct RefClient {
   hubnet::Socket s = hubnet::kInvalidSocket;
   bool ws = false;
-  bool head = true;  // still deciding: a "GET" starts a WebSocket handshake
+  bool head = true;       // still deciding: a "GET" starts a WebSocket handshake
+  bool consumer = false;  // asked for the samples with a "filter": the sensor never does
   std::string in;
+  std::string out;  // what the socket did not take yet, sent when it can take more
   hubws::CWebSocketDecoder decoder;
 };
 
-void SendAll(hubnet::Socket s, const std::string& bytes) {
+// As much as a consumer may leave unread before it is dropped (the hub drops such a peer too).
+constexpr size_t kMaxUnsent = 4u << 20;
+
+void CloseClient(RefClient& c) {
+  hubnet::Close(c.s);
+  c.s = hubnet::kInvalidSocket;
+  c.out.clear();
+}
+
+// Sends what the socket takes now; the rest waits behind whatever already waits, for the socket to
+// be writable again (as the hub queues a connection's output): a full buffer never stalls the loop.
+void Flush(RefClient& c) {
   size_t sent = 0;
-  while (sent < bytes.size()) {
-    int n = hubnet::Send(s, bytes.data() + sent, static_cast<int>(bytes.size() - sent));
-    if (n == hubnet::kWouldBlock) continue;
-    if (n <= 0) return;
+  while (sent < c.out.size()) {
+    const int n = hubnet::Send(c.s, c.out.data() + sent, static_cast<int>(c.out.size() - sent));
+    if (n == hubnet::kWouldBlock) break;
+    if (n <= 0) {
+      CloseClient(c);
+      return;
+    }
     sent += static_cast<size_t>(n);
   }
+  c.out.erase(0, sent);
 }
+
+void Queue(RefClient& c, const std::string& bytes) {
+  const bool idle = c.out.empty();
+  c.out += bytes;
+  if (idle) Flush(c);
+  if (c.out.size() > kMaxUnsent) CloseClient(c);
+}
+
+bool IsFilter(const std::string& text) { return text.compare(0, 9, "[\"filter\"") == 0; }
 
 void RunReference(hubnet::Socket listener, const std::atomic<bool>& stop) {
   std::vector<RefClient> clients;
@@ -69,6 +100,7 @@ void RunReference(hubnet::Socket listener, const std::atomic<bool>& stop) {
     for (size_t i = 0; i < clients.size(); ++i) {
       items[i + 1].socket = clients[i].s;
       items[i + 1].wantRead = true;
+      items[i + 1].wantWrite = !clients[i].out.empty();
     }
     if (hubnet::Poll(items.data(), static_cast<int>(items.size()), 100) <= 0) continue;
     if (items[0].readable) {
@@ -82,15 +114,13 @@ void RunReference(hubnet::Socket listener, const std::atomic<bool>& stop) {
     }
     std::vector<std::string> lines;
     for (size_t i = 0; i + 1 < items.size(); ++i) {  // the clients of this wait
-      if (!items[i + 1].readable && !items[i + 1].failed) continue;
       RefClient& c = clients[i];
+      if (items[i + 1].writable && c.s != hubnet::kInvalidSocket) Flush(c);
+      if ((!items[i + 1].readable && !items[i + 1].failed) || c.s == hubnet::kInvalidSocket) continue;
       char buf[4096];
       int n = hubnet::Recv(c.s, buf, sizeof buf);
       if (n <= 0) {
-        if (n != hubnet::kWouldBlock) {
-          hubnet::Close(c.s);
-          c.s = hubnet::kInvalidSocket;
-        }
+        if (n != hubnet::kWouldBlock) CloseClient(c);
         continue;
       }
       c.in.append(buf, static_cast<size_t>(n));
@@ -100,24 +130,30 @@ void RunReference(hubnet::Socket listener, const std::atomic<bool>& stop) {
         } else if (size_t end = c.in.find("\r\n\r\n"); end != std::string::npos) {
           size_t k = c.in.find("Sec-WebSocket-Key: ");
           std::string key = c.in.substr(k + 19, c.in.find("\r\n", k) - k - 19);
-          SendAll(c.s,
-                  "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: "
-                  "Upgrade\r\nSec-WebSocket-Accept: " +
-                      hubws::AcceptKey(key) + "\r\n\r\n");
+          Queue(c,
+                "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: "
+                "Upgrade\r\nSec-WebSocket-Accept: " +
+                    hubws::AcceptKey(key) + "\r\n\r\n");
           c.in.erase(0, end + 4);
           c.ws = true;
           c.head = false;
         }
       }
       if (c.head) continue;
-      if (c.ws) {  // consumers' frames ("filter") are read and ignored
+      if (c.ws) {  // a consumer's frames: its "filter"
         while (!c.in.empty()) {
           size_t used = 0;
           const auto result = c.decoder.Feed(c.in.data(), c.in.size(), &used);
           c.in.erase(0, used);
           if (result != hubws::CWebSocketDecoder::kFrameComplete) break;
+          if (IsFilter(c.decoder.Frame().payload)) c.consumer = true;
           c.decoder.Next();
         }
+        continue;
+      }
+      if (c.consumer || IsFilter(c.in)) {  // a TCP consumer's "filter" (no line end): nothing more to read
+        c.consumer = true;
+        c.in.clear();
         continue;
       }
       size_t lf;
@@ -127,11 +163,16 @@ void RunReference(hubnet::Socket listener, const std::atomic<bool>& stop) {
         if (line.compare(0, 6, "[\"gm\",") == 0) lines.push_back(line + "\r\n");
       }
     }
+    // The lines of this wait go out together, one send a consumer (as the hub sends what one read
+    // brought).
+    std::string plain, framed;
     for (const std::string& line : lines) {
-      const std::string frame = hubws::EncodeFrameHeader(hubws::kText, line.size()) + line;
-      for (RefClient& c : clients)
-        if (c.s != hubnet::kInvalidSocket && !c.head) SendAll(c.s, c.ws ? frame : line);
+      plain += line;
+      framed += hubws::EncodeFrameHeader(hubws::kText, line.size()) + line;
     }
+    if (!plain.empty())
+      for (RefClient& c : clients)
+        if (c.s != hubnet::kInvalidSocket && c.consumer) Queue(c, c.ws ? framed : plain);
     clients.erase(std::remove_if(clients.begin(), clients.end(),
                                  [](const RefClient& c) { return c.s == hubnet::kInvalidSocket; }),
                   clients.end());
@@ -262,6 +303,7 @@ long CpuTicks(pid_t pid) {
 struct Result {
   double median = 0, p99 = 0, max = 0;  // ms
   double cpuPercent = 0;
+  double lateP99 = 0;  // ms: how late the sensor's samples left against their schedule
   int64_t expected = 0, received = 0, outOfOrder = 0;
   bool complete = false;
 };
@@ -321,9 +363,13 @@ Result Measure(const std::string& self, const std::string& kind, int seconds, in
   std::atomic<bool> sending{true};
   const long ticksBefore = CpuTicks(pid);
   const auto start = Clock::now();
+  std::vector<int64_t> late;
+  late.reserve(static_cast<size_t>(total));
   std::thread feeder([&] {
     for (int64_t i = 0; i < total && sensor != hubnet::kInvalidSocket; ++i) {
-      std::this_thread::sleep_until(start + std::chrono::nanoseconds(i * 1000000000LL / rate));
+      const auto due = start + std::chrono::nanoseconds(i * 1000000000LL / rate);
+      std::this_thread::sleep_until(due);
+      late.push_back(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - due).count());
       char sample[256];
       std::snprintf(sample, sizeof sample,
                     "[\"gm\",{\"m\":1,\"seq\":%lld,\"t\":%lld,\"q\":{\"w\":0,\"x\":0,\"y\":0,\"z\":0},\"acc\":{\"x\":0."
@@ -376,6 +422,8 @@ Result Measure(const std::string& self, const std::string& kind, int seconds, in
   }
   hubnet::Close(sensor);
   std::sort(all.begin(), all.end());
+  std::sort(late.begin(), late.end());
+  if (!late.empty()) r.lateP99 = static_cast<double>(late[std::min(late.size() - 1, late.size() * 99 / 100)]) / 1e6;
   if (!all.empty()) {
     r.median = static_cast<double>(all[all.size() / 2]) / 1e6;
     r.p99 = static_cast<double>(all[std::min(all.size() - 1, all.size() * 99 / 100)]) / 1e6;
@@ -397,9 +445,14 @@ Result Measure(const std::string& self, const std::string& kind, int seconds, in
 void Print(const char* name, const Result& r) {
   std::printf(
       "%-10s received %lld of %lld (out of order %lld)  latency median %.3f ms  p99 %.3f ms  max %.3f ms  server CPU "
-      "%.1f %%\n",
+      "%.1f %%  samples sent late p99 %.3f ms\n",
       name, static_cast<long long>(r.received), static_cast<long long>(r.expected),
-      static_cast<long long>(r.outOfOrder), r.median, r.p99, r.max, r.cpuPercent);
+      static_cast<long long>(r.outOfOrder), r.median, r.p99, r.max, r.cpuPercent, r.lateP99);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 == 1 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
 // A whole number given on the command line; -1 for anything else, which the caller refuses.
@@ -415,7 +468,7 @@ int Count(const char* text) {
 int main(int argc, char** argv) {
   hubnet::Startup();
   if (argc >= 4 && std::strcmp(argv[1], "serve") == 0) return Serve(argv[2], argv[3]);
-  int seconds = 20, clients = 60, rate = 1000;
+  int seconds = 20, clients = 60, rate = 1000, runs = 1;
   bool checkAll = false;
   for (int i = 2; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc)
@@ -424,26 +477,45 @@ int main(int argc, char** argv) {
       clients = Count(argv[++i]);
     else if (!std::strcmp(argv[i], "--rate") && i + 1 < argc)
       rate = Count(argv[++i]);
+    else if (!std::strcmp(argv[i], "--runs") && i + 1 < argc)
+      runs = Count(argv[++i]);
     else if (!std::strcmp(argv[i], "--check"))
       checkAll = true;
   }
-  if (argc < 2 || std::strcmp(argv[1], "measure") != 0 || seconds <= 0 || clients <= 0 || rate <= 0) {
-    std::fprintf(stderr, "usage: hub_load measure [--seconds S] [--clients N] [--rate R] [--check]\n");
+  if (argc < 2 || std::strcmp(argv[1], "measure") != 0 || seconds <= 0 || clients <= 0 || rate <= 0 || runs <= 0) {
+    std::fprintf(stderr, "usage: hub_load measure [--seconds S] [--clients N] [--rate R] [--runs K] [--check]\n");
     return 2;
   }
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return 2;
   self[n] = 0;
-  std::printf("%d consumers (half TCP, half WebSocket), one sensor at %d samples/s for %d s\n", clients, rate, seconds);
-  Result hub = Measure(self, "hub", seconds, clients, rate);
-  Print("hub", hub);
-  Result ref = Measure(self, "reference", seconds, clients, rate);
-  Print("reference", ref);
-  if (ref.median > 0 && ref.p99 > 0 && ref.cpuPercent > 0)
-    std::printf("ratio hub/reference: latency median %.2f, p99 %.2f, CPU %.2f\n", hub.median / ref.median,
-                hub.p99 / ref.p99, hub.cpuPercent / ref.cpuPercent);
-  if (checkAll && (!hub.complete || !ref.complete)) {
+  std::printf("%d consumers (half TCP, half WebSocket), one sensor at %d samples/s for %d s, %d run(s)\n", clients,
+              rate, seconds, runs);
+  bool complete = true;
+  std::vector<double> medians, p99s, cpus;
+  for (int run = 1; run <= runs; ++run) {
+    Result hub, ref;
+    // Alternating which server goes first: a change of the machine's load meets both in turn.
+    for (int k = 0; k < 2; ++k) {
+      const bool hubNow = (run % 2 == 1) == (k == 0);
+      Result& r = hubNow ? hub : ref;
+      r = Measure(self, hubNow ? "hub" : "reference", seconds, clients, rate);
+      Print(hubNow ? "hub" : "reference", r);
+    }
+    complete = complete && hub.complete && ref.complete;
+    if (ref.median > 0 && ref.p99 > 0 && ref.cpuPercent > 0) {
+      medians.push_back(hub.median / ref.median);
+      p99s.push_back(hub.p99 / ref.p99);
+      cpus.push_back(hub.cpuPercent / ref.cpuPercent);
+      std::printf("run %d ratio hub/reference: latency median %.2f, p99 %.2f, CPU %.2f\n", run, medians.back(),
+                  p99s.back(), cpus.back());
+    }
+  }
+  if (runs > 1 && !medians.empty())
+    std::printf("median of %zu runs' ratios hub/reference: latency median %.2f, p99 %.2f, CPU %.2f\n", medians.size(),
+                Median(medians), Median(p99s), Median(cpus));
+  if (checkAll && !complete) {
     std::printf("FAILED: not every consumer received every sample in order\n");
     return 1;
   }

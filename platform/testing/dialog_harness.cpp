@@ -184,15 +184,12 @@ void PrintInto(HDC target, HWND window, POINT at) {
 
 }  // namespace
 
-bool SavePrintedScreenshot(HWND window, const std::string& path, std::vector<unsigned>* pixels, int* width) {
-  RECT client{};
-  if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return false;
-  const int w = client.right, h = client.bottom;
+bool PaintedPixels(int width, int height, const std::function<void(HDC)>& paint, std::vector<unsigned>* pixels) {
   HDC mem = CreateCompatibleDC(nullptr);
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;  // top row first
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;  // top row first
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
@@ -201,19 +198,35 @@ bool SavePrintedScreenshot(HWND window, const std::string& path, std::vector<uns
   bool ok = false;
   if (bmp && bits) {
     HGDIOBJ old = SelectObject(mem, bmp);
-    PatBlt(mem, 0, 0, w, h, WHITENESS);
-    PrintInto(mem, window, POINT{0, 0});
+    PatBlt(mem, 0, 0, width, height, WHITENESS);
+    paint(mem);
     GdiFlush();
     SelectObject(mem, old);
     const auto* p = static_cast<const unsigned*>(bits);
-    std::vector<unsigned> rgb(p, p + static_cast<size_t>(w) * h);
-    for (unsigned& c : rgb) c &= 0xFFFFFF;
-    ok = WritePng(path, w, h, rgb.data());
-    if (pixels) *pixels = std::move(rgb);
-    if (width) *width = w;
-    DeleteObject(bmp);
+    pixels->assign(p, p + static_cast<size_t>(width) * height);
+    for (unsigned& c : *pixels) c &= 0xFFFFFF;
+    ok = true;
   }
+  if (bmp) DeleteObject(bmp);
   DeleteDC(mem);
+  return ok;
+}
+
+bool SavePrintedScreenshot(HWND window, const std::string& path, std::vector<unsigned>* pixels, int* width) {
+  RECT client{};
+  if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) return false;
+  const int w = client.right, h = client.bottom;
+  std::vector<unsigned> rgb;
+  if (!PaintedPixels(
+          w, h,
+          [&](HDC mem) {
+            PrintInto(mem, window, POINT{0, 0});
+          },
+          &rgb))
+    return false;
+  const bool ok = WritePng(path, w, h, rgb.data());
+  if (pixels) *pixels = std::move(rgb);
+  if (width) *width = w;
   return ok;
 }
 

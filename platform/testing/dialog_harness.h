@@ -13,6 +13,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ bool SaveScreenshot(HWND window, const std::string& path);
 // paint for WM_PRINTCLIENT (an OpenGL view) stays as its parent left it.
 bool SavePrintedScreenshot(HWND window, const std::string& path, std::vector<unsigned>* pixels = nullptr,
                            int* width = nullptr);
+// Pixels (0x00RRGGBB, rows top first) of a width x height picture that `paint` draws into a memory
+// device (white before it); false when the memory picture could not be made.
+bool PaintedPixels(int width, int height, const std::function<void(HDC)>& paint, std::vector<unsigned>* pixels);
 // The colour at (x, y) of the window's client area as 0xRRGGBB.
 unsigned PixelRgb(HWND window, int x, int y);
 // The visible windows of a class among the window's descendants, with their client areas on the

@@ -292,6 +292,24 @@ TEST_F(BackupTest, ASaveThatFailsLeavesTheOlderFileAsItWas) {
   EXPECT_EQ(Read(name_ + ".VKM"), older);
 }
 
+TEST_F(BackupTest, AFileThatCannotBeMadeOrWrittenHasItsOwnError) {
+  ASSERT_EQ(Open(), 0);
+  // A folder that does not exist takes no file: refused before the unit is asked for anything.
+  const std::string nowhere = (dir_ / "no such folder" / "unit").string();
+  Do("log clear");
+  SimBackupRequest r = Request(0x02);
+  r.path = nowhere.c_str();
+  EXPECT_EQ(SimSaveMemory(engine, link, &r, nullptr, 0), kCantCreateCalibrationFile);
+  EXPECT_TRUE(Received().empty()) << "the unit was read for a file that could never be made";
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "no such folder"));
+  // A folder in the file's place: made and written beside it, but it cannot take its place.
+  std::filesystem::create_directories(dir_ / "unit.VKM" / "inside");
+  r = Request(0x02);
+  EXPECT_EQ(SimSaveMemory(engine, link, &r, nullptr, 0), kCantWriteCalibrationFile);
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "unit.VKM"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "unit.VKM.vktmp")) << "the temporary is removed";
+}
+
 TEST_F(BackupTest, RequestChecks) {
   // A link never opened: the file's name comes from the engine's folder rules all the same.
   SimBackupRequest none = Request(0);

@@ -5,12 +5,20 @@
 // (LaunchTarget, on a fake engine) and the animation loop's achieved updates a second with two
 // clays. Run by scripts/bench.sh under Wine. Every step's answer is checked: one that failed
 // (nothing drawn, a flight not sampled) ends the program with status 1 and its figures unprinted.
+// Each full frame must have been composed whole (the view's paint callback after it), and the
+// frame the window then shows must hold both clays' colour and the texts' white.
+//   projector_frame_bench.exe [--check]   --check: a tenth of the runs, once, as ./test.sh runs
+//                                         it, its window beyond the screen's right edge (the
+//                                         display's other programs' windows stay uncovered)
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "platform/testing/dialog_harness.h"
 #include "platform/win/window_impl.h"
 #include "projector/win/projector_view_window.h"
 #include "projector/win/projector_window.h"
@@ -37,6 +45,26 @@ int Failed(const char* what) {
   return 1;
 }
 
+// Pixels of the window's shown frame near a colour (each channel within 40); -1 when it has none.
+int CountNear(CProjectorViewWindow& window, int width, int height, COLORREF colour) {
+  bool shown = false;
+  std::vector<unsigned> pixels;
+  if (!vk::testing::PaintedPixels(
+          width, height, [&](HDC memory) { shown = window.CopyShownFrame(memory, width, height); }, &pixels) ||
+      !shown)
+    return -1;
+  int count = 0;
+  for (const unsigned p : pixels) {
+    if (std::abs(static_cast<int>(p >> 16 & 0xFF) - GetRValue(colour)) <= 40 &&
+        std::abs(static_cast<int>(p >> 8 & 0xFF) - GetGValue(colour)) <= 40 &&
+        std::abs(static_cast<int>(p & 0xFF) - GetBValue(colour)) <= 40)
+      ++count;
+  }
+  return count;
+}
+
+void CountFrame(CProjectorViewWindow*, HDC, void* user) { ++*static_cast<int*>(user); }
+
 void Report(const char* what, std::vector<double> times) {
   std::sort(times.begin(), times.end());
   const double median = times[times.size() / 2];
@@ -46,8 +74,9 @@ void Report(const char* what, std::vector<double> times) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace vk::testing;
+  const bool check = argc > 1 && std::strcmp(argv[1], "--check") == 0;
   vk::controls::EnsureGdiplusStarted();
   StartedApp started;
   CAppData& app = *started.app;
@@ -59,7 +88,9 @@ int main() {
   FakeProjectorFrame frame;
   BenchHost host;
   RECT full{0, 0, 1920, 1080};
-  if (!host.Create(nullptr, &full, L"Projector bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN))
+  RECT placed = full;
+  if (check) OffsetRect(&placed, GetSystemMetrics(SM_CXVIRTUALSCREEN), 0);
+  if (!host.Create(nullptr, &placed, L"Projector bench", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN))
     return Failed("the host window was not made");
   int status = 0;
   {
@@ -83,16 +114,29 @@ int main() {
     view.ShowMessage(L"Pull when ready", 5, 0);
     view.PlaceTextBlocks(false);
 
-    constexpr int kRuns = 200;
+    const int kRuns = check ? 20 : 200;
+    int composed = 0;
+    window.SetPaintCallback(&CountFrame, &composed);
     std::vector<double> frames;
     for (int i = 0; i < kRuns; ++i) {
       LARGE_INTEGER a, b;
+      const int before = composed;
       QueryPerformanceCounter(&a);
       RedrawWindow(window.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
       QueryPerformanceCounter(&b);
+      if (composed != before + 1) return Failed("a full frame was not composed");
       frames.push_back(Milliseconds(a, b));
     }
+    window.ClearPaintCallback();
+    // What the last frame showed: both clays in their colour, and the texts.
+    const int clay = CountNear(window, 1920, 1080, app.ProjectClayColour);
+    const int white = CountNear(window, 1920, 1080, RGB(255, 255, 255));
+    if (clay < 20 || white < 200) {
+      std::fprintf(stderr, "clay-coloured pixels %d, white %d\n", clay, white);
+      return Failed("the full frame does not show the clays and the texts");
+    }
     Report("full frame 1920 x 1080", frames);
+    std::printf("the full frame shows %d clay-coloured pixels and %d white ones\n", clay, white);
 
     view.FreezeScene(true);
     view.SetIncrementalDrawing(true);
@@ -165,7 +209,7 @@ int main() {
     core.BeginSession(&owner);
     const DWORD start = GetTickCount();
     MSG msg;
-    while (GetTickCount() - start < 3000) {
+    while (GetTickCount() - start < (check ? 1000u : 3000u)) {
       while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
       Sleep(10);
     }

@@ -12,7 +12,8 @@ picture of its first page at "<name>.png" whose kill mark is green (unless "<nam
 its pages hold no score marks). Beside either, "<name>.marks" lists places of its first page (as
 fractions of the page's width and height from its top-left corner) that must hold a red mark
 ("red x y") or none ("clear x y"), and "<name>.ps.pages" the number of pages the PostScript file
-must have (its DSC page comments counted).
+must have (its DSC page comments counted). An expectation file whose document is not there fails
+the check: the document it is about was never written.
 """
 import glob
 import os
@@ -106,6 +107,34 @@ def check_pdf(pdf, faults):
         check_marks(pdf, base + ".ppm", faults)
 
 
+# The expectation files, each "<name><suffix>", and the document each is about: "<name><kind>".
+EXPECTATIONS = ((".pdf.txt", ".pdf"), (".pdf.marks", ".pdf"), (".images", ".pdf"), (".ps.txt", ".ps"),
+                (".ps.pages", ".ps"), (".ps.plain", ".ps"), (".ps.marks", ".ps"))
+
+
+def check_expected_documents(folder, faults):
+    """Every expectation file's document exists."""
+    for suffix, kind in EXPECTATIONS:
+        for expectation in sorted(glob.glob(os.path.join(folder, "*" + suffix))):
+            document = expectation[:-len(suffix)] + kind
+            if not os.path.isfile(document):
+                faults.append("%s: %s was expected and not written" % (os.path.basename(expectation),
+                                                                       os.path.basename(document)))
+
+
+def check_folder(folder, faults):
+    """What a test program left in the folder: every PDF and PostScript file, and the documents its
+    expectation files name."""
+    pdfs = sorted(glob.glob(os.path.join(folder, "*.pdf")))
+    if not pdfs:
+        faults.append("no PDF was written")
+    check_expected_documents(folder, faults)
+    for pdf in pdfs:
+        check_pdf(pdf, faults)
+    for ps in sorted(glob.glob(os.path.join(folder, "*.ps"))):
+        check_ps(ps, faults)
+
+
 def count_ps_pages(ps):
     with open(ps, "rb") as f:
         return sum(1 for line in f if line.startswith(b"%%Page:"))
@@ -163,13 +192,7 @@ def main():
     if status != 0:
         return status
     faults = []
-    pdfs = sorted(glob.glob(os.path.join(folder, "*.pdf")))
-    if not pdfs:
-        faults.append("no PDF was written")
-    for pdf in pdfs:
-        check_pdf(pdf, faults)
-    for ps in sorted(glob.glob(os.path.join(folder, "*.ps"))):
-        check_ps(ps, faults)
+    check_folder(folder, faults)
     for fault in faults:
         print("check_outputs: " + fault)
     if not keep:

@@ -1277,8 +1277,22 @@ TEST_F(MaintenanceOnTheUnit, TheServoExerciseWaitsOverADisabledDialog) {
 TEST_F(MaintenanceOnTheUnit, TheCalibrationImageAndACopyOfTheSettings) {
   namespace t = vk::testing;
   const CString settings = TheAppData.DataFilePath(L"velkora.ini");
+  const std::string settingsPath = Utf8(std::wstring(settings.GetString()));
+  // The shared data folder's settings are put back as they were: a VK2 started there afterwards
+  // (./run.sh's) would otherwise find a room it never had and ask for one.
+  const bool hadSettings = GetFileAttributesW(settings) != INVALID_FILE_ATTRIBUTES;
+  const std::string previous = FileBytes(settingsPath);
+  struct PutBack {
+    std::function<void()> then;
+    ~PutBack() { then(); }
+  } putBack{[&] {
+    if (hadSettings)
+      vk::link::testing::WriteText(settingsPath, previous);
+    else
+      DeleteFileW(settings);
+  }};
   const std::string bytes = "[Settings]\r\nTrapDelay=0.5\r\n";
-  ASSERT_TRUE(vk::link::testing::WriteText(Utf8(std::wstring(settings.GetString())), bytes));
+  ASSERT_TRUE(vk::link::testing::WriteText(settingsPath, bytes));
   const CString image = TheAppData.DataFilePath(L"simcal42.vkm");
   DeleteFileW(image);
   UiRecorder ui;

@@ -245,8 +245,10 @@ ZEB_EXPORT(ZebIsTcpPortListening) {
     return;
   }
   std::vector<char> buffer;
-  for (int attempt = 0; attempt < 4; ++attempt) {  // the table may grow between the two calls
-    buffer.resize(size + sizeof(MIB_TCPROW) * 8);
+  // The table may grow between two calls: on a busy machine by more than a few rows (eight were
+  // too few while other programs opened and closed connections), so each try leaves half again.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    buffer.resize(size + size / 2 + sizeof(MIB_TCPROW) * 8);
     size = static_cast<ULONG>(buffer.size());
     status = GetTcpTable(reinterpret_cast<MIB_TCPTABLE*>(buffer.data()), &size, FALSE);
     if (status != ERROR_INSUFFICIENT_BUFFER) break;

@@ -1,15 +1,18 @@
-// Benchmark (run by hand under Wine): frame times of VKGraph.dll drawing the shipped ground scene
+// Benchmark under Wine: frame times of VKGraph.dll drawing the shipped ground scene
 // with its trap house, stand, a grove and a spinning clay into a 1024 x 768 window, of frames that
 // first recompile the static lists, of frames of an empty scene (clearing and swapping alone), and
 // of frames with an overlay of ten lines of text on two rounded panels (its first frame makes the
 // glyph lists). Prints the median and the 99th percentile. A frame the library refuses ends the
 // program with status 1: its time would not be a frame's.
-//   wine render_frame_bench.exe [frames]
+//   wine render_frame_bench.exe [frames] [--check]
+// --check: as ./test.sh runs it once, the window beyond the screen's right edge (the display's
+// other programs' windows stay uncovered).
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include <GL/gl.h>
@@ -66,15 +69,24 @@ void VKAPI TenLines(void* window, void* dc, int32_t* rect, uint32_t code, uint32
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
+  int frames = 300;
+  bool check = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--check") == 0)
+      check = true;
+    else
+      frames = std::atoi(argv[i]);
+  }
+  if (frames < 3) return Failed("fewer than 3 frames asked");
   g_module = LoadLibraryA("VKGraph.dll");
-  if (g_module == nullptr) return 1;
+  if (g_module == nullptr) return Failed("VKGraph.dll did not load");
   WNDCLASSW c{};
   c.lpfnWndProc = DefWindowProcW;
   c.hInstance = GetModuleHandleW(nullptr);
   c.lpszClassName = L"VkRenderBench";
   RegisterClassW(&c);
-  HWND w = CreateWindowExW(0, L"VkRenderBench", L"", WS_POPUP | WS_VISIBLE, 0, 0, 1024, 768, nullptr, nullptr,
+  const int left = check ? GetSystemMetrics(SM_CXVIRTUALSCREEN) : 0;
+  HWND w = CreateWindowExW(0, L"VkRenderBench", L"", WS_POPUP | WS_VISIBLE, left, 0, 1024, 768, nullptr, nullptr,
                            c.hInstance, nullptr);
   if (w == nullptr) return Failed("no window");
   auto load = Get<uint32_t(VKAPI*)(void*, const char*, uint16_t)>("VKLoadWorld");
