@@ -237,8 +237,13 @@ bool FrameTraining::StartMultiShooterTraining() {
   if (station >= 1 && station <= layout.GetStandCount()) {
     cycle.currentStation = station;
     if (chosen->ExerciseType != exercise::kLayoutTargets) {
+      // Target 1 shot from the shooter's station, named as a generated trap target is: the
+      // station's digit for its room stand and the trap anchor.
       if (LayoutTarget* target = layout.GetTarget(1)) {
         target->stand = station;
+        target->roomStandId = L'0' + station;
+        target->anchorIds[0] = L'T';
+        target->anchorIds[1] = 0;
         if (const LayoutStand* stand = layout.GetStand(station)) target->viewAngle = stand->direction;
       }
     }

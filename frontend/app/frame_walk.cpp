@@ -89,7 +89,7 @@ void FrameWalk::End() {
   m_frame.RunState().walkRunning = false;
   m_port.End();
   m_frame.RefreshProjectorTargets();
-  panels.SendPanelLamp(kLampGrey, 0);
+  panels.SetFormLamps(kLampGrey);
   m_frame.ArmArcadeShooting(2);
   m_frame.Settings().SetMenuItemText(kWalkCommand, kWalkMenuMessage);
   panels.SetStatusText(system.RootMessage(kReadyMessage, {}));

@@ -2806,6 +2806,9 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   EXPECT_EQ(f.frame.CycleState().currentStation, 2);
   EXPECT_EQ(f.frame.CurrentLayout().GetTarget(1)->stand, 2);
   EXPECT_DOUBLE_EQ(f.frame.CurrentLayout().GetTarget(1)->viewAngle, 10.0);
+  // Named as a generated trap target of that station: its digit and the trap anchor 'T'.
+  EXPECT_EQ(f.frame.CurrentLayout().GetTarget(1)->roomStandId, L'2');
+  EXPECT_EQ(std::wstring(f.frame.CurrentLayout().GetTarget(1)->anchorIds), L"T");
   EXPECT_TRUE(Has(f.log, "training.free 1"));
   EXPECT_TRUE(Has(f.log, "training.prepare 1 exercise"));
   EXPECT_EQ(f.frame.GetSession(), nullptr);

@@ -880,8 +880,14 @@ TEST(FrameSettings, TimerFiveStepsTheCourseWalkAndEndsItOnTwoOrThree) {
     const bool killed = std::find(calls.begin(), calls.end(), "kill 5") != calls.end();
     EXPECT_EQ(killed, c.ends);
     EXPECT_EQ(walk.walking, !c.ends);
+    // A walk's end greys the main form's and the exercise form's lamps, not the session's panel.
+    const std::string grey = "lamps " + std::to_string(kLampGrey);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), grey), c.ends ? 1 : 0);
+    EXPECT_EQ(
+        std::count_if(calls.begin(), calls.end(), [](const std::string& s) { return s.rfind("panelLamp", 0) == 0; }),
+        0);
     if (c.ends) {
-      EXPECT_TRUE(HoldsInOrder(calls, {"kill 5", "walk end", "menu 32888 256", "viewStatus 0"}));
+      EXPECT_TRUE(HoldsInOrder(calls, {"kill 5", "walk end", grey, "menu 32888 256", "viewStatus 0"}));
     }
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "session step"), c.sessionStep ? 1 : 0);
   }

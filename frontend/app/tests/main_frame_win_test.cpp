@@ -228,6 +228,13 @@ struct StartedFrame {
     file.CreateNew(on ? 1 : 0, {1});
     UserAccessFile::ResetCache();
   }
+  // Access control on, the file charging targets (and so asking passwords).
+  static void SetChargingAccessControl() {
+    SetAccessControl(true);
+    UserAccessFile header(TheAppData, nullptr);
+    ASSERT_EQ(header.WriteHeader(true, true, 0), 0);
+    UserAccessFile::ResetCache();
+  }
 };
 
 struct KeyState {
@@ -711,9 +718,16 @@ TEST(MainFrameDesigner, TheWalkCommandWalksTheCourseOnTimerFiveUntilItIsGivenAga
   ASSERT_NE(stand, nullptr);
   EXPECT_EQ(frame.MainView().StatusText(), CString(first.name) + L" from " + stand->name);
 
+  // The forms' lamps as a session's panel message leaves them; the walk's end greys both.
+  for (HWND form : {frame.mainForm.m_hWnd, frame.exerciseForm.m_hWnd})
+    SendMessageW(form, WM_USER + 110, RGB(0, 0xFF, 0), 0);
+  ASSERT_EQ(frame.mainForm.Lamp().GetColour(), RGB(0, 0xFF, 0));
+  ASSERT_EQ(frame.exerciseForm.Lamp().GetColour(), RGB(0, 0xFF, 0));
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32888, 0), 0);
   EXPECT_FALSE(frame.courseWalkWindow.IsWalking());
   EXPECT_EQ(frame.CycleState().currentTarget, 2);
+  EXPECT_EQ(frame.mainForm.Lamp().GetColour(), RGB(0xC0, 0xC0, 0xC0));
+  EXPECT_EQ(frame.exerciseForm.Lamp().GetColour(), RGB(0xC0, 0xC0, 0xC0));
   // A tick left over finds no walk and changes nothing.
   frame.SendMessage(WM_TIMER, 5, 0);
   EXPECT_EQ(frame.CycleState().currentTarget, 2);
@@ -1918,12 +1932,7 @@ TEST(MainFrameRouting, SquadCreditsAreOpenedWithTheAdministratorsPassword) {
   EXPECT_TRUE(f.frame->UIGetState(32892) & UPDUI_DISABLED);  // access control off at the start
   AdministratorQuestions questions;
   SetPasswordQuestions(&questions);
-  StartedFrame::SetAccessControl(true);
-  {
-    UserAccessFile header(TheAppData, nullptr);
-    ASSERT_EQ(header.WriteHeader(true, true, 0), 0);
-    UserAccessFile::ResetCache();
-  }
+  StartedFrame::SetChargingAccessControl();
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32892, 0), 0);
   EXPECT_EQ(questions.levels, std::vector<int>{kLevelAdministrator});
   EXPECT_TRUE(f.ui.modals().empty());
@@ -1963,12 +1972,7 @@ TEST(MainFrameSessions, PrintRangesNumberTheCreditsPagesAmongThemselvesAndCountT
   AdministratorQuestions questions;
   questions.answer = true;
   SetPasswordQuestions(&questions);
-  StartedFrame::SetAccessControl(true);
-  {
-    UserAccessFile header(TheAppData, nullptr);
-    ASSERT_EQ(header.WriteHeader(true, true, 0), 0);
-    UserAccessFile::ResetCache();
-  }
+  StartedFrame::SetChargingAccessControl();
   f.ui.Clear();
   f.ui.AnswerPrint(vk::testing::kSecondWinePrinter, 2, 2);
   f.ui.Drive([](HWND dlg) {
@@ -3708,6 +3712,9 @@ TEST(MainFrameTargetCycle, ReleaseCommandDingAndCountdownTimerReachTheCycle) {
   frame.SendMessage(WM_TIMER, 32);
   EXPECT_FALSE(frame.TargetRun().releasePending);
   EXPECT_EQ(CString(frame.statusBar.GetPaneText(kPaneDefault)), CString(RootMessageSection.GetText(451)));
+  // Launched: the main form's lamp yellow, and the exercise form's with it.
+  EXPECT_EQ(frame.mainForm.Lamp().GetColour(), RGB(0xFF, 0xFF, 0));
+  EXPECT_EQ(frame.exerciseForm.Lamp().GetColour(), RGB(0xFF, 0xFF, 0));
   // The target's end moves the session on to its next target, a continuation; the unit's ding
   // (WM_USER+26) ends it.
   frame.EndTarget(-1);
@@ -3719,6 +3726,9 @@ TEST(MainFrameTargetCycle, ReleaseCommandDingAndCountdownTimerReachTheCycle) {
   frame.FinishSession(false);
   ASSERT_FALSE(frame.TargetRun().sessionRunning);
   ASSERT_TRUE(frame.TargetRun().releasePending);
+  // The session's end greys both forms' lamps.
+  EXPECT_EQ(frame.mainForm.Lamp().GetColour(), RGB(0xC0, 0xC0, 0xC0));
+  EXPECT_EQ(frame.exerciseForm.Lamp().GetColour(), RGB(0xC0, 0xC0, 0xC0));
   frame.SendMessage(WM_TIMER, 32);
   EXPECT_TRUE(frame.TargetRun().releasePending);
 }
@@ -4963,6 +4973,7 @@ TEST(MainFrameConfiguration, OkShowsTheNewUnitsRoomAndSceneryInThePanels) {
   ASSERT_NE(frame.testPlateForm.m_hWnd, nullptr);
   const CString metres = RootMessageSection.GetText(11);
   EXPECT_EQ(t::GetText(frame.targetToolsPanel, kToolsUnit1), std::wstring(metres));
+  EXPECT_EQ(t::GetText(frame.exerciseForm, kExerciseFormUnit), std::wstring(metres));
   const int plateMetres = static_cast<int>(SendDlgItemMessageW(frame.testPlateForm, kPlateSlider, TBM_GETPOS, 0, 0));
   ASSERT_GE(plateMetres, 5);
   // The scenery chosen on its own: the views drawn again with it (the main view's scene function
@@ -5005,6 +5016,7 @@ TEST(MainFrameConfiguration, OkShowsTheNewUnitsRoomAndSceneryInThePanels) {
   EXPECT_EQ(TheAppData.ImperialMeasures, 1);
   EXPECT_EQ(t::GetText(frame.targetToolsPanel, kToolsUnit1), std::wstring(RootMessageSection.GetText(13)));
   EXPECT_EQ(t::GetText(frame.testPlateForm, kPlateUnit), std::wstring(RootMessageSection.GetText(12)));
+  EXPECT_EQ(t::GetText(frame.exerciseForm, kExerciseFormUnit), std::wstring(RootMessageSection.GetText(12)));
   const int plateYards = static_cast<int>(std::floor(plateMetres / 0.9144 + 0.5));
   EXPECT_EQ(t::GetText(frame.testPlateForm, kPlateDistance), std::to_wstring(plateYards));
   EXPECT_NEAR(plan->UnitDistance(), 2540, 1) << "100 in from the wall";
@@ -5022,6 +5034,7 @@ TEST(MainFrameConfiguration, OkShowsTheNewUnitsRoomAndSceneryInThePanels) {
   EXPECT_EQ(TheAppData.ImperialMeasures, 0);
   EXPECT_EQ(t::GetText(frame.targetToolsPanel, kToolsUnit1), std::wstring(metres));
   EXPECT_EQ(t::GetText(frame.testPlateForm, kPlateUnit), std::wstring(metres));
+  EXPECT_EQ(t::GetText(frame.exerciseForm, kExerciseFormUnit), std::wstring(metres));
   EXPECT_EQ(t::GetText(frame.testPlateForm, kPlateDistance),
             std::to_wstring(static_cast<int>(std::floor(plateYards * 0.9144 + 0.5))));
 }
@@ -5057,6 +5070,29 @@ TEST(MainFrameConfiguration, OkShowsThePendingAnchorErrorsCancelDoesNot) {
   ASSERT_EQ(boxes.size(), boxesBefore + 1);
   EXPECT_NE(t::Utf8(boxes.back().text).find("Object 2 lies outside the room"), std::string::npos)
       << t::Utf8(boxes.back().text);
+}
+
+// The configuration's OK reads the access file's header again: squad credits (32892) are offered
+// once the file charges targets, as the dialog may have turned charging on.
+TEST(MainFrameConfiguration, OkOffersTheSquadCreditsOnceTheAccessFileCharges) {
+  namespace t = vk::testing;
+  StartedFrame f("ViewState=3\r\nTiltAngle=0\r\n");
+  f.frame->MainView().Engine().SimulatorReady = false;
+  ASSERT_TRUE(f.frame->UIGetState(32892) & UPDUI_DISABLED);
+  AnsweringQuestions questions;
+  questions.answer = true;
+  SetPasswordQuestions(&questions);
+  StartedFrame::SetChargingAccessControl();
+  f.ui.Drive([&](HWND dlg) { return t::Click(dlg, IDCANCEL); });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
+  EXPECT_TRUE(f.frame->UIGetState(32892) & UPDUI_DISABLED) << "a cancelled configuration reads nothing";
+  f.ui.Drive([&](HWND dlg) { return t::Click(dlg, IDOK); });
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
+  EXPECT_EQ(f.ui.modals().size(), 2u);
+  EXPECT_EQ(questions.asked, 2);
+  EXPECT_FALSE(f.frame->UIGetState(32892) & UPDUI_DISABLED);
+  SetPasswordQuestions(nullptr);
+  StartedFrame::SetAccessControl(false);
 }
 
 // The coaching section of the real frame: with "ShowCoaching" the script is made once the window is

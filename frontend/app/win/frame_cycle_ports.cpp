@@ -165,9 +165,7 @@ void FrameCyclePorts::ShowTargetOnForm(int target) {
     m_frame.mainForm.SelectTarget(*m_frame.GetLayout(), m_frame.CycleState().currentRound, target);
 }
 void FrameCyclePorts::ShowTargetNameOnForm(const CString&) { ShowTargetOnForm(m_frame.CycleState().currentTarget); }
-void FrameCyclePorts::SetFormLamps(std::uint32_t colour) {
-  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SetProgressLamp(colour, 0);
-}
+void FrameCyclePorts::SetFormLamps(std::uint32_t colour) { m_frame.m_sessionWindow.SetProgressLamps(colour); }
 // The session's panel, or the main form while no session shows one.
 static HWND PanelWindow(CMainFrame& frame) {
   if (frame.GetSession()) {

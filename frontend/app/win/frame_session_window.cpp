@@ -103,6 +103,8 @@ void FrameSessionWindow::ShowLayoutOnForm() {
 
 void FrameSessionWindow::SetProgressLamps(unsigned colour) {
   if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SetProgressLamp(static_cast<COLORREF>(colour), 0);
+  // The exercise form's lamp follows the main form's, shown or not.
+  m_frame.exerciseForm.SetProgressLamp(static_cast<COLORREF>(colour), 0);
 }
 
 void FrameSessionWindow::ShowMainViewOnly() {
