@@ -950,7 +950,8 @@ void FrameTargetCycle::OnTimer(unsigned id) {
       if (id == kDisplayChangeTimer) {
         m_ports.projectorWindow.PlaceAgain();
         RefreshProjectorTargets();
-      } else if (!m_frame.Coaching().Holds()) {
+      } else if (!m_frame.Coaching().Holds() && !m_frame.RifleWindow().PlateShown()) {
+        // A rifle target on the plate keeps the projector showing it.
         m_ports.projectorWindow.ShowIdleScreen();
       }
       return;

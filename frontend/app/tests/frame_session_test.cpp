@@ -1690,22 +1690,47 @@ TEST(RifleTargetCommand, WithoutARifleTheUserIsToldAndNothingRuns) {
   EXPECT_EQ(f.log, Log{"port.warning no rifle"});
 }
 
-// A stop while the plate shows its target: the projector views draw the live scene again. With
-// the plate hidden the views keep what they draw.
+// A stop while the plate shows its target: the auxiliary views close (the main views back) and
+// the projector views draw the live scene again. With the plate hidden the views keep what they
+// draw.
 TEST(RifleTargetCommand, StoppingTheTargetTakesThePlatesSessionOffTheProjector) {
   RifleFixture f;
   f.AddRifle(2);
   f.frame.SessionControl().RunSessionCommand(32999);
   ASSERT_NE(f.window.projectorSession, nullptr);
+  ASSERT_TRUE(f.window.plateShown);
   f.log.clear();
   f.frame.FrameCore::StopTarget();
   EXPECT_EQ(f.window.projectorSession, nullptr);
   EXPECT_TRUE(Has(f.log, "rifle.projector off"));
+  EXPECT_TRUE(Has(f.log, "rifle.windows off"));
+  EXPECT_FALSE(f.window.plateShown);
   f.window.ProjectorSession(&f.frame.RifleFrame().ProjectorView());
-  f.window.HideRifleWindows();
   f.log.clear();
   f.frame.FrameCore::StopTarget();
   EXPECT_FALSE(Has(f.log, "rifle.projector off"));
+  EXPECT_FALSE(Has(f.log, "rifle.windows off"));
+}
+
+// The projector's idle timer (47) leaves the wall to a rifle target the plate shows; once the
+// target is stopped and the plate hidden, the timer brings the idle screen.
+TEST(RifleTargetCommand, TheProjectorsIdleTimerLeavesThePlatesTargetOnTheWall) {
+  Log walls;
+  LoggedProjector projector(&walls);
+  WindowlessPorts ports;
+  ports.projectorWindow = &projector;
+  RifleFixture f(ports);
+  f.AddRifle(2);
+  f.frame.SessionControl().RunSessionCommand(32999);
+  ASSERT_TRUE(f.window.plateShown);
+  walls.clear();
+  f.frame.TargetCyclePart().OnTimer(kProjectorIdleTimer);
+  EXPECT_FALSE(Has(walls, "projector.idle"));
+  f.frame.FrameCore::StopTarget();
+  ASSERT_FALSE(f.window.plateShown);
+  walls.clear();
+  f.frame.TargetCyclePart().OnTimer(kProjectorIdleTimer);
+  EXPECT_TRUE(Has(walls, "projector.idle"));
 }
 
 TEST(RifleTargetCommand, CancelChangesNothingAndRunsARunningSessionsTargetAgain) {
