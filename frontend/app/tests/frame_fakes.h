@@ -303,6 +303,7 @@ class QuietStopMotion : public StopMotionPort {
   }
   void PointLaserAtClay(int, int, const ClayPositionRecordEx&) override {}
   bool ShowRawShot(int, int, int, int, unsigned) override { return false; }
+  bool SecondBarrelChosen() override { return false; }  // no tools panel
 };
 
 // Panes that show nothing and know no projector view; tests derive from it and override what
