@@ -1154,6 +1154,7 @@ struct QuietSessionWindow : SessionWindowPort {
   void SimStop(int) override {}
   void ReloadShotSound(bool) override {}
   void ShowRoomLayoutHint(bool) override {}
+  void AllowRoomAnchorButton(bool) override {}
   void EnableAngleControls(bool) override {}
   void EnableCommands(const std::vector<unsigned>&, bool) override {}
   void StartTimer(int, int) override {}

@@ -133,6 +133,7 @@ struct RecordingPort : SessionWindowPort {
   void SimStop(int code) override { Put("simstop " + N(code)); }
   void ReloadShotSound(bool duck) override { Put("sound " + N(duck)); }
   void ShowRoomLayoutHint(bool show) override { Put("hint " + N(show)); }
+  void AllowRoomAnchorButton(bool allowed) override { Put("anchorButton " + N(allowed)); }
   void EnableAngleControls(bool e) override { Put("angles " + N(e)); }
   void EnableCommands(const std::vector<unsigned>& ids, bool e) override {
     std::string s = "enable " + N(e);
@@ -1876,6 +1877,34 @@ TEST(RifleTargetCommand, WhileItsSessionRunsTheLayoutTitleHasNoKindAndTheAnchors
   f.frame.UpdateAnchorErrors();
   EXPECT_EQ(journal.Count("anchor"), 0);
   EXPECT_EQ(f.frame.AnchorErrors().size(), errors);
+}
+
+// The anchor points stay as they are while a rifle session is attached: its command (32908) and the
+// room plan's anchor button are unavailable from the session's attachment until it stops, then
+// back as the layout's anchor points allow.
+TEST(RifleTargetCommand, TheAnchorPointsAreUnavailableWhileTheRifleSessionIsAttached) {
+  for (bool anchors : {true, false}) {
+    SCOPED_TRACE(anchors ? "a layout with anchor points" : "a layout without");
+    RifleFixture f;
+    ASSERT_EQ(LoadLayoutFromText(f.frame, std::wstring(L"#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n") +
+                                              (anchors ? L"#Anchor \"Left\", L, -2.5, 4, -0.8, 1.6, 2.2, 1\r\n" : L"") +
+                                              L"TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
+                                              L"#Target \"Single\", 1, 1, 0, 0, S, 0\r\n"),
+              -1);
+    f.AddRifle(2);
+    f.log.clear();
+    f.frame.SessionControl().RunSessionCommand(32999);
+    ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.GetSession()), nullptr);
+    ASSERT_GE(IndexOf(f.log, "rifle.panel 0"), 0);
+    EXPECT_LT(IndexOf(f.log, "rifle.panel 0"), IndexOf(f.log, "port.enable 0 32908"));  // from the attachment
+    EXPECT_LT(IndexOf(f.log, "port.enable 0 32908"), IndexOf(f.log, "RunTarget 0"));
+    EXPECT_TRUE(Has(f.log, "port.anchorButton 0"));
+    f.log.clear();
+    f.frame.FinishSession(true);
+    f.frame.SessionControl().EndSessionMode();
+    EXPECT_TRUE(Has(f.log, anchors ? "port.enable 1 32908" : "port.enable 0 32908"));
+    EXPECT_TRUE(Has(f.log, "port.anchorButton 1"));
+  }
 }
 
 // The rifle target lends the shooter the eye height of its shooting position: the views and the
