@@ -3884,6 +3884,15 @@ TEST(MainFrameTools, TheToolsSectionFreezesTheTargetAndKeepsTheHoldPoint) {
   EXPECT_EQ(frame.StopMotionPart().Position(), 512);
   EXPECT_EQ(frame.mainForm.SendDlgItemMessage(kFormStopMotion, TBM_GETPOS, 0, 0), 512);
   EXPECT_FALSE(text(kToolsTime).empty());
+  // The head 2 box chooses the second barrel for a shot in stop motion.
+  const HWND secondHead = tools.GetDlgItem(kToolsSecondHead);
+  ASSERT_NE(secondHead, nullptr);
+  EXPECT_FALSE(frame.StopMotionPart().Port().SecondBarrelChosen());
+  for (const bool checked : {true, false}) {
+    ::SendMessageW(secondHead, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    tools.SendMessage(WM_COMMAND, MAKEWPARAM(kToolsSecondHead, BN_CLICKED), reinterpret_cast<LPARAM>(secondHead));
+    EXPECT_EQ(frame.StopMotionPart().Port().SecondBarrelChosen(), checked);
+  }
 
   tools.SendMessage(WM_COMMAND, MAKEWPARAM(kToolsKeepHold1, BN_CLICKED),
                     reinterpret_cast<LPARAM>(tools.GetDlgItem(kToolsKeepHold1)));
