@@ -160,7 +160,8 @@ void FrameReplay::OnReplayReport() {
 }
 
 void FrameReplay::OnClearReplayLog() {
-  // A log made when there is none: the clear leaves an empty log with its header either way.
+  // Cleared whether or not a replay runs: a log file starts again with its header; without one
+  // there is nothing to clear and nothing is made.
   CReplayLog(m_app, Storage()).Reset();
   // The shots being replayed are gone with the file: replay mode ends as a stopped target ends it.
   if (m_log != nullptr) m_frame.ResetTargetState();
