@@ -314,6 +314,20 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   EXPECT_NE(f.frame->CurrentGun(), rifle);
 }
 
+// The rifle target command answered with a target 50 m away and the countdown trigger (its
+// seconds; the shots a group takes when given): the session it started, or none.
+CRifleShootingSession* StartCountdownTarget(UnitFrame& f, const wchar_t* seconds, const wchar_t* shots) {
+  f.ui.Drive([seconds, shots](HWND d) {
+    vk::testing::SetText(d, 1378, L"50");
+    vk::testing::SelectComboIndex(d, 1003, 3);  // the countdown
+    vk::testing::SetText(d, 1384, seconds);
+    if (shots != nullptr) vk::testing::SetText(d, 1381, shots);
+    return vk::testing::Click(d, IDOK);
+  });
+  f.frame->SendMessage(WM_COMMAND, 32999, 0);
+  return dynamic_cast<CRifleShootingSession*>(f.frame->GetSession());
+}
+
 // Trigger mode 4 with a countdown of eight seconds (the target's showing takes seconds under
 // emulation): once the target is shown the plate counts down with its large number over the face,
 // which goes when shooting opens, its font released then. The plate is printed into memory.
@@ -324,14 +338,7 @@ TEST(RifleTargetOnTheUnit, TheCountdownShowsOnThePlateAndItsFontGoesWhenShooting
   ASSERT_NE(f.frame->RifleSimulation(), nullptr) << "no ballistics library";
   ASSERT_NE(f.frame->CurrentUser(), nullptr);
   f.AddRifle();
-  f.ui.Drive([](HWND d) {
-    vk::testing::SetText(d, 1378, L"50");
-    vk::testing::SelectComboIndex(d, 1003, 3);  // the countdown
-    vk::testing::SetText(d, 1384, L"8");
-    return vk::testing::Click(d, IDOK);
-  });
-  f.frame->SendMessage(WM_COMMAND, 32999, 0);
-  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->GetSession());
+  CRifleShootingSession* session = StartCountdownTarget(f, L"8", nullptr);
   ASSERT_NE(session, nullptr);
   ASSERT_EQ(f.frame->RifleSimulation()->triggerMode, 4);
   ASSERT_EQ(f.frame->RifleSimulation()->countdown, 8);
@@ -404,15 +411,7 @@ TEST(RifleTargetOnTheUnit, TheAnchorsWaitForTheRifleTargetAndAGroupLeftOpenReach
   EXPECT_TRUE(IsWindowEnabled(anchorButton));
 
   f.AddRifle();
-  f.ui.Drive([](HWND d) {
-    vk::testing::SetText(d, 1378, L"50");
-    vk::testing::SelectComboIndex(d, 1003, 3);  // the countdown
-    vk::testing::SetText(d, 1384, L"2");
-    vk::testing::SetText(d, 1381, L"5");
-    return vk::testing::Click(d, IDOK);
-  });
-  f.frame->SendMessage(WM_COMMAND, 32999, 0);
-  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->GetSession());
+  CRifleShootingSession* session = StartCountdownTarget(f, L"2", L"5");
   ASSERT_NE(session, nullptr);
   ASSERT_EQ(f.frame->RifleSimulation()->triggerMode, 4);
   EXPECT_NE(f.frame->UIGetState(32908) & UPDUI_DISABLED, 0u);
