@@ -497,8 +497,9 @@ HWND RifleProjectorView(HWND frame) {
 }
 
 // The rifle target with the projector window shown: its view draws the rifle panel (the target's
-// black disc in the panel's square of P = width / 4) from the running session while it runs, with
-// the shot, and the live scene again once the session stopped. The view is painted into memory.
+// black disc in the panel's square of P = width / 4) from the running session while it runs (the
+// projector's idle timer leaves it there), with the shot, and the live scene again once the
+// session stopped. The view is painted into memory.
 TEST(RifleTargetOnTheUnit, TheProjectorWindowShowsTheRifleTargetWhileItRuns) {
   UnitFrame f(
       "ViewState=3\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\nMinConsecutiveShotInterval=0\r\n"
@@ -527,6 +528,8 @@ TEST(RifleTargetOnTheUnit, TheProjectorWindowShowsTheRifleTargetWhileItRuns) {
   };
   EXPECT_NE(painted("screenshots\\rifle_projector_before.png"), 0u);
 
+  // Shown, so that its rifle target plate can be.
+  f.frame->SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   f.AddRifle();
   f.ui.Drive([](HWND d) {
     vk::testing::SetText(d, 1378, L"50");
@@ -541,6 +544,13 @@ TEST(RifleTargetOnTheUnit, TheProjectorWindowShowsTheRifleTargetWhileItRuns) {
   auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->GetSession());
   ASSERT_NE(session, nullptr);
   EXPECT_EQ(f.frame->RifleSimulation()->aimDisplay, 1);
+  // The projector's idle timer (47) leaves the wall to the target the plate shows.
+  vk::testing::PumpMessages();
+  ASSERT_TRUE(f.frame->targetPlate.IsWindowVisible());
+  EXPECT_EQ(painted("screenshots\\rifle_projector_shown.png"), 0u) << px << ", " << py;
+  f.frame->SendMessage(WM_TIMER, 47, 0);
+  vk::testing::PumpMessages();
+  EXPECT_EQ(painted("screenshots\\rifle_projector_idle_timer.png"), 0u) << px << ", " << py;
   f.frame->SendMessage(WM_COMMAND, 32909, 0);  // the release
   ASSERT_TRUE(PumpUntil([&] { return session->ShotIndex() == 0; }, 5000));
   ASSERT_TRUE(PumpUntil(DetectingOnHeadOne, 10000)) << Unit("state");
