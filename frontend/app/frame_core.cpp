@@ -657,6 +657,7 @@ bool FrameCore::OpenSimulatorAndShooter() {
   if (m_currentUser != nullptr) m_accessUser = AccessShooter{m_currentUser->UserID, m_currentUser->name};
   m_window.ShowShooter(m_currentUser, m_currentGun);
   if (users && m_currentUser) m_currentGun = InitialGun(*users, m_currentUser, app.InitialGunName);
+  m_targetEnd.SyncGunNoFireTime();
 
   app.environment.barrelLength = static_cast<float>(m_currentGun ? m_currentGun->barrelLength : 0.9);
   if (m_currentUser) {
