@@ -123,22 +123,30 @@ void FrameShooterCommands::OnAlignMuzzle() {
   CAppData& app = m_app;
   if (!port.IsSimulatorReady()) return;
   port.KillFrameTimer(47);
+  // The walk's launches would take the unit from the dialog.
+  m_frame.StopWalk();
   CUserDetails* const user = m_frame.CurrentUser();
   if (m_frame.CurrentGun() != nullptr) {
     CGunDetails& gun = *m_frame.CurrentGun();
     const bool running = m_frame.SessionRunning();
     const bool standAlone = !running && m_frame.SessionMode() != 5;
+    // The dialog's shots come as fast as the shooter likes: the gun's no-fire time waits.
     const std::uint32_t noFireTime = gun.NoFireTime;
     gun.NoFireTime = 0;
+    m_frame.SyncGunNoFireTime();
     port.KillFrameTimer(32);
     if (!standAlone) port.SimStop(22);
     if (user != nullptr) user->shootingPosition = L'S';
-    if (app.MuzzleAlignOptions == 1) {
+    if ((app.ArcadeOptions & 1u) != 0 && standAlone && app.MuzzleAlignOptions == 0) {
+      // The arcade lasers show the targets: their anchor errors as the dialog opens.
+      m_frame.UpdateAnchorErrors();
+    } else if (app.MuzzleAlignOptions == 1) {
       m_frame.ApplyGunParameters(user, &gun, nullptr);
       m_frame.SetSimulatorEnvironment(&gun, user ? user->GetEyeHeight(true) : 0.0);
     }
     const MuzzleAlignmentAnswer answer = port.RunAlignMuzzle(gun, standAlone);
     gun.NoFireTime = noFireTime;
+    m_frame.SyncGunNoFireTime();
     // A cancelled dialog changes nothing: neither the gun, the shooter nor the users file.
     if (answer.result == 1) {
       app.environment.muzzleAngles[0] = static_cast<float>(answer.x);
@@ -161,6 +169,8 @@ void FrameShooterCommands::OnAlignMuzzle() {
       m_frame.RelaunchCurrentTarget();
     } else {
       m_frame.ArmArcadeShooting(m_frame.StopMotionShown() ? 0 : 2);
+      // The aligned muzzle moves where the traps' lasers fall.
+      m_frame.UpdateAnchorErrors();
     }
   }
   if (app.ProjectionRestartInterval > 0)

@@ -166,6 +166,12 @@ class FrameForShooterCommands {
   virtual bool SessionRunning() = 0;
   virtual int SessionMode() = 0;
   virtual int CurrentTarget() = 0;
+  // A course walk going on stops.
+  virtual void StopWalk() = 0;
+  // The anchor errors of the current target's traps computed again.
+  virtual void UpdateAnchorErrors() = 0;
+  // The current gun's no-fire time changed: the shots the unit hears follow it.
+  virtual void SyncGunNoFireTime() = 0;
 };
 
 // The shooter, gun and user commands and the release settings (muzzle alignment, automatic

@@ -235,6 +235,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void SetCurrentShooter(CUserDetails* user, CGunDetails* gun) override {
     m_frame.m_currentUser = user;
     m_frame.m_currentGun = gun;
+    m_frame.m_targetEnd.SyncGunNoFireTime();
   }
   void ShowShooterOnForm(CUserDetails* user, CGunDetails* gun) override { m_frame.m_window.ShowShooter(user, gun); }
   AccessShooter& AccessUser() override { return m_frame.m_accessUser; }
@@ -283,7 +284,10 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- FrameForSquadSession (and what the parts above share) ----
   void SetCurrentUser(CUserDetails* user) override { m_frame.m_currentUser = user; }
-  void SetCurrentGun(CGunDetails* gun) override { m_frame.m_currentGun = gun; }
+  void SetCurrentGun(CGunDetails* gun) override {
+    m_frame.m_currentGun = gun;
+    m_frame.m_targetEnd.SyncGunNoFireTime();
+  }
   int& SquadOrderNumber() override { return m_frame.squadOrderNumber; }
   void ShowShooter(CUserDetails* user, CGunDetails* gun) override { m_frame.m_window.ShowShooter(user, gun); }
   bool GetViewShotInfo(int view, ShotInfo& info) override { return m_frame.GetViewShotInfo(view, info); }
@@ -315,6 +319,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   bool SessionRunning() override { return m_frame.RunState().sessionRunning; }
   int SessionMode() override { return m_frame.cycle.sessionMode; }
   int CurrentTarget() override { return m_frame.cycle.currentTarget; }
+  void SyncGunNoFireTime() override { m_frame.m_targetEnd.SyncGunNoFireTime(); }
 
   // ---- FrameForTargetShots (and what the parts above share) ----
   CycleExercise* ExerciseStep() override { return m_frame.m_training.ExerciseStep(); }
@@ -652,6 +657,7 @@ bool FrameCore::OpenSimulatorAndShooter() {
   if (m_currentUser != nullptr) m_accessUser = AccessShooter{m_currentUser->UserID, m_currentUser->name};
   m_window.ShowShooter(m_currentUser, m_currentGun);
   if (users && m_currentUser) m_currentGun = InitialGun(*users, m_currentUser, app.InitialGunName);
+  m_targetEnd.SyncGunNoFireTime();
 
   app.environment.barrelLength = static_cast<float>(m_currentGun ? m_currentGun->barrelLength : 0.9);
   if (m_currentUser) {
@@ -786,6 +792,8 @@ void FrameCore::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
   if (gun == nullptr || user == nullptr || !(user->HasGun(gun) || gun->Sharing != 0))
     gun = user != nullptr && user->guns.GetCount() > 0 ? user->guns.Get(0) : nullptr;
   m_currentGun = gun;
+  // The engine's thread reads the gun's no-fire time from the shot gate.
+  m_targetEnd.SyncGunNoFireTime();
   if ((flags & 2) != 0 && user != nullptr) m_accessUser = AccessShooter{user->UserID, user->name};
   // A rifle has its own shot sound.
   m_targetShots.LoadShotSound();
@@ -1126,9 +1134,10 @@ void FrameCore::KeepShooterInList() {
   if (users == nullptr || !users->Contains(m_currentUser)) {
     m_currentUser = users != nullptr ? users->Get(0) : nullptr;
     m_currentGun = m_currentUser != nullptr ? m_currentUser->guns.Get(0) : nullptr;
-    return;
+  } else if (!held(m_currentGun)) {
+    m_currentGun = m_currentUser->guns.Get(0);
   }
-  if (!held(m_currentGun)) m_currentGun = m_currentUser->guns.Get(0);
+  m_targetEnd.SyncGunNoFireTime();
 }
 
 void FrameCore::OnUserLeaving(CUserDetails& user) {

@@ -160,13 +160,8 @@ void FrameReplay::OnReplayReport() {
 }
 
 void FrameReplay::OnClearReplayLog() {
-  // Without a log there is nothing to clear: the user is told so rather than left guessing.
-  if (!Commands().FileExists(CReplayLog::DataFolderPath(m_app))) {
-    CycleSystemPort& system = m_frame.CycleSystem();
-    system.ShowMessageBox(system.RootMessage(kNoReplayLogMessage, {}), system.RootMessage(kMessageBoxCaption, {}),
-                          msgbox::kOk | msgbox::kIconInformation);
-    return;
-  }
+  // Cleared whether or not a replay runs: a log file starts again with its header; without one
+  // there is nothing to clear and nothing is made.
   CReplayLog(m_app, Storage()).Reset();
   // The shots being replayed are gone with the file: replay mode ends as a stopped target ends it.
   if (m_log != nullptr) m_frame.ResetTargetState();

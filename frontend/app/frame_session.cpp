@@ -325,6 +325,8 @@ void FrameSessionControl::ResetTargetState() {
   } else {
     port.ClearViewStatusTexts();
   }
+  // The hub's recording for the target ends with it, however it ended.
+  if (m_ports.gunMotion.Exists()) m_ports.gunMotion.TargetEnded();
   port.ShowRoomLayoutHint(true);
 }
 

@@ -198,6 +198,8 @@ class SessionWindowPort {
   // The engine's shot sound: "duckhit.wav" for duck layouts, else the current gun's.
   virtual void ReloadShotSound(bool duck) = 0;
   virtual void ShowRoomLayoutHint(bool show) = 0;
+  // The room plan's anchor points button (1001) may be used (it still needs anchor points).
+  virtual void AllowRoomAnchorButton(bool allowed) = 0;
   virtual void EnableAngleControls(bool enable) = 0;
   virtual void EnableCommands(const std::vector<unsigned>& ids, bool enable) = 0;
   virtual void StartTimer(int id, int milliseconds) = 0;

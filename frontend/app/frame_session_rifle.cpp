@@ -7,6 +7,7 @@
 #include "app/frame_session.h"
 #include "data/gun_details.h"
 #include "data/user_details.h"
+#include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "modes/rifle_history_file.h"
 #include "simulator/sim_events.h"
@@ -19,6 +20,8 @@ const std::vector<unsigned>& RifleDisabledCommands() {
   static const std::vector<unsigned> ids{32888, 32791, 32790};
   return ids;
 }
+// The anchor points command: the room's anchors stay as they are while a rifle target runs.
+constexpr unsigned kAnchorPointsCommand = 32908;
 constexpr int kRifleTickMs = 100;
 constexpr int kRifleDialogSimStop = 3;
 // Side-panel sections: the room layout (1), coaching (2), the score card (4), gun motion (7);
@@ -117,6 +120,8 @@ void FrameRifleSession::RestoreAfterRifle() {
   savedGun = nullptr;
   if (saved != nullptr && m_frame.CurrentUser() != nullptr) m_frame.SetShooter(m_frame.CurrentUser(), saved, 1);
   m_sessionWindow.EnableCommands(RifleDisabledCommands(), true);
+  m_sessionWindow.EnableCommands({kAnchorPointsCommand}, m_frame.CurrentLayout().GetAnchorPointCount() > 0);
+  m_sessionWindow.AllowRoomAnchorButton(true);
   m_sessionWindow.ShowRoomLayoutHint(true);
   m_window.ProjectorSession(nullptr);
   m_window.HideRifleWindows();
@@ -219,6 +224,8 @@ void FrameRifleSession::OnRifleTarget() {
   auto made = std::make_unique<CRifleShootingSession>(*simulation, *this, *this, *this);
   CRifleShootingSession* rifleSession = made.get();
   m_frame.SetSession(made.release(), 0);
+  port.EnableCommands({kAnchorPointsCommand}, false);
+  port.AllowRoomAnchorButton(false);
   // The plate view in the view pane draws this session's group; the rifle panel takes the form
   // (the session's start then narrows its gun list).
   m_window.ShowRifleWindows(rifleSession);

@@ -40,6 +40,7 @@
 #include "sessions/active_squad.h"
 #include "sessions/coaching_script.h"
 #include "sessions/shooting_session.h"
+#include "sessions/too_far_timer.h"
 
 namespace {
 
@@ -768,7 +769,8 @@ void FrameTargetCycle::ReleaseTarget(bool newTarget) {
   }
   m_frame.ShotTestPart().NoteClayLaunched();
   if (m_ports.projectorWindow.Exists()) m_ports.projectorWindow.BeginSession();
-  m_frame.StartTooFarWarning();
+  if (result == 0 && TooFarWarningApplies(layout.DisciplineFlags(), layout.GetDiscipline()))
+    m_frame.StartTooFarWarning();
 
   if (cycle.targetKind == 3 && record) {
     double ms = record->pairDelay * 1000.0;
@@ -950,7 +952,8 @@ void FrameTargetCycle::OnTimer(unsigned id) {
       if (id == kDisplayChangeTimer) {
         m_ports.projectorWindow.PlaceAgain();
         RefreshProjectorTargets();
-      } else if (!m_frame.Coaching().Holds()) {
+      } else if (!m_frame.Coaching().Holds() && !m_frame.RifleWindow().PlateShown()) {
+        // A rifle target on the plate keeps the projector showing it.
         m_ports.projectorWindow.ShowIdleScreen();
       }
       return;

@@ -117,8 +117,9 @@ struct TargetRunState {
     int trapA = 0, trapB = 0;
     int shotsAllowed = 2;
     bool plinking = false;
-    bool duckPond = false;         // no shot sound: the duck pond plays its own
-    bool designerVisible = false;  // the course designer's view takes no shot
+    bool duckPond = false;            // no shot sound: the duck pond plays its own
+    bool designerVisible = false;     // the course designer's view takes no shot
+    std::uint32_t gunNoFireTime = 0;  // ms, the current gun's own least interval between shots
   } gate;
 };
 

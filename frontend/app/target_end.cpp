@@ -4,6 +4,7 @@
 // session moved on.
 #include "app/target_end.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/frame_shot_group.h"
 #include "app/frame_training.h"
 #include "app/target_shot.h"
+#include "data/gun_details.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "data/shot_group.h"
@@ -260,6 +262,7 @@ void FrameTargetEnd::SyncShotGate() {
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
   const bool designer = m_frame.IsDesignerVisible();
   const bool projectorShows = m_frame.ProjectorCycle().ShowsTargets();
+  const CGunDetails* gun = m_frame.CurrentGun();
   std::lock_guard<std::mutex> lock(run.shotLock);
   TargetRunState::Gate& g = run.gate;
   g.sessionRunning = run.sessionRunning;
@@ -275,21 +278,32 @@ void FrameTargetEnd::SyncShotGate() {
   g.plinking = (layout.DisciplineFlags() & (layout::kPopup | layout::kStatic | layout::kLight)) != 0;
   g.duckPond = (layout.DisciplineFlags() & layout::kDuckPond) != 0;
   g.designerVisible = designer;
+  g.gunNoFireTime = gun != nullptr ? gun->NoFireTime : 0;
+}
+
+void FrameTargetEnd::SyncGunNoFireTime() {
+  const CGunDetails* gun = m_frame.CurrentGun();
+  const std::uint32_t noFireTime = gun != nullptr ? gun->NoFireTime : 0;
+  TargetRunState& run = m_frame.RunState();
+  std::lock_guard<std::mutex> lock(run.shotLock);
+  run.gate.gunNoFireTime = noFireTime;
 }
 
 bool FrameTargetEnd::ShotIntervalOK(int flags) {
   TargetRunState& run = m_frame.RunState();
   TargetCycleState& cycle = m_frame.Cycle();
   const int setting = m_app.MinConsecutiveShotInterval;
-  // The guns keep no interval of their own: the setting alone limits.
-  if (setting <= 0) return true;
+  const std::uint32_t gunInterval = run.gate.gunNoFireTime;
+  if (setting <= 0 && gunInterval == 0) return true;
+  // The setting and the gun's own no-fire time: the longer applies.
+  const std::uint32_t limit = std::max(setting > 0 ? static_cast<std::uint32_t>(setting) : 0u, gunInterval);
   const std::uint32_t now = m_ports.system.TickCount();
   std::uint32_t elapsed = now - run.shotTimerStart;
-  if ((flags & 2) != 0 || ((flags & 1) != 0 && elapsed < static_cast<std::uint32_t>(setting))) {
+  if ((flags & 2) != 0 || ((flags & 1) != 0 && setting > 0 && elapsed < static_cast<std::uint32_t>(setting))) {
     run.shotTimerStart = now;
     elapsed = 0;
   }
-  if (cycle.shotsFired > 0 && elapsed < static_cast<std::uint32_t>(setting)) return false;
+  if (cycle.shotsFired > 0 && elapsed < limit) return false;
   run.shotTimerStart = now;
   return true;
 }

@@ -86,8 +86,11 @@ class FrameTargetEnd {
   CString ScoreText();
   // The target's state that AcceptShot reads, copied for the engine's thread.
   void SyncShotGate();
-  // The minimum interval between consecutive shots (flags bit 0: the setting's own interval
-  // restarts the timer first, bit 1: always); called with the shot lock held.
+  // Only the current gun's no-fire time copied (the gun changed, or its time).
+  void SyncGunNoFireTime();
+  // The least interval between consecutive shots, the setting's or the gun's no-fire time,
+  // whichever is longer (flags bit 0: a shot within the setting's own interval restarts the
+  // timer first, bit 1: always); called with the shot lock held.
   bool ShotIntervalOK(int flags);
   // The muzzle alignment dialog's shot, taken once the minimum interval has passed and counted
   // as a shot heard; takes the shot lock.

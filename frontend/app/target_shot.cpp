@@ -498,8 +498,12 @@ void FrameTargetShots::StopTarget() {
   m_ports.system.KillTimer(kRifleTickTimer);
   m_frame.StopWalk();
   if (CShootingSession* session = m_frame.Session()) session->OnTargetAbort();
-  // The plate's target is given up: the projector views draw the live scene again.
-  if (m_frame.RifleWindow().PlateShown()) m_frame.RifleWindow().ProjectorSession(nullptr);
+  // The plate's target is given up: the main views come back and the projector views draw the
+  // live scene again.
+  if (m_frame.RifleWindow().PlateShown()) {
+    m_frame.RifleWindow().HideRifleWindows();
+    m_frame.RifleWindow().ProjectorSession(nullptr);
+  }
   m_frame.LeaveStopMotion(0);
   m_frame.ResetTargetState();
   m_frame.ShowMainFormPanel(false);

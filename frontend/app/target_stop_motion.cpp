@@ -174,15 +174,16 @@ void FrameStopMotion::ShowStopMotionClay(int trap, bool firstView, unsigned resu
 
 void FrameStopMotion::ShowStopMotionShot(const ShotFields& raw) {
   const TargetCycleState& cycle = m_frame.Cycle();
-  // The tools panel offers no choice of barrel: a raw shot takes barrel 1's pattern.
-  const int barrel = 1;
+  // The tools panel's head 2 box chooses the second barrel's pattern.
+  const int barrel = Views().SecondBarrelChosen() ? 2 : 1;
   const int trap = raw.head == m_headA ? cycle.trapA : cycle.trapB;
   if (trap == 0) return;
   unsigned flags = raw.head == 1 ? 8u : 0u;
   if (m_app.ShowClayHalo == 0) flags |= 0x20;
   Views().ShowRawShot(trap, barrel, raw.spotX, raw.spotY, flags);
-  // The clays stay frozen where the slider holds them.
-  const unsigned freeze = 4;
+  // The clays stay frozen where the slider holds them; on the projector's picture when it shows
+  // the targets, the lasers kept off it.
+  const unsigned freeze = m_frame.ProjectorSteps().ShowsTargets() ? 0xC : 4;
   if (cycle.trapA != 0) Views().FreezeTarget(cycle.trapA, 0, m_position, cycle.targetKind, freeze, nullptr);
   if (cycle.trapB != 0) Views().FreezeTarget(cycle.trapB, 1, m_position, cycle.targetKind, freeze, nullptr);
 }

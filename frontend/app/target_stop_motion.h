@@ -44,6 +44,8 @@ class StopMotionPort {
   // objects give way to its result in the main view (message 770, the result flags) and the
   // camera looks at it; false when the engine could not compute it.
   virtual bool ShowRawShot(int trap, int barrel, int spotX, int spotY, unsigned resultFlags) = 0;
+  // The target tools panel's box of head 2 (1209) is checked: a raw shot takes barrel 2.
+  virtual bool SecondBarrelChosen() = 0;
 };
 
 // Trap B's delay behind trap A in 1024ths of the flight: 1.5 s for a report pair, the target's

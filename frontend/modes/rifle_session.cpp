@@ -72,6 +72,12 @@ void CRifleShootingSession::OnStopped(SessionFrame* sessionFrame) {
 void CRifleShootingSession::OnFinished(int, int, int) { m_rifle.RiflePanel(RiflePanelStage::kFinished); }
 
 int CRifleShootingSession::BeginTarget(CString*) {
+  // A new target while a group is open (the countdown's release shows the next one, a dialog
+  // runs the target again): the open group ends as a finished target's does, in the history.
+  if (m_open != nullptr) {
+    m_simulation.StopTiming();
+    AppendHistory();
+  }
   if (!m_practice) m_practice = std::make_unique<RifleTargetScore>(1, m_simulation.targetDiameter, 0.0, 0.0);
   PublishShotIndex(-1);
   if (m_current == nullptr) m_current = m_practice.get();
@@ -126,6 +132,7 @@ void CRifleShootingSession::StartShooting() {
   m_groups.push_back(
       std::make_unique<RifleTargetScore>(m_simulation.ShotsPerTarget(), m_simulation.targetDiameter, 0.0, 0.0));
   m_current = m_groups.back().get();
+  m_open = m_current;
   m_rifle.ProjectorRedraw();
   m_simulation.StartTiming(0, true);
   PublishShotIndex(0);
@@ -242,10 +249,13 @@ void CRifleShootingSession::FinishTarget(bool roundComplete) {
 }
 
 void CRifleShootingSession::AppendHistory() {
-  if (m_current == nullptr || m_current->Count() < 1) return;
+  // Each group once: the target's end and a new target shown may both come for it.
+  RifleTargetScore* const group = m_open;
+  m_open = nullptr;
+  if (group == nullptr || group->Count() < 1) return;
   std::unique_ptr<RecordFile> file = m_files.OpenHistory();
   if (!file) return;
-  m_current->WriteRecord(*file, &m_simulation, m_files.UtcSeconds());
+  group->WriteRecord(*file, &m_simulation, m_files.UtcSeconds());
 }
 
 void CRifleShootingSession::MarkActivity(bool shooting) {

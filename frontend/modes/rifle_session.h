@@ -154,6 +154,8 @@ class CRifleShootingSession : public CSingleTargetShootingSession {
   std::atomic<bool> m_awaitingRifle{false};  // the frame's target kind is the rifle's
   std::vector<std::unique_ptr<RifleTargetScore>> m_groups;
   RifleTargetScore* m_current = nullptr;
+  // The group shooting opened, until its shots are in the history.
+  RifleTargetScore* m_open = nullptr;
   std::unique_ptr<RifleTargetScore> m_practice;
   int m_countdown = -1;
   uint32_t m_countdownEnd = 0;

@@ -115,6 +115,8 @@ class TargetToolsPanel {
   // The new position for a scroll code (thumb: the dragged position), within 0 to height - page.
   int Scroll(ScrollCode code, int clientHeight, int thumb);
 
+  // Box 1209 (head 2) checked: the second barrel's pattern for a shot in stop motion.
+  bool SecondHeadChosen() { return m_controls.Checked(kToolsSecondHead); }
   bool Active() const { return m_active; }
   double LargestDistance() const { return m_largestDistance; }
   double LongestTime() const { return m_longestTime; }

@@ -16,8 +16,15 @@ class SteadyWaitClock : public WaitClock {
 };
 
 constexpr wchar_t kWarningSound[] = L"toofar.wav";
+// Trench, ATA singles, doubles, fixed and singles 50, wobble, Olympic 2013 and doubles.
+constexpr int kTrapDisciplineFlags = 0x7F4;
 
 }  // namespace
+
+bool TooFarWarningApplies(int disciplineFlags, const CString& disciplineCode) {
+  if ((disciplineFlags & kTrapDisciplineFlags) != 0) return true;
+  return disciplineCode == L"dtl" || disciplineCode == L"d/r" || disciplineCode == L"abt";
+}
 
 WaitClock& SystemWaitClock() {
   static SteadyWaitClock clock;

@@ -8,7 +8,15 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/core/cstring.h"
+
 class SessionFrame;
+
+// The warning is for trap disciplines only, where the clay flies away from the shooter: a layout
+// with one of their discipline bits (trench, the American disciplines, wobble, Olympic 2013,
+// doubles) or one of the codes "dtl", "d/r" and "abt" (the code as the layout reader keeps it,
+// in lower case).
+bool TooFarWarningApplies(int disciplineFlags, const CString& disciplineCode);
 
 // The clock the worker waits on; tests give one whose time they move.
 class WaitClock {

@@ -647,6 +647,56 @@ TEST(AlignMuzzle, NotReadyDoesNothingAndASessionIsStoppedAndRelaunched) {
   EXPECT_EQ(f.core.ops, (std::vector<std::string>{"arcade2"}));
 }
 
+// The alignment stops a course walk going on (its launches would take the unit from the dialog)
+// and computes the traps' anchor errors again: as the dialog opens while arcade mode's lasers show
+// the targets, and after it whenever no session's target runs again.
+TEST(AlignMuzzle, AWalkStopsAndTheAnchorErrorsAreComputedAgain) {
+  struct WalkGoingOn : QuietCourseWalk {
+    int stops = 0;
+    bool IsWalking() override { return true; }  // a walk the command started
+    void Stop() override { ++stops; }
+  };
+  struct Case {
+    const char* name;
+    unsigned arcade;
+    int alignOptions;
+    bool session;
+    int anchorings;  // the anchor errors computed
+  } cases[] = {
+      {"alone", 0, 0, false, 1},
+      {"alone in arcade mode", 1, 0, false, 2},
+      {"arcade mode, the gun applied first", 1, 1, false, 1},
+      {"a session's target runs again", 1, 0, true, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    cycle_test::Journal journal;
+    cycle_test::FakeEngine engine(journal);
+    WalkGoingOn walk;
+    WindowlessPorts given;
+    given.cycleEngine = &engine;
+    given.courseWalk = &walk;
+    Frame f(given);
+    CUserDetails* ann = f.AddUser(L"Ann", 1);
+    f.core.SetShooter(ann, ann->guns.Get(0), 0);
+    ASSERT_EQ(LoadLayoutFromText(f.core,
+                                 L"#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
+                                 L"#Anchor \"Left\", L, -2.5, 4, -0.8, 1.6, 2.2, 1\r\n"
+                                 L"TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
+                                 L"#Target \"Single\", 1, 1, 0, 0, S, 0\r\n"),
+              -1);
+    ASSERT_TRUE(f.core.SelectTarget(1, 0));
+    if (k.session) f.StartSession(kSessionSingleTarget);
+    f.app.ArcadeOptions = k.arcade;
+    f.app.MuzzleAlignOptions = k.alignOptions;
+    journal.calls.clear();
+    walk.stops = 0;
+    f.core.OnAlignMuzzle();
+    EXPECT_EQ(walk.stops, 1);
+    EXPECT_EQ(journal.Count("anchor 1 0 target 1"), k.anchorings);
+  }
+}
+
 TEST(AutoRelease, PausedDuringTheDialogThenTakenOrGivenBack) {
   for (const int result : {1, 2}) {
     Frame f;

@@ -727,6 +727,8 @@ struct FakeStopMotion : StopMotionPort {
           std::to_string(y) + " flags " + std::to_string(flags));
     return true;
   }
+  bool secondHead = false;  // the tools panel's box 1209, as the user left it
+  bool SecondBarrelChosen() override { return secondHead; }
 };
 
 // The stop-motion views, made with their journal before the frame that is given them.

@@ -303,6 +303,7 @@ class QuietStopMotion : public StopMotionPort {
   }
   void PointLaserAtClay(int, int, const ClayPositionRecordEx&) override {}
   bool ShowRawShot(int, int, int, int, unsigned) override { return false; }
+  bool SecondBarrelChosen() override { return false; }  // no tools panel
 };
 
 // Panes that show nothing and know no projector view; tests derive from it and override what
@@ -1153,6 +1154,7 @@ struct QuietSessionWindow : SessionWindowPort {
   void SimStop(int) override {}
   void ReloadShotSound(bool) override {}
   void ShowRoomLayoutHint(bool) override {}
+  void AllowRoomAnchorButton(bool) override {}
   void EnableAngleControls(bool) override {}
   void EnableCommands(const std::vector<unsigned>&, bool) override {}
   void StartTimer(int, int) override {}

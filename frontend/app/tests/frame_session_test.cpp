@@ -133,6 +133,7 @@ struct RecordingPort : SessionWindowPort {
   void SimStop(int code) override { Put("simstop " + N(code)); }
   void ReloadShotSound(bool duck) override { Put("sound " + N(duck)); }
   void ShowRoomLayoutHint(bool show) override { Put("hint " + N(show)); }
+  void AllowRoomAnchorButton(bool allowed) override { Put("anchorButton " + N(allowed)); }
   void EnableAngleControls(bool e) override { Put("angles " + N(e)); }
   void EnableCommands(const std::vector<unsigned>& ids, bool e) override {
     std::string s = "enable " + N(e);
@@ -1690,22 +1691,47 @@ TEST(RifleTargetCommand, WithoutARifleTheUserIsToldAndNothingRuns) {
   EXPECT_EQ(f.log, Log{"port.warning no rifle"});
 }
 
-// A stop while the plate shows its target: the projector views draw the live scene again. With
-// the plate hidden the views keep what they draw.
+// A stop while the plate shows its target: the auxiliary views close (the main views back) and
+// the projector views draw the live scene again. With the plate hidden the views keep what they
+// draw.
 TEST(RifleTargetCommand, StoppingTheTargetTakesThePlatesSessionOffTheProjector) {
   RifleFixture f;
   f.AddRifle(2);
   f.frame.SessionControl().RunSessionCommand(32999);
   ASSERT_NE(f.window.projectorSession, nullptr);
+  ASSERT_TRUE(f.window.plateShown);
   f.log.clear();
   f.frame.FrameCore::StopTarget();
   EXPECT_EQ(f.window.projectorSession, nullptr);
   EXPECT_TRUE(Has(f.log, "rifle.projector off"));
+  EXPECT_TRUE(Has(f.log, "rifle.windows off"));
+  EXPECT_FALSE(f.window.plateShown);
   f.window.ProjectorSession(&f.frame.RifleFrame().ProjectorView());
-  f.window.HideRifleWindows();
   f.log.clear();
   f.frame.FrameCore::StopTarget();
   EXPECT_FALSE(Has(f.log, "rifle.projector off"));
+  EXPECT_FALSE(Has(f.log, "rifle.windows off"));
+}
+
+// The projector's idle timer (47) leaves the wall to a rifle target the plate shows; once the
+// target is stopped and the plate hidden, the timer brings the idle screen.
+TEST(RifleTargetCommand, TheProjectorsIdleTimerLeavesThePlatesTargetOnTheWall) {
+  Log walls;
+  LoggedProjector projector(&walls);
+  WindowlessPorts ports;
+  ports.projectorWindow = &projector;
+  RifleFixture f(ports);
+  f.AddRifle(2);
+  f.frame.SessionControl().RunSessionCommand(32999);
+  ASSERT_TRUE(f.window.plateShown);
+  walls.clear();
+  f.frame.TargetCyclePart().OnTimer(kProjectorIdleTimer);
+  EXPECT_FALSE(Has(walls, "projector.idle"));
+  f.frame.FrameCore::StopTarget();
+  ASSERT_FALSE(f.window.plateShown);
+  walls.clear();
+  f.frame.TargetCyclePart().OnTimer(kProjectorIdleTimer);
+  EXPECT_TRUE(Has(walls, "projector.idle"));
 }
 
 TEST(RifleTargetCommand, CancelChangesNothingAndRunsARunningSessionsTargetAgain) {
@@ -1851,6 +1877,34 @@ TEST(RifleTargetCommand, WhileItsSessionRunsTheLayoutTitleHasNoKindAndTheAnchors
   f.frame.UpdateAnchorErrors();
   EXPECT_EQ(journal.Count("anchor"), 0);
   EXPECT_EQ(f.frame.AnchorErrors().size(), errors);
+}
+
+// The anchor points stay as they are while a rifle session is attached: its command (32908) and the
+// room plan's anchor button are unavailable from the session's attachment until it stops, then
+// back as the layout's anchor points allow.
+TEST(RifleTargetCommand, TheAnchorPointsAreUnavailableWhileTheRifleSessionIsAttached) {
+  for (bool anchors : {true, false}) {
+    SCOPED_TRACE(anchors ? "a layout with anchor points" : "a layout without");
+    RifleFixture f;
+    ASSERT_EQ(LoadLayoutFromText(f.frame, std::wstring(L"#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n") +
+                                              (anchors ? L"#Anchor \"Left\", L, -2.5, 4, -0.8, 1.6, 2.2, 1\r\n" : L"") +
+                                              L"TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
+                                              L"#Target \"Single\", 1, 1, 0, 0, S, 0\r\n"),
+              -1);
+    f.AddRifle(2);
+    f.log.clear();
+    f.frame.SessionControl().RunSessionCommand(32999);
+    ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.GetSession()), nullptr);
+    ASSERT_GE(IndexOf(f.log, "rifle.panel 0"), 0);
+    EXPECT_LT(IndexOf(f.log, "rifle.panel 0"), IndexOf(f.log, "port.enable 0 32908"));  // from the attachment
+    EXPECT_LT(IndexOf(f.log, "port.enable 0 32908"), IndexOf(f.log, "RunTarget 0"));
+    EXPECT_TRUE(Has(f.log, "port.anchorButton 0"));
+    f.log.clear();
+    f.frame.FinishSession(true);
+    f.frame.SessionControl().EndSessionMode();
+    EXPECT_TRUE(Has(f.log, anchors ? "port.enable 1 32908" : "port.enable 0 32908"));
+    EXPECT_TRUE(Has(f.log, "port.anchorButton 1"));
+  }
 }
 
 // The rifle target lends the shooter the eye height of its shooting position: the views and the

@@ -733,6 +733,32 @@ TEST(MainFrameDesigner, TheWalkCommandWalksTheCourseOnTimerFiveUntilItIsGivenAga
   EXPECT_EQ(frame.CycleState().currentTarget, 2);
 }
 
+// The muzzle alignment takes the unit for its dialog: a course walk going on is stopped first (its
+// next step then ends it).
+TEST(MainFrameDesigner, TheMuzzleAlignmentStopsACourseWalk) {
+  StartedFrame f("ViewState=3\r\n");
+  CMainFrame& frame = *f.frame;
+  FrameCore& core = frame;
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\trap-starter.wdf", 2));
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32888, 0), 0);
+  ASSERT_TRUE(frame.courseWalkWindow.IsWalking());
+  ASSERT_NE(frame.CurrentGun(), nullptr);
+  frame.SimulatorBinding().SimulatorReady = true;
+  designer::CWalkCourse& walk = *frame.courseWalkWindow.Walk();
+  ASSERT_NE(walk.GetState(), designer::CWalkCourse::kWalkStopped);
+  int stateInDialog = 0;
+  f.ui.Drive([&](HWND dlg) {
+    stateInDialog = walk.GetState();
+    return vk::testing::Click(dlg, IDCANCEL);
+  });
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32867, 0), 0);
+  ASSERT_EQ(f.ui.modals().size(), 1u);
+  EXPECT_EQ(f.ui.modals()[0].resource, static_cast<UINT_PTR>(244));
+  EXPECT_EQ(stateInDialog, designer::CWalkCourse::kWalkStopped);
+  frame.SendMessage(WM_TIMER, 5, 0);
+  EXPECT_FALSE(frame.courseWalkWindow.IsWalking());
+}
+
 TEST(MainFramePrivateMessages, ViewButtonHelpUploadAndServoExercise) {
   StartedFrame f("ViewState=3\r\nArcadeOptions=0\r\n");
   CVKGraphView& main = f.frame->ViewWindows().mainView;
@@ -3894,6 +3920,15 @@ TEST(MainFrameTools, TheToolsSectionFreezesTheTargetAndKeepsTheHoldPoint) {
   EXPECT_EQ(frame.StopMotionPart().Position(), 512);
   EXPECT_EQ(frame.mainForm.SendDlgItemMessage(kFormStopMotion, TBM_GETPOS, 0, 0), 512);
   EXPECT_FALSE(text(kToolsTime).empty());
+  // The head 2 box chooses the second barrel for a shot in stop motion.
+  const HWND secondHead = tools.GetDlgItem(kToolsSecondHead);
+  ASSERT_NE(secondHead, nullptr);
+  EXPECT_FALSE(frame.StopMotionPart().Port().SecondBarrelChosen());
+  for (const bool checked : {true, false}) {
+    ::SendMessageW(secondHead, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    tools.SendMessage(WM_COMMAND, MAKEWPARAM(kToolsSecondHead, BN_CLICKED), reinterpret_cast<LPARAM>(secondHead));
+    EXPECT_EQ(frame.StopMotionPart().Port().SecondBarrelChosen(), checked);
+  }
 
   tools.SendMessage(WM_COMMAND, MAKEWPARAM(kToolsKeepHold1, BN_CLICKED),
                     reinterpret_cast<LPARAM>(tools.GetDlgItem(kToolsKeepHold1)));

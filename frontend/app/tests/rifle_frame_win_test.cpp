@@ -2,7 +2,8 @@
 // library and the emulated unit (VKGraph.dll and the stand-in FTD2xx.DLL beside the test, the
 // shots put on the unit's imager through its control entry), with the ballistics library. The
 // runner (check_rifle_record.py) reads the target history the frame appended with Python's struct
-// module and compares it with the score card's shots this test leaves beside it.
+// module and compares it with the score card's shots this test leaves beside it. The same frame
+// shows the too-far warning waiting on a launched clay of a trap discipline only.
 #include <winsock2.h>
 #include <windows.h>
 #include <shlobj.h>
@@ -27,6 +28,7 @@
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
 #include "results/tests/wine_printer.h"
+#include "sessions/too_far_timer.h"
 #include "sessions/win/score_card_view.h"
 #include "simunit_control.h"
 
@@ -121,15 +123,14 @@ struct UnitFrame {
   CMessageLoop loop;
   std::unique_ptr<CMainFrame> frame;
 
-  explicit UnitFrame(const std::string& settings) {
+  // The layout: an installed one's file name.
+  explicit UnitFrame(const std::string& settings, const std::string& layout = "demonstration.wdf") {
     Install();
     const std::wstring data = DataFolder();
     CreateDirectoryW(data.c_str(), nullptr);
     DeleteFileW((data + L"targetrecord.dat").c_str());
-    WriteFileBytes(
-        data + L"velkora.ini",
-        "ShooterToWall=3.5\r\nSuppressWarnings=1\r\nProjectionSetup=1\r\nWDFName=demonstration.wdf\r\nTarget=1\r\n" +
-            settings);
+    WriteFileBytes(data + L"velkora.ini", "ShooterToWall=3.5\r\nSuppressWarnings=1\r\nProjectionSetup=1\r\nWDFName=" +
+                                              layout + "\r\nTarget=1\r\n" + settings);
     WriteFileBytes(data + L"velkora.usf", kUsers);
     DeleteFileW((data + L"velkora.dua").c_str());
     CAppData& app = TheAppData;
@@ -313,6 +314,20 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   EXPECT_NE(f.frame->CurrentGun(), rifle);
 }
 
+// The rifle target command answered with a target 50 m away and the countdown trigger (its
+// seconds; the shots a group takes when given): the session it started, or none.
+CRifleShootingSession* StartCountdownTarget(UnitFrame& f, const wchar_t* seconds, const wchar_t* shots) {
+  f.ui.Drive([seconds, shots](HWND d) {
+    vk::testing::SetText(d, 1378, L"50");
+    vk::testing::SelectComboIndex(d, 1003, 3);  // the countdown
+    vk::testing::SetText(d, 1384, seconds);
+    if (shots != nullptr) vk::testing::SetText(d, 1381, shots);
+    return vk::testing::Click(d, IDOK);
+  });
+  f.frame->SendMessage(WM_COMMAND, 32999, 0);
+  return dynamic_cast<CRifleShootingSession*>(f.frame->GetSession());
+}
+
 // Trigger mode 4 with a countdown of eight seconds (the target's showing takes seconds under
 // emulation): once the target is shown the plate counts down with its large number over the face,
 // which goes when shooting opens, its font released then. The plate is printed into memory.
@@ -323,14 +338,7 @@ TEST(RifleTargetOnTheUnit, TheCountdownShowsOnThePlateAndItsFontGoesWhenShooting
   ASSERT_NE(f.frame->RifleSimulation(), nullptr) << "no ballistics library";
   ASSERT_NE(f.frame->CurrentUser(), nullptr);
   f.AddRifle();
-  f.ui.Drive([](HWND d) {
-    vk::testing::SetText(d, 1378, L"50");
-    vk::testing::SelectComboIndex(d, 1003, 3);  // the countdown
-    vk::testing::SetText(d, 1384, L"8");
-    return vk::testing::Click(d, IDOK);
-  });
-  f.frame->SendMessage(WM_COMMAND, 32999, 0);
-  auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->GetSession());
+  CRifleShootingSession* session = StartCountdownTarget(f, L"8", nullptr);
   ASSERT_NE(session, nullptr);
   ASSERT_EQ(f.frame->RifleSimulation()->triggerMode, 4);
   ASSERT_EQ(f.frame->RifleSimulation()->countdown, 8);
@@ -384,6 +392,93 @@ TEST(RifleTargetOnTheUnit, TheCountdownShowsOnThePlateAndItsFontGoesWhenShooting
   EXPECT_EQ(plate.CountdownFont(), nullptr);
 }
 
+// A rifle target on a layout with anchor points: while its session is attached the anchor points
+// command (32908) and the room plan's anchor button are unavailable, and they are back once it
+// stopped. The countdown's release shows a new target while a group is open: that group's two
+// shots go to "targetrecord.dat" then, as a finished target's do.
+TEST(RifleTargetOnTheUnit, TheAnchorsWaitForTheRifleTargetAndAGroupLeftOpenReachesTheHistory) {
+  UnitFrame f("ViewState=3\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\nMinConsecutiveShotInterval=0\r\n",
+              "sporting-anchors.wdf");
+  ASSERT_TRUE(f.frame->IsWindow());
+  ASSERT_TRUE(f.frame->SimulatorOpened()) << "the emulated unit did not open";
+  ASSERT_NE(f.frame->RifleSimulation(), nullptr) << "no ballistics library";
+  ASSERT_NE(f.frame->CurrentUser(), nullptr);
+  ASSERT_GT(f.frame->CurrentLayout().GetAnchorPointCount(), 0);
+  vk::testing::PumpMessages();
+  const HWND anchorButton = f.frame->roomLayoutWindow.GetDlgItem(IDC_ROOM_ANCHOR_POINTS);
+  ASSERT_NE(anchorButton, nullptr);
+  EXPECT_EQ(f.frame->UIGetState(32908) & UPDUI_DISABLED, 0u);
+  EXPECT_TRUE(IsWindowEnabled(anchorButton));
+
+  f.AddRifle();
+  CRifleShootingSession* session = StartCountdownTarget(f, L"2", L"5");
+  ASSERT_NE(session, nullptr);
+  ASSERT_EQ(f.frame->RifleSimulation()->triggerMode, 4);
+  EXPECT_NE(f.frame->UIGetState(32908) & UPDUI_DISABLED, 0u);
+  EXPECT_FALSE(IsWindowEnabled(anchorButton));
+
+  // Shooting opens after the countdown; two shots of the five.
+  ASSERT_TRUE(PumpUntil([&] { return session->ShotIndex() == 0; }, 20000));
+  RifleTargetScore* group = session->CurrentGroup();
+  ASSERT_NE(group, nullptr);
+  const char* spots[] = {"spot 1 xy 383 330", "spot 1 xy 391 330"};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(PumpUntil(DetectingOnHeadOne, 10000)) << Unit("state");
+    ASSERT_EQ(Unit(spots[i]), "ok") << spots[i];
+    ASSERT_TRUE(PumpUntil([&] { return group->Count() == i + 1; }, 10000)) << "shot " << i + 1;
+  }
+  EXPECT_TRUE(ReadFileBytes(DataFolder() + L"targetrecord.dat").empty());
+  // The release shows the next target: the open group ends with its two shots in the history.
+  f.frame->SendMessage(WM_COMMAND, 32909, 0);
+  ASSERT_TRUE(PumpUntil([&] { return session->ShotIndex() == -1; }, 10000));
+  EXPECT_EQ(ReadFileBytes(DataFolder() + L"targetrecord.dat").size(), 48u + 2 * 8u);
+  EXPECT_NE(f.frame->UIGetState(32908) & UPDUI_DISABLED, 0u);
+
+  f.frame->FinishSession(true);
+  f.frame->SessionControl().EndSessionMode();
+  vk::testing::PumpMessages();
+  EXPECT_EQ(f.frame->UIGetState(32908) & UPDUI_DISABLED, 0u);
+  EXPECT_TRUE(IsWindowEnabled(anchorButton));
+}
+
+// The too-far warning ("TargetDistanceSound" 25 m) on the demonstration's going-away clay: the
+// frame works out when the clay passes 25 m for every target, but only a trap discipline's launch
+// (the layout's code "dtl") leaves its timer waiting to warn; a skeet field's (its name makes it
+// one) leaves none.
+TEST(TargetOnTheUnit, TheTooFarWarningWaitsOnlyAfterATrapDisciplinesLaunch) {
+  Install();
+  const std::wstring layouts = ProgramFolder() + L"Layouts4\\";
+  const std::string demonstration = ReadFileBytes(layouts + L"demonstration.wdf");
+  ASSERT_FALSE(demonstration.empty());
+  ASSERT_TRUE(WriteFileBytes(layouts + L"skeet-demonstration.wdf", demonstration));
+  ASSERT_TRUE(WriteFileBytes(layouts + L"dtl-demonstration.wdf", demonstration + "#DISCIPLINE dtl\r\n"));
+  struct Case {
+    const char* layout;
+    bool warns;
+  } cases[] = {{"dtl-demonstration.wdf", true}, {"skeet-demonstration.wdf", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.layout);
+    UnitFrame f(
+        "TargetDistanceSound=25\r\nTrapDelay=0\r\nRandomLaunchDelay=0\r\nVoiceReleaseDelay=0\r\n"
+        "AutoReleaseInterval=0\r\n",
+        k.layout);
+    ASSERT_TRUE(f.frame->IsWindow());
+    ASSERT_TRUE(f.frame->SimulatorOpened()) << "the emulated unit did not open";
+    ASSERT_NE(f.frame->CurrentUser(), nullptr);
+    f.frame->SendMessage(WM_COMMAND, 32775, 0);  // shoot the target
+    ASSERT_TRUE(PumpUntil([&] { return f.frame->TargetRun().releasePending; }, 10000));
+    const CTooFarTimer* timer = f.frame->TooFarWarning();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_GT(timer->GetWaitSeconds(), 0.0f);
+    printf("%s: the clay passes 25 m at %.1f s\n", k.layout, timer->GetWaitSeconds());
+    f.frame->SendMessage(WM_COMMAND, 32909, 0);  // the release
+    ASSERT_TRUE(PumpUntil([&] { return f.frame->CycleState().flightsLaunched > 0; }, 10000));
+    EXPECT_EQ(timer->HasWorker(), k.warns);
+    f.frame->FinishSession(true);
+    f.frame->SessionControl().EndSessionMode();
+  }
+}
+
 // The projector window's view of this process (not the frame's embedded one).
 HWND RifleProjectorView(HWND frame) {
   struct Find {
@@ -402,8 +497,9 @@ HWND RifleProjectorView(HWND frame) {
 }
 
 // The rifle target with the projector window shown: its view draws the rifle panel (the target's
-// black disc in the panel's square of P = width / 4) from the running session while it runs, with
-// the shot, and the live scene again once the session stopped. The view is painted into memory.
+// black disc in the panel's square of P = width / 4) from the running session while it runs (the
+// projector's idle timer leaves it there), with the shot, and the live scene again once the
+// session stopped. The view is painted into memory.
 TEST(RifleTargetOnTheUnit, TheProjectorWindowShowsTheRifleTargetWhileItRuns) {
   UnitFrame f(
       "ViewState=3\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\nMinConsecutiveShotInterval=0\r\n"
@@ -432,6 +528,8 @@ TEST(RifleTargetOnTheUnit, TheProjectorWindowShowsTheRifleTargetWhileItRuns) {
   };
   EXPECT_NE(painted("screenshots\\rifle_projector_before.png"), 0u);
 
+  // Shown, so that its rifle target plate can be.
+  f.frame->SetWindowPos(nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   f.AddRifle();
   f.ui.Drive([](HWND d) {
     vk::testing::SetText(d, 1378, L"50");
@@ -446,6 +544,13 @@ TEST(RifleTargetOnTheUnit, TheProjectorWindowShowsTheRifleTargetWhileItRuns) {
   auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->GetSession());
   ASSERT_NE(session, nullptr);
   EXPECT_EQ(f.frame->RifleSimulation()->aimDisplay, 1);
+  // The projector's idle timer (47) leaves the wall to the target the plate shows.
+  vk::testing::PumpMessages();
+  ASSERT_TRUE(f.frame->targetPlate.IsWindowVisible());
+  EXPECT_EQ(painted("screenshots\\rifle_projector_shown.png"), 0u) << px << ", " << py;
+  f.frame->SendMessage(WM_TIMER, 47, 0);
+  vk::testing::PumpMessages();
+  EXPECT_EQ(painted("screenshots\\rifle_projector_idle_timer.png"), 0u) << px << ", " << py;
   f.frame->SendMessage(WM_COMMAND, 32909, 0);  // the release
   ASSERT_TRUE(PumpUntil([&] { return session->ShotIndex() == 0; }, 5000));
   ASSERT_TRUE(PumpUntil(DetectingOnHeadOne, 10000)) << Unit("state");

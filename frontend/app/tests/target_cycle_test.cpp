@@ -1394,6 +1394,51 @@ TEST(ShotGate, RefusalsTable) {
   EXPECT_EQ(c.core.AcceptShot(1, nullptr), 0);  // only announcements are judged
 }
 
+// The gun's own no-fire time counts beside the setting: the longer of the two refuses a shot that
+// comes too soon after the last, and a gun changed later brings its own.
+TEST(ShotGate, TheGunsNoFireTimeCountsBesideTheSetting) {
+  struct Case {
+    const char* name;
+    int setting;           // MinConsecutiveShotInterval, ms
+    std::uint32_t gunMs;   // the gun's NoFireTime
+    unsigned sinceLastMs;  // time since the last accepted shot
+    int refused;
+  } cases[] = {
+      {"a rifle's 2 s after 200 ms", 200, 2000, 200, 1},
+      {"a rifle's 2 s after 2.1 s", 200, 2000, 2100, 0},
+      {"the gun's time alone", 0, 2000, 1000, 1},
+      {"the setting longer than the gun's", 300, 100, 200, 1},
+      {"after both", 300, 100, 350, 0},
+      {"neither", 0, 0, 1, 0},
+  };
+  for (const Case& k : cases) {
+    Cycle c;
+    c.app.MinConsecutiveShotInterval = k.setting;
+    CUserDetails* ann = AddShooter(c.app, L"Ann", gun::kRifle);
+    ann->guns.Get(0)->NoFireTime = k.gunMs;
+    c.core.SetShooter(ann, ann->guns.Get(0), 0);
+    c.Armed(1);
+    c.core.ReleaseTarget(true);
+    ASSERT_TRUE(c.ShotAt(1)) << k.name;
+    c.clock.now += k.sinceLastMs;
+    EXPECT_EQ(c.core.AcceptShot(0, nullptr), k.refused) << k.name;
+  }
+  // The shooter's other gun, without a no-fire time, takes the next shot at once.
+  Cycle c;
+  c.app.MinConsecutiveShotInterval = 0;
+  CUserDetails* ann = AddShooter(c.app, L"Ann", gun::kRifle);
+  ann->guns.Get(0)->NoFireTime = 2000;
+  CGunDetails* shotgun = ann->guns.Add(std::make_unique<CGunDetails>(c.app, gun::kShotgun));
+  c.core.SetShooter(ann, ann->guns.Get(0), 0);
+  c.Armed(1);
+  c.core.ReleaseTarget(true);
+  ASSERT_TRUE(c.ShotAt(1));
+  c.clock.now += 200;
+  EXPECT_EQ(c.core.AcceptShot(0, nullptr), 1);
+  c.core.SetShooter(ann, shotgun, 0);
+  EXPECT_EQ(c.core.AcceptShot(0, nullptr), 0);
+}
+
 // The engine's thread asks about shots while the window thread runs, releases and ends targets:
 // clean under ThreadSanitizer (scripts/tsan.sh runs this case).
 TEST(ShotGate, TheEngineThreadAsksWhileTheWindowThreadRunsTargets) {

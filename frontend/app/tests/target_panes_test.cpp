@@ -653,18 +653,21 @@ TEST(ReplayCommands, ClearingTheLogLeavesItsHeaderAndEndsReplayMode) {
   EXPECT_EQ(c.answering.boxes.back().rfind("m421|", 0), 0u);
 }
 
-// Without a log the clear says there is none (562) and makes no file; with one it says nothing.
-TEST(ReplayCommands, ClearingWithoutALogSaysThereIsNone) {
+// Without a log the clear is the clear of an empty one: no box, and no file made (a log is only
+// made anew once the old file is gone); with one it is emptied, without a box either.
+TEST(ReplayCommands, ClearingWithoutALogShowsNoBox) {
   ReplayFrame c;
   c.commands.logExists = false;
   EXPECT_TRUE(c.core.RunTableCommand(32794));
-  ASSERT_EQ(c.answering.boxes.size(), 1u);
-  EXPECT_EQ(c.answering.boxes[0], "m562|m1|" + std::to_string(msgbox::kOk | msgbox::kIconInformation));
-  EXPECT_EQ(c.storage.File(c.logPath.GetString()), "");
+  EXPECT_TRUE(c.answering.boxes.empty());
+  EXPECT_FALSE(c.storage.Has(c.logPath.GetString()));
   c.Store({L"Sporting.wdf"});
   c.commands.logExists = true;
   EXPECT_TRUE(c.core.RunTableCommand(32794));
-  EXPECT_EQ(c.answering.boxes.size(), 1u);
+  EXPECT_TRUE(c.answering.boxes.empty());
+  EXPECT_EQ(c.storage.File(c.logPath.GetString()),
+            "\xEF\xBB\xBF"
+            "DD,MM,YY,HH,MM,Layout,Station,Yardage,\r\n");
 }
 
 TEST(ReplayCommands, NoStoredShotShows421AndNoReplayMode) {

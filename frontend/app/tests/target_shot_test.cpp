@@ -1495,6 +1495,28 @@ TEST(TargetEnd, AGunMotionRecordingIsLabelledBeforeTheSessionMovesOn) {
   EXPECT_LT(at("detach"), static_cast<long>(calls.size()));
 }
 
+// A stop tells the hub the target ended, whatever it was doing (its recording started at the
+// target's presentation ends with it); without a client nothing is sent.
+TEST(TargetStop, TheHubHearsTheTargetEnded) {
+  for (bool client : {true, false}) {
+    Shots c;
+    c.motion.exists = client;
+    c.Released(1);
+    c.motion.calls.clear();
+    c.core.StopTarget();
+    EXPECT_EQ(c.motion.Called("ended"), client);
+    EXPECT_FALSE(c.core.TargetRun().releasePending);
+  }
+  // Presented, not yet released: the stop ends it too.
+  Shots c;
+  c.motion.exists = true;
+  c.Armed(1);
+  ASSERT_TRUE(c.motion.Called("launched 0"));
+  c.motion.calls.clear();
+  c.core.StopTarget();
+  EXPECT_TRUE(c.motion.Called("ended"));
+}
+
 // The side panel's gun-motion view as the frame uses it: it is told the sensor list, takes each
 // target's recording, and a session's start clears it; its slider moves the shown trace.
 struct FakeGunMotionView : GunMotionViewPort {

@@ -189,6 +189,47 @@ TEST(StopMotion, ARawShotIsDrawnAgainstTheClayOfTheHeadThatSawIt) {
   EXPECT_TRUE(c.j.Has("freeze " + std::to_string(c.core.CycleState().trapA) + " at 400"));
 }
 
+// A raw shot in stop motion takes barrel 2 while the tools panel's head 2 box is checked, and the
+// clays freeze again on the projector's picture (flags 0xC) when it shows the targets, else with
+// the unit's lasers (4).
+TEST(StopMotion, ARawShotTakesTheToolsPanelsBarrelAndFreezesWhereTheTargetsShow) {
+  struct Case {
+    const char* name;
+    bool secondHead, projectorShows;
+    int barrel;
+    unsigned freeze;
+  } cases[] = {
+      {"barrel 1, the unit shows the targets", false, false, 1, 4},
+      {"barrel 2, the unit shows the targets", true, false, 2, 4},
+      {"barrel 1, the projector shows the targets", false, true, 1, 0xC},
+      {"barrel 2, the projector shows the targets", true, true, 2, 0xC},
+  };
+  for (const Case& k : cases) {
+    Journal j;
+    cycle_test::JournalledWindow projector(j);
+    projector.exists = k.projectorShows;
+    WindowlessPorts given;
+    given.projectorWindow = &projector;
+    Frozen c(given, &j);
+    c.views.open = !k.projectorShows;
+    c.Selected(3);
+    c.core.StopMotionPart().ShowStopMotion(400, nullptr, 1);
+    c.motion.secondHead = k.secondHead;
+    c.motion.freezes.clear();
+    c.j.calls.clear();
+    SimShotSlot raw{};
+    raw.bytes[16] = 1;  // head 1, trap A's
+    c.core.ShotsPart().OnEngineEvent(1, &raw);
+    EXPECT_EQ(c.j.Count("raw " + std::to_string(c.core.CycleState().trapA) + " " + std::to_string(k.barrel) + " "), 1)
+        << k.name;
+    ASSERT_EQ(c.motion.freezes.size(), 2u) << k.name;
+    for (const FakeStopMotion::Freeze& freeze : c.motion.freezes) {
+      EXPECT_EQ(freeze.flags, k.freeze) << k.name;
+      EXPECT_EQ(freeze.position, 400) << k.name;
+    }
+  }
+}
+
 TEST(StopMotion, TheAccessorsGiveTheFrozenClaysUntilStopMotionIsLeft) {
   // Target 2 is a following pair (trap B 512 behind), target 1 a single clay.
   struct Case {

@@ -1433,6 +1433,101 @@ TEST_F(Vk2TargetCycle, AShotHeardOnASkeetFieldWithTheProjectorOpenIsJudgedAtOnce
   EXPECT_EQ(vk2.Boxes(), "");
 }
 
+// The unit's events since the call ("unit"'s events=): the shots heard (B) and the evaluations
+// (H, N or M).
+struct UnitEvents {
+  int heard = 0, evaluated = 0;
+};
+UnitEvents CountUnitEvents(const std::string& unitReport) {
+  UnitEvents counted;
+  const size_t events = unitReport.find("events=");
+  if (events == std::string::npos) return counted;
+  for (size_t i = events + 7; i < unitReport.size() && unitReport[i] != '\n'; ++i) {
+    if (unitReport[i] == 'B') ++counted.heard;
+    if (unitReport[i] == 'H' || unitReport[i] == 'N' || unitReport[i] == 'M') ++counted.evaluated;
+  }
+  return counted;
+}
+
+// Ann's rifle with the rifle dialog's no-fire time of 2 s (the gun she starts with: the list goes
+// by name), and her shotgun, which has none.
+const char kUsersWithNoFireRifle[] =
+    "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Anschutz\r\nGunType: 1\r\n"
+    "NoFireTime: 2000\r\nBarrel length: 0.6000\r\n---Gun---\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n";
+
+// A rifle whose own no-fire time is 2 s refuses a shot that follows the last one by a few hundred
+// milliseconds, which the settings' 200 ms alone would take: the unit hears it (B) and nothing is
+// evaluated. The shooter's shotgun, without a no-fire time, takes the same second shot. The clay's
+// flight is held open, so both shots come while it flies.
+TEST_F(Vk2TargetCycle, ARifleWithATwoSecondNoFireTimeRefusesAShotSoonAfterTheLast) {
+  Start("MinConsecutiveShotInterval=200\r\n", kUsersWithNoFireRifle);
+  const std::string start = vk2drive::RootMessage(vk2.window, 111);
+  const HWND startButton = vk2drive::ChildById(vk2.window, 1003);
+  ASSERT_NE(startButton, nullptr);
+  const auto unitReport = [&] {
+    return vk2.Serve("unit\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+  };
+  struct Run {
+    const char* gun;
+    int evaluated;  // of the two shots
+  } runs[] = {{"G:Anschutz", 1}, {"G:Miroku", 2}};
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.gun);
+    ASSERT_NE(vk2.Status().find(run.gun), std::string::npos) << vk2.Status();
+    ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
+    ASSERT_EQ(vk2.Command(32775), "OK");
+    ASSERT_TRUE(vk2.WaitForArmedOnHeldClock()) << Log();
+    ASSERT_EQ(vk2.Unit("hold 1 1"), "ok\n.\n");
+    // 150 units above the spot that breaks the going-away clay at tick 30 (vk2_shooter.cpp): a
+    // miss by some 3 m, so the clay flies on.
+    ASSERT_EQ(vk2.Unit("spot 1 xy 384 170 at 30"), "ok\n.\n");
+    ASSERT_EQ(vk2.Unit("call"), "ok\n.\n");
+    std::string unit;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          unit = unitReport();
+          const UnitEvents e = CountUnitEvents(unit);
+          return e.heard == 1 && e.evaluated == 1;
+        },
+        60000, 20))
+        << unit;
+    // The frame has counted the first shot (its status answer comes from the window thread after
+    // the shot's messages); the second comes some 300 ms of the unit's clock from now, well past the setting's 200 ms.
+    ASSERT_NE(vk2.Status().find("U:Ann"), std::string::npos);
+    const long now = vk2.UnitState("tick");
+    ASSERT_GE(now, 30);
+    const long second = now + 17;  // ticks of 18 ms
+    std::printf("%s: the second shot %ld ms after the first\n", run.gun, (second - 30) * 18);
+    ASSERT_LT((second - 30) * 18, 1800) << "too late to show the rifle's no-fire time";
+    ASSERT_EQ(vk2.Unit("spot 1 xy 392 170 at " + std::to_string(second)), "ok\n.\n");
+    // An evaluation follows within a moment of the shot heard. A second shot taken ends the
+    // target, and the next target's arming starts the unit's events afresh: the most seen counts.
+    UnitEvents most;
+    DWORD heardAt = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          unit = unitReport();
+          const UnitEvents e = CountUnitEvents(unit);
+          most.heard = std::max(most.heard, e.heard);
+          most.evaluated = std::max(most.evaluated, e.evaluated);
+          if (most.heard == 2 && heardAt == 0) heardAt = GetTickCount();
+          return heardAt != 0 && GetTickCount() - heardAt > 1500;
+        },
+        60000, 20))
+        << unit;
+    EXPECT_EQ(most.evaluated, run.evaluated) << unit << vk2.Boxes();
+    // The flight ends; the session stops before the next run.
+    ASSERT_EQ(vk2.Unit("hold 1 0"), "ok\n.\n");
+    if (vk2drive::WindowTextOf(startButton) != start) ASSERT_EQ(vk2.Command(32775), "OK");
+    ASSERT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(startButton) == start; }, 60000, 50));
+    // The shooter takes his shotgun.
+    const HWND guns = vk2drive::ChildById(vk2.window, 1139);
+    ASSERT_NE(guns, nullptr);
+    SendMessageW(guns, CB_SETCURSEL, 1, 0);
+    SendMessageW(GetParent(guns), WM_COMMAND, MAKEWPARAM(1139, CBN_SELCHANGE), reinterpret_cast<LPARAM>(guns));
+  }
+}
+
 // The woodland pheasant hit with the projector window open, and its target shot again: on its
 // next flight it flies on the projector from the start, drawn in flight by the animation's steps,
 // instead of lying down from the flight before (which would end the target at the first frame,

@@ -58,10 +58,11 @@ class HubPeer {
   bool Send(const std::string& text) {
     return send(socket_, text.data(), static_cast<int>(text.size()), 0) == static_cast<int>(text.size());
   }
-  // Reads until the text arrived; false at the time-out or the hub's close.
-  bool ReadUntil(const std::string& text, DWORD timeoutMs) {
+  // Reads until the text arrived (at or after `from` of what came); false at the time-out or the
+  // hub's close.
+  bool ReadUntil(const std::string& text, DWORD timeoutMs, size_t from = 0) {
     const DWORD start = GetTickCount();
-    while (received.find(text) == std::string::npos) {
+    while (received.find(text, from) == std::string::npos) {
       if (GetTickCount() - start > timeoutMs || !ReadSome()) return false;
     }
     return true;
@@ -335,6 +336,22 @@ TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWrittenA
   EXPECT_TRUE(vk::testing::SaveScreenshot(vk2.window, "screenshots\\vk2_gun_motion_trace.png"));
   EXPECT_TRUE(vk::testing::SaveScreenshot(gunMotionView, "screenshots\\vk2_gun_motion_view.png"));
   SetWindowPos(vk2.window, nullptr, 3000, 0, 900, 700, SWP_NOACTIVATE | SWP_NOZORDER);
+
+  // A stop says the target ended: the session's next target, presented once the trace was shown,
+  // is stopped by a choice in the main form's target list, and the hub hears "targetended" for it
+  // (its recording, started at the presentation, ends there).
+  const std::string launched = "{\"name\":\"targetlaunched\",\"flags\":0}";
+  const std::string ended = "{\"name\":\"targetended\"}";
+  const size_t firstEnd = sensor.received.find(ended);
+  ASSERT_NE(firstEnd, std::string::npos);
+  ASSERT_TRUE(sensor.ReadUntil(launched, 120000, firstEnd)) << sensor.received;
+  const size_t next = sensor.received.find(launched, firstEnd);
+  EXPECT_EQ(sensor.received.find(ended, next), std::string::npos) << "ended before the stop";
+  const HWND targets = vk2drive::ChildById(vk2.window, 1362);
+  ASSERT_NE(targets, nullptr);
+  ASSERT_GE(SendMessageW(targets, CB_GETCURSEL, 0, 0), 0);  // the target shown stays chosen
+  SendMessageW(GetParent(targets), WM_COMMAND, MAKEWPARAM(1362, CBN_SELCHANGE), reinterpret_cast<LPARAM>(targets));
+  EXPECT_TRUE(sensor.ReadUntil(ended, 60000, next)) << sensor.received;
 
   // VK2's end tells the hub "shutdown": the hub closes its connections and ends.
   vk2.End();

@@ -170,6 +170,55 @@ TEST_F(Vk2RoomPlan, AnchorPointsOkPlacesTheStandsAndPointsTheUnitAgain) {
       << vk2.Unit("log");
 }
 
+// The layout's ".custom" keeps laser corrections for the unit's serial at the centre anchor, but
+// the layout is not anchored to the room: VK2 starts without them, and a click on the anchor points
+// the laser where the anchor lies uncorrected. The anchor points' OK anchors it: the corrections
+// go to the unit's engine, and the same click points the laser elsewhere by them.
+TEST_F(Vk2RoomLayout, AnchorPointsOkSendsTheAnchorsLaserCorrections) {
+  ASSERT_TRUE(vk2drive::FillDataFolder(
+      {{L"velkora.ini", kRoomIni},
+       {L"velkora.usf", kRoomUsers},
+       {L"sporting-anchors.custom", "[VelkoraSystem]\r\nHeadAdjustment_1.4217=150,-120,150,-120\r\n"}}));
+  const std::wstring install = vk2drive::MakeUnitInstall(L"anchorcorrections");
+  vk2.answers = install + L"answers.txt";
+  ASSERT_TRUE(vk2drive::WriteFileBytes(vk2.answers, "260\t1138=Anchored to the room, heights from the layout\t1\r\n"));
+  SetEnvironmentVariableW(L"SIMUNIT_COMMANDS", L"set serial VK004217");  // the corrections' unit
+  const bool started = vk2.Start(install);
+  SetEnvironmentVariableW(L"SIMUNIT_COMMANDS", nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  HWND plan = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (plan = FindRoomPlan(vk2.window)) != nullptr; }, 30000));
+  // The centre anchor on the front wall, above the unit: the laser's place for it.
+  const auto pointAtCentreAnchor = [&] {
+    RECT client{};
+    GetClientRect(plan, &client);
+    const PlanPixels px(client.right, client.bottom);
+    vk2.Unit("log clear");
+    Click(plan, px.cx, 10);
+    // Each head's move (0x01), once both came.
+    std::vector<vk2drive::UnitCommand> sent;
+    WaitFor([&] { return (sent = CommandsOf(vk2.UnitLog(), {0x01})).size() >= 2; }, 20000);
+    std::vector<std::vector<int>> moves;
+    for (const vk2drive::UnitCommand& c : sent) moves.push_back(c.payload);
+    return moves;
+  };
+  const std::vector<std::vector<int>> uncorrected = pointAtCentreAnchor();
+  ASSERT_EQ(uncorrected.size(), 2u) << vk2.Unit("log");
+  EXPECT_EQ(pointAtCentreAnchor(), uncorrected) << "the same click, the same place";
+
+  const std::wstring custom = vk2drive::DataFolder() + L"sporting-anchors.custom";
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, 32908, 0));
+  ASSERT_TRUE(WaitFor([&] { return vk2drive::ReadFileBytes(custom).find("AnchorMode=1") != std::string::npos; }, 30000))
+      << vk2.Boxes() << vk2drive::ReadFileBytes(custom);
+  // The frame's own pointing after the OK is over before the click.
+  Sleep(1000);
+  const std::vector<std::vector<int>> corrected = pointAtCentreAnchor();
+  ASSERT_EQ(corrected.size(), 2u) << vk2.Unit("log");
+  EXPECT_NE(corrected, uncorrected) << vk2.Unit("log");
+  EXPECT_EQ(vk2.End(), 1u);
+}
+
 // The projector options command in VK2.exe: the options dialog opens over the main window, its
 // set-up button runs the set-up wizard and its test button the projector test, which points both
 // heads of the emulated unit at the projection's centre.

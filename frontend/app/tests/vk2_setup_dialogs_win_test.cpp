@@ -83,8 +83,9 @@ class Vk2SetupDialogs : public ::testing::Test {
 // The muzzle command opens the dialog captioned with the shooter's and the gun's names; OK takes
 // the gun's alignment through the frame and saves the users file. On the same VK2, the tool
 // commands each act or say why they cannot: the clay positions move the lasers after their
-// explanation, the connect command says in the status line that the unit is connected, and the
-// trigger app, the replay log's clear and the manual's index say what is missing.
+// explanation, the connect command says in the status line that the unit is connected, the
+// trigger app and the manual's index say what is missing, and the replay log's clear empties a
+// log that is not there without a word beyond the status line's.
 TEST_F(Vk2SetupDialogs, MuzzleAlignmentSavesTheUsersFileAndTheToolCommandsActOrSayWhy) {
   Start("demonstration.wdf", "244\t1\r\n");
   const std::wstring usf = vk2drive::DataFolder() + L"velkora.usf";
@@ -124,8 +125,16 @@ TEST_F(Vk2SetupDialogs, MuzzleAlignmentSavesTheUsersFileAndTheToolCommandsActOrS
       30000))
       << vk2drive::WindowTextOf(vk2drive::StatusBarOf(vk2.window));
   boxAfter(33019, "The trigger app could not be started");
-  boxAfter(32794, "There is no replay log yet");
+  // The replay log's clear without a log is the clear of an empty one: the status line says it is
+  // empty, no box, and no file is made for it.
+  const std::string emptied = vk2drive::RootMessage(vk2.window, 972);
+  ASSERT_FALSE(emptied.empty());
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, 32794, 0));
+  EXPECT_TRUE(WaitFor([&] { return vk2drive::WindowTextOf(vk2drive::StatusBarOf(vk2.window)) == emptied; }, 30000))
+      << vk2drive::WindowTextOf(vk2drive::StatusBarOf(vk2.window));
   boxAfter(32804, "No program on this computer opens the manual's pages");
+  EXPECT_EQ(vk2.Boxes().find("There is no replay log yet"), std::string::npos) << vk2.Boxes();
+  EXPECT_EQ(GetFileAttributesW((vk2drive::DataFolder() + L"replayv4.csv").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(vk2.Boxes().find("ShellExecute"), std::string::npos) << vk2.Boxes();
   EXPECT_EQ(vk2.End(), 1u);  // the frame's normal end
   const std::string after = vk2drive::ReadFileBytes(usf);

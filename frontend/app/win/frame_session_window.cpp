@@ -152,6 +152,10 @@ void FrameSessionWindow::SimStop(int code) {
 void FrameSessionWindow::ReloadShotSound(bool) { m_frame.ShotsPart().LoadShotSound(); }
 
 void FrameSessionWindow::ShowRoomLayoutHint(bool show) { m_frame.roomLayoutWindow.ShowHint(show); }
+void FrameSessionWindow::AllowRoomAnchorButton(bool allowed) {
+  m_frame.roomLayoutWindow.SetLocked(allowed);
+  if (m_frame.roomLayoutWindow.m_hWnd) m_frame.roomLayoutWindow.Refresh();
+}
 void FrameSessionWindow::EnableAngleControls(bool enable) {
   if (m_frame.targetToolsPanel.m_hWnd) m_frame.targetToolsPanel.Panel().EnableAngleControls(enable);
 }

@@ -41,6 +41,7 @@ class FrameSessionWindow : public SessionWindowPort, public SquadWindowPort, pub
   void SimStop(int code) override;
   void ReloadShotSound(bool duck) override;
   void ShowRoomLayoutHint(bool show) override;
+  void AllowRoomAnchorButton(bool allowed) override;
   void EnableAngleControls(bool enable) override;
   void EnableCommands(const std::vector<unsigned>& ids, bool enable) override;
   void StartTimer(int id, int milliseconds) override;

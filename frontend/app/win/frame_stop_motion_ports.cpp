@@ -107,3 +107,8 @@ bool FrameStopMotionPorts::ShowRawShot(int trap, int barrel, int spotX, int spot
   view.Engine().Look(eye[0], eye[1], kStopMotionEyeHeight, result.pattern[0], result.pattern[1], result.pattern[2]);
   return true;
 }
+
+bool FrameStopMotionPorts::SecondBarrelChosen() {
+  CTargetToolsPanelForm& tools = m_frame.targetToolsPanel;
+  return tools.m_hWnd != nullptr && tools.Panel().SecondHeadChosen();
+}

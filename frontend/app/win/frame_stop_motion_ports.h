@@ -17,6 +17,7 @@ class FrameStopMotionPorts final : public StopMotionPort {
                      const CString& trapName, const CString& barrelText, unsigned resultFlags) override;
   void PointLaserAtClay(int head, int trap, const ClayPositionRecordEx& clay) override;
   bool ShowRawShot(int trap, int barrel, int spotX, int spotY, unsigned resultFlags) override;
+  bool SecondBarrelChosen() override;
 
  private:
   CMainFrame& m_frame;

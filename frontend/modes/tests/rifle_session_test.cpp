@@ -267,6 +267,31 @@ TEST(RifleSession, AnEndlessGroupShowsItsLineOfTen) {
   EXPECT_EQ(s.session.ShotIndex(), 12);
 }
 
+// A new target shown while a group is open (the countdown's release shows the next one, a dialog
+// runs the target again): the open group ends in the history, once, even when the group's own end
+// comes as well.
+TEST(RifleSession, ANewTargetEndsTheOpenGroupIntoTheHistoryOnce) {
+  RifleSession s(4);
+  s.session.StartShooting();
+  for (int i = 0; i < 3; ++i) s.Shot();
+  ASSERT_EQ(s.session.ShotIndex(), 3);
+  ASSERT_TRUE(s.history.bytes.empty());
+  EXPECT_EQ(s.session.Release(), -2);  // the frame runs a new target: its presentation follows
+  s.session.BeginTarget(nullptr);
+  EXPECT_EQ(s.history.bytes.size(), 48u + 3 * 8u);
+  EXPECT_FALSE(s.simulation.IsTiming());
+  EXPECT_EQ(s.session.ShotIndex(), -1);
+  s.session.SelectNextTarget();
+  s.session.BeginTarget(nullptr);  // nothing open: nothing more
+  EXPECT_EQ(s.history.opened, 1);
+  // A full group ends its target; the frame's next target (run from that end) adds nothing.
+  s.session.StartShooting();
+  for (int i = 0; i < 10; ++i) s.Shot();
+  s.session.BeginTarget(nullptr);
+  EXPECT_EQ(s.history.opened, 2);
+  EXPECT_EQ(s.history.bytes.size(), 48u + 3 * 8u + 48u + 10 * 8u);
+}
+
 TEST(RifleSession, ATargetEndedWithoutShotsStoresNothing) {
   RifleSession s(2);
   s.session.StartShooting();

@@ -200,4 +200,34 @@ TEST(TooFarTimer, TheSystemClocksWaitEndsAtACancel) {
   EXPECT_EQ(frame.SoundFiles(), Strings{"toofar.wav 131075"});
 }
 
+// Only trap disciplines warn: their discipline bits or their codes, nothing else.
+TEST(TooFarTimer, OnlyTrapDisciplinesWarn) {
+  struct Case {
+    const char* name;
+    int flags;
+    const wchar_t* code;
+    bool warns;
+  } cases[] = {
+      {"a sporting layout", 0, L"", false},
+      {"skeet", 0x1000, L"", false},
+      {"skeet with its code", 0x1000, L"esp", false},
+      {"Olympic trap without the 2013 rules", 0x2, L"", false},
+      {"the duck pond and game", 0x2000 | 0x8000, L"", false},
+      {"trench", 0x4, L"", true},
+      {"ATA singles", 0x10, L"", true},
+      {"ATA doubles", 0x20, L"", true},
+      {"ATA fixed", 0x40, L"", true},
+      {"ATA singles 50", 0x80, L"", true},
+      {"wobble", 0x100, L"", true},
+      {"Olympic 2013", 0x200, L"", true},
+      {"doubles", 0x400, L"", true},
+      {"trap bits beside skeet's", 0x1000 | 0x10, L"", true},
+      {"DTL", 0, L"dtl", true},
+      {"double rise", 0, L"d/r", true},
+      {"ABT", 0, L"abt", true},
+      {"a code that only begins like one", 0, L"dtl2", false},
+  };
+  for (const Case& k : cases) EXPECT_EQ(TooFarWarningApplies(k.flags, k.code), k.warns) << k.name;
+}
+
 }  // namespace
