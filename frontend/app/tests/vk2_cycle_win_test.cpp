@@ -1391,7 +1391,7 @@ bool ShotEvaluated(const std::string& unitReport) {
 // A skeet field's shots blink on the projector ("BlinkTime" 5 s) and its window is open: the
 // engine's reader thread asks the frame whether to take a heard shot, and the frame only notes when
 // it was heard (the projector's loop turns that into the blink on the unit's trap clock). So the
-// shot is evaluated within 200 ms of the unit's report, not after the unit's time-out of a question
+// shot is evaluated at once after the unit's report, not after the unit's time-out of a question
 // (the trap time) only that same thread could have answered.
 TEST_F(Vk2TargetCycle, AShotHeardOnASkeetFieldWithTheProjectorOpenIsJudgedAtOnce) {
   // The demonstration layout as a skeet field: its name makes it one.
@@ -1421,7 +1421,10 @@ TEST_F(Vk2TargetCycle, AShotHeardOnASkeetFieldWithTheProjectorOpenIsJudgedAtOnce
   const DWORD judged = GetTickCount() - reported;
   std::printf("the shot judged %lu ms after the unit reported it: %s", static_cast<unsigned long>(judged),
               unit.c_str());
-  EXPECT_LT(judged, 200u) << unit;
+  // A wait on the unit from the reader thread stalls the judgement for its 5 s reply limit. Where
+  // Wine runs natively the shot is judged within milliseconds; under qemu-i386 on two busy cores
+  // this polling alone was seen to take 900 ms.
+  EXPECT_LT(judged, 2000u) << unit;
   // The projector's loop marked the shot's time of flight (it blinks for 5 s: to the flight's end).
   ASSERT_TRUE(WaitFor(
       [&] {
