@@ -355,7 +355,9 @@ void ProjectorWindowCore::TakeShotHeard(ProjectorWindowFrame& frame, int t) {
   int heardAt = 0;
   if (!frame.TakeShotHeard(heardAt) || !m_target.shotsBlink) return;
   const int since = std::max(m_clock.NowMs() - heardAt, 0);
-  m_lastShotTime = m_timeScale * (t - since) / 1000.0;
+  // The engine's thread may hear the target's shot before this thread began its flight (a busy
+  // window thread): it blinks from the flight's start, not never.
+  m_lastShotTime = m_timeScale * std::max(t - since, 1) / 1000.0;
 }
 
 void ProjectorWindowCore::UpdateFrame(int t) {

@@ -432,6 +432,23 @@ TEST(ProjectorWindow, AShotHeardBeforeTheFlightIsNotMarked) {
   EXPECT_EQ(f.core.LastShotTime(), 0);
 }
 
+// The engine's thread noted the target's shot before the window thread began the flight, and
+// stored it after the flight's begin took what was noted: the shot blinks from the flight's start.
+TEST(ProjectorWindow, AShotNotedAsTheFlightBeganBlinksFromItsStart) {
+  WindowFixture f;
+  f.view.view->SetIncrementalDrawing(true);
+  f.frame.displayFlags = 0x1000;
+  f.view.App().BlinkTime = 5;
+  f.core.LaunchTarget(&f.frame, 1, 0, 0, 1.0, 0, 0);
+  f.view.view->SetIncrementalDrawing(true);
+  const int base = f.clock.now;
+  f.core.BeginSession(&f.frame);
+  f.frame.shotsHeard.Heard(base - 6);
+  f.RunLoopUntil(f.clock.now + 100);
+  EXPECT_GT(f.core.LastShotTime(), 0);
+  EXPECT_LT(f.core.LastShotTime(), 0.01);
+}
+
 // The main window's copy for a flight: made at each flight's begin, handed to its loop, dropped
 // once the loop was joined (the target's end, a new flight or launch, the window's end).
 TEST(ProjectorWindow, EachFlightHasItsOwnCopyDroppedOnceItsLoopWasJoined) {
