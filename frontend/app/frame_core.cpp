@@ -1264,6 +1264,7 @@ bool FrameCore::OnClose() {
     m_gunMotion.StopRecording();
     m_gunMotion.Shutdown();
   }
+  m_sessionControl.EndForExit();
   return true;
 }
 

@@ -987,14 +987,6 @@ std::string PanelControlsOutside(HWND panel) {
   return outside;
 }
 
-// The competition panel of VK2's window: the parent of the round's group 1515 that also holds the
-// shooter's group.
-HWND CompetitionPanelOf(HWND frame) {
-  const HWND group = vk2drive::FindChild(
-      frame, [](HWND w) { return GetDlgCtrlID(w) == 1515 && GetDlgItem(GetParent(w), 1219) != nullptr; });
-  return group != nullptr ? GetParent(group) : nullptr;
-}
-
 // The test server's status carries the score card's marks: shooting the layout, its round of three
 // targets with the targets to come padded with '_'. The same VK2 then shoots a competition on a
 // layout of one target as a user does: its package handed over by a second start opens the
@@ -1026,7 +1018,7 @@ TEST_F(Vk2TargetCycle, TheStatusCarriesTheCardsMarksAndACompetitionRoundIsShotAf
   HWND question = nullptr;
   OfferCompetitionRound(install, 77, "", &question);
   ASSERT_FALSE(HasFatalFailure());
-  HWND panel = CompetitionPanelOf(vk2.window);
+  HWND panel = vk2drive::CompetitionPanelOf(vk2.window);
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(PanelControlsOutside(panel), "");
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(panel, 1044))) << "before the round the shooter may change";
@@ -1674,34 +1666,12 @@ void SetItemText(HWND dialog, int id, const wchar_t* text) {
                       nullptr);
 }
 
-// Another process's window as it is on the screen, once it has painted (VK2's own windows, which
-// the harness's redraw would erase from here before VK2 paints them again).
+// Another process's window as it is on the screen, kept as a picture at path.
 bool ScreenPicture(HWND window, const std::string& path) {
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-  Sleep(1500);
-  RECT r{};
-  if (!GetWindowRect(window, &r)) return false;
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0) return false;
-  std::vector<unsigned> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(mem, bitmap);
-  bool ok = BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != FALSE;
-  SelectObject(mem, old);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;  // top row first
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  ok = ok && GetDIBits(mem, bitmap, 0, static_cast<UINT>(h), pixels.data(), &bi, DIB_RGB_COLORS) == h;
-  DeleteObject(bitmap);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return ok && vk::testing::WritePng(path, w, h, pixels.data());
+  std::vector<unsigned> pixels;
+  int width = 0, height = 0;
+  return vk2drive::ScreenPixels(window, pixels, width, height) &&
+         vk::testing::WritePng(path, width, height, pixels.data());
 }
 
 // The score line "Score <total> from <shots> shots": the two numbers, or -1s.

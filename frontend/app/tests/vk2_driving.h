@@ -392,6 +392,47 @@ inline std::string SectionMessage(const std::wstring& install, const std::string
   return text;
 }
 
+// Another process's window as it is on the screen once it has painted (VK2's own windows, which a
+// redraw from here would erase before VK2 paints them again): its pixels, 0xRRGGBB, top row first;
+// false when they could not be read.
+inline bool ScreenPixels(HWND window, std::vector<unsigned>& pixels, int& width, int& height) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  Sleep(1500);
+  RECT r{};
+  if (!GetWindowRect(window, &r)) return false;
+  width = r.right - r.left;
+  height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return false;
+  pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  bool ok = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != FALSE;
+  SelectObject(memory, old);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;  // top row first
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  ok = ok && GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &bi, DIB_RGB_COLORS) == height;
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  for (unsigned& p : pixels) p &= 0xFFFFFF;
+  return ok;
+}
+
+// The competition panel of VK2's window: the parent of the round's group 1515 that also holds the
+// shooter's group.
+inline HWND CompetitionPanelOf(HWND frame) {
+  const HWND group =
+      FindChild(frame, [](HWND w) { return GetDlgCtrlID(w) == 1515 && GetDlgItem(GetParent(w), 1219) != nullptr; });
+  return group != nullptr ? GetParent(group) : nullptr;
+}
+
 // A layout package as another program writes it: the header, then records of a 16-byte header
 // (type, payload length, 8 unread bytes) and the payload: the competition (when given), the
 // layout's file name and the layout.

@@ -167,13 +167,16 @@ void FrameSessionWindow::KillTimer(int id) { m_frame.KillTimer(static_cast<UINT_
 // The notice goes to the main form's message pane; a click on it comes back to the frame as
 // WM_USER+72 with the kind as its code.
 void FrameSessionWindow::ShowPanelNotice(int message, int kind) {
-  if (!m_frame.mainForm.m_hWnd) return;
+  // The form the pane shows takes it: at a squad's end that is still the squad's exercise form.
+  HWND form = m_frame.formSplitter.m_hWndPane[SPLIT_PANE_TOP];
+  if (form == nullptr || !::IsWindow(form)) form = m_frame.mainForm.m_hWnd;
+  if (form == nullptr) return;
   const CString text = Text(message);
   PanelMessage notice;
   notice.notify = m_frame.m_hWnd;
   notice.text = text.GetString();
   notice.value = static_cast<WPARAM>(kind);
-  m_frame.mainForm.SendMessage(kPanelNoticeMessage, 0, reinterpret_cast<LPARAM>(&notice));
+  ::SendMessageW(form, kPanelNoticeMessage, 0, reinterpret_cast<LPARAM>(&notice));
 }
 
 void FrameSessionWindow::SetSectionState(int section, int state) {
