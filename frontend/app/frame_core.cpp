@@ -1144,7 +1144,6 @@ void FrameCore::OnUserLeaving(CUserDetails& user) {
     m_onlineScorecard->SetShooter(nullptr);
     m_onlineScorecard->Reset();
   }
-  m_projectorLaunch.ForgetShooter(user);
   CRifleSimulation* simulation = RifleSimulation();
   if (simulation != nullptr && simulation->AttachedShooter() == &user) simulation->AttachAimSource(nullptr);
   if (m_currentUser == &user || user.HasGun(m_currentGun) || user.HasGun(m_rifleSession.SavedGun()))

@@ -105,7 +105,10 @@ inline bool FillDataFolder(const std::vector<std::pair<std::wstring, std::string
   HANDLE h = FindFirstFileW((data + L"*").c_str(), &fd);
   if (h != INVALID_HANDLE_VALUE) {
     do {
-      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((data + fd.cFileName).c_str());
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      // A case may have left a file read-only (a file VK2 could not write): gone all the same.
+      SetFileAttributesW((data + fd.cFileName).c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW((data + fd.cFileName).c_str());
     } while (FindNextFileW(h, &fd));
     FindClose(h);
   }

@@ -344,6 +344,9 @@ class Vk2SessionEnds : public ::testing::Test {
   Vk2Process vk2;
 };
 
+// The results dialog's title (section "Results", message 2).
+const wchar_t kResultsCaption[] = L"Session results";
+
 const char kPair[] = "Squad name: Pair\r\nMember: Ann\r\nTarget: 0\r\nMember: Bob\r\nTarget: 0\r\n";
 
 // A squad of two shoots the one-target layout (an ordinary layout: no grouped shots): Ann, then
@@ -370,8 +373,8 @@ TEST_F(Vk2SessionEnds, ASquadShotToItsEndShowsEachMembersResultsFromItsNotice) {
   // The notice clicked: the results, one tab for each member.
   PostMessageW(notice, WM_LBUTTONUP, 0, MAKELPARAM(20, 10));
   HWND results = nullptr;
-  ASSERT_TRUE(WaitFor([&] { return (results = vk2drive::ShownDialogWith(vk2.window, L"Results", 1313)) != nullptr; },
-                      60000, 50));
+  ASSERT_TRUE(WaitFor(
+      [&] { return (results = vk2drive::ShownDialogWith(vk2.window, kResultsCaption, 1313)) != nullptr; }, 60000, 50));
   const HWND tabs = GetDlgItem(results, 1313);
   ASSERT_EQ(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0), 2);
   EXPECT_EQ(TabText(tabs, 0), "Ann");
@@ -395,7 +398,8 @@ TEST_F(Vk2SessionEnds, ASquadShotToItsEndShowsEachMembersResultsFromItsNotice) {
   EXPECT_TRUE(Screenshot(results, "squad_results_vk2_bob.png", bob, width, height));
   EXPECT_NE(bob, pixels) << "Bob's page looks as Ann's";
   Press(results, IDOK);
-  EXPECT_TRUE(WaitFor([&] { return vk2drive::ShownDialogWith(vk2.window, L"Results", 1313) == nullptr; }, 30000, 50));
+  EXPECT_TRUE(
+      WaitFor([&] { return vk2drive::ShownDialogWith(vk2.window, kResultsCaption, 1313) == nullptr; }, 30000, 50));
   EXPECT_EQ(vk2.End(), 1u);
   // Charged once: the close settles nothing more.
   EXPECT_EQ(Counters(1), "1/1");
@@ -471,7 +475,8 @@ TEST_F(Vk2SessionEnds, ACompetitionsNameIsTheLayoutsName) {
 // the entry where he stood chosen in it makes the shooter listed there now current. VK2 runs on and
 // ends as it should.
 TEST_F(Vk2SessionEnds, AShooterDeletedWhileTheCompetitionPanelListsHimLeavesIt) {
-  Start("", "", {});
+  // Access control off: the users command asks no password.
+  Start("", "", {{L"velkora.dua", AccessFileOfTwo()}});
   ASSERT_FALSE(HasFatalFailure());
   StartCompetitionWalk(82);
   ASSERT_FALSE(HasFatalFailure());
