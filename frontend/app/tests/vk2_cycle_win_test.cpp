@@ -116,9 +116,7 @@ class Vk2TargetCycle : public ::testing::Test {
 
   // Index of the first line of the unit's log that matches, or -1.
   static int Find(const std::vector<std::string>& log, bool (*match)(const std::string&), int from = 0) {
-    for (int i = from; i < static_cast<int>(log.size()); ++i)
-      if (match(log[static_cast<size_t>(i)])) return i;
-    return -1;
+    return vk2drive::FindLine(log, match, from);
   }
   bool WaitForLine(bool (*match)(const std::string&), DWORD timeoutMs = 60000) {
     return WaitFor([&] { return Find(vk2.UnitLog(), match) >= 0; }, timeoutMs, 50);
@@ -154,30 +152,10 @@ class Vk2TargetCycle : public ::testing::Test {
   // the layout and launches its target, and once the walk has ended the round is offered: the
   // question left for the caller.
   void OfferCompetitionRound(const std::wstring& install, std::uint32_t key, const std::string& lines, HWND* question) {
-    std::string layout = vk2drive::ReadFileBytes(install + L"Layouts4\\demonstration.wdf");
-    ASSERT_NE(layout.find("#Round 1,2,3"), std::string::npos);
-    layout = layout.substr(0, layout.find("#Target \"Crossers")) + "#Round 1\n" + lines;
-    ASSERT_TRUE(vk2drive::WriteFileBytes(
-        install + L"cup.wrc",
-        vk2drive::LayoutPackage("club-cup.wdf", layout, vk2drive::CompetitionRecord(key, 3, "31/12/2099"))));
-    const std::wstring line = L"VK2.exe /World \"" + install + L"cup.wrc\"";
-    std::vector<wchar_t> text(line.begin(), line.end());
-    text.push_back(0);
-    COPYDATASTRUCT data{1, static_cast<DWORD>(text.size() * sizeof(wchar_t)), text.data()};
-    DWORD_PTR answer = 0;
-    ASSERT_NE(SendMessageTimeoutW(vk2.window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 60000,
-                                  &answer),
-              0);
-    HWND list = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (list = vk2drive::ShownDialogWith(vk2.window, kCompetitions, 1514)) != nullptr; },
-                        60000, 50));
-    ASSERT_TRUE(vk2drive::SelectListRow(GetDlgItem(list, 1514), 0));
-    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(list, IDOK)) != FALSE; }, 10000, 20));
-    PostMessageW(list, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(list, IDOK)));
-    HWND intro = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (intro = vk2drive::ShownDialogWith(vk2.window, kCompetitions, 1001)) != nullptr; },
-                        60000, 50));
-    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(intro, 1001)));
+    const std::string layout = vk2drive::OneTargetLayout(install, lines);
+    ASSERT_FALSE(layout.empty());
+    const HWND intro = vk2drive::HandOverCompetition(vk2.window, install, key, layout);
+    ASSERT_NE(intro, nullptr);
     ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
     PostMessageW(intro, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(intro, 1001)));
     const std::string startRound = vk2drive::SectionMessage(install, "<Competitions>", 215);
@@ -203,12 +181,7 @@ class Vk2TargetCycle : public ::testing::Test {
   static constexpr wchar_t kCompetitions[] = L"Competitions";
 
   // The unit's log without the frame batches, for failure messages.
-  std::string Log() const {
-    std::string text;
-    for (const std::string& line : vk2.UnitLog())
-      if (vk2drive::ParseUnitCommand(line).type != 0x02) text += line + "\n";
-    return text;
-  }
+  std::string Log() const { return vk2drive::UnitLogText(vk2); }
 
   Vk2Process own_;
   Vk2Process& vk2;

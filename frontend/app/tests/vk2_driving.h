@@ -237,6 +237,13 @@ inline bool IsLaunch(const std::string& line) {
 }
 
 // Waits until the condition holds or the time is out, asking again every `every` ms; whether it held.
+// The first line of a unit log from `from` on that matches, or -1.
+inline int FindLine(const std::vector<std::string>& log, bool (*match)(const std::string&), int from = 0) {
+  for (int i = from; i < static_cast<int>(log.size()); ++i)
+    if (match(log[static_cast<size_t>(i)])) return i;
+  return -1;
+}
+
 inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs, DWORD every = 20) {
   const DWORD start = GetTickCount();
   for (;;) {
@@ -671,5 +678,49 @@ class Vk2Process {
   PROCESS_INFORMATION process_{};
   DWORD exitCode_ = 0xFFFFFFFF;
 };
+
+// The unit's log without the frame batches (type 0x02), a line each: what a failed wait shows.
+inline std::string UnitLogText(const Vk2Process& vk2) {
+  std::string text;
+  for (const std::string& line : vk2.UnitLog())
+    if (ParseUnitCommand(line).type != 0x02) text += line + "\n";
+  return text;
+}
+
+// The demonstration's first target alone (a going-away single) in a round of its own, with the
+// layout lines given after it; empty when the install's demonstration has no such target.
+inline std::string OneTargetLayout(const std::wstring& install, const std::string& lines) {
+  const std::string layout = ReadFileBytes(install + L"Layouts4\\demonstration.wdf");
+  const size_t second = layout.find("#Target \"Crossers");
+  if (second == std::string::npos) return "";
+  return layout.substr(0, second) + "#Round 1\n" + lines;
+}
+
+// A competition of key on the layout handed over to the running VK2 in a package (the install's
+// "cup.wrc"), as a second start hands one over: the competition list it opens, the competition
+// chosen in it; the competition's introduction (its Start button 1001 enabled), or null.
+inline HWND HandOverCompetition(HWND frame, const std::wstring& install, std::uint32_t key, const std::string& layout) {
+  if (!WriteFileBytes(install + L"cup.wrc",
+                      LayoutPackage("club-cup.wdf", layout, CompetitionRecord(key, 3, "31/12/2099"))))
+    return nullptr;
+  const std::wstring line = L"VK2.exe /World \"" + install + L"cup.wrc\"";
+  std::vector<wchar_t> text(line.begin(), line.end());
+  text.push_back(0);
+  COPYDATASTRUCT data{1, static_cast<DWORD>(text.size() * sizeof(wchar_t)), text.data()};
+  DWORD_PTR answer = 0;
+  if (SendMessageTimeoutW(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 60000, &answer) ==
+      0)
+    return nullptr;
+  const std::wstring caption = L"Competitions";
+  HWND list = nullptr;
+  if (!WaitFor([&] { return (list = ShownDialogWith(frame, caption, 1514)) != nullptr; }, 60000, 50) ||
+      !SelectListRow(GetDlgItem(list, 1514), 0) ||
+      !WaitFor([&] { return IsWindowEnabled(GetDlgItem(list, IDOK)) != FALSE; }, 10000, 20))
+    return nullptr;
+  PostMessageW(list, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(list, IDOK)));
+  HWND intro = nullptr;
+  if (!WaitFor([&] { return (intro = ShownDialogWith(frame, caption, 1001)) != nullptr; }, 60000, 50)) return nullptr;
+  return IsWindowEnabled(GetDlgItem(intro, 1001)) ? intro : nullptr;
+}
 
 }  // namespace vk2drive

@@ -233,13 +233,7 @@ class Vk2SessionEnds : public ::testing::Test {
     ASSERT_TRUE(vk2.WaitUntilReady());
   }
 
-  // The demonstration's first target alone (a going-away single) in a round of its own.
-  std::string OneTargetLayout(const std::string& lines) const {
-    std::string layout = vk2drive::ReadFileBytes(install + L"Layouts4\\demonstration.wdf");
-    const size_t second = layout.find("#Target \"Crossers");
-    if (second == std::string::npos) return "";
-    return layout.substr(0, second) + "#Round 1\n" + lines;
-  }
+  std::string OneTargetLayout(const std::string& lines) const { return vk2drive::OneTargetLayout(install, lines); }
 
   // The squad of the squad file chosen in the squad list and signed in (access control off: every
   // member ready at once); its session starts and its first target waits for the call.
@@ -297,16 +291,9 @@ class Vk2SessionEnds : public ::testing::Test {
   }
 
   static int Find(const std::vector<std::string>& log, bool (*match)(const std::string&), int from = 0) {
-    for (int i = from; i < static_cast<int>(log.size()); ++i)
-      if (match(log[static_cast<size_t>(i)])) return i;
-    return -1;
+    return vk2drive::FindLine(log, match, from);
   }
-  std::string Log() const {
-    std::string text;
-    for (const std::string& line : vk2.UnitLog())
-      if (vk2drive::ParseUnitCommand(line).type != 0x02) text += line + "\n";
-    return text;
-  }
+  std::string Log() const { return vk2drive::UnitLogText(vk2); }
 
   // A competition of key on the one-target layout handed over to the running VK2 in a package, as
   // a second start hands one over: chosen in the list it opens and started from its introduction
@@ -314,26 +301,8 @@ class Vk2SessionEnds : public ::testing::Test {
   void StartCompetitionWalk(std::uint32_t key, const std::string& lines = "") {
     const std::string layout = OneTargetLayout(lines);
     ASSERT_FALSE(layout.empty());
-    ASSERT_TRUE(vk2drive::WriteFileBytes(
-        install + L"cup.wrc",
-        vk2drive::LayoutPackage("club-cup.wdf", layout, vk2drive::CompetitionRecord(key, 3, "31/12/2099"))));
-    const std::wstring line = L"VK2.exe /World \"" + install + L"cup.wrc\"";
-    std::vector<wchar_t> text(line.begin(), line.end());
-    text.push_back(0);
-    COPYDATASTRUCT data{1, static_cast<DWORD>(text.size() * sizeof(wchar_t)), text.data()};
-    DWORD_PTR answer = 0;
-    ASSERT_NE(SendMessageTimeoutW(vk2.window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 60000,
-                                  &answer),
-              0);
-    HWND list = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] { return (list = vk2drive::ShownDialogWith(vk2.window, L"Competitions", 1514)) != nullptr; }, 60000, 50));
-    ASSERT_TRUE(vk2drive::SelectListRow(GetDlgItem(list, 1514), 0));
-    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(list, IDOK)) != FALSE; }, 10000, 20));
-    Press(list, IDOK);
-    HWND intro = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] { return (intro = vk2drive::ShownDialogWith(vk2.window, L"Competitions", 1001)) != nullptr; }, 60000, 50));
+    const HWND intro = vk2drive::HandOverCompetition(vk2.window, install, key, layout);
+    ASSERT_NE(intro, nullptr);
     ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
     Press(intro, 1001);
     // The walk plays the target into the unit.
