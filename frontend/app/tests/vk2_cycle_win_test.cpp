@@ -787,13 +787,7 @@ TEST_F(Vk2TargetCycle, APlinkingLayoutOpenedAfterTheStartGetsThePanelsPerTargetT
   ASSERT_NE(single, nullptr);
   ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, 57601, 0));
   std::string status;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        status = vk2.Status();
-        return status.find("L:Plinking") != std::string::npos;
-      },
-      60000, 100))
-      << status << vk2.Boxes();
+  ASSERT_TRUE(vk2.WaitForStatusWith("L:Plinking", status)) << status << vk2.Boxes();
   ASSERT_EQ(vk2.Command(32776), "OK");
   std::string card;
   EXPECT_TRUE(WaitFor(
@@ -1576,13 +1570,7 @@ TEST_F(Vk2TargetCycle, ARifleTargetChosenTwiceAndStoppedGivesBackTheGunAndKeepsT
   }
   ASSERT_EQ(vk2.Command(32776), "OK");
   std::string status;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        status = vk2.Status();
-        return status.find("G:Miroku") != std::string::npos;
-      },
-      60000, 50))
-      << status;
+  EXPECT_TRUE(vk2.WaitForStatusWith("G:Miroku", status)) << status;
   const std::string boxes = vk2.Boxes();
   EXPECT_EQ(boxes.find("box\t"), std::string::npos) << boxes;
   EXPECT_EQ(vk2.End(), 1u);

@@ -555,6 +555,15 @@ class Vk2Process {
       return score != std::string::npos && r.find("\n-\n", score) != std::string::npos;
     });
   }
+  // Waits until the status holds `part` (say "G:Miroku\n"); the last status asked in status.
+  bool WaitForStatusWith(const std::string& part, std::string& status, DWORD timeoutMs = 60000) const {
+    return WaitFor(
+        [&] {
+          status = Status();
+          return status.find(part) != std::string::npos;
+        },
+        timeoutMs, 50);
+  }
   // The card's marks from the status ("S:" up to its line's end).
   std::string Card() const {
     const std::string s = Status();

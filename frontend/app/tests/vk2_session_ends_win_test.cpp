@@ -477,13 +477,7 @@ TEST_F(Vk2SessionEnds, AShooterDeletedWhileTheCompetitionPanelListsHimLeavesIt) 
   SendMessageW(shooters, CB_SETCURSEL, 1, 0);
   PostMessageW(panel, WM_COMMAND, MAKEWPARAM(1044, CBN_SELCHANGE), reinterpret_cast<LPARAM>(shooters));
   std::string status;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        status = vk2.Status();
-        return status.find("U:Cleo\nG:Pump\n") != std::string::npos;
-      },
-      60000, 50))
-      << status;
+  EXPECT_TRUE(vk2.WaitForStatusWith("U:Cleo\nG:Pump\n", status)) << status;
   EXPECT_FALSE(vk2.Ended());
   EXPECT_EQ(vk2.End(), 1u);
 }
@@ -498,13 +492,7 @@ TEST_F(Vk2SessionEnds, ClosedDuringARifleTargetTheSettingsKeepTheShootersGun) {
   ASSERT_NE(vk2.Status().find("G:Miroku"), std::string::npos) << vk2.Status();
   ASSERT_EQ(vk2.Command(32999), "OK");
   std::string status;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        status = vk2.Status();
-        return status.find("G:Anschutz") != std::string::npos;
-      },
-      60000, 50))
-      << status << vk2.Boxes();
+  ASSERT_TRUE(vk2.WaitForStatusWith("G:Anschutz", status)) << status << vk2.Boxes();
   EXPECT_EQ(vk2.End(), 1u);
   EXPECT_EQ(IniLine("InitialUserName"), "InitialUserName=Ann");
   EXPECT_EQ(IniLine("InitialGunName"), "InitialGunName=Miroku");
