@@ -1153,7 +1153,6 @@ void FrameCore::OnUserLeaving(CUserDetails& user) {
     m_onlineScorecard->SetShooter(nullptr);
     m_onlineScorecard->Reset();
   }
-  m_projectorLaunch.ForgetShooter(user);
   CRifleSimulation* simulation = RifleSimulation();
   if (simulation != nullptr && simulation->AttachedShooter() == &user) simulation->AttachAimSource(nullptr);
   if (m_currentUser == &user || user.HasGun(m_currentGun) || user.HasGun(m_rifleSession.SavedGun()))
@@ -1273,6 +1272,7 @@ bool FrameCore::OnClose() {
     m_gunMotion.StopRecording();
     m_gunMotion.Shutdown();
   }
+  m_sessionControl.EndForExit();
   return true;
 }
 

@@ -504,8 +504,8 @@ class FrameCore : public MainWindowServices,
   }
   void LoadWorldInViews(const CString& path) override { m_sessionAnswers.LoadWorldInViews(path); }
   bool OpenLayoutFile(const CString& path, int flags) override { return m_sessionAnswers.OpenLayoutFile(path, flags); }
-  // Nothing to do: the frame names the layout from the file it loaded (the title and the form).
-  void SetLayoutName(const CString& name) override {}
+  // A competition's layout goes by the competition's name, not its file's, until the next load.
+  void SetLayoutName(const CString& name) override { m_layout.SetLayoutName(name); }
   void SetTitle(const CString& title) override { m_sessionAnswers.SetTitle(title); }
   WindowHandle SidePanelContainer() override { return m_sessionAnswers.SidePanelContainer(); }
   void SetShooter(int shooterId, int gunId, int flags) override {

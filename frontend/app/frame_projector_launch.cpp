@@ -158,7 +158,7 @@ void ProjectorLaunchSteps::ShowNewLayout() {
   if (window) m_frame.RefreshProjectorTargets();
 }
 
-void ProjectorLaunchSteps::ForgetShooter(const CUserDetails& user) {
+void ProjectorLaunchSteps::OnUserLeaving(CUserDetails& user) {
   if (m_scores.User() == &user) m_scores.SetUser(nullptr);
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/target_cycle.h"
+#include "data/user_details.h"
 #include "projector/projector_results.h"
 #include "projector/projector_view.h"
 #include "vkgraph.h"
@@ -168,10 +169,13 @@ struct FlightGun {
   static FlightGun Of(const CGunDetails* gun);
 };
 
-class ProjectorLaunchSteps {
+// It watches the users list: the score panel lets go of a shooter who leaves it.
+class ProjectorLaunchSteps : private UserListWatcher {
  public:
   ProjectorLaunchSteps(FrameForProjector& frame, CAppData& app, ProjectorWindowPort& window, ProjectorLaunchPort& port)
-      : m_frame(frame), m_app(app), m_window(window), m_port(port) {}
+      : m_frame(frame), m_app(app), m_window(window), m_port(port) {
+    Watch(Users(app));
+  }
   ProjectorLaunchSteps(const ProjectorLaunchSteps&) = delete;
   ProjectorLaunchSteps& operator=(const ProjectorLaunchSteps&) = delete;
   ProjectorLaunchPort& Port() const { return m_port; }
@@ -201,8 +205,6 @@ class ProjectorLaunchSteps {
   void RefreshAfterStandScale();
   // The wind dial: the next launch's wind when "WindSpeedMax" is above 0, else none.
   void ShowWind();
-  // A shooter leaving the users list: the score panel shows no one until the next release.
-  void ForgetShooter(const CUserDetails& user);
   // How many of the frame's two game targets fall (hit and not yet down).
   int CountFallingTargets();
   // The projector window's game target calls (FrameProjectorPort).
@@ -216,6 +218,9 @@ class ProjectorLaunchSteps {
                 const float* position, ProjectorAimRecord& aim);
 
  private:
+  // A shooter leaving the users list: the score panel shows no one until the next release.
+  void OnUserLeaving(CUserDetails& user) override;
+  void OnGunLeaving(CUserDetails&, CGunDetails&) override {}  // the panel shows no gun
   CGameTarget* GameTarget(int index);
   bool RifleAimPoint(ProjectorConversions& wall, int trap, double seconds, const float* position,
                      ProjectorAimRecord& aim);

@@ -26,6 +26,7 @@
 #include "sessions/competition_session.h"
 #include "sessions/layout_sessions.h"
 #include "sessions/shooting_session.h"
+#include "sessions/squad_credits.h"
 #include "sessions/squad_session.h"
 
 namespace {
@@ -359,11 +360,19 @@ void FrameSessionControl::EndRunningSession() {
 
 void FrameSessionControl::EndSquad(bool force) {
   if (!force && !(m_frame.Cycle().sessionMode == kSessionSquad && squadInProgress)) return;
-  if (CActiveSquad* squad = m_frame.ActiveSquad()) squad->ChargeCreditsOnce(m_app, nullptr);
+  bool settled = true;
+  if (CActiveSquad* squad = m_frame.ActiveSquad())
+    settled = SettleSquadCredits(*squad, m_app, m_ports.window.FrameWindow()).Settled();
   m_frame.Arcade().ShowStatus(CString(), 0x1Au | ((m_frame.Layout().PlayOptions() & 0x10) != 0 ? 0x80u : 0u));
-  m_ports.window.ShowPanelNotice(kMessageSquadEnded, kNoticeSquadEnded);
+  m_ports.window.ShowPanelNotice(SquadEndNotice(settled), kNoticeSquadEnded);
   m_ports.window.EnableCommands(SquadEndCommands(), true);
   squadInProgress = false;
+}
+
+void FrameSessionControl::EndForExit() {
+  EndRunningSession();
+  DeleteActiveSquad();
+  ReplaceSession(nullptr);
 }
 
 void FrameSessionControl::CloseSession() {
@@ -514,7 +523,10 @@ void FrameSessionControl::RestartProjectorTimeout() {
 }
 
 void FrameSessionControl::DeleteActiveSquad() {
-  if (m_frame.ActiveSquad() == nullptr) return;
+  CActiveSquad* squad = m_frame.ActiveSquad();
+  if (squad == nullptr) return;
+  // Targets still owed would die with the squad: one more try, and the box says who if it fails.
+  if (squad->IsChargePending()) SettleSquadCredits(*squad, m_app, m_ports.window.FrameWindow());
   // Every holder lets go first: the squad shooters window keeps a pointer to it.
   m_ports.window.ClearSquadWindow();
   m_frame.SetActiveSquad(nullptr);

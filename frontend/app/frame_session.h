@@ -105,7 +105,6 @@ enum SessionRootMessage : int {
   kMessageChargeOutstanding = 552,
   kMessageNoShooters = 557,
   kMessageNoRifle = 564,
-  kMessageSquadEnded = 691,
   kMessageUnifiedView = 692,
   kMessageSeparateViews = 693,
 };
@@ -433,6 +432,10 @@ class FrameSessionControl {
   void EndRunningSession();
   void EndSquad(bool force);
   void CloseSession();
+  // The program closes: a session still there ends as the stop command ends it, so what it
+  // borrowed (a layout, the automatic release, the shooter's gun) is back before the settings are
+  // written; what a squad still owes is tried once more.
+  void EndForExit();
   int OnSessionState(unsigned code);
   void UpdateScoreCard();
   // The main form's reset: the score, the targets counted and the round's score zeroed and shown.

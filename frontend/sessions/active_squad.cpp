@@ -313,11 +313,3 @@ SquadCharge CActiveSquad::ChargeCredits(const CAppData& app) {
   m_owed = std::move(stillOwed);
   return result;
 }
-
-int CActiveSquad::ChargeCreditsOnce(const CAppData& app, std::vector<CString>* unwritten) {
-  const SquadCharge result = ChargeCredits(app);
-  if (unwritten != nullptr) {
-    for (const OwedCharge& charge : result.unwritten) unwritten->push_back(charge.shooter.name);
-  }
-  return result.charged;
-}

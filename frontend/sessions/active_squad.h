@@ -115,10 +115,6 @@ class CActiveSquad {
   // owed); a record that could not be written, or a file there that could not be read, keeps
   // his targets owed and says why.
   SquadCharge ChargeCredits(const CAppData& app);
-  // ChargeCredits, with the names of the shooters whose targets stay owed put in unwritten (when
-  // given); the number of shooters charged. The frame's end of a squad calls it until it shows
-  // ChargeCredits' answer itself.
-  int ChargeCreditsOnce(const CAppData& app, std::vector<CString>* unwritten);
 
   // ---- what the squad shooters window, the dialogs and the tests read ---------------------
   int GetMemberCount() const { return static_cast<int>(m_members.size()); }

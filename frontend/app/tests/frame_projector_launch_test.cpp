@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -214,6 +215,33 @@ TEST(ProjectorLaunch, TheSquadsResultsModeReachesBothViews) {
   squad.SetProjectorDisplayMode(0);
   EXPECT_EQ(c.port.paneMode, 0u);
   EXPECT_EQ(c.port.windowMode, 0u);
+}
+
+// The shooter the score panel shows leaves the users list: the panel shows no one (and reads no
+// freed shooter) until the next release shows the shooter then current.
+TEST(ProjectorLaunch, TheScorePanelLetsGoOfAShooterWhoLeavesTheList) {
+  Launch c;
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options practical\r\n");
+  CUserDetails* kim = Users(c.app).Add(std::make_unique<CUserDetails>(c.app, L"Kim"));
+  CUserDetails* lou = Users(c.app).Add(std::make_unique<CUserDetails>(c.app, L"Lou"));
+  c.core.SetShooter(kim, nullptr, 0);
+  c.LayoutBird(L"0.5", L"fall", 1, 1, L"#Options practical\r\n");
+  c.Armed(1);
+  c.core.ReleaseTarget(true);
+  ASSERT_NE(c.port.scores, nullptr);
+  CString name;
+  ASSERT_TRUE(c.port.scores->UserName(name));
+  ASSERT_STREQ(name.GetString(), L"Kim");
+  Users(c.app).RemoveUser(kim);
+  EXPECT_FALSE(c.port.scores->UserName(name));
+  EXPECT_FALSE(c.port.scores->HasShotGroup());
+  EXPECT_EQ(c.core.CurrentUser(), lou);
+  c.core.RunTarget(0);
+  c.core.ReleaseTarget(true);
+  ASSERT_TRUE(c.port.scores->UserName(name));
+  EXPECT_STREQ(name.GetString(), L"Lou");
+  c.core.SetShooter(nullptr, nullptr, 0);
+  Users(c.app).DeleteAll();
 }
 
 TEST(ProjectorLaunch, TheScorePanelReadsTheShootersShotGroup) {

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/frame_core.h"
+#include "common/crc32.h"
 #include "cycle_fakes.h"
 #include "frame_fakes.h"
 #include "app/frame_session.h"
@@ -1965,6 +1967,30 @@ TEST(RifleTargetCommand, AShooterDeletedWhileHisRifleTargetRunsIsLetGoFirst) {
   f.ann = nullptr;
 }
 
+// The program closed while the rifle target runs: the session ends as a stop ends it before the
+// settings are written, so they keep the shooter's shotgun, and the tilt it took comes back.
+TEST(RifleTargetCommand, ClosingWhileItRunsGivesBackWhatItBorrowedBeforeTheSettingsAreWritten) {
+  RifleFixture f;
+  f.AddRifle(2);
+  f.shotgun->name = L"Miroku";
+  f.app.TiltAngle = 7;
+  f.frame.CompleteCreation();
+  f.frame.SessionControl().RunSessionCommand(32999);
+  ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame.GetSession()), nullptr);
+  ASSERT_NE(f.frame.CurrentGun(), f.shotgun);
+  ASSERT_EQ(f.app.TiltAngle, 0);
+  EXPECT_TRUE(f.frame.OnClose());
+  EXPECT_EQ(f.frame.GetSession(), nullptr);
+  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
+  EXPECT_EQ(f.frame.CurrentGun(), f.shotgun);
+  EXPECT_EQ(f.frame.RifleFrame().SavedGun(), nullptr);
+  EXPECT_EQ(f.app.TiltAngle, 7);
+  f.frame.WriteExitSettings();
+  const std::string ini = f.started.platform.files.Bytes(f.app.settingsFile);
+  EXPECT_NE(ini.find("InitialGunName=Miroku"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("TiltAngle=7"), std::string::npos) << ini;
+}
+
 // "Rifle target" chosen again while its session runs: the running session ends as a stop ends
 // it, giving back the gun, the tilt and the eye height it took, and the new one borrows them
 // afresh; its end gives back the shooter's own, once.
@@ -2399,6 +2425,68 @@ TEST(EndSquad, ASquadStoppedPartWayIsSettledOnce) {
   f.frame.SessionControl().CloseSession();
   f.frame.SessionControl().DeleteActiveSquad();
   EXPECT_FALSE(Has(f.log, "port.notice 691 1"));
+}
+
+// The user-access file read-only when the squad ends: the box over the frame names who was not
+// charged and why, Cancel keeps the targets owed and the notice says so (694). Deleting the squad
+// (a new one, the session closed, the program closed) tries once more before the owed targets
+// would go with it: a file that takes them now charges each once; one that still cannot asks again.
+TEST(EndSquad, CreditsTheAccessFileCannotTakeAreNamedAndStayOwed) {
+  for (const bool writableAtDelete : {true, false}) {
+    SCOPED_TRACE(writableAtDelete ? "writable again" : "still read-only");
+    SquadFixture f;
+    auto& platform = f.started.platform;
+    platform.texts[{L"SquadCredits", 1}] = L"Squad credits";
+    platform.texts[{L"SquadCredits", 122}] = L"Not charged in !1:\n!2";
+    platform.texts[{L"SquadCredits", 123}] = L"!1, !2 targets (error !4)";
+    ASSERT_TRUE(SaveUsersFile(f.app));  // the shooters get their ids as the users dialog saves them
+    // The access file as a venue without passwords keeps it: the administrator, Ann and Bob.
+    std::uint8_t blocks[4][64] = {};
+    const auto put = [&blocks](int block, int at, std::uint32_t value) { std::memcpy(&blocks[block][at], &value, 4); };
+    put(0, 0, 0x566B5530);
+    put(0, 56, vk::Crc32Update(0xFFFFFFFFu, blocks[0], 56));
+    put(1, 4, 2);
+    put(2, 0, static_cast<std::uint32_t>(f.ann->UserID));
+    put(3, 0, static_cast<std::uint32_t>(f.bob->UserID));
+    const CString path = f.app.DataFilePath(L"velkora.dua");
+    platform.files.AddFile(path, std::string(reinterpret_cast<const char*>(blocks), sizeof blocks));
+    const auto counters = [&f](const CUserDetails* user) {
+      AccessShooter shooter{user->UserID, L""};
+      UserAccessFile file(f.app, &shooter);
+      if (!file.LoadCurrentUserLevel()) return std::string("-");
+      return std::to_string(file.GetBalance()) + "/" + std::to_string(file.GetCredits());
+    };
+    f.ShootTuesday();
+    ASSERT_NE(f.frame.GetSession(), nullptr);
+    int counted = 0;
+    ASSERT_NE(f.frame.GetSession()->ScoreTarget(1, 1, &counted), 0);  // Ann's target
+    platform.files.MakeReadOnly(path);
+    const std::string before = platform.files.Bytes(path);
+
+    platform.boxAnswers = {msgbox::kIdCancel};
+    f.log.clear();
+    f.frame.SessionControl().EndSquad(false);
+    ASSERT_EQ(platform.boxes.size(), 1u);
+    const CString text = platform.boxes[0].text;
+    EXPECT_EQ(platform.boxes[0].caption, CString(L"Squad credits"));
+    EXPECT_EQ(platform.boxes[0].style, static_cast<unsigned>(msgbox::kRetryCancel | msgbox::kIconWarning));
+    EXPECT_NE(text.Find(L"Not charged in " + path), -1) << text.ToUtf8();
+    EXPECT_NE(text.Find(L"Ann, 1 targets (error 5)"), -1) << text.ToUtf8();
+    EXPECT_EQ(text.Find(L"Bob"), -1) << text.ToUtf8();  // he shot nothing
+    EXPECT_TRUE(Has(f.log, "port.notice 694 1"));
+    EXPECT_FALSE(Has(f.log, "port.notice 691 1"));
+    ASSERT_NE(f.frame.ActiveSquad(), nullptr);
+    EXPECT_TRUE(f.frame.ActiveSquad()->IsChargePending());
+    EXPECT_EQ(platform.files.Bytes(path), before);
+
+    platform.files.MakeReadOnly(path, writableAtDelete ? false : true);
+    platform.boxAnswers = {msgbox::kIdCancel};
+    f.frame.SessionControl().DeleteActiveSquad();
+    EXPECT_EQ(f.frame.ActiveSquad(), nullptr);
+    EXPECT_EQ(platform.boxes.size(), writableAtDelete ? 1u : 2u);
+    EXPECT_EQ(counters(f.ann), writableAtDelete ? "1/1" : "0/0");
+    EXPECT_EQ(counters(f.bob), "0/0");
+  }
 }
 
 std::string Utf8Of(const CString& text) { return text.ToUtf8(); }

@@ -2924,6 +2924,12 @@ TEST(MainFrameCommands, ASquadStoppedPartWayIsChargedOnceForWhatWasShot) {
   CMessageWindow* notice = f.frame->mainForm.Panel().GetMessagePane();
   ASSERT_NE(notice, nullptr);
   EXPECT_EQ(notice->GetText(), CString(RootMessageSection.GetText(691)));
+  // The form the pane shows holds it too, where the user sees it.
+  const HWND shown =
+      FindWindowExW(f.frame->formSplitter.m_hWndPane[SPLIT_PANE_TOP], nullptr, L"PANELMESSAGECLASSNAME", nullptr);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(CMessageWindow::FromHandle(shown), nullptr);
+  EXPECT_EQ(CMessageWindow::FromHandle(shown)->GetText(), CString(RootMessageSection.GetText(691)));
 
   f.frame->SessionControl().CloseSession();
   f.frame->SessionControl().DeleteActiveSquad();

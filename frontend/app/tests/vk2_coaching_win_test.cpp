@@ -83,19 +83,12 @@ class Vk2Coaching : public ::testing::Test {
     return true;
   }
   static int Find(const std::vector<std::string>& log, bool (*match)(const std::string&), int from = 0) {
-    for (int i = from; i < static_cast<int>(log.size()); ++i)
-      if (match(log[static_cast<size_t>(i)])) return i;
-    return -1;
+    return vk2drive::FindLine(log, match, from);
   }
   bool WaitForLine(bool (*match)(const std::string&), DWORD timeoutMs = 60000) {
     return WaitFor([&] { return Find(vk2.UnitLog(), match) >= 0; }, timeoutMs, 50);
   }
-  std::string Log() const {
-    std::string text;
-    for (const std::string& line : vk2.UnitLog())
-      if (vk2drive::ParseUnitCommand(line).type != 0x02) text += line + "\n";
-    return text;
-  }
+  std::string Log() const { return vk2drive::UnitLogText(vk2); }
 
   Vk2Process vk2;
 };

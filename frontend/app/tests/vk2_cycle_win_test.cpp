@@ -116,9 +116,7 @@ class Vk2TargetCycle : public ::testing::Test {
 
   // Index of the first line of the unit's log that matches, or -1.
   static int Find(const std::vector<std::string>& log, bool (*match)(const std::string&), int from = 0) {
-    for (int i = from; i < static_cast<int>(log.size()); ++i)
-      if (match(log[static_cast<size_t>(i)])) return i;
-    return -1;
+    return vk2drive::FindLine(log, match, from);
   }
   bool WaitForLine(bool (*match)(const std::string&), DWORD timeoutMs = 60000) {
     return WaitFor([&] { return Find(vk2.UnitLog(), match) >= 0; }, timeoutMs, 50);
@@ -154,30 +152,10 @@ class Vk2TargetCycle : public ::testing::Test {
   // the layout and launches its target, and once the walk has ended the round is offered: the
   // question left for the caller.
   void OfferCompetitionRound(const std::wstring& install, std::uint32_t key, const std::string& lines, HWND* question) {
-    std::string layout = vk2drive::ReadFileBytes(install + L"Layouts4\\demonstration.wdf");
-    ASSERT_NE(layout.find("#Round 1,2,3"), std::string::npos);
-    layout = layout.substr(0, layout.find("#Target \"Crossers")) + "#Round 1\n" + lines;
-    ASSERT_TRUE(vk2drive::WriteFileBytes(
-        install + L"cup.wrc",
-        vk2drive::LayoutPackage("club-cup.wdf", layout, vk2drive::CompetitionRecord(key, 3, "31/12/2099"))));
-    const std::wstring line = L"VK2.exe /World \"" + install + L"cup.wrc\"";
-    std::vector<wchar_t> text(line.begin(), line.end());
-    text.push_back(0);
-    COPYDATASTRUCT data{1, static_cast<DWORD>(text.size() * sizeof(wchar_t)), text.data()};
-    DWORD_PTR answer = 0;
-    ASSERT_NE(SendMessageTimeoutW(vk2.window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 60000,
-                                  &answer),
-              0);
-    HWND list = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (list = vk2drive::ShownDialogWith(vk2.window, kCompetitions, 1514)) != nullptr; },
-                        60000, 50));
-    ASSERT_TRUE(vk2drive::SelectListRow(GetDlgItem(list, 1514), 0));
-    ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(GetDlgItem(list, IDOK)) != FALSE; }, 10000, 20));
-    PostMessageW(list, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(list, IDOK)));
-    HWND intro = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (intro = vk2drive::ShownDialogWith(vk2.window, kCompetitions, 1001)) != nullptr; },
-                        60000, 50));
-    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(intro, 1001)));
+    const std::string layout = vk2drive::OneTargetLayout(install, lines);
+    ASSERT_FALSE(layout.empty());
+    const HWND intro = vk2drive::HandOverCompetition(vk2.window, install, key, layout);
+    ASSERT_NE(intro, nullptr);
     ASSERT_EQ(vk2.Unit("log clear"), "ok\n.\n");
     PostMessageW(intro, WM_COMMAND, MAKEWPARAM(1001, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(intro, 1001)));
     const std::string startRound = vk2drive::SectionMessage(install, "<Competitions>", 215);
@@ -203,12 +181,7 @@ class Vk2TargetCycle : public ::testing::Test {
   static constexpr wchar_t kCompetitions[] = L"Competitions";
 
   // The unit's log without the frame batches, for failure messages.
-  std::string Log() const {
-    std::string text;
-    for (const std::string& line : vk2.UnitLog())
-      if (vk2drive::ParseUnitCommand(line).type != 0x02) text += line + "\n";
-    return text;
-  }
+  std::string Log() const { return vk2drive::UnitLogText(vk2); }
 
   Vk2Process own_;
   Vk2Process& vk2;
@@ -814,13 +787,7 @@ TEST_F(Vk2TargetCycle, APlinkingLayoutOpenedAfterTheStartGetsThePanelsPerTargetT
   ASSERT_NE(single, nullptr);
   ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, 57601, 0));
   std::string status;
-  ASSERT_TRUE(WaitFor(
-      [&] {
-        status = vk2.Status();
-        return status.find("L:Plinking") != std::string::npos;
-      },
-      60000, 100))
-      << status << vk2.Boxes();
+  ASSERT_TRUE(vk2.WaitForStatusWith("L:Plinking", status)) << status << vk2.Boxes();
   ASSERT_EQ(vk2.Command(32776), "OK");
   std::string card;
   EXPECT_TRUE(WaitFor(
@@ -987,14 +954,6 @@ std::string PanelControlsOutside(HWND panel) {
   return outside;
 }
 
-// The competition panel of VK2's window: the parent of the round's group 1515 that also holds the
-// shooter's group.
-HWND CompetitionPanelOf(HWND frame) {
-  const HWND group = vk2drive::FindChild(
-      frame, [](HWND w) { return GetDlgCtrlID(w) == 1515 && GetDlgItem(GetParent(w), 1219) != nullptr; });
-  return group != nullptr ? GetParent(group) : nullptr;
-}
-
 // The test server's status carries the score card's marks: shooting the layout, its round of three
 // targets with the targets to come padded with '_'. The same VK2 then shoots a competition on a
 // layout of one target as a user does: its package handed over by a second start opens the
@@ -1026,7 +985,7 @@ TEST_F(Vk2TargetCycle, TheStatusCarriesTheCardsMarksAndACompetitionRoundIsShotAf
   HWND question = nullptr;
   OfferCompetitionRound(install, 77, "", &question);
   ASSERT_FALSE(HasFatalFailure());
-  HWND panel = CompetitionPanelOf(vk2.window);
+  HWND panel = vk2drive::CompetitionPanelOf(vk2.window);
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(PanelControlsOutside(panel), "");
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(panel, 1044))) << "before the round the shooter may change";
@@ -1709,13 +1668,7 @@ TEST_F(Vk2TargetCycle, ARifleTargetChosenTwiceAndStoppedGivesBackTheGunAndKeepsT
   }
   ASSERT_EQ(vk2.Command(32776), "OK");
   std::string status;
-  EXPECT_TRUE(WaitFor(
-      [&] {
-        status = vk2.Status();
-        return status.find("G:Miroku") != std::string::npos;
-      },
-      60000, 50))
-      << status;
+  EXPECT_TRUE(vk2.WaitForStatusWith("G:Miroku", status)) << status;
   const std::string boxes = vk2.Boxes();
   EXPECT_EQ(boxes.find("box\t"), std::string::npos) << boxes;
   EXPECT_EQ(vk2.End(), 1u);
@@ -1772,34 +1725,12 @@ void SetItemText(HWND dialog, int id, const wchar_t* text) {
                       nullptr);
 }
 
-// Another process's window as it is on the screen, once it has painted (VK2's own windows, which
-// the harness's redraw would erase from here before VK2 paints them again).
+// Another process's window as it is on the screen, kept as a picture at path.
 bool ScreenPicture(HWND window, const std::string& path) {
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-  Sleep(1500);
-  RECT r{};
-  if (!GetWindowRect(window, &r)) return false;
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  if (w <= 0 || h <= 0) return false;
-  std::vector<unsigned> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(mem, bitmap);
-  bool ok = BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != FALSE;
-  SelectObject(mem, old);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;  // top row first
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  ok = ok && GetDIBits(mem, bitmap, 0, static_cast<UINT>(h), pixels.data(), &bi, DIB_RGB_COLORS) == h;
-  DeleteObject(bitmap);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return ok && vk::testing::WritePng(path, w, h, pixels.data());
+  std::vector<unsigned> pixels;
+  int width = 0, height = 0;
+  return vk2drive::ScreenPixels(window, pixels, width, height) &&
+         vk::testing::WritePng(path, width, height, pixels.data());
 }
 
 // The score line "Score <total> from <shots> shots": the two numbers, or -1s.

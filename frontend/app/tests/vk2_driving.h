@@ -105,7 +105,10 @@ inline bool FillDataFolder(const std::vector<std::pair<std::wstring, std::string
   HANDLE h = FindFirstFileW((data + L"*").c_str(), &fd);
   if (h != INVALID_HANDLE_VALUE) {
     do {
-      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((data + fd.cFileName).c_str());
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+      // A case may have left a file read-only (a file VK2 could not write): gone all the same.
+      SetFileAttributesW((data + fd.cFileName).c_str(), FILE_ATTRIBUTE_NORMAL);
+      DeleteFileW((data + fd.cFileName).c_str());
     } while (FindNextFileW(h, &fd));
     FindClose(h);
   }
@@ -234,6 +237,13 @@ inline bool IsLaunch(const std::string& line) {
 }
 
 // Waits until the condition holds or the time is out, asking again every `every` ms; whether it held.
+// The first line of a unit log from `from` on that matches, or -1.
+inline int FindLine(const std::vector<std::string>& log, bool (*match)(const std::string&), int from = 0) {
+  for (int i = from; i < static_cast<int>(log.size()); ++i)
+    if (match(log[static_cast<size_t>(i)])) return i;
+  return -1;
+}
+
 inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs, DWORD every = 20) {
   const DWORD start = GetTickCount();
   for (;;) {
@@ -392,6 +402,47 @@ inline std::string SectionMessage(const std::wstring& install, const std::string
   return text;
 }
 
+// Another process's window as it is on the screen once it has painted (VK2's own windows, which a
+// redraw from here would erase before VK2 paints them again): its pixels, 0xRRGGBB, top row first;
+// false when they could not be read.
+inline bool ScreenPixels(HWND window, std::vector<unsigned>& pixels, int& width, int& height) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  Sleep(1500);
+  RECT r{};
+  if (!GetWindowRect(window, &r)) return false;
+  width = r.right - r.left;
+  height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return false;
+  pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  bool ok = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != FALSE;
+  SelectObject(memory, old);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;  // top row first
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  ok = ok && GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &bi, DIB_RGB_COLORS) == height;
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  for (unsigned& p : pixels) p &= 0xFFFFFF;
+  return ok;
+}
+
+// The competition panel of VK2's window: the parent of the round's group 1515 that also holds the
+// shooter's group.
+inline HWND CompetitionPanelOf(HWND frame) {
+  const HWND group =
+      FindChild(frame, [](HWND w) { return GetDlgCtrlID(w) == 1515 && GetDlgItem(GetParent(w), 1219) != nullptr; });
+  return group != nullptr ? GetParent(group) : nullptr;
+}
+
 // A layout package as another program writes it: the header, then records of a 16-byte header
 // (type, payload length, 8 unread bytes) and the payload: the competition (when given), the
 // layout's file name and the layout.
@@ -503,6 +554,15 @@ class Vk2Process {
       const size_t score = r.find("\nS:");
       return score != std::string::npos && r.find("\n-\n", score) != std::string::npos;
     });
+  }
+  // Waits until the status holds `part` (say "G:Miroku\n"); the last status asked in status.
+  bool WaitForStatusWith(const std::string& part, std::string& status, DWORD timeoutMs = 60000) const {
+    return WaitFor(
+        [&] {
+          status = Status();
+          return status.find(part) != std::string::npos;
+        },
+        timeoutMs, 50);
   }
   // The card's marks from the status ("S:" up to its line's end).
   std::string Card() const {
@@ -627,5 +687,49 @@ class Vk2Process {
   PROCESS_INFORMATION process_{};
   DWORD exitCode_ = 0xFFFFFFFF;
 };
+
+// The unit's log without the frame batches (type 0x02), a line each: what a failed wait shows.
+inline std::string UnitLogText(const Vk2Process& vk2) {
+  std::string text;
+  for (const std::string& line : vk2.UnitLog())
+    if (ParseUnitCommand(line).type != 0x02) text += line + "\n";
+  return text;
+}
+
+// The demonstration's first target alone (a going-away single) in a round of its own, with the
+// layout lines given after it; empty when the install's demonstration has no such target.
+inline std::string OneTargetLayout(const std::wstring& install, const std::string& lines) {
+  const std::string layout = ReadFileBytes(install + L"Layouts4\\demonstration.wdf");
+  const size_t second = layout.find("#Target \"Crossers");
+  if (second == std::string::npos) return "";
+  return layout.substr(0, second) + "#Round 1\n" + lines;
+}
+
+// A competition of key on the layout handed over to the running VK2 in a package (the install's
+// "cup.wrc"), as a second start hands one over: the competition list it opens, the competition
+// chosen in it; the competition's introduction (its Start button 1001 enabled), or null.
+inline HWND HandOverCompetition(HWND frame, const std::wstring& install, std::uint32_t key, const std::string& layout) {
+  if (!WriteFileBytes(install + L"cup.wrc",
+                      LayoutPackage("club-cup.wdf", layout, CompetitionRecord(key, 3, "31/12/2099"))))
+    return nullptr;
+  const std::wstring line = L"VK2.exe /World \"" + install + L"cup.wrc\"";
+  std::vector<wchar_t> text(line.begin(), line.end());
+  text.push_back(0);
+  COPYDATASTRUCT data{1, static_cast<DWORD>(text.size() * sizeof(wchar_t)), text.data()};
+  DWORD_PTR answer = 0;
+  if (SendMessageTimeoutW(frame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 60000, &answer) ==
+      0)
+    return nullptr;
+  const std::wstring caption = L"Competitions";
+  HWND list = nullptr;
+  if (!WaitFor([&] { return (list = ShownDialogWith(frame, caption, 1514)) != nullptr; }, 60000, 50) ||
+      !SelectListRow(GetDlgItem(list, 1514), 0) ||
+      !WaitFor([&] { return IsWindowEnabled(GetDlgItem(list, IDOK)) != FALSE; }, 10000, 20))
+    return nullptr;
+  PostMessageW(list, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(list, IDOK)));
+  HWND intro = nullptr;
+  if (!WaitFor([&] { return (intro = ShownDialogWith(frame, caption, 1001)) != nullptr; }, 60000, 50)) return nullptr;
+  return IsWindowEnabled(GetDlgItem(intro, 1001)) ? intro : nullptr;
+}
 
 }  // namespace vk2drive

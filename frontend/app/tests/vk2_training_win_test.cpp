@@ -126,16 +126,9 @@ class Vk2Training : public ::testing::Test {
     return names;
   }
   static int Find(const std::vector<std::string>& log, bool (*match)(const std::string&), int from = 0) {
-    for (int i = from; i < static_cast<int>(log.size()); ++i)
-      if (match(log[static_cast<size_t>(i)])) return i;
-    return -1;
+    return vk2drive::FindLine(log, match, from);
   }
-  std::string Log() const {
-    std::string text;
-    for (const std::string& line : vk2.UnitLog())
-      if (vk2drive::ParseUnitCommand(line).type != 0x02) text += line + "\n";
-    return text;
-  }
+  std::string Log() const { return vk2drive::UnitLogText(vk2); }
   // Waits for the card to hold `shots` marks (left in *card) and then for a view's result text:
   // the first one shown, empty when none came.
   std::string JudgedShot(size_t shots, std::string* card, int cardMs, int textMs) {

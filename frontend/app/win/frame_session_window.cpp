@@ -173,13 +173,17 @@ void FrameSessionWindow::KillTimer(int id) { m_frame.KillTimer(static_cast<UINT_
 // The notice goes to the main form's message pane; a click on it comes back to the frame as
 // WM_USER+72 with the kind as its code.
 void FrameSessionWindow::ShowPanelNotice(int message, int kind) {
-  if (!m_frame.mainForm.m_hWnd) return;
   const CString text = Text(message);
   PanelMessage notice;
   notice.notify = m_frame.m_hWnd;
   notice.text = text.GetString();
   notice.value = static_cast<WPARAM>(kind);
-  m_frame.mainForm.SendMessage(kPanelNoticeMessage, 0, reinterpret_cast<LPARAM>(&notice));
+  // The main form holds it, and so does a session's form the pane shows instead (a finished
+  // squad's exercise form stays); a squad stopped part-way gives the pane back to the main form.
+  const HWND shown = m_frame.formSplitter.m_hWndPane[SPLIT_PANE_TOP];
+  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SendMessage(kPanelNoticeMessage, 0, reinterpret_cast<LPARAM>(&notice));
+  if (shown != nullptr && shown != m_frame.mainForm.m_hWnd && ::IsWindow(shown))
+    ::SendMessageW(shown, kPanelNoticeMessage, 0, reinterpret_cast<LPARAM>(&notice));
 }
 
 void FrameSessionWindow::SetSectionState(int section, int state) {

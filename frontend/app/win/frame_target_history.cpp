@@ -1,5 +1,5 @@
-// The target history's dialogs in the frame: the history (33011) and a squad's results per
-// target at the end of its round (346).
+// The target history's dialogs in the frame: the history (33011), a squad's results per target
+// at the end of its round (346) and its members' results at its end (258).
 #include "app/win/frame_session_window.h"
 #include "app/win/main_frame.h"
 #include "modes/history_pages.h"
@@ -9,6 +9,7 @@
 #include "sessions/active_squad.h"
 #include "sessions/squad_session.h"
 #include "sessions/win/report_card_outputs.h"
+#include "sessions/win/session_results_dlg.h"
 
 void CMainFrame::OnTargetHistory() {
   PagesReportOutputs outputs(reportOutputs, App().Platform());
@@ -17,9 +18,13 @@ void CMainFrame::OnTargetHistory() {
 }
 
 void FrameSessionWindow::ShowSquadResults(int dialogTemplate) {
-  // 258, the squad session's own results, is the session results dialog's (sessions).
-  if (dialogTemplate != kSquadResultsPerTarget || m_frame.ActiveSquad() == nullptr) return;
+  if (m_frame.ActiveSquad() == nullptr) return;
   PagesReportOutputs outputs(m_frame.reportOutputs, m_frame.App().Platform());
+  if (dialogTemplate == kSquadResultsDialog) {
+    ShowSquadSessionResults(m_frame.m_hWnd, outputs, &m_frame, m_frame.ActiveSquad()->GetMembers());
+    return;
+  }
+  if (dialogTemplate != kSquadResultsPerTarget) return;
   UserSquadResults results;
   CTargetSquaddingResultsDlg dialog(m_frame.App(), outputs, results, m_frame.CurrentLayout(),
                                     m_frame.ActiveSquad()->GetMembers());

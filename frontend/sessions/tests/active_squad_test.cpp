@@ -327,9 +327,9 @@ TEST(ActiveSquad, CreditsAreChargedToMembersWithARecordAndNeverTwice) {
   f.active.Reload(f.users);
   f.active.Start(&f.layout);
   f.active.AddTargetResult(1, 1);
-  std::vector<CString> unwritten;
-  EXPECT_EQ(f.active.ChargeCreditsOnce(*f.app.app, &unwritten), 1);
-  EXPECT_TRUE(unwritten.empty());
+  const SquadCharge again = f.active.ChargeCredits(*f.app.app);
+  EXPECT_EQ(again.charged, 1);
+  EXPECT_TRUE(again.Settled());
   EXPECT_EQ(f.app.Counters(1), "2/2");
 }
 

@@ -100,7 +100,7 @@ TEST_F(SquadCreditsTest, PaidShotAndCreditLeftBeforeAndAfterASquad) {
   active.LoadMembers(&squad, users);
   active.Start(&layout);
   for (int i = 0; i < 12; ++i) active.AddTargetResult(1, 1);
-  active.ChargeCreditsOnce(*app.app, nullptr);
+  EXPECT_TRUE(active.ChargeCredits(*app.app).Settled());
   SquadCredits credits(*app.app, shooters);
   EXPECT_EQ(credits.RowTexts(0), (Texts{L"Ann", L"50", L"52", L"-2"}));
 }

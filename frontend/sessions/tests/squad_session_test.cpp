@@ -63,7 +63,9 @@ class FakeSquadFrame : public SessionFrame, public SquadSessionFrame {
   }
   void EndSquad(bool force) override {
     if (!force && !inProgress) return;
-    charged += squad.ChargeCreditsOnce(settings, &unwritten);
+    const SquadCharge charge = squad.ChargeCredits(settings);
+    charged += charge.charged;
+    for (const OwedCharge& owed : charge.unwritten) unwritten.push_back(owed.shooter.name);
     inProgress = false;
     Log(force ? "EndSquad forced" : "EndSquad");
   }

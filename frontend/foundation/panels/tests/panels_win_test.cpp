@@ -554,6 +554,10 @@ TEST(PanelViewHelper, MessagePaneWithAndWithoutItsButton) {
   wchar_t className[64] = {};
   GetClassNameW(*pane, className, 64);
   EXPECT_EQ(std::wstring(className), L"PANELMESSAGECLASSNAME");
+  // Its text is its window text, as screen readers read a window.
+  wchar_t shown[64] = {};
+  GetWindowTextW(*pane, shown, 64);
+  EXPECT_EQ(std::wstring(shown), L"Squad finished: scores are ready");
   RECT r = ChildRect(p.host, *pane);
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.top, 95);

@@ -70,6 +70,8 @@ void CMessageWindow::SetMessage(const PanelMessage& message) {
   m_text = message.text != nullptr ? message.text : L"";
   m_notify = message.notify;
   m_value = message.value;
+  // Its window text too, as a template's pane has it: what screen readers and the tests read.
+  SetWindowText(m_text.GetString());
   if (m_hasButton) {
     if (m_button == nullptr) {
       RECT client{};
