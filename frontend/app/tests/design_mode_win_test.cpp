@@ -252,7 +252,7 @@ TEST(DesignModeInTheFrame, ToolsPanesPagesSaveAndCloseByMouseAndKeys) {
   // Ctrl+E: design mode.
   ASSERT_TRUE(f.Key(frame.m_hWnd, {VK_CONTROL}, 'E'));
   ASSERT_TRUE(frame.designMode.IsOpen());
-  HWND view = frame.layoutDesignView;
+  HWND view = frame.designMode.ViewWindow();
   ASSERT_EQ(view, f.View().m_hWnd);
   EXPECT_EQ(ClassOf(view), L"LayoutDesignView");
   EXPECT_TRUE(IsWindowVisible(view));
@@ -260,8 +260,8 @@ TEST(DesignModeInTheFrame, ToolsPanesPagesSaveAndCloseByMouseAndKeys) {
   GetClientRect(view, &area);
   EXPECT_GT(area.right, 300);
   EXPECT_GT(area.bottom, 200);
-  EXPECT_EQ(frame.designerPanel, f.Panel().m_hWnd);
-  EXPECT_TRUE(IsWindowVisible(frame.designerPanel));
+  EXPECT_EQ(frame.designMode.PanelWindow(), f.Panel().m_hWnd);
+  EXPECT_TRUE(IsWindowVisible(frame.designMode.PanelWindow()));
   EXPECT_FALSE(frame.mainForm.IsWindowVisible());
   EXPECT_FALSE(frame.MainView().IsWindowVisible());
   EXPECT_TRUE(f.SectionShown(6));
@@ -409,7 +409,7 @@ TEST(DesignModeInTheFrame, ToolsPanesPagesSaveAndCloseByMouseAndKeys) {
   EXPECT_TRUE(f.ui.boxes().empty()) << t::Utf8(f.ui.boxes()[0].text);
   EXPECT_FALSE(frame.designMode.IsOpen());
   EXPECT_FALSE(IsWindow(view));
-  EXPECT_EQ(frame.layoutDesignView, nullptr);
+  EXPECT_EQ(frame.designMode.ViewWindow(), nullptr);
   EXPECT_EQ(frame.CurrentLayoutPath().CompareNoCase(f.saved.c_str()), 0)
       << t::Utf8(frame.CurrentLayoutPath().GetString());
   EXPECT_EQ(frame.CurrentLayout().GetTargetCount(), 2);
@@ -456,7 +456,7 @@ TEST(DesignModeInTheFrame, AnchorPointsAndConfigurationRunTheirDialogsOkAndCance
   }
   EXPECT_EQ(f.ui.modals().size(), 2U);
   EXPECT_TRUE(frame.designMode.IsOpen());
-  EXPECT_TRUE(IsWindowVisible(frame.layoutDesignView));
+  EXPECT_TRUE(IsWindowVisible(frame.designMode.ViewWindow()));
 
   f.ui.Drive([](HWND dlg) {
     t::SetText(dlg, kCfgShooterToWall, L"4.00");
@@ -485,14 +485,14 @@ TEST(DesignModeInTheFrame, AnchorPointsAndConfigurationRunTheirDialogsOkAndCance
   EXPECT_STREQ(frame.statusBar.GetPaneText(kPaneUnits), RootMessageSection.GetText(16));
   // The designer keeps the view area and the form pane.
   EXPECT_TRUE(frame.designMode.IsOpen());
-  EXPECT_TRUE(IsWindowVisible(frame.layoutDesignView));
-  EXPECT_TRUE(IsWindowVisible(frame.designerPanel));
+  EXPECT_TRUE(IsWindowVisible(frame.designMode.ViewWindow()));
+  EXPECT_TRUE(IsWindowVisible(frame.designMode.PanelWindow()));
   EXPECT_FALSE(frame.mainForm.IsWindowVisible());
   EXPECT_FALSE(frame.MainView().IsWindowVisible());
   EXPECT_TRUE(t::SaveScreenshot(frame.m_hWnd, "design_mode_after_configuration.png"));
 
   // Closed unchanged: no question.
-  t::Click(frame.designerPanel, designer::CCourseDesignerPanelView::kClose);
+  t::Click(frame.designMode.PanelWindow(), designer::CCourseDesignerPanelView::kClose);
   t::PumpMessages();
   EXPECT_FALSE(frame.designMode.IsOpen());
   TheAppData.ImperialMeasures = 0;

@@ -442,7 +442,7 @@ LayoutEngine* CMainFrame::UnitLayoutEngine() {
 
 // ---- the course designer's close ---------------------------------------------------------------
 
-CString CMainFrame::DesignerLayoutPath() { return designerLayoutPath; }
+CString CMainFrame::DesignerLayoutPath() { return designMode.ClosedLayoutPath(); }
 
 void CMainFrame::ShowMainViews() {
   // The first pane is the embedded projector view while it holds the view area, else the main
@@ -463,7 +463,7 @@ void CMainFrame::ShowMainViews() {
 
 void CMainFrame::CloseDesignerWindows() {
   CloseAuxiliaryViews(0);
-  designerLayoutPath.Empty();
+  designMode.ForgetClosedLayoutPath();
   if (m_views.mainView.m_hWnd)
     m_views.mainView.ShowShooter(GetLayout(), CurrentUser(), CycleState().currentStation, CycleState().currentTarget,
                                  1.0f);
@@ -471,10 +471,6 @@ void CMainFrame::CloseDesignerWindows() {
 
 void CMainFrame::CloseAuxiliaryViews(int) {
   if (designMode.IsOpen()) designMode.CloseWindows();
-  for (HWND* window : {&designerPanel, &layoutDesignView}) {
-    if (*window != nullptr && ::IsWindow(*window)) ::DestroyWindow(*window);
-    *window = nullptr;
-  }
   if (m_rifle.PlateInPanes()) m_rifle.ClosePlate();
   m_practice.Close();
   const bool formPane = (App().ViewState & kViewStateFormPane) != 0;

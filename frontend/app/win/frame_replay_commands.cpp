@@ -58,8 +58,8 @@ class FrameReportGeneratorHost final : public ReportGeneratorHost {
 
 bool FrameReplayCommands::AskExportName(CString& name) {
   wchar_t file[MAX_PATH] = L"";
-  const std::wstring filter = FileDialogFilter(m_frame.RootText(kExportFilterMessage).Left(297));
-  const CString title = m_frame.RootText(kExportTitleMessage);
+  const std::wstring filter = FileDialogFilter(RootText(kExportFilterMessage).Left(297));
+  const CString title = RootText(kExportTitleMessage);
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = m_frame.m_hWnd;

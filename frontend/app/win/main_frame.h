@@ -270,12 +270,6 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   int modeButtons = 0;
   // The side splitter's single-pane state, saved by the step after the first display.
   int savedSidePaneMode = -1;
-  // The course designer's design view and its panel (the design mode makes them; tests give
-  // stand-ins): the designer commands reach them, a close waits for them.
-  HWND layoutDesignView = nullptr;
-  HWND designerPanel = nullptr;
-  // The layout file the designer holds; the design mode keeps it here for its close.
-  CString designerLayoutPath;
   // The frame's normal arrangement back after design mode, the rifle target and the ring-target
   // practice: their windows closed, the main views and form in their panes, the title window
   // shown again when it was shown before (the argument is not used).
@@ -283,7 +277,10 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // The configuration command's dialog and what the frame lends it.
   FrameConfiguration configuration{*this};
   // The course designer's windows, menu and keys while design mode lasts.
-  FrameDesignMode designMode{*this};
+  FrameDesignMode designMode{*this,
+                             *this,
+                             {*this, sideSplitter, viewSplitter, formSplitter, sidePanel, mainForm, commandBar,
+                              standWindow, m_views, projectorView, m_projectorWindow}};
   // The course walk (32888, stepped by timer 5).
   FrameCourseWalk courseWalkWindow{*this};
   // Tests set it: the clock of the projection dialogs' shot guards (the system's tick count when empty).
@@ -293,7 +290,6 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   friend class FrameSessionWindow;
   friend class FrameConfiguration;
   friend class FrameRoomLayout;
-  friend class FrameDesignMode;
   friend class FrameCourseWalk;
   FrameViews m_views;
   friend class FrameRifle;
@@ -397,7 +393,6 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void BuildViews();
   void BuildSidePanel();
   void PlaceStandWindow();
-  CString RootText(int n) const;
 
   // FrameWindowPort
   void PostCommand(unsigned id) override;
