@@ -83,7 +83,8 @@ struct DesignModeFrame {
   std::unique_ptr<CMainFrame> frame;
   std::wstring saved = DesignDataFolder() + L"CDLayouts\\new-layout-(Custom).wdf";
 
-  DesignModeFrame() {
+  // viewState: the setting "ViewState" (bit 0: the form pane shows).
+  explicit DesignModeFrame(const char* viewState = "3") {
     static bool installed = false;
     if (!installed) {
       installed = true;
@@ -99,8 +100,8 @@ struct DesignModeFrame {
     DeleteFileW(saved.c_str());
     WriteDesignFile(
         data + L"velkora.ini",
-        "ShooterToWall=3.5\r\nSuppressWarnings=1\r\nProjectionSetup=1\r\nViewState=3\r\n"
-        "SoftwareRendering=0\r\nImperialMeasures=0\r\nTiltAngle=0\r\nTarget=1\r\nWDFName=new-layout.wdf\r\n");
+        std::string("ShooterToWall=3.5\r\nSuppressWarnings=1\r\nProjectionSetup=1\r\nViewState=") + viewState +
+            "\r\nSoftwareRendering=0\r\nImperialMeasures=0\r\nTiltAngle=0\r\nTarget=1\r\nWDFName=new-layout.wdf\r\n");
     WriteDesignFile(data + L"velkora.usf", kDesignUsers);
     CAppData& app = TheAppData;
     LoadRootMessageSection(app.installFolder, L"eng");
@@ -220,6 +221,13 @@ struct DesignModeFrame {
   bool SectionShown(int id) {
     CAccordionSectionHeader* section = frame->sidePanel.FindSection(id);
     return section != nullptr && section->IsWindowVisible();
+  }
+  // The side panel's sections not hidden, by the accordion's own state.
+  std::vector<int> SectionsKeptShown() {
+    std::vector<int> shown;
+    for (int id = 0; id < 10; ++id)
+      if (frame->sidePanel.IsSectionShown(id)) shown.push_back(id);
+    return shown;
   }
 };
 
@@ -496,6 +504,79 @@ TEST(DesignModeInTheFrame, AnchorPointsAndConfigurationRunTheirDialogsOkAndCance
   t::PumpMessages();
   EXPECT_FALSE(frame.designMode.IsOpen());
   TheAppData.ImperialMeasures = 0;
+}
+
+// F8 hides the side panel, Ctrl+E opens design mode and, pressed again inside it, changes
+// nothing; the designer's close (its question answered No) and F8 again: the panel has the
+// sections it had, the same one open, with the form pane and without.
+TEST(DesignModeInTheFrame, TheSidePanelsSectionsComeBackAsTheyWereAfterF8AndCtrlETwice) {
+  for (const char* viewState : {"3", "2"}) {
+    SCOPED_TRACE(viewState);
+    DesignModeFrame f(viewState);
+    CMainFrame& frame = f.Frame();
+    CAccordionWindow& side = frame.sidePanel;
+    const std::vector<int> before = f.SectionsKeptShown();
+    const int expanded = side.GetExpandedSectionId();
+    ASSERT_GE(before.size(), 3U);
+    ASSERT_NE(expanded, FrameDesignMode::kDesignerSection);
+    ASSERT_TRUE(side.IsWindowVisible());
+
+    ASSERT_TRUE(f.Key(frame.m_hWnd, {}, VK_F8));
+    ASSERT_FALSE(side.IsWindowVisible());
+    ASSERT_TRUE(f.Key(frame.m_hWnd, {VK_CONTROL}, 'E'));
+    ASSERT_TRUE(frame.designMode.IsOpen());
+    const HWND view = frame.designMode.ViewWindow();
+    EXPECT_TRUE(side.IsSectionShown(FrameDesignMode::kDesignerSection));
+    for (int hidden : {1, 2, 3, 4, 5, 7}) EXPECT_FALSE(side.IsSectionShown(hidden)) << hidden;
+    f.Key(frame.m_hWnd, {VK_CONTROL}, 'E');
+    EXPECT_EQ(frame.designMode.ViewWindow(), view);
+
+    f.ui.Answer(IDNO);
+    t::Click(frame.designMode.PanelWindow(), designer::CCourseDesignerPanelView::kClose);
+    t::PumpMessages();
+    ASSERT_FALSE(frame.designMode.IsOpen());
+    EXPECT_FALSE(side.IsWindowVisible());  // still as F8 left it
+    ASSERT_TRUE(f.Key(frame.m_hWnd, {}, VK_F8));
+    ASSERT_TRUE(side.IsWindowVisible());
+    EXPECT_EQ(f.SectionsKeptShown(), before);
+    EXPECT_EQ(side.GetExpandedSectionId(), expanded);
+    for (int id : before) EXPECT_TRUE(f.SectionShown(id)) << id;
+  }
+}
+
+// The title window hidden for design mode stays hidden when the frame is resized, or minimised and
+// restored, meanwhile, and comes back with the designer's close.
+TEST(DesignModeInTheFrame, TheTitleWindowStaysHiddenThroughResizeOrMinimiseUntilTheClose) {
+  for (const bool minimise : {false, true}) {
+    SCOPED_TRACE(minimise ? "minimised" : "resized");
+    DesignModeFrame f;
+    CMainFrame& frame = f.Frame();
+    frame.SendMessage(WM_COMMAND, MAKEWPARAM(32856, 0), 0);  // the title window shown
+    ASSERT_TRUE(frame.standWindow.IsWindowVisible());
+    ASSERT_TRUE(f.Key(frame.m_hWnd, {VK_CONTROL}, 'E'));
+    ASSERT_TRUE(frame.designMode.IsOpen());
+    EXPECT_FALSE(frame.standWindow.IsWindowVisible());
+
+    if (minimise) {
+      frame.ShowWindow(SW_MINIMIZE);
+      t::PumpMessages();
+      ASSERT_TRUE(frame.IsIconic());
+      frame.ShowWindow(SW_RESTORE);
+      t::PumpMessages();
+      ASSERT_FALSE(frame.IsIconic());
+    } else {
+      frame.SetWindowPos(nullptr, 0, 0, 1100, 760, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      t::PumpMessages();
+    }
+    EXPECT_FALSE(frame.standWindow.IsWindowVisible());
+    EXPECT_TRUE(frame.designMode.IsOpen());
+
+    f.ui.Answer(IDNO);
+    t::Click(frame.designMode.PanelWindow(), designer::CCourseDesignerPanelView::kClose);
+    t::PumpMessages();
+    ASSERT_FALSE(frame.designMode.IsOpen());
+    EXPECT_TRUE(frame.standWindow.IsWindowVisible());
+  }
 }
 
 // The title window hides with design mode and comes back with its close; a user's game list

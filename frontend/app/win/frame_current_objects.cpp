@@ -470,15 +470,16 @@ void CMainFrame::CloseDesignerWindows() {
 }
 
 void CMainFrame::CloseAuxiliaryViews(int) {
-  if (designMode.IsOpen()) designMode.CloseWindows();
+  // Design mode gives the sections it hid back itself, as they were before it: the one restore.
+  const bool designed = designMode.IsOpen();
+  if (designed) designMode.CloseWindows();
   if (m_rifle.PlateInPanes()) m_rifle.ClosePlate();
   m_practice.Close();
   const bool formPane = (App().ViewState & kViewStateFormPane) != 0;
-  // The side panel's sections a mode hid come back, with the one the user had open.
-  if (formPane) {
-    SessionControl().ShowMainFormPanel(false);
-    SessionControl().RestoreSidebarSections();
-  }
+  if (formPane) SessionControl().ShowMainFormPanel(false);
+  // The side panel's sections a mode hid come back, with the one the user had open, whether or
+  // not the form pane shows (the rifle target hides some either way).
+  if (!designed) SessionControl().RestoreSidebarSections();
   if (viewSplitter.m_hWnd) viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
   if (formSplitter.m_hWnd) formSplitter.SetSinglePaneMode(formPane ? SPLIT_PANE_NONE : SPLIT_PANE_RIGHT);
   if (m_hWnd) UpdateLayout();

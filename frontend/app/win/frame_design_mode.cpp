@@ -67,6 +67,8 @@ FrameDesignMode::~FrameDesignMode() {
 
 void FrameDesignMode::OnDesignLayout() {
   if ((m_frame.CurrentLayout().DisciplineFlags() & 0x80000) == 0) return;  // only an editable layout
+  // Again inside design mode (the key still reaches the frame): what it keeps to give back stays.
+  if (IsOpen()) return;
   m_frame.StopTarget();
   const CString path = m_frame.CurrentLayoutPath();
   EnterLayoutDesign(path);
@@ -138,8 +140,8 @@ void FrameDesignMode::EnterLayoutDesign(const CString& path) {
     const int expanded = side.GetExpandedSectionId();
     side.ShowSection(kDesignerSection, SW_SHOW);
     for (int id : kDesignHiddenSections) {
-      CAccordionSectionHeader* section = side.FindSection(id);
-      m_savedSectionsVisible[id] = section != nullptr && section->IsWindowVisible();
+      // The section's own state: the panel itself may be hidden (F8).
+      m_savedSectionsVisible[id] = side.IsSectionShown(id);
       side.ShowSection(id, SW_HIDE);
     }
     side.ExpandSection(kDesignerSection);
@@ -162,10 +164,9 @@ void FrameDesignMode::EnterLayoutDesign(const CString& path) {
   }
   // The stand's title window has nothing to show over the designer: back when design mode ends.
   CInsetViewToolWindow& title = m_windows.standWindow;
-  if (title.m_hWnd != nullptr && title.IsWindowVisible()) {
-    m_frame.WindowOps().StandWindowHidden(true);
-    title.ShowWindow(SW_HIDE);
-  }
+  const bool titleShown = title.m_hWnd != nullptr && title.IsWindowVisible();
+  m_frame.WindowOps().HoldStandWindowHidden(titleShown);
+  if (titleShown) title.ShowWindow(SW_HIDE);
 
   m_view->GetSideBarRelay().ShowPane(kDesignTargetList);
   m_framePanes.SetPaneMessage(0, kDesignStatusRoot);
@@ -192,6 +193,7 @@ void FrameDesignMode::CloseWindows() {
   if (m_savedFormPaneMode >= 0) m_windows.formSplitter.SetSinglePaneMode(m_savedFormPaneMode);
   if (m_windows.formSplitter.GetSinglePaneMode() != SPLIT_PANE_RIGHT) m_windows.mainForm.ShowWindow(SW_SHOW);
   if (m_savedSidePaneMode >= 0) m_windows.sideSplitter.SetSinglePaneMode(m_savedSidePaneMode);
+  m_frame.WindowOps().ReleaseStandWindow();
   m_windows.frame.UpdateLayout();
   if (m_windows.views.mainView.m_hWnd != nullptr) {
     m_windows.views.mainView.EnableWindow(TRUE);

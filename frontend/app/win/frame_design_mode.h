@@ -66,7 +66,8 @@ class FrameDesignMode : public designer::DesignerFrame,
   // Command 32877: the current layout into the designer.
   void OnDesignLayout();
   void EnterLayoutDesign(const CString& path);
-  // The design windows destroyed and the frame's menu given back (after the designer closed).
+  // The design windows destroyed, the frame's menu given back and the side panel's sections it
+  // hid shown again as they were (after the designer closed).
   void CloseWindows();
   bool IsOpen() const { return m_view != nullptr; }
   // The design view's and the tool panel's windows (none while the designer is closed): the

@@ -202,6 +202,25 @@ TEST(Accordion, HidingTheOnlySectionLeavesNoneExpanded) {
   EXPECT_FALSE(side.FindSection(1)->flags & kHidden);
 }
 
+// A section's own shown state does not follow the panel's: hidden panel, shown section.
+TEST(Accordion, ASectionIsShownByItsOwnStateNotByThePanels) {
+  Host host(200, 200);
+  RecordingOwner owner;
+  CAccordionWindow side(&owner);
+  RECT r{0, 0, 200, 200};
+  side.Create(host, &r, nullptr, WS_CHILD | WS_VISIBLE);
+  side.AddSection(nullptr, L"One", 1, 0);
+  side.AddSection(nullptr, L"Two", 2, 0);
+  side.ShowSection(2, SW_HIDE);
+  side.ShowWindow(SW_HIDE);
+  EXPECT_FALSE(side.FindSection(1)->IsWindowVisible());
+  EXPECT_TRUE(side.IsSectionShown(1));
+  EXPECT_FALSE(side.IsSectionShown(2));
+  EXPECT_FALSE(side.IsSectionShown(3));  // not there
+  side.ShowSection(2, SW_SHOW);
+  EXPECT_TRUE(side.IsSectionShown(2));
+}
+
 TEST(Accordion, Screenshot) {
   Accordion a;
   a.side.SetSectionButtons(10, kPrint | kSave | kExport | kMotionConnected);
