@@ -34,6 +34,7 @@
 #include "foundation/app_data.h"
 #include "foundation/controls/win/gdiplus_session.h"
 #include "foundation/win/message_section.h"
+#include "modes/game_target.h"
 #include "modes/win/game_pictures_win.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
@@ -640,7 +641,17 @@ TEST(DesignModeInTheFrame, TheTitleWindowGameKindsGamePreviewAndGameLaunch) {
   EXPECT_EQ(f.SideBar().LaunchTarget(target), 0);
   EXPECT_EQ(frame.CycleState().flightsLaunched, 1);
   EXPECT_EQ(frame.CycleState().trapA, designer::kGamePreviewTrap);
+  // The frame follows it as a game target (its projector launch too), with the point's kind; it
+  // stays whole when the designer deletes the point.
+  auto* bird = dynamic_cast<CGameTarget*>(frame.GetGameTarget(0));
+  ASSERT_NE(bird, nullptr);
+  EXPECT_EQ(std::wstring(bird->GetImageName().GetString()), L"rabbit");
+  EXPECT_TRUE(bird->HasFlight());
   frame.StopTarget();
+  target.SetGameLauncher(1, nullptr);
+  f.World().RemoveObject(game);
+  EXPECT_EQ(dynamic_cast<CGameTarget*>(frame.GetGameTarget(0)), bird);
+  EXPECT_EQ(std::wstring(bird->GetImageName().GetString()), L"rabbit");
 
   // Closed (its question answered Yes, the layout saved): the title window is back.
   t::Click(f.Panel().m_hWnd, designer::CCourseDesignerPanelView::kClose);

@@ -259,10 +259,11 @@ int FrameDesignMode::LaunchTrapsForView(const TrapDefinition& first, const Launc
                                                followDelay);
 }
 
-// The frame is given no game rule of the bird: the preview target belongs to its game point,
-// which the designer may delete or launch again at any time.
-int FrameDesignMode::TrackLaunchedTarget(GameLaunchServices&, float followDelay) {
-  return m_frame.SettingsPart().TestLaunch(designer::kGamePreviewTrap, 0, nullptr, nullptr, 0, followDelay);
+// The frame and the projector follow the bird as a game target; the previews keep it until the
+// next launch's takes its place, whatever the designer does with its game point meanwhile.
+int FrameDesignMode::TrackLaunchedTarget(GameLaunchServices& target, float followDelay) {
+  return m_frame.SettingsPart().TestLaunch(designer::kGamePreviewTrap, 0, m_gamePreviews.Follow(target), nullptr, 0,
+                                           followDelay);
 }
 
 // ---- what the layout details dialog asks ---------------------------------------------------------
