@@ -282,3 +282,11 @@ void FrameSettingsPorts::LaunchOnProjector(int trapA, int trapB, int kind) {
   projectorWindow.LaunchTarget(trapA, trapB, kind, 1.0, 0, 0);
   projectorWindow.BeginSession();
 }
+
+// ---- the walk command's window side -------------------------------------------------------------
+
+bool FrameSettingsPorts::IsWalking() { return m_frame.courseWalkWindow.IsWalking(); }
+
+void FrameSettingsPorts::EndWalk() { m_frame.Walk().End(); }
+
+int FrameSettingsPorts::StartWalk(int flags) { return m_frame.courseWalkWindow.Start(flags); }

@@ -236,7 +236,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CTargetPlateView targetPlate;
   CInsetViewToolWindow standWindow;
   CAccordionWindow sidePanel;
-  FrameRoomLayout roomLayoutHost{*this};
+  FrameRoomLayout roomLayoutHost{*this, m_views};
   CRoomLayoutWindow roomLayoutWindow{roomLayoutHost};
   CTargetToolsPanelForm targetToolsPanel{toolsPanelPort};
   CCoachingSideBar coachingSideBar;
@@ -282,15 +282,13 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
                              {*this, sideSplitter, viewSplitter, formSplitter, sidePanel, mainForm, commandBar,
                               standWindow, m_views, projectorView, m_projectorWindow}};
   // The course walk (32888, stepped by timer 5).
-  FrameCourseWalk courseWalkWindow{*this};
+  FrameCourseWalk courseWalkWindow{*this, {*this, m_views, scoreCardView, projectorView, m_projectorWindow}};
   // Tests set it: the clock of the projection dialogs' shot guards (the system's tick count when empty).
   std::function<std::uint32_t()> projectionClock;
 
  private:
   friend class FrameSessionWindow;
   friend class FrameConfiguration;
-  friend class FrameRoomLayout;
-  friend class FrameCourseWalk;
   FrameViews m_views;
   friend class FrameRifle;
   FrameRifle m_rifle{App(), *this};
