@@ -330,8 +330,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameArcadeGame m_arcade{*this};
   friend class FramePlinkingWindow;
   FramePlinkingWindow m_plinking{*this};
-  friend class FrameCoachingHost;  // the coaching marks on the projector views
-  FrameCoachingHost m_coachingHost{*this};
+  // The coaching marks on the projector views.
+  FrameCoachingHost m_coachingHost{{coachingSideBar, mainForm, targetToolsPanel, m_projectorWindow}};
   friend class FrameReplayCommands;
   FrameReplayCommands m_replayCommands{*this};
   // The computer's microphone for the voice release: one meter for the whole run.
