@@ -315,10 +315,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   friend class FrameCyclePorts;
   FrameCyclePorts m_cyclePorts{*this};
   // The shot tests' port over these windows.
-  friend class FrameShotTests;
   friend class FrameTestPlatePort;
   friend class FrameToolsPanelPort;
-  FrameShotTests m_shotTestPort{*this};
+  FrameShotTests m_shotTestPort{*this, *this, {*this, sideSplitter, m_views, m_sessionWindow}};
   FrameShotPorts m_shotPorts{*this};
   FrameStopMotionPorts m_stopMotionPorts{*this};
   friend class FramePanesPorts;
@@ -332,15 +331,14 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FramePlinkingWindow m_plinking{*this};
   // The coaching marks on the projector views.
   FrameCoachingHost m_coachingHost{{coachingSideBar, mainForm, targetToolsPanel, m_projectorWindow}};
-  friend class FrameReplayCommands;
-  FrameReplayCommands m_replayCommands{*this};
+  FrameReplayCommands m_replayCommands{
+      *this, *this, {*this, m_views, mainForm, viewSplitter, projectorView, reportOutputs}};
   // The computer's microphone for the voice release: one meter for the whole run.
   CoreAudioEndpoints m_audioDevices;
   FrameSoundMeter m_soundMeter;
   // The gun-motion hub's client (FrameCore's port; created after the first display).
   FrameGunMotionLink m_gunMotion{*this};
-  friend class FrameGunMotionView;
-  FrameGunMotionView m_gunMotionView{*this};
+  FrameGunMotionView m_gunMotionView{*this, rovAzovezView, m_bluetoothAvailable};
   // The online score card's window side: the first complete-layout session makes the card.
   friend class FrameSettingsPorts;
   FrameSettingsPorts m_settingsPorts{*this};
