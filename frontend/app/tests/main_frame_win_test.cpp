@@ -3683,8 +3683,8 @@ TEST(MainFrameAfterShow, StandWindowByTheSettingAndModeButtons) {
     ASSERT_FALSE(Shown(f.frame->mainForm, kFormLeaveStopMotion));
     f.frame->SendMessage(WM_USER + 58);
     EXPECT_EQ(f.frame->standWindow.IsWindowVisible() != FALSE, visible == 1) << visible;
-    EXPECT_EQ(f.frame->modeButtons, 1);
-    EXPECT_EQ(f.frame->savedSidePaneMode, SPLIT_PANE_NONE);
+    EXPECT_EQ(f.frame->ModeButtons(), 1);
+    EXPECT_EQ(f.frame->SavedSidePaneMode(), SPLIT_PANE_NONE);
     EXPECT_TRUE(Shown(f.frame->mainForm, kFormLeaveStopMotion));
     EXPECT_FALSE(Shown(f.frame->mainForm, kFormProjectedTargets));
   }

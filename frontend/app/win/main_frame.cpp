@@ -422,7 +422,7 @@ BOOL CALLBACK FindOtherMainWindow(HWND window, LPARAM data) {
 bool CMainFrame::FindOtherInstance() {
   InstanceSearch search{m_hWnd, nullptr};
   ::EnumWindows(&FindOtherMainWindow, reinterpret_cast<LPARAM>(&search));
-  runningInstanceWindow = search.found;
+  m_runningInstanceWindow = search.found;
   return search.found != nullptr;
 }
 
@@ -456,11 +456,11 @@ bool CMainFrame::ProjectorWindowExists() { return m_projectorWindow.Exists(); }
 void CMainFrame::ClearProjectorBlankScreen() {
   if (CProjectorWindow* window = m_projectorWindow.Window()) window->View().SetBlankScreen(false, true);
 }
-void CMainFrame::SaveSidePanelState() { savedSidePaneMode = sideSplitter.GetSinglePaneMode(); }
+void CMainFrame::SaveSidePanelState() { m_savedSidePaneMode = sideSplitter.GetSinglePaneMode(); }
 // Mode 2 (the projected target positions) comes only with the projector; the first game target
 // standing still lets them be used.
 void CMainFrame::SetModeButtons(int mode, bool firstGameTargetStill) {
-  modeButtons = mode;
+  m_modeButtons = mode;
   if (mainForm.m_hWnd) mainForm.SetModeButtons(mode, firstGameTargetStill);
 }
 void CMainFrame::ActivateFrame() {

@@ -201,8 +201,13 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CGunDetails* CurrentGun() override { return FrameCore::CurrentGun(); }
   // The simulator view's engine binding (start-up loads it before the window exists).
   CVKGraphFunc& SimulatorBinding() { return m_views.SimulatorBinding(); }
-  // Filled by FindRunningInstance.
-  HWND runningInstanceWindow = nullptr;
+  // Another running instance's main window, as the last FindOtherInstance found it (none: none).
+  HWND RunningInstanceWindow() const { return m_runningInstanceWindow; }
+  bool FindOtherInstance() override;
+  // The main form's mode buttons as the step after the first display set them (0 before), and
+  // the side splitter's single-pane state it saved.
+  int ModeButtons() const { return m_modeButtons; }
+  int SavedSidePaneMode() const { return m_savedSidePaneMode; }
 
   // The process's frame and its window (set at creation; other parts reach the frame by them).
   static CMainFrame* Instance();
@@ -266,10 +271,6 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void StartTestServer();
   // WM_USER+71: a request of the test server (kind 1: lParam is its block, freed here).
   LRESULT OnTestServerCommand(WPARAM code, LPARAM lParam);
-  // The main form's mode buttons as the step after the first display set them (0 before).
-  int modeButtons = 0;
-  // The side splitter's single-pane state, saved by the step after the first display.
-  int savedSidePaneMode = -1;
   // The frame's normal arrangement back after design mode, the rifle target and the ring-target
   // practice: their windows closed, the main views and form in their panes, the title window
   // shown again when it was shown before (the argument is not used).
@@ -287,6 +288,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   std::function<std::uint32_t()> projectionClock;
 
  private:
+  HWND m_runningInstanceWindow = nullptr;
+  int m_modeButtons = 0;
+  int m_savedSidePaneMode = -1;
   friend class FrameSessionWindow;
   friend class FrameConfiguration;
   FrameViews m_views;
@@ -409,7 +413,6 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   unsigned ReadUnitStatus() override;
   int FirstVersionWord() override;
   int SecondVersionWord() override;
-  bool FindOtherInstance() override;
   void ShowErrorMessage(unsigned message) override;
   void ReportEngineError(int error, const wchar_t* operation) override;
   // The firmware upgrade dialog (mode 1 required by the unit, 3 on request); 1 OK, else 2.
