@@ -50,10 +50,19 @@ void FrameWindowOps::RefreshViews(bool force) {
   m_panes.RepaintSideViews();
 }
 
-void FrameWindowOps::StandWindowHidden(bool wasShown) { m_standWindowShown = wasShown ? 1 : 0; }
+void FrameWindowOps::StandWindowHidden(bool wasShown) {
+  // Held by design mode: its window is hidden already, what it was before is what counts.
+  if (m_standWindowHeld) return;
+  m_standWindowShown = wasShown ? 1 : 0;
+}
+
+void FrameWindowOps::HoldStandWindowHidden(bool wasShown) {
+  m_standWindowShown = wasShown ? 1 : 0;
+  m_standWindowHeld = true;
+}
 
 bool FrameWindowOps::TakeStandWindowBack() {
-  if (m_standWindowShown <= 0) return false;
+  if (m_standWindowHeld || m_standWindowShown <= 0) return false;
   m_standWindowShown = -1;
   return true;
 }

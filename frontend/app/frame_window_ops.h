@@ -134,14 +134,18 @@ class FrameWindowOps {
   // WM_ACTIVATEAPP: on activation the game targets' flights are prepared again once their last
   // flights have ended (never while the designer is shown).
   void OnActivateApp(bool active);
-  // The stand window hidden while the frame is minimised or design mode shows: whether it was
-  // shown is kept until it comes back.
+  // The stand window hidden while the frame is minimised: whether it was shown is kept until it
+  // comes back.
   void StandWindowHidden(bool wasShown);
   // True once when the stand window was shown before it was hidden: it is shown again then, and
   // nothing is kept any more.
   bool TakeStandWindowBack();
   // It was shown before it was hidden (the pattern test's end shows it again).
   bool StandWindowWasShown() const { return m_standWindowShown > 0; }
+  // Design mode keeps the stand window hidden while it lasts: neither a resize nor a minimise
+  // brings it back or forgets it; after the release TakeStandWindowBack shows it again.
+  void HoldStandWindowHidden(bool wasShown);
+  void ReleaseStandWindow() { m_standWindowHeld = false; }
 
  private:
   FrameForWindowOps& m_frame;
@@ -153,4 +157,5 @@ class FrameWindowOps {
   // 1 when the stand window was shown before it was hidden, 0 when it was hidden already, -1 when
   // nothing is kept.
   int m_standWindowShown = -1;
+  bool m_standWindowHeld = false;
 };

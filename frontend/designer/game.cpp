@@ -144,7 +144,6 @@ void Game::Reset() {
   m_hitImage.Empty();
   m_further.fill(std::nullopt);
   m_flight.reset();
-  m_previewTarget.reset();
   const int rabbit = m_kinds.FindByImage(L"rabbit");
   if (const GameListEntry* entry = m_kinds.Entry(rabbit < 0 ? 0 : rabbit)) SelectKind(*entry);
 }
@@ -328,13 +327,12 @@ const GameFlightPoint* Game::GetFlightPoints(int& count) const {
 
 const GameFlightHeader* Game::GetFlightRequest() const { return m_flight ? &m_flight->FlightRecord() : nullptr; }
 
-CGameTarget* Game::CreatePreviewTarget() {
-  m_previewTarget.reset();
+std::unique_ptr<CGameTarget> Game::MakePreviewTarget() const {
   if (GetModeContext() == nullptr) return nullptr;
-  m_previewTarget = std::make_unique<CGameTarget>(*GetModeContext(), nullptr, nullptr);
-  if (m_flight) m_previewTarget->SetFlight(m_flight.get());
-  m_previewTarget->SetPicture(m_kindName, m_imageCount, m_width, m_hitX, m_hitY);
-  return m_previewTarget.get();
+  auto target = std::make_unique<CGameTarget>(*GetModeContext(), nullptr, nullptr);
+  if (m_flight) target->SetFlight(m_flight.get());
+  target->SetPicture(m_kindName, m_imageCount, m_width, m_hitX, m_hitY);
+  return target;
 }
 
 // ---- the layout lines ----
@@ -631,15 +629,24 @@ bool GamePointPreviews::Describe(WorldObject& object, GamePreviewFlight& flight)
   return true;
 }
 
+GamePointPreviews::GamePointPreviews() = default;
+GamePointPreviews::~GamePointPreviews() = default;
+
 GameLaunchServices* GamePointPreviews::PreviewTarget(WorldObject& object, bool& hasFlight) {
   auto* game = dynamic_cast<Game*>(&object);
   if (game == nullptr) return nullptr;
-  CGameTarget* target = game->CreatePreviewTarget();
-  if (target == nullptr) return nullptr;
+  m_made = game->MakePreviewTarget();
+  if (!m_made) return nullptr;
   hasFlight = game->GetFlight() != nullptr;
   // A game point without a flight shows after its start delay.
-  if (!hasFlight) target->SetStartDelay(game->GetDelay());
-  return target;
+  if (!hasFlight) m_made->SetStartDelay(game->GetDelay());
+  return m_made.get();
+}
+
+GameRule* GamePointPreviews::Follow(GameLaunchServices& launched) {
+  if (!m_made || &launched != static_cast<GameLaunchServices*>(m_made.get())) return nullptr;
+  m_followed = std::move(m_made);
+  return m_followed.get();
 }
 
 void RegisterGameKind(const GameModeContext& context) {

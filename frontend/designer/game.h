@@ -33,6 +33,7 @@
 
 class CGameTarget;
 class GameModeContext;
+class GameRule;
 
 namespace designer {
 
@@ -97,9 +98,9 @@ class Game : public WorldObject, public GameObjectEditing {
   // The flight's engine records (none without a flight).
   const GameFlightPoint* GetFlightPoints(int& count) const;
   const GameFlightHeader* GetFlightRequest() const;
-  // A new target for the side bar's 3D preview (the previous one goes): the kind's picture, the
-  // flight copied. None without the program's context.
-  CGameTarget* CreatePreviewTarget();
+  // A new target for the side bar's launch: the kind's picture, the flight copied, so that it
+  // outlives the point and its changes. None without the program's context.
+  std::unique_ptr<CGameTarget> MakePreviewTarget() const;
   void RebuildPaths();
 
   // ---- values ----
@@ -164,7 +165,6 @@ class Game : public WorldObject, public GameObjectEditing {
   float m_hitY = 0;
   std::array<std::optional<float>, 8> m_further;
   CString m_hitImage;
-  std::unique_ptr<CGameTarget> m_previewTarget;
   std::unique_ptr<CGameFlight> m_flight;
   GameList m_kinds;
   std::vector<PlanFigure> m_paintPath;
@@ -183,8 +183,21 @@ void RegisterGameKind(const GameModeContext& context);
 // game target for a launch (the point's own, replaced at the next launch).
 class GamePointPreviews final : public GamePreviewSource {
  public:
+  GamePointPreviews();
+  ~GamePointPreviews() override;
+  GamePointPreviews(const GamePointPreviews&) = delete;
+  GamePointPreviews& operator=(const GamePointPreviews&) = delete;
+
   bool Describe(WorldObject& game, GamePreviewFlight& flight) override;
   GameLaunchServices* PreviewTarget(WorldObject& game, bool& hasFlight) override;
+  // The target PreviewTarget made last, launched: the frame follows it as a game target, so it is
+  // kept (whatever becomes of its game point) until the next launched one takes its place. None
+  // for a target these previews did not make.
+  GameRule* Follow(GameLaunchServices& launched);
+
+ private:
+  std::unique_ptr<CGameTarget> m_made;
+  std::unique_ptr<CGameTarget> m_followed;
 };
 
 }  // namespace designer

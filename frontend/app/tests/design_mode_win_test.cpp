@@ -34,6 +34,7 @@
 #include "foundation/app_data.h"
 #include "foundation/controls/win/gdiplus_session.h"
 #include "foundation/win/message_section.h"
+#include "modes/game_target.h"
 #include "modes/win/game_pictures_win.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
@@ -83,7 +84,8 @@ struct DesignModeFrame {
   std::unique_ptr<CMainFrame> frame;
   std::wstring saved = DesignDataFolder() + L"CDLayouts\\new-layout-(Custom).wdf";
 
-  DesignModeFrame() {
+  // viewState: the setting "ViewState" (bit 0: the form pane shows).
+  explicit DesignModeFrame(const char* viewState = "3") {
     static bool installed = false;
     if (!installed) {
       installed = true;
@@ -99,8 +101,8 @@ struct DesignModeFrame {
     DeleteFileW(saved.c_str());
     WriteDesignFile(
         data + L"velkora.ini",
-        "ShooterToWall=3.5\r\nSuppressWarnings=1\r\nProjectionSetup=1\r\nViewState=3\r\n"
-        "SoftwareRendering=0\r\nImperialMeasures=0\r\nTiltAngle=0\r\nTarget=1\r\nWDFName=new-layout.wdf\r\n");
+        std::string("ShooterToWall=3.5\r\nSuppressWarnings=1\r\nProjectionSetup=1\r\nViewState=") + viewState +
+            "\r\nSoftwareRendering=0\r\nImperialMeasures=0\r\nTiltAngle=0\r\nTarget=1\r\nWDFName=new-layout.wdf\r\n");
     WriteDesignFile(data + L"velkora.usf", kDesignUsers);
     CAppData& app = TheAppData;
     LoadRootMessageSection(app.installFolder, L"eng");
@@ -221,6 +223,13 @@ struct DesignModeFrame {
     CAccordionSectionHeader* section = frame->sidePanel.FindSection(id);
     return section != nullptr && section->IsWindowVisible();
   }
+  // The side panel's sections not hidden, by the accordion's own state.
+  std::vector<int> SectionsKeptShown() {
+    std::vector<int> shown;
+    for (int id = 0; id < 10; ++id)
+      if (frame->sidePanel.IsSectionShown(id)) shown.push_back(id);
+    return shown;
+  }
 };
 
 std::wstring MenuText(HMENU menu, UINT item, UINT flags) {
@@ -252,7 +261,7 @@ TEST(DesignModeInTheFrame, ToolsPanesPagesSaveAndCloseByMouseAndKeys) {
   // Ctrl+E: design mode.
   ASSERT_TRUE(f.Key(frame.m_hWnd, {VK_CONTROL}, 'E'));
   ASSERT_TRUE(frame.designMode.IsOpen());
-  HWND view = frame.layoutDesignView;
+  HWND view = frame.designMode.ViewWindow();
   ASSERT_EQ(view, f.View().m_hWnd);
   EXPECT_EQ(ClassOf(view), L"LayoutDesignView");
   EXPECT_TRUE(IsWindowVisible(view));
@@ -260,8 +269,8 @@ TEST(DesignModeInTheFrame, ToolsPanesPagesSaveAndCloseByMouseAndKeys) {
   GetClientRect(view, &area);
   EXPECT_GT(area.right, 300);
   EXPECT_GT(area.bottom, 200);
-  EXPECT_EQ(frame.designerPanel, f.Panel().m_hWnd);
-  EXPECT_TRUE(IsWindowVisible(frame.designerPanel));
+  EXPECT_EQ(frame.designMode.PanelWindow(), f.Panel().m_hWnd);
+  EXPECT_TRUE(IsWindowVisible(frame.designMode.PanelWindow()));
   EXPECT_FALSE(frame.mainForm.IsWindowVisible());
   EXPECT_FALSE(frame.MainView().IsWindowVisible());
   EXPECT_TRUE(f.SectionShown(6));
@@ -409,7 +418,7 @@ TEST(DesignModeInTheFrame, ToolsPanesPagesSaveAndCloseByMouseAndKeys) {
   EXPECT_TRUE(f.ui.boxes().empty()) << t::Utf8(f.ui.boxes()[0].text);
   EXPECT_FALSE(frame.designMode.IsOpen());
   EXPECT_FALSE(IsWindow(view));
-  EXPECT_EQ(frame.layoutDesignView, nullptr);
+  EXPECT_EQ(frame.designMode.ViewWindow(), nullptr);
   EXPECT_EQ(frame.CurrentLayoutPath().CompareNoCase(f.saved.c_str()), 0)
       << t::Utf8(frame.CurrentLayoutPath().GetString());
   EXPECT_EQ(frame.CurrentLayout().GetTargetCount(), 2);
@@ -456,7 +465,7 @@ TEST(DesignModeInTheFrame, AnchorPointsAndConfigurationRunTheirDialogsOkAndCance
   }
   EXPECT_EQ(f.ui.modals().size(), 2U);
   EXPECT_TRUE(frame.designMode.IsOpen());
-  EXPECT_TRUE(IsWindowVisible(frame.layoutDesignView));
+  EXPECT_TRUE(IsWindowVisible(frame.designMode.ViewWindow()));
 
   f.ui.Drive([](HWND dlg) {
     t::SetText(dlg, kCfgShooterToWall, L"4.00");
@@ -485,17 +494,90 @@ TEST(DesignModeInTheFrame, AnchorPointsAndConfigurationRunTheirDialogsOkAndCance
   EXPECT_STREQ(frame.statusBar.GetPaneText(kPaneUnits), RootMessageSection.GetText(16));
   // The designer keeps the view area and the form pane.
   EXPECT_TRUE(frame.designMode.IsOpen());
-  EXPECT_TRUE(IsWindowVisible(frame.layoutDesignView));
-  EXPECT_TRUE(IsWindowVisible(frame.designerPanel));
+  EXPECT_TRUE(IsWindowVisible(frame.designMode.ViewWindow()));
+  EXPECT_TRUE(IsWindowVisible(frame.designMode.PanelWindow()));
   EXPECT_FALSE(frame.mainForm.IsWindowVisible());
   EXPECT_FALSE(frame.MainView().IsWindowVisible());
   EXPECT_TRUE(t::SaveScreenshot(frame.m_hWnd, "design_mode_after_configuration.png"));
 
   // Closed unchanged: no question.
-  t::Click(frame.designerPanel, designer::CCourseDesignerPanelView::kClose);
+  t::Click(frame.designMode.PanelWindow(), designer::CCourseDesignerPanelView::kClose);
   t::PumpMessages();
   EXPECT_FALSE(frame.designMode.IsOpen());
   TheAppData.ImperialMeasures = 0;
+}
+
+// F8 hides the side panel, Ctrl+E opens design mode and, pressed again inside it, changes
+// nothing; the designer's close (its question answered No) and F8 again: the panel has the
+// sections it had, the same one open, with the form pane and without.
+TEST(DesignModeInTheFrame, TheSidePanelsSectionsComeBackAsTheyWereAfterF8AndCtrlETwice) {
+  for (const char* viewState : {"3", "2"}) {
+    SCOPED_TRACE(viewState);
+    DesignModeFrame f(viewState);
+    CMainFrame& frame = f.Frame();
+    CAccordionWindow& side = frame.sidePanel;
+    const std::vector<int> before = f.SectionsKeptShown();
+    const int expanded = side.GetExpandedSectionId();
+    ASSERT_GE(before.size(), 3U);
+    ASSERT_NE(expanded, FrameDesignMode::kDesignerSection);
+    ASSERT_TRUE(side.IsWindowVisible());
+
+    ASSERT_TRUE(f.Key(frame.m_hWnd, {}, VK_F8));
+    ASSERT_FALSE(side.IsWindowVisible());
+    ASSERT_TRUE(f.Key(frame.m_hWnd, {VK_CONTROL}, 'E'));
+    ASSERT_TRUE(frame.designMode.IsOpen());
+    const HWND view = frame.designMode.ViewWindow();
+    EXPECT_TRUE(side.IsSectionShown(FrameDesignMode::kDesignerSection));
+    for (int hidden : {1, 2, 3, 4, 5, 7}) EXPECT_FALSE(side.IsSectionShown(hidden)) << hidden;
+    f.Key(frame.m_hWnd, {VK_CONTROL}, 'E');
+    EXPECT_EQ(frame.designMode.ViewWindow(), view);
+
+    f.ui.Answer(IDNO);
+    t::Click(frame.designMode.PanelWindow(), designer::CCourseDesignerPanelView::kClose);
+    t::PumpMessages();
+    ASSERT_FALSE(frame.designMode.IsOpen());
+    EXPECT_FALSE(side.IsWindowVisible());  // still as F8 left it
+    ASSERT_TRUE(f.Key(frame.m_hWnd, {}, VK_F8));
+    ASSERT_TRUE(side.IsWindowVisible());
+    EXPECT_EQ(f.SectionsKeptShown(), before);
+    EXPECT_EQ(side.GetExpandedSectionId(), expanded);
+    for (int id : before) EXPECT_TRUE(f.SectionShown(id)) << id;
+  }
+}
+
+// The title window hidden for design mode stays hidden when the frame is resized, or minimised and
+// restored, meanwhile, and comes back with the designer's close.
+TEST(DesignModeInTheFrame, TheTitleWindowStaysHiddenThroughResizeOrMinimiseUntilTheClose) {
+  for (const bool minimise : {false, true}) {
+    SCOPED_TRACE(minimise ? "minimised" : "resized");
+    DesignModeFrame f;
+    CMainFrame& frame = f.Frame();
+    frame.SendMessage(WM_COMMAND, MAKEWPARAM(32856, 0), 0);  // the title window shown
+    ASSERT_TRUE(frame.standWindow.IsWindowVisible());
+    ASSERT_TRUE(f.Key(frame.m_hWnd, {VK_CONTROL}, 'E'));
+    ASSERT_TRUE(frame.designMode.IsOpen());
+    EXPECT_FALSE(frame.standWindow.IsWindowVisible());
+
+    if (minimise) {
+      frame.ShowWindow(SW_MINIMIZE);
+      t::PumpMessages();
+      ASSERT_TRUE(frame.IsIconic());
+      frame.ShowWindow(SW_RESTORE);
+      t::PumpMessages();
+      ASSERT_FALSE(frame.IsIconic());
+    } else {
+      frame.SetWindowPos(nullptr, 0, 0, 1100, 760, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      t::PumpMessages();
+    }
+    EXPECT_FALSE(frame.standWindow.IsWindowVisible());
+    EXPECT_TRUE(frame.designMode.IsOpen());
+
+    f.ui.Answer(IDNO);
+    t::Click(frame.designMode.PanelWindow(), designer::CCourseDesignerPanelView::kClose);
+    t::PumpMessages();
+    ASSERT_FALSE(frame.designMode.IsOpen());
+    EXPECT_TRUE(frame.standWindow.IsWindowVisible());
+  }
 }
 
 // The title window hides with design mode and comes back with its close; a user's game list
@@ -559,7 +641,17 @@ TEST(DesignModeInTheFrame, TheTitleWindowGameKindsGamePreviewAndGameLaunch) {
   EXPECT_EQ(f.SideBar().LaunchTarget(target), 0);
   EXPECT_EQ(frame.CycleState().flightsLaunched, 1);
   EXPECT_EQ(frame.CycleState().trapA, designer::kGamePreviewTrap);
+  // The frame follows it as a game target (its projector launch too), with the point's kind; it
+  // stays whole when the designer deletes the point.
+  auto* bird = dynamic_cast<CGameTarget*>(frame.GetGameTarget(0));
+  ASSERT_NE(bird, nullptr);
+  EXPECT_EQ(std::wstring(bird->GetImageName().GetString()), L"rabbit");
+  EXPECT_TRUE(bird->HasFlight());
   frame.StopTarget();
+  target.SetGameLauncher(1, nullptr);
+  f.World().RemoveObject(game);
+  EXPECT_EQ(dynamic_cast<CGameTarget*>(frame.GetGameTarget(0)), bird);
+  EXPECT_EQ(std::wstring(bird->GetImageName().GetString()), L"rabbit");
 
   // Closed (its question answered Yes, the layout saved): the title window is back.
   t::Click(f.Panel().m_hWnd, designer::CCourseDesignerPanelView::kClose);

@@ -696,6 +696,56 @@ TEST(FrameWindowOps, ProjectorWindowHidingUnchecksItsCommandAndKeepsTheStoredSta
   EXPECT_TRUE(f.panes.calls.empty());
 }
 
+// The stand window's visibility kept across a minimise and design mode: each step is what the
+// frame does (m minimised with the window shown, M minimised with it hidden, r restored or resized,
+// D design mode over a shown window, d design mode over a hidden one, c design mode closed), and
+// the window comes back only where the list says.
+TEST(FrameWindowOps, TheStandWindowComesBackAfterAMinimiseButNotWhileDesignModeHoldsIt) {
+  struct Case {
+    const char* steps;
+    const char* shownAt;  // 1 where the step shows the window again
+  };
+  const Case cases[] = {
+      {"mr", "01"},        // a minimise and a restore
+      {"Mr", "00"},        // it was hidden before the minimise
+      {"Drc", "001"},      // a resize in design mode leaves it hidden: back with the close
+      {"Dmrrc", "00001"},  // a minimise in design mode forgets nothing
+      {"drc", "000"},      // hidden before design mode: stays hidden
+      {"Dcr", "010"},      // back once: the resize after the close shows nothing more
+  };
+  for (const Case& c : cases) {
+    PanedFrame f;
+    FrameWindowOps& ops = f.core.WindowOps();
+    std::string shown;
+    for (const char* step = c.steps; *step != '\0'; ++step) {
+      bool back = false;
+      switch (*step) {
+        case 'm':
+          ops.StandWindowHidden(true);
+          break;
+        case 'M':
+          ops.StandWindowHidden(false);
+          break;
+        case 'D':
+          ops.HoldStandWindowHidden(true);
+          break;
+        case 'd':
+          ops.HoldStandWindowHidden(false);
+          break;
+        case 'r':
+          back = ops.TakeStandWindowBack();
+          break;
+        case 'c':
+          ops.ReleaseStandWindow();
+          back = ops.TakeStandWindowBack();
+          break;
+      }
+      shown += back ? '1' : '0';
+    }
+    EXPECT_EQ(shown, c.shownAt) << c.steps;
+  }
+}
+
 // The projector window behind the frame's command: shown, hidden, shown again.
 struct ShowingProjectorWindow : ProjectorWindowPort {
   std::vector<std::string> calls;

@@ -551,26 +551,25 @@ TEST(MainFrameRouting, DisabledStatesSwallowOnlyAcceleratorsTheFrameDoesNotTake)
   f.frame->SendMessage(WM_COMMAND, 32799);  // the test plate off
 }
 
-// A window that records the messages it gets (the designer's stand-ins).
-struct RecordingWindow {
+// Records the messages from WM_USER on that a real window gets, then lets the window answer them.
+struct MessageTap {
   HWND hwnd = nullptr;
+  WNDPROC original = nullptr;
   std::vector<std::pair<UINT, WPARAM>> received;
   static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<RecordingWindow*>(GetWindowLongPtrW(w, GWLP_USERDATA));
-    if (self && (m == WM_COMMAND || (m >= WM_USER && m < WM_USER + 100))) self->received.emplace_back(m, wp);
-    return DefWindowProcW(w, m, wp, lp);
+    auto* self = static_cast<MessageTap*>(GetPropW(w, L"VkTestMessageTap"));
+    if (m >= WM_USER && m < WM_USER + 100) self->received.emplace_back(m, wp);
+    return CallWindowProcW(self->original, w, m, wp, lp);
   }
-  RecordingWindow() {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = &Proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"VkTestRecordingWindow";
-    RegisterClassW(&wc);
-    hwnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"VkTestRecordingWindow", L"", WS_POPUP, 3000, 0, 50,
-                           50, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  explicit MessageTap(HWND window) : hwnd(window) {
+    SetPropW(hwnd, L"VkTestMessageTap", this);
+    original = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
   }
-  ~RecordingWindow() { DestroyWindow(hwnd); }
+  ~MessageTap() {
+    if (!IsWindow(hwnd)) return;
+    SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    RemovePropW(hwnd, L"VkTestMessageTap");
+  }
 };
 
 void PumpFrame() {
@@ -588,25 +587,29 @@ TEST(MainFrameClose, ASessionRefusingKeepsTheWindowTheDesignerClosesFirstTheGunM
   PumpFrame();
   ASSERT_TRUE(IsWindow(f.Window()));
 
-  // The designer is visible: it gets the close command (its panel's close button) and the frame
-  // stays; with the designer gone, a second close closes.
+  // The designer shows: it gets the close command (its panel's close button, posted) and the
+  // frame stays; the panel's close closes the designer (its save question answered No), and with
+  // it gone a second close closes.
   session.answer = true;
-  RecordingWindow designView, designPanel;
-  ShowWindow(designView.hwnd, SW_SHOWNOACTIVATE);
-  f.frame->layoutDesignView = designView.hwnd;
-  f.frame->designerPanel = designPanel.hwnd;
+  f.frame->ShowWindow(SW_SHOWNOACTIVATE);
+  FrameCore& core = *f.frame;
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\new-layout.wdf", 2));
+  f.frame->SendMessage(WM_COMMAND, 32877, 0);
+  ASSERT_TRUE(f.frame->designMode.IsOpen());
   f.frame->MotionClient().Create(L"");  // made, not connected
   ASSERT_TRUE(f.frame->MotionClient().Exists());
+  const std::size_t boxes = f.ui.boxes().size();
+  f.ui.Answer(IDNO);
   f.frame->SendMessage(WM_CLOSE);
   ASSERT_TRUE(IsWindow(f.Window()));
-  EXPECT_TRUE(designPanel.received.empty());  // posted, not yet run
+  EXPECT_TRUE(f.frame->designMode.IsOpen());  // posted, not yet run
+  EXPECT_EQ(f.ui.boxes().size(), boxes);
   PumpFrame();
-  ASSERT_EQ(designPanel.received.size(), 1u);
-  EXPECT_EQ(designPanel.received[0], (std::pair<UINT, WPARAM>{WM_COMMAND, 1009}));
+  EXPECT_EQ(f.ui.boxes().size(), boxes + 1);  // the save question
+  EXPECT_FALSE(f.frame->designMode.IsOpen());
   EXPECT_TRUE(f.frame->MotionClient().Exists());
   ASSERT_TRUE(IsWindow(f.Window()));
 
-  ShowWindow(designView.hwnd, SW_HIDE);
   f.frame->SendMessage(WM_CLOSE);
   EXPECT_FALSE(IsWindow(f.Window()));
   EXPECT_FALSE(f.frame->MotionClient().Exists());  // stopped, told "shutdown" and deleted
@@ -619,16 +622,26 @@ TEST(MainFrameRouting, DesignerCommandsReachTheDesignViewOnlyWhileItExists) {
   const unsigned commands[] = {32961, 32962, 32965, 32966, 32968};
   for (unsigned id : commands) f.frame->SendMessage(WM_COMMAND, id, 0);
   EXPECT_TRUE(help.opened.empty());
-  RecordingWindow designView;
-  f.frame->layoutDesignView = designView.hwnd;
-  for (unsigned id : commands) f.frame->SendMessage(WM_COMMAND, id, 0);
-  const std::vector<std::pair<UINT, WPARAM>> expected = {
-      {WM_USER + 18, 0}, {WM_USER + 19, 0}, {WM_USER + 21, 0}, {WM_USER + 22, 0}};
-  EXPECT_EQ(designView.received, expected);
+  FrameCore& core = *f.frame;
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\new-layout.wdf", 2));
+  f.frame->SendMessage(WM_COMMAND, 32877, 0);
+  ASSERT_NE(f.frame->designMode.ViewWindow(), nullptr);
+  {
+    MessageTap designView(f.frame->designMode.ViewWindow());
+    for (unsigned id : commands) f.frame->SendMessage(WM_COMMAND, id, 0);
+    const std::vector<std::pair<UINT, WPARAM>> expected = {
+        {WM_USER + 18, 0}, {WM_USER + 19, 0}, {WM_USER + 21, 0}, {WM_USER + 22, 0}};
+    EXPECT_EQ(designView.received, expected);
+  }
   ASSERT_EQ(help.opened.size(), 1u);
   EXPECT_NE(help.opened[0].find(L"CourseDesigner"), std::wstring::npos);
   SetHelpShell(nullptr);
-  f.frame->layoutDesignView = nullptr;
+  // The panel's close command (32955) closes it, its save question answered No.
+  f.ui.Answer(IDNO);
+  f.frame->SendMessage(WM_COMMAND, 32955, 0);
+  PumpFrame();
+  EXPECT_FALSE(f.frame->designMode.IsOpen());
+  EXPECT_EQ(f.frame->designMode.ViewWindow(), nullptr);
 }
 
 // Design mode opened twice on the shipped new layout: its windows are made each time, its menu
@@ -644,10 +657,10 @@ TEST(MainFrameDesigner, DesignModeTwiceMakesItsWindowsTwiceItsMenuOnceAndDetails
     frame.SendMessage(WM_COMMAND, MAKEWPARAM(32877, 0), 0);
     ASSERT_TRUE(frame.designMode.IsOpen());
     ASSERT_NE(frame.designMode.View(), nullptr);
-    EXPECT_EQ(frame.layoutDesignView, frame.designMode.View()->m_hWnd);
-    EXPECT_NE(GetWindowLongW(frame.layoutDesignView, GWL_STYLE) & WS_VISIBLE, 0);
+    EXPECT_EQ(frame.designMode.ViewWindow(), frame.designMode.View()->m_hWnd);
+    EXPECT_NE(GetWindowLongW(frame.designMode.ViewWindow(), GWL_STYLE) & WS_VISIBLE, 0);
     EXPECT_EQ(frame.designMode.MenuLoads(), 1);
-    if (opening == 1) firstView = frame.layoutDesignView;
+    if (opening == 1) firstView = frame.designMode.ViewWindow();
     if (opening == 2) {
       EXPECT_FALSE(IsWindow(firstView));  // the first close destroyed it
     }
@@ -662,7 +675,7 @@ TEST(MainFrameDesigner, DesignModeTwiceMakesItsWindowsTwiceItsMenuOnceAndDetails
       return vk::testing::Click(dlg, IDOK);
     });
     const std::size_t before = f.ui.modals().size();
-    SendMessageW(frame.designerPanel, WM_COMMAND, MAKEWPARAM(1005, BN_CLICKED), 0);
+    SendMessageW(frame.designMode.PanelWindow(), WM_COMMAND, MAKEWPARAM(1005, BN_CLICKED), 0);
     ASSERT_EQ(f.ui.modals().size(), before + 1);
     EXPECT_EQ(f.ui.modals().back().resource, 256u);
     EXPECT_EQ(shownName, L"new layout (Custom)");
@@ -670,13 +683,13 @@ TEST(MainFrameDesigner, DesignModeTwiceMakesItsWindowsTwiceItsMenuOnceAndDetails
     EXPECT_EQ(world.GetLayoutName(), L"Renamed layout");
     EXPECT_EQ(world.GetInfo(), L"Two openings");
     wchar_t panelName[100] = {};
-    GetDlgItemTextW(frame.designerPanel, 1190, panelName, 100);
+    GetDlgItemTextW(frame.designMode.PanelWindow(), 1190, panelName, 100);
     EXPECT_STREQ(panelName, L"Renamed layout");
 
     // Closed without loading what it holds (as for a layout without targets).
     frame.SendMessage(designer::kMsgCloseDesigner, 1, 0);
     EXPECT_FALSE(frame.designMode.IsOpen());
-    EXPECT_EQ(frame.layoutDesignView, nullptr);
+    EXPECT_EQ(frame.designMode.ViewWindow(), nullptr);
     EXPECT_NE(GetWindowLongW(frame.MainView(), GWL_STYLE) & WS_VISIBLE, 0);
   }
   EXPECT_EQ(frame.designMode.MenuLoads(), 1);
@@ -3706,8 +3719,8 @@ TEST(MainFrameAfterShow, StandWindowByTheSettingAndModeButtons) {
     ASSERT_FALSE(Shown(f.frame->mainForm, kFormLeaveStopMotion));
     f.frame->SendMessage(WM_USER + 58);
     EXPECT_EQ(f.frame->standWindow.IsWindowVisible() != FALSE, visible == 1) << visible;
-    EXPECT_EQ(f.frame->modeButtons, 1);
-    EXPECT_EQ(f.frame->savedSidePaneMode, SPLIT_PANE_NONE);
+    EXPECT_EQ(f.frame->ModeButtons(), 1);
+    EXPECT_EQ(f.frame->SavedSidePaneMode(), SPLIT_PANE_NONE);
     EXPECT_TRUE(Shown(f.frame->mainForm, kFormLeaveStopMotion));
     EXPECT_FALSE(Shown(f.frame->mainForm, kFormProjectedTargets));
   }
@@ -4034,47 +4047,63 @@ TEST(MainFrameLayout, TheDesignersCloseLoadsItsLayoutAndGivesTheViewAreaBack) {
   StartedFrame f("ViewState=3\r\nSideBarState=4\r\n");
   CMainFrame& frame = *f.frame;
   const CString start = frame.CurrentLayoutPath();
-  const std::wstring designed = DataFolder() + L"designed.wdf";
-  ASSERT_TRUE(CopyFileW(start.GetString(), designed.c_str(), FALSE));
-  // The designer as the design mode leaves it: its windows, its view in the view area.
-  auto* designView = new RecordingWindow;
-  auto* designPanel = new RecordingWindow;
-  const HWND view = designView->hwnd;
-  const HWND panel = designPanel->hwnd;
-  frame.layoutDesignView = view;
-  frame.designerPanel = panel;
-  frame.designerLayoutPath = designed.c_str();
-  frame.viewSplitter.SetSplitterPanes(view, frame.MainView().m_hWnd);
-  frame.MainView().ShowWindow(SW_HIDE);
+  FrameCore& core = frame;
+  // A layout of the designer's own folder (its close asks nothing when unchanged), opened in the
+  // designer the program's way.
+  const std::wstring own = DataFolder() + L"CDLayouts\\";
+  CreateDirectoryW(own.c_str(), nullptr);
+  const std::wstring designed = own + L"designed.wdf";
+  const CString newLayout = TheAppData.installFolder + L"Layouts4\\new-layout.wdf";
+  ASSERT_TRUE(CopyFileW(newLayout.GetString(), designed.c_str(), FALSE));
+  ASSERT_TRUE(core.LoadLayoutFile(designed.c_str(), 2));
+  frame.SendMessage(WM_COMMAND, 32877, 0);
+  ASSERT_TRUE(frame.designMode.IsOpen());
+  const HWND view = frame.designMode.ViewWindow();
+  const HWND panel = frame.designMode.PanelWindow();
+  EXPECT_EQ(frame.viewSplitter.m_hWndPane[0], view);
 
-  frame.SendMessage(WM_USER + 15, 0, 0);
-  EXPECT_EQ(frame.CurrentLayoutPath(), CString(designed.c_str()));
-  EXPECT_EQ(frame.MainWorldPath(), CString(designed.c_str()));
-  EXPECT_EQ(TheAppData.WDFName, CString(designed.c_str()));
+  // The panel's close of the unchanged layout: the frame loads the designer's file.
+  const std::size_t asked = f.ui.boxes().size();
+  frame.SendMessage(WM_COMMAND, 32955, 0);
+  EXPECT_EQ(f.ui.boxes().size(), asked);
+  EXPECT_EQ(frame.designMode.ClosedLayoutPath().CompareNoCase(designed.c_str()), 0);
+  PumpFrame();
+  EXPECT_EQ(frame.CurrentLayoutPath().CompareNoCase(designed.c_str()), 0);
+  EXPECT_EQ(frame.MainWorldPath().CompareNoCase(designed.c_str()), 0);
+  EXPECT_EQ(TheAppData.WDFName.CompareNoCase(designed.c_str()), 0);
   ASSERT_NE(TheAppData.GetRecentLayout(0, false), nullptr);
-  EXPECT_EQ(*TheAppData.GetRecentLayout(0, false), CString(designed.c_str()));
+  EXPECT_EQ(TheAppData.GetRecentLayout(0, false)->CompareNoCase(designed.c_str()), 0);
   EXPECT_FALSE(IsWindow(view));
   EXPECT_FALSE(IsWindow(panel));
-  EXPECT_EQ(frame.layoutDesignView, nullptr);
+  EXPECT_FALSE(frame.designMode.IsOpen());
+  EXPECT_TRUE(frame.designMode.ClosedLayoutPath().IsEmpty());
   EXPECT_EQ(frame.viewSplitter.m_hWndPane[0], frame.MainView().m_hWnd);
   EXPECT_NE(::GetWindowLongW(frame.MainView().m_hWnd, GWL_STYLE) & WS_VISIBLE, 0);
   EXPECT_EQ(frame.CycleState().currentTarget, 0);
 
-  // Nothing to load (wParam 1): the most recent layout, not the designer's file.
-  const std::wstring other = DataFolder() + L"other.wdf";
-  ASSERT_TRUE(CopyFileW(start.GetString(), other.c_str(), FALSE));
-  frame.designerLayoutPath = other.c_str();
-  frame.SendMessage(WM_USER + 15, 1, 0);
-  EXPECT_EQ(frame.CurrentLayoutPath(), CString(designed.c_str()));
-  EXPECT_TRUE(frame.designerLayoutPath.IsEmpty());
-  // The windows were destroyed by the frame: the stand-ins only let go of their memory.
-  designView->hwnd = nullptr;
-  designPanel->hwnd = nullptr;
-  delete designView;
-  delete designPanel;
+  // A layout without targets closes with nothing to load (its question answered OK): the most
+  // recent layout, not the designer's file.
+  const std::wstring other = own + L"other.wdf";
+  std::string text = ReadFileText(designed);
+  const std::size_t target = text.find("#Target");
+  ASSERT_NE(target, std::string::npos);
+  text.erase(target, text.find('\n', target) + 1 - target);
+  WriteFileBytes(other, text);
+  ASSERT_TRUE(core.LoadLayoutFile(other.c_str(), 2));
+  ASSERT_EQ(frame.CurrentLayout().GetTargetCount(), 0);
+  frame.SendMessage(WM_COMMAND, 32877, 0);
+  ASSERT_TRUE(frame.designMode.IsOpen());
+  const std::size_t boxes = f.ui.boxes().size();
+  frame.SendMessage(WM_COMMAND, 32955, 0);
+  EXPECT_EQ(f.ui.boxes().size(), boxes + 1);  // the no-targets question
+  EXPECT_EQ(frame.designMode.ClosedLayoutPath().CompareNoCase(other.c_str()), 0);
+  PumpFrame();
+  EXPECT_FALSE(frame.designMode.IsOpen());
+  EXPECT_EQ(frame.CurrentLayoutPath().CompareNoCase(designed.c_str()), 0);
+  EXPECT_TRUE(frame.designMode.ClosedLayoutPath().IsEmpty());
   DeleteFileW(other.c_str());
   TheAppData.WDFName = start;
-  static_cast<FrameCore&>(frame).LoadLayoutFile(start, 2);
+  core.LoadLayoutFile(start, 2);
   DeleteFileW(designed.c_str());
 }
 

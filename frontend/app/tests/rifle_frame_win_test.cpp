@@ -328,6 +328,41 @@ CRifleShootingSession* StartCountdownTarget(UnitFrame& f, const wchar_t* seconds
   return dynamic_cast<CRifleShootingSession*>(f.frame->GetSession());
 }
 
+// The sections the rifle target hides (the target tools, the gun motion, the coaching) come back
+// when the shoot command stops its session, with the form pane and without.
+TEST(RifleTargetOnTheUnit, TheSectionsTheRifleTargetHidComeBackWhenTheShootCommandStopsIt) {
+  for (const char* viewState : {"3", "2"}) {
+    SCOPED_TRACE(viewState);
+    UnitFrame f(std::string("ViewState=") + viewState +
+                "\r\nShowCoaching=1\r\nAlignBeforeRifleTarget=0\r\nImperialMeasures=0\r\n");
+    ASSERT_TRUE(f.frame->SimulatorOpened()) << "the emulated unit did not open";
+    ASSERT_NE(f.frame->RifleSimulation(), nullptr) << "no ballistics library";
+    f.frame->ShowWindow(SW_SHOWNOACTIVATE);
+    CAccordionWindow& side = f.frame->sidePanel;
+    const int hidden[] = {kSectionTargetTools, kSectionCoaching, kSectionGunMotion};
+    for (int id : hidden) ASSERT_TRUE(side.IsSectionShown(id)) << id;
+    f.AddRifle();
+    f.ui.Drive([](HWND d) {
+      vk::testing::SetText(d, 1378, L"50");
+      vk::testing::SelectComboIndex(d, 1003, 1);  // released by the command
+      return vk::testing::Click(d, IDOK);
+    });
+    f.frame->SendMessage(WM_COMMAND, 32999, 0);
+    ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame->GetSession()), nullptr);
+    ASSERT_TRUE(f.frame->TargetRun().sessionRunning);
+    for (int id : hidden) EXPECT_FALSE(side.IsSectionShown(id)) << id;
+
+    f.frame->SendMessage(WM_COMMAND, 32776, 0);  // the start/stop toggle
+    vk::testing::PumpMessages();
+    ASSERT_FALSE(f.frame->TargetRun().sessionRunning);
+    EXPECT_EQ(f.frame->viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT), f.frame->MainView().m_hWnd);
+    for (int id : hidden) {
+      EXPECT_TRUE(side.IsSectionShown(id)) << id;
+      EXPECT_TRUE(side.FindSection(id)->IsWindowVisible()) << id;
+    }
+  }
+}
+
 // Trigger mode 4 with a countdown of eight seconds (the target's showing takes seconds under
 // emulation): once the target is shown the plate counts down with its large number over the face,
 // which goes when shooting opens, its font released then. The plate is printed into memory.

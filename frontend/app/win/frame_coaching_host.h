@@ -4,11 +4,21 @@
 #include "app/frame_coaching.h"
 #include "sessions/win/coaching_side_bar.h"
 
-class CMainFrame;
+class CMainFormView;
+class CTargetToolsPanelForm;
+class FrameProjectorWindow;
+
+// The frame's windows the coaching script reaches.
+struct CoachingWindows {
+  CCoachingSideBar& sideBar;
+  CMainFormView& mainForm;
+  CTargetToolsPanelForm& targetTools;
+  FrameProjectorWindow& projector;
+};
 
 class FrameCoachingHost final : public CoachingHost {
  public:
-  explicit FrameCoachingHost(CMainFrame& frame);
+  explicit FrameCoachingHost(const CoachingWindows& windows);
   CoachingSideBarPort& CoachingSideBar() override;
   CoachingMediaPort& CoachingMedia() override { return m_media; }
   void SetCoachingSliders(int position) override;
@@ -18,7 +28,7 @@ class FrameCoachingHost final : public CoachingHost {
   }
 
  private:
-  CMainFrame& m_frame;
+  CoachingWindows m_windows;
   CMciMediaPlayer m_media;
   ProjectorCoachingMarks m_marks;
 };

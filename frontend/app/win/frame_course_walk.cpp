@@ -1,8 +1,11 @@
 #include "app/win/frame_course_walk.h"
 
-#include "app/win/frame_settings_ports.h"
-#include "app/win/main_frame.h"
+#include "app/frame_core.h"
+#include "app/win/frame_projector_window.h"
+#include "app/win/frame_views.h"
+#include "projector/win/projector_view_window.h"
 #include "projector/win/projector_window.h"
+#include "sessions/win/score_card_view.h"
 
 namespace {
 
@@ -13,9 +16,9 @@ constexpr unsigned kWalkProjectorMessageFlags = 0x100;
 
 int FrameCourseWalk::Start(int flags) {
   if (m_walk) return -1;
-  if (CProjectorWindow* projector = m_frame.m_projectorWindow.Window()) {
+  if (CProjectorWindow* projector = m_windows.projector.Window()) {
     projector->View().Reset();
-    m_frame.m_projectorWindow.Group().ShowMessage(nullptr, 0, 0);
+    m_windows.projector.Group().ShowMessage(nullptr, 0, 0);
     projector->Core().Lock();
     projector->View().SetBlankScreen(false, true);
     projector->Core().Unlock();
@@ -49,9 +52,9 @@ void FrameCourseWalk::End() {
   m_walk->RestoreIfStopped();
   m_stepping = false;
   m_walk.reset();
-  if (CProjectorWindow* projector = m_frame.m_projectorWindow.Window()) {
+  if (CProjectorWindow* projector = m_windows.projector.Window()) {
     projector->Core().StopAnimation(true);
-    m_frame.m_projectorWindow.Group().ShowMessage(nullptr, 0, 0);
+    m_windows.projector.Group().ShowMessage(nullptr, 0, 0);
   }
 }
 
@@ -71,7 +74,7 @@ bool FrameCourseWalk::SelectTarget(int number) {
 // The target played into the unit as a trial, without a session: the walk's release launches it.
 // Without the unit nothing could fly, and the walk would wait for flights that never end.
 bool FrameCourseWalk::PrepareLaunch() {
-  if (!m_frame.m_views.IsSimulatorOpen()) return false;
+  if (!m_windows.views.IsSimulatorOpen()) return false;
   if (m_frame.PrepareTargets(m_frame.CycleState().trapA, m_frame.CycleState().trapB, 1, 0) != 0) return false;
   return m_frame.TargetCyclePart().RunTrialTarget(-1) == 0;
 }
@@ -85,51 +88,42 @@ CString FrameCourseWalk::GetStationName() {
   return station != nullptr ? CString(station->name) : CString();
 }
 
-void FrameCourseWalk::PostRelease() { m_frame.PostMessageW(WM_USER + 20, 0, 0); }
+void FrameCourseWalk::PostRelease() { m_windows.frame.PostMessageW(WM_USER + 20, 0, 0); }
 
-bool FrameCourseWalk::IsViewMoving() { return m_frame.m_views.mainView.IsWalking(); }
+bool FrameCourseWalk::IsViewMoving() { return m_windows.views.mainView.IsWalking(); }
 
 void FrameCourseWalk::SetViewStatusText(const CString& text) {
   if (text.IsEmpty())
-    m_frame.m_views.mainView.ClearStatusText();
+    m_windows.views.mainView.ClearStatusText();
   else
-    m_frame.m_views.mainView.SetStatusText(text.GetString());
+    m_windows.views.mainView.SetStatusText(text.GetString());
 }
 
 void FrameCourseWalk::RepaintView() {
-  if (m_frame.m_views.mainView.m_hWnd != nullptr) m_frame.m_views.mainView.Invalidate(FALSE);
+  if (m_windows.views.mainView.m_hWnd != nullptr) m_windows.views.mainView.Invalidate(FALSE);
 }
 
 void FrameCourseWalk::SelectScoreCardEntry(const CString& name) {
-  if (m_frame.scoreCardView.m_hWnd == nullptr) return;
+  if (m_windows.scoreCard.m_hWnd == nullptr) return;
   for (int n = 1; n <= m_frame.CurrentLayout().GetTargetCount(); ++n) {
     const LayoutTarget* target = m_frame.CurrentLayout().GetTarget(n);
     if (target != nullptr && name == target->name) {
-      m_frame.scoreCardView.SelectEntry(target);
+      m_windows.scoreCard.SelectEntry(target);
       return;
     }
   }
 }
 
 void FrameCourseWalk::RepaintScoreCard() {
-  if (m_frame.scoreCardView.m_hWnd != nullptr) m_frame.scoreCardView.Invalidate(FALSE);
+  if (m_windows.scoreCard.m_hWnd != nullptr) m_windows.scoreCard.Invalidate(FALSE);
 }
 
 void FrameCourseWalk::ShowOnProjector(const CString& text) {
-  if (m_frame.m_projectorWindow.Window() == nullptr && !(m_frame.projectorView && m_frame.projectorView->IsWindow()))
+  if (m_windows.projector.Window() == nullptr && !(m_windows.projectorView && m_windows.projectorView->IsWindow()))
     return;
-  m_frame.m_projectorWindow.Group().ShowMessage(text.GetString(), kWalkProjectorMessageKind,
-                                                kWalkProjectorMessageFlags);
+  m_windows.projector.Group().ShowMessage(text.GetString(), kWalkProjectorMessageKind, kWalkProjectorMessageFlags);
 }
 
 CString FrameCourseWalk::WalkMessage(unsigned n, const CString& item1, const CString& item2) {
   return m_texts.Message(n, item1, item2);
 }
-
-// ---- the walk command's window side -------------------------------------------------------------
-
-bool FrameSettingsPorts::IsWalking() { return m_frame.courseWalkWindow.IsWalking(); }
-
-void FrameSettingsPorts::EndWalk() { m_frame.Walk().End(); }
-
-int FrameSettingsPorts::StartWalk(int flags) { return m_frame.courseWalkWindow.Start(flags); }

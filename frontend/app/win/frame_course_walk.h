@@ -8,11 +8,24 @@
 #include "designer/walk_course.h"
 #include "designer/win/walk_course_texts.h"
 
-class CMainFrame;
+class FrameCore;
+class FrameViews;
+class FrameProjectorWindow;
+class CProjectorViewWindow;
+class CScoreCardView;
+
+// The main window's windows the walk shows its text and targets in.
+struct CourseWalkWindows {
+  CWindow& frame;
+  FrameViews& views;
+  CScoreCardView& scoreCard;
+  const std::unique_ptr<CProjectorViewWindow>& projectorView;
+  FrameProjectorWindow& projector;
+};
 
 class FrameCourseWalk : public CourseWalkPort, public designer::WalkFrame {
  public:
-  explicit FrameCourseWalk(CMainFrame& frame) : m_frame(frame) {}
+  FrameCourseWalk(FrameCore& frame, const CourseWalkWindows& windows) : m_frame(frame), m_windows(windows) {}
   FrameCourseWalk(const FrameCourseWalk&) = delete;
   FrameCourseWalk& operator=(const FrameCourseWalk&) = delete;
 
@@ -44,7 +57,8 @@ class FrameCourseWalk : public CourseWalkPort, public designer::WalkFrame {
   CString WalkMessage(unsigned n, const CString& item1, const CString& item2) override;
 
  private:
-  CMainFrame& m_frame;
+  FrameCore& m_frame;
+  CourseWalkWindows m_windows;
   std::unique_ptr<designer::CWalkCourse> m_walk;
   designer::WalkCourseTexts m_texts;
   // The walk ends its own targets: the frame's stop then is not the user's.

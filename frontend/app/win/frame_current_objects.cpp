@@ -442,7 +442,7 @@ LayoutEngine* CMainFrame::UnitLayoutEngine() {
 
 // ---- the course designer's close ---------------------------------------------------------------
 
-CString CMainFrame::DesignerLayoutPath() { return designerLayoutPath; }
+CString CMainFrame::DesignerLayoutPath() { return designMode.ClosedLayoutPath(); }
 
 void CMainFrame::ShowMainViews() {
   // The first pane is the embedded projector view while it holds the view area, else the main
@@ -463,26 +463,23 @@ void CMainFrame::ShowMainViews() {
 
 void CMainFrame::CloseDesignerWindows() {
   CloseAuxiliaryViews(0);
-  designerLayoutPath.Empty();
+  designMode.ForgetClosedLayoutPath();
   if (m_views.mainView.m_hWnd)
     m_views.mainView.ShowShooter(GetLayout(), CurrentUser(), CycleState().currentStation, CycleState().currentTarget,
                                  1.0f);
 }
 
 void CMainFrame::CloseAuxiliaryViews(int) {
-  if (designMode.IsOpen()) designMode.CloseWindows();
-  for (HWND* window : {&designerPanel, &layoutDesignView}) {
-    if (*window != nullptr && ::IsWindow(*window)) ::DestroyWindow(*window);
-    *window = nullptr;
-  }
+  // Design mode gives the sections it hid back itself, as they were before it: the one restore.
+  const bool designed = designMode.IsOpen();
+  if (designed) designMode.CloseWindows();
   if (m_rifle.PlateInPanes()) m_rifle.ClosePlate();
   m_practice.Close();
   const bool formPane = (App().ViewState & kViewStateFormPane) != 0;
-  // The side panel's sections a mode hid come back, with the one the user had open.
-  if (formPane) {
-    SessionControl().ShowMainFormPanel(false);
-    SessionControl().RestoreSidebarSections();
-  }
+  if (formPane) SessionControl().ShowMainFormPanel(false);
+  // The side panel's sections a mode hid come back, with the one the user had open, whether or
+  // not the form pane shows (the rifle target hides some either way).
+  if (!designed) SessionControl().RestoreSidebarSections();
   if (viewSplitter.m_hWnd) viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
   if (formSplitter.m_hWnd) formSplitter.SetSinglePaneMode(formPane ? SPLIT_PANE_NONE : SPLIT_PANE_RIGHT);
   if (m_hWnd) UpdateLayout();

@@ -15,6 +15,12 @@
 #include "designer/win/course_designer_panel_view.h"
 #include "foundation/win/win_file_system.h"
 #include "platform/core/cstring.h"
+#include "app/win/main_form_view.h"
+#include "foundation/panels/win/accordion_window.h"
+#include "foundation/panels/win/inset_tool_window.h"
+#include "platform/win/command_bar.h"
+#include "platform/win/frame.h"
+#include "platform/win/splitter.h"
 
 namespace designer {
 class CLayoutDesignView;
@@ -23,8 +29,28 @@ class CCourseDesignerSidebarView;
 class SideBarPanes;
 }  // namespace designer
 class CSideBarPreviewMaker;
-class CMainFrame;
 class DesignerTrapEngines;
+class FrameCore;
+class FramePanesPort;
+class FrameViews;
+class FrameProjectorWindow;
+class CProjectorViewWindow;
+
+// The main window's windows design mode takes the place of and gives back, and the projector's
+// windows the layout details show a picture on.
+struct DesignModeWindows {
+  CFrameWindowImplBase<>& frame;
+  CSplitterWindow& sideSplitter;
+  CSplitterWindow& viewSplitter;
+  CHorSplitterWindow& formSplitter;
+  CAccordionWindow& sidePanel;
+  CMainFormView& mainForm;
+  CCommandBarCtrl& commandBar;
+  CInsetViewToolWindow& standWindow;
+  FrameViews& views;
+  const std::unique_ptr<CProjectorViewWindow>& projectorView;
+  FrameProjectorWindow& projector;
+};
 
 class FrameDesignMode : public designer::DesignerFrame,
                         public designer::LayoutDetailsHost,
@@ -32,7 +58,7 @@ class FrameDesignMode : public designer::DesignerFrame,
  public:
   static constexpr int kDesignerSection = 6;
 
-  explicit FrameDesignMode(CMainFrame& frame);
+  FrameDesignMode(FrameCore& frame, FramePanesPort& panes, const DesignModeWindows& windows);
   ~FrameDesignMode() override;
   FrameDesignMode(const FrameDesignMode&) = delete;
   FrameDesignMode& operator=(const FrameDesignMode&) = delete;
@@ -40,9 +66,18 @@ class FrameDesignMode : public designer::DesignerFrame,
   // Command 32877: the current layout into the designer.
   void OnDesignLayout();
   void EnterLayoutDesign(const CString& path);
-  // The design windows destroyed and the frame's menu given back (after the designer closed).
+  // The design windows destroyed, the frame's menu given back and the side panel's sections it
+  // hid shown again as they were (after the designer closed).
   void CloseWindows();
   bool IsOpen() const { return m_view != nullptr; }
+  // The design view's and the tool panel's windows (none while the designer is closed): the
+  // designer commands reach them, a close waits for them.
+  HWND ViewWindow() const;
+  HWND PanelWindow() const;
+  // The file the designer last loaded or saved, kept by its close for the frame to load; the
+  // frame forgets it once the designer's windows are gone.
+  const CString& ClosedLayoutPath() const { return m_closedLayoutPath; }
+  void ForgetClosedLayoutPath() { m_closedLayoutPath.Empty(); }
   // The designer's accelerators while the designer shows.
   bool TranslateKeys(MSG* msg);
   designer::CLayoutDesignView* View() const { return m_view.get(); }
@@ -79,7 +114,9 @@ class FrameDesignMode : public designer::DesignerFrame,
  private:
   designer::DesignerPanelDialogs PanelDialogs();
 
-  CMainFrame& m_frame;
+  FrameCore& m_frame;
+  FramePanesPort& m_framePanes;
+  DesignModeWindows m_windows;
   WinFileSystem m_files;
   std::unique_ptr<DesignerTrapEngines> m_trapEngines;
   std::unique_ptr<designer::CLayoutDesignView> m_view;
@@ -92,6 +129,9 @@ class FrameDesignMode : public designer::DesignerFrame,
   designer::GamePointPreviews m_gamePreviews;
   HMENU m_menu = nullptr;
   int m_menuLoads = 0;
+  // The frame's menu the designer's took the place of.
+  HMENU m_frameMenu = nullptr;
+  CString m_closedLayoutPath;
   int m_savedSidePaneMode = -1;
   int m_savedFormPaneMode = -1;
   int m_savedFormPos = -1;

@@ -27,17 +27,15 @@ GunMotionLink::Ports FrameGunMotionLink::MakePorts() {
   return ports;
 }
 
-void FrameGunMotionView::ShowConnectionState(int count, int types) {
-  m_frame.rovAzovezView.ShowConnectionState(count, types);
-}
+void FrameGunMotionView::ShowConnectionState(int count, int types) { m_view.ShowConnectionState(count, types); }
 
 std::unique_ptr<CRovAzovezRecording> FrameGunMotionView::SetRecording(std::unique_ptr<CRovAzovezRecording> recording) {
-  return m_frame.rovAzovezView.SetRecording(std::move(recording));
+  return m_view.SetRecording(std::move(recording));
 }
 
-void FrameGunMotionView::ClearRecordings() { m_frame.rovAzovezView.ClearRecordings(); }
+void FrameGunMotionView::ClearRecordings() { m_view.ClearRecordings(); }
 
-void FrameGunMotionView::LayoutOrientationButtons() { m_frame.rovAzovezView.LayoutOrientationButtons(); }
+void FrameGunMotionView::LayoutOrientationButtons() { m_view.LayoutOrientationButtons(); }
 
 void FrameGunMotionView::ShowRovAzovezRecording(CRovAzovezRecording* recording) {
   m_frame.GunMotionPart().ShowRovAzovezResult(recording, true, 0);
@@ -45,7 +43,7 @@ void FrameGunMotionView::ShowRovAzovezRecording(CRovAzovezRecording* recording) 
 
 void FrameGunMotionView::OnRovAzovezReplayTime(int timeMs) { m_frame.GunMotionPart().OnRovAzovezReplayTime(timeMs); }
 
-bool FrameGunMotionView::TriggerAppAvailable() { return m_frame.m_bluetoothAvailable > 0; }
+bool FrameGunMotionView::TriggerAppAvailable() { return m_bluetoothAvailable > 0; }
 
 int FrameGunMotionView::SensorOrientation() { return m_frame.App().RovAzovezSensorOrientation; }
 

@@ -9,6 +9,7 @@
 #include "gunmotion/win/system_recording_clock.h"
 
 class CMainFrame;
+class FrameCore;
 
 class FrameGunMotionLink : public GunMotionLink {
  public:
@@ -29,7 +30,9 @@ class FrameGunMotionLink : public GunMotionLink {
 // list's selection and the slider show the trace, the orientation radios store the setting.
 class FrameGunMotionView : public GunMotionViewPort, public RovAzovezViewOwner {
  public:
-  explicit FrameGunMotionView(CMainFrame& frame) : m_frame(frame) {}
+  // bluetoothAvailable: the frame's probe of the trigger app's link (1 once found).
+  FrameGunMotionView(FrameCore& frame, CRovAzovezView& view, const int& bluetoothAvailable)
+      : m_frame(frame), m_view(view), m_bluetoothAvailable(bluetoothAvailable) {}
   // GunMotionViewPort
   void ShowConnectionState(int count, int types) override;
   std::unique_ptr<CRovAzovezRecording> SetRecording(std::unique_ptr<CRovAzovezRecording> recording) override;
@@ -43,5 +46,7 @@ class FrameGunMotionView : public GunMotionViewPort, public RovAzovezViewOwner {
   void SetSensorOrientation(int value) override;
 
  private:
-  CMainFrame& m_frame;
+  FrameCore& m_frame;
+  CRovAzovezView& m_view;
+  const int& m_bluetoothAvailable;
 };

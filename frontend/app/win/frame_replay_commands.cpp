@@ -8,7 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/win/main_frame.h"
+#include "app/win/frame_views.h"
+#include "app/win/main_form_view.h"
+#include "platform/win/splitter.h"
+#include "projector/win/projector_view_window.h"
+#include "results/win/report_outputs.h"
 #include "foundation/text_list.h"
 #include "data/user_details.h"
 #include "foundation/win/layout_upload.h"
@@ -31,17 +35,17 @@ FILETIME FileTimeOf(std::int64_t time) {
 // statistics dialog of the sessions above it.
 class FrameReportGeneratorHost final : public ReportGeneratorHost {
  public:
-  explicit FrameReportGeneratorHost(CMainFrame& frame) : m_frame(frame) {}
+  FrameReportGeneratorHost(FrameCore& frame, const ReplayWindows& windows) : m_frame(frame), m_windows(windows) {}
   CUserDetails* CurrentShooter() override { return m_frame.CurrentUser(); }
   // Columns 8 and 9: the main 3D view's result text of the logged shot with the column's message.
   CString ShotResult(const CReplayShot& shot, int message) override {
-    return m_frame.MainView().ComposeResultText(shot.record, static_cast<unsigned>(message), 0);
+    return m_windows.views.mainView.ComposeResultText(shot.record, static_cast<unsigned>(message), 0);
   }
   std::unique_ptr<ResultsReportPages> MakeReport() override {
-    return PagesReportOutputs(m_frame.reportOutputs, m_frame.App().Platform()).MakeReport();
+    return PagesReportOutputs(m_windows.reportOutputs, m_frame.App().Platform()).MakeReport();
   }
   void ShowStatistics(HWND owner, const ReportStatisticsRequest& request) override {
-    PagesReportOutputs outputs(m_frame.reportOutputs, m_frame.App().Platform());
+    PagesReportOutputs outputs(m_windows.reportOutputs, m_frame.App().Platform());
     CStatisticsDlg dialog(outputs);
     dialog.AddEntry(request.shooter, request.shooter != nullptr ? request.shooter->name : CString(), request.shots,
                     request.title);
@@ -51,18 +55,19 @@ class FrameReportGeneratorHost final : public ReportGeneratorHost {
   }
 
  private:
-  CMainFrame& m_frame;
+  FrameCore& m_frame;
+  const ReplayWindows& m_windows;
 };
 
 }  // namespace
 
 bool FrameReplayCommands::AskExportName(CString& name) {
   wchar_t file[MAX_PATH] = L"";
-  const std::wstring filter = FileDialogFilter(m_frame.RootText(kExportFilterMessage).Left(297));
-  const CString title = m_frame.RootText(kExportTitleMessage);
+  const std::wstring filter = FileDialogFilter(RootText(kExportFilterMessage).Left(297));
+  const CString title = RootText(kExportTitleMessage);
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = m_frame.m_hWnd;
+  ofn.hwndOwner = m_windows.frame.m_hWnd;
   ofn.lpstrFilter = filter.c_str();
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = file;
@@ -85,41 +90,41 @@ bool FrameReplayCommands::FileExists(const CString& path) {
 }
 
 void FrameReplayCommands::RunReportGenerator(const CString& logPath) {
-  FrameReportGeneratorHost host(m_frame);
-  CReportGeneratorDlg dialog(m_frame.App(), m_frame.reportOutputs, host, logPath);
-  dialog.DoModal(m_frame.m_hWnd);
+  FrameReportGeneratorHost host(m_frame, m_windows);
+  CReportGeneratorDlg dialog(m_frame.App(), m_windows.reportOutputs, host, logPath);
+  dialog.DoModal(m_windows.frame.m_hWnd);
 }
 
 void FrameReplayCommands::ShowReplayMode() {
-  m_frame.MainView().SetStatusText(L"");
-  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SetReplayMode(true);
-  if (m_frame.viewSplitter.m_hWnd) m_frame.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
+  m_windows.views.mainView.SetStatusText(L"");
+  if (m_windows.mainForm.m_hWnd) m_windows.mainForm.SetReplayMode(true);
+  if (m_windows.viewSplitter.m_hWnd) m_windows.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
   // A replayed shot has no session behind it: the pane's projector view drops a session's
   // result panels (the projector window's own view keeps its mode).
-  if (m_frame.projectorView && m_frame.projectorView->IsWindow()) m_frame.projectorView->View().SetDisplayMode(0);
+  if (m_windows.projectorView && m_windows.projectorView->IsWindow()) m_windows.projectorView->View().SetDisplayMode(0);
 }
 
 void FrameReplayCommands::ShowReplayLayout() {
-  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.SetReplayMode(false);
-  m_frame.DeleteSceneObjects(kReplayLayoutSceneObject);
-  m_frame.ShowScene(m_frame.App().ViewScene);
-  m_frame.RepaintSideViews();
+  if (m_windows.mainForm.m_hWnd) m_windows.mainForm.SetReplayMode(false);
+  m_panes.DeleteSceneObjects(kReplayLayoutSceneObject);
+  m_panes.ShowScene(m_frame.App().ViewScene);
+  m_panes.RepaintSideViews();
 }
 
 void FrameReplayCommands::AfterReplayLayout() {
   // A caption that slid in keeps its texts: the view does not tell whether one is shown.
-  CVKGraphView& front = m_frame.ViewWindows().standView;
+  CVKGraphView& front = m_windows.views.standView;
   if (front.m_hWnd) front.SetFrontView();
 }
 
 void FrameReplayCommands::SetMainViewStatusText(const CString& text) {
-  m_frame.MainView().SetStatusText(text.GetString());
+  m_windows.views.mainView.SetStatusText(text.GetString());
 }
 
 int FrameReplayCommands::ShareLayout(const CString& path) {
   CLayoutUpload upload;
-  upload.ReadSimulatorSerial(&m_frame.SimulatorBinding());
+  upload.ReadSimulatorSerial(&m_windows.views.SimulatorBinding());
   // Without a unit the service knows the sharer by the shooter's address.
   if (m_frame.CurrentUser() != nullptr) upload.SetEmail(m_frame.CurrentUser()->Email);
-  return upload.Upload(path.GetString(), m_frame.m_hWnd);
+  return upload.Upload(path.GetString(), m_windows.frame.m_hWnd);
 }

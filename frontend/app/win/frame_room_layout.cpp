@@ -1,6 +1,7 @@
 #include "app/win/frame_room_layout.h"
 
-#include "app/win/main_frame.h"
+#include "app/frame_core.h"
+#include "app/win/frame_views.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
@@ -35,15 +36,13 @@ double FrameRoomLayout::SimulatorToWall() { return TheAppData.SimulatorToWall; }
 bool FrameRoomLayout::RunAnchorPoints() { return m_frame.OnAnchorPoints() != 0; }
 
 bool FrameRoomLayout::IsSimulatorReady() {
-  return m_frame.MainView().m_hWnd != nullptr && m_frame.MainView().IsSimulatorReady(false);
+  return m_views.mainView.m_hWnd != nullptr && m_views.mainView.IsSimulatorReady(false);
 }
 
-std::uint16_t FrameRoomLayout::SimStop(int heads) { return m_frame.MainView().SimStop(heads); }
+std::uint16_t FrameRoomLayout::SimStop(int heads) { return m_views.mainView.SimStop(heads); }
 
-std::uint16_t FrameRoomLayout::SimTarget(const SimTargetRecord& record) {
-  return m_frame.MainView().SimTarget(&record);
-}
+std::uint16_t FrameRoomLayout::SimTarget(const SimTargetRecord& record) { return m_views.mainView.SimTarget(&record); }
 
 void FrameRoomLayout::ReportEngineError(int error, const wchar_t* place) {
-  m_frame.MainView().ReportEngineError(error, place);
+  m_views.mainView.ReportEngineError(error, place);
 }

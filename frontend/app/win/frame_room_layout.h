@@ -3,11 +3,13 @@
 #pragma once
 #include "projector/win/room_layout_window.h"
 
-class CMainFrame;
+class FrameCore;
+class FrameViews;
 
 class FrameRoomLayout : public RoomLayoutWindowHost, public RoomLaserView {
  public:
-  explicit FrameRoomLayout(CMainFrame& frame) : m_frame(frame) {}
+  // The main 3D view is the views' (made after this host).
+  FrameRoomLayout(FrameCore& frame, FrameViews& views) : m_frame(frame), m_views(views) {}
 
   // RoomLayoutHost
   bool IsRifleTarget() override;
@@ -26,5 +28,6 @@ class FrameRoomLayout : public RoomLayoutWindowHost, public RoomLaserView {
   void ReportEngineError(int error, const wchar_t* place) override;
 
  private:
-  CMainFrame& m_frame;
+  FrameCore& m_frame;
+  FrameViews& m_views;
 };

@@ -53,7 +53,7 @@ void FrameSettingsPorts::SetMainViewStatusMessage(int message) {
   if (message == 0)
     view.ClearStatusText();
   else
-    view.SetStatusText(m_frame.RootText(message).GetString());
+    view.SetStatusText(RootText(message).GetString());
 }
 
 void FrameSettingsPorts::FlyAlongTrap(int trap, int /*station*/, double speed) {
@@ -99,8 +99,7 @@ void FrameSettingsPorts::ShowStandWindow(bool show) {
   // Its view shows the layout from the front, as at start-up: one never shown has not drawn yet.
   m_frame.ShowStandWindow(show);
   window.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  m_frame.UISetText(ID_VIEW_STAND,
-                    m_frame.RootText(show ? kSettingsStandShownText : kSettingsStandHiddenText).GetString());
+  m_frame.UISetText(ID_VIEW_STAND, RootText(show ? kSettingsStandShownText : kSettingsStandHiddenText).GetString());
   m_frame.SetFocus();
 }
 
@@ -147,11 +146,11 @@ void FrameSettingsPorts::ToggleViewMessageTexts() {
 }
 
 bool FrameSettingsPorts::SwapDesignerPanes(bool secondPane) {
-  if (m_frame.layoutDesignView == nullptr || !::IsWindow(m_frame.layoutDesignView)) return false;
+  const HWND designView = m_frame.designMode.ViewWindow();
+  if (designView == nullptr || !::IsWindow(designView)) return false;
   m_frame.viewSplitter.SetSinglePaneMode(secondPane ? SPLIT_PANE_RIGHT : SPLIT_PANE_LEFT);
   // The side bar's 3D preview takes its selection through the design view.
-  ::SendMessageW(m_frame.layoutDesignView, WM_USER + 23, secondPane ? kSettingsPreviewSecond : kSettingsPreviewFirst,
-                 0);
+  ::SendMessageW(designView, WM_USER + 23, secondPane ? kSettingsPreviewSecond : kSettingsPreviewFirst, 0);
   m_frame.viewSplitter.UpdateSplitterLayout();
   m_frame.UpdateLayout();
   return true;
@@ -236,7 +235,7 @@ void FrameSettingsPorts::RefreshCoaching() {
 }
 
 void FrameSettingsPorts::SetMenuItemText(unsigned id, int message) {
-  m_frame.UISetText(static_cast<int>(id), m_frame.RootText(message).GetString());
+  m_frame.UISetText(static_cast<int>(id), RootText(message).GetString());
 }
 
 int FrameSettingsPorts::LaunchTrapPair(const TrapDefinition* first, const LaunchRecord* firstLaunch,
@@ -283,3 +282,11 @@ void FrameSettingsPorts::LaunchOnProjector(int trapA, int trapB, int kind) {
   projectorWindow.LaunchTarget(trapA, trapB, kind, 1.0, 0, 0);
   projectorWindow.BeginSession();
 }
+
+// ---- the walk command's window side -------------------------------------------------------------
+
+bool FrameSettingsPorts::IsWalking() { return m_frame.courseWalkWindow.IsWalking(); }
+
+void FrameSettingsPorts::EndWalk() { m_frame.Walk().End(); }
+
+int FrameSettingsPorts::StartWalk(int flags) { return m_frame.courseWalkWindow.Start(flags); }

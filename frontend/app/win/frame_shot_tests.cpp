@@ -2,7 +2,10 @@
 
 #include <cstring>
 
-#include "app/win/main_frame.h"
+#include "app/frame_core.h"
+#include "app/frame_ports.h"
+#include "app/win/frame_session_window.h"
+#include "app/win/frame_views.h"
 
 namespace {
 
@@ -14,7 +17,7 @@ constexpr unsigned kOwnWorldFlag = 0x10000;
 }  // namespace
 
 // The main view's binding steers the unit, as the target cycle's does.
-CVKGraphView& FrameShotTests::View() { return m_frame.m_views.mainView; }
+CVKGraphView& FrameShotTests::View() { return m_windows.views.mainView; }
 
 int FrameShotTests::StopUnit(int code) { return View().SimStop(code); }
 
@@ -60,17 +63,19 @@ void FrameShotTests::ShowMainViewText(const CString& text) { View().SetMessage(t
 
 CString FrameShotTests::FormatDistance(double metres) { return View().FormatDistance(metres, false); }
 
-int FrameShotTests::SidePaneWidth() { return m_frame.sideSplitter.m_hWnd ? m_frame.sideSplitter.GetSplitterPos() : -1; }
-
-void FrameShotTests::SetSidePaneWidth(int width) {
-  if (!m_frame.sideSplitter.m_hWnd) return;
-  m_frame.sideSplitter.SetSplitterPos(width);
-  m_frame.UpdateLayout();
+int FrameShotTests::SidePaneWidth() {
+  return m_windows.sideSplitter.m_hWnd ? m_windows.sideSplitter.GetSplitterPos() : -1;
 }
 
-void FrameShotTests::ShowMainFormInSidePanel() { m_frame.m_sessionWindow.ShowMainFormPanel(); }
+void FrameShotTests::SetSidePaneWidth(int width) {
+  if (!m_windows.sideSplitter.m_hWnd) return;
+  m_windows.sideSplitter.SetSplitterPos(width);
+  m_windows.frame.UpdateLayout();
+}
 
-void FrameShotTests::ShowStandWindow() { m_frame.ShowStandWindow(true); }
+void FrameShotTests::ShowMainFormInSidePanel() { m_windows.sessionWindow.ShowMainFormPanel(); }
+
+void FrameShotTests::ShowStandWindow() { m_afterShow.ShowStandWindow(true); }
 
 // The gun-motion client's aim from its zeroed sensor; none while no client runs or before a sample.
 bool FrameShotTests::GunMotionAim(double* horizontal, double* vertical) {

@@ -5,13 +5,28 @@
 #include <windows.h>
 
 #include "app/shot_tests.h"
+#include "platform/win/frame.h"
+#include "platform/win/splitter.h"
 
-class CMainFrame;
 class CVKGraphView;
+class FrameCore;
+class AfterShowPort;
+class FrameViews;
+class FrameSessionWindow;
+
+// The main window's windows the shot tests show in.
+struct ShotTestWindows {
+  CFrameWindowImplBase<>& frame;
+  CSplitterWindow& sideSplitter;
+  FrameViews& views;
+  FrameSessionWindow& sessionWindow;
+};
 
 class FrameShotTests final : public ShotTestPort {
  public:
-  explicit FrameShotTests(CMainFrame& frame) : m_frame(frame) {}
+  // afterShow: the stand window shown as after the first display.
+  FrameShotTests(FrameCore& frame, AfterShowPort& afterShow, const ShotTestWindows& windows)
+      : m_frame(frame), m_afterShow(afterShow), m_windows(windows) {}
 
   int StopUnit(int code) override;
   void SendSimValues() override;
@@ -32,6 +47,8 @@ class FrameShotTests final : public ShotTestPort {
   bool ProjectorFlightTime(int* milliseconds) override;
 
  private:
-  CMainFrame& m_frame;
+  FrameCore& m_frame;
+  AfterShowPort& m_afterShow;
+  ShotTestWindows m_windows;
   CVKGraphView& View();
 };

@@ -113,8 +113,6 @@ CMainFrame::~CMainFrame() {
 CMainFrame* CMainFrame::Instance() { return g_frame; }
 HWND CMainFrame::InstanceWindow() { return g_frameWindow; }
 
-CString CMainFrame::RootText(int n) const { return RootMessageSection.GetText(static_cast<UINT>(n)); }
-
 void CMainFrame::BuildBars() {
   CAppData& app = App();
   // Command bar with the menu whose placeholder texts became root messages.
@@ -424,7 +422,7 @@ BOOL CALLBACK FindOtherMainWindow(HWND window, LPARAM data) {
 bool CMainFrame::FindOtherInstance() {
   InstanceSearch search{m_hWnd, nullptr};
   ::EnumWindows(&FindOtherMainWindow, reinterpret_cast<LPARAM>(&search));
-  runningInstanceWindow = search.found;
+  m_runningInstanceWindow = search.found;
   return search.found != nullptr;
 }
 
@@ -458,11 +456,11 @@ bool CMainFrame::ProjectorWindowExists() { return m_projectorWindow.Exists(); }
 void CMainFrame::ClearProjectorBlankScreen() {
   if (CProjectorWindow* window = m_projectorWindow.Window()) window->View().SetBlankScreen(false, true);
 }
-void CMainFrame::SaveSidePanelState() { savedSidePaneMode = sideSplitter.GetSinglePaneMode(); }
+void CMainFrame::SaveSidePanelState() { m_savedSidePaneMode = sideSplitter.GetSinglePaneMode(); }
 // Mode 2 (the projected target positions) comes only with the projector; the first game target
 // standing still lets them be used.
 void CMainFrame::SetModeButtons(int mode, bool firstGameTargetStill) {
-  modeButtons = mode;
+  m_modeButtons = mode;
   if (mainForm.m_hWnd) mainForm.SetModeButtons(mode, firstGameTargetStill);
 }
 void CMainFrame::ActivateFrame() {
@@ -739,8 +737,8 @@ void CMainFrame::ToggleSidePanel(bool show) {
   }
   sideSplitter.SetSplitterPos(kSidePanelWidth);
   UpdateLayout();
-  if (layoutDesignView != nullptr && ::IsWindowVisible(layoutDesignView))
-    ::InvalidateRect(layoutDesignView, nullptr, TRUE);
+  const HWND designView = designMode.ViewWindow();
+  if (designView != nullptr && ::IsWindowVisible(designView)) ::InvalidateRect(designView, nullptr, TRUE);
   UISetCheck(ID_VIEW_SIDE_PANEL, show);
 }
 
@@ -784,7 +782,7 @@ LRESULT CMainFrame::OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
 
 LRESULT CMainFrame::OnSetFocus(UINT, WPARAM, LPARAM, BOOL&) {
   if (IsDesignerVisible())
-    ::SetFocus(layoutDesignView);
+    ::SetFocus(designMode.ViewWindow());
   else if (m_views.mainView.m_hWnd)
     m_views.mainView.SetFocus();
   return 0;
@@ -1056,10 +1054,11 @@ void CMainFrame::OnSquadCredits() {
 }
 
 void CMainFrame::RunDesignerCommand(unsigned id) {
+  const HWND layoutDesignView = designMode.ViewWindow();
   if (layoutDesignView == nullptr || !::IsWindow(layoutDesignView)) return;
   switch (id) {
     case 32955:  // the panel's close button
-      if (designerPanel) ::SendMessageW(designerPanel, WM_COMMAND, 1009, 0);
+      if (const HWND panel = designMode.PanelWindow()) ::SendMessageW(panel, WM_COMMAND, 1009, 0);
       break;
     case 32961:
       ::SendMessageW(layoutDesignView, WM_USER + 18, 0, 0);
@@ -1083,7 +1082,8 @@ void CMainFrame::RunDesignerCommand(unsigned id) {
 
 void CMainFrame::PostCommand(unsigned id) { PostMessage(WM_COMMAND, id, 0); }
 bool CMainFrame::IsDesignerVisible() {
-  return layoutDesignView != nullptr && ::IsWindow(layoutDesignView) && ::IsWindowVisible(layoutDesignView);
+  const HWND view = designMode.ViewWindow();
+  return view != nullptr && ::IsWindow(view) && ::IsWindowVisible(view);
 }
 void CMainFrame::ShowHelpPage(const wchar_t* page) { ::ShowHelpPage(page); }
 void CMainFrame::CheckCommand(unsigned id, bool check) { UISetCheck(static_cast<int>(id), check); }

@@ -201,8 +201,13 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CGunDetails* CurrentGun() override { return FrameCore::CurrentGun(); }
   // The simulator view's engine binding (start-up loads it before the window exists).
   CVKGraphFunc& SimulatorBinding() { return m_views.SimulatorBinding(); }
-  // Filled by FindRunningInstance.
-  HWND runningInstanceWindow = nullptr;
+  // Another running instance's main window, as the last FindOtherInstance found it (none: none).
+  HWND RunningInstanceWindow() const { return m_runningInstanceWindow; }
+  bool FindOtherInstance() override;
+  // The main form's mode buttons as the step after the first display set them (0 before), and
+  // the side splitter's single-pane state it saved.
+  int ModeButtons() const { return m_modeButtons; }
+  int SavedSidePaneMode() const { return m_savedSidePaneMode; }
 
   // The process's frame and its window (set at creation; other parts reach the frame by them).
   static CMainFrame* Instance();
@@ -236,7 +241,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CTargetPlateView targetPlate;
   CInsetViewToolWindow standWindow;
   CAccordionWindow sidePanel;
-  FrameRoomLayout roomLayoutHost{*this};
+  FrameRoomLayout roomLayoutHost{*this, m_views};
   CRoomLayoutWindow roomLayoutWindow{roomLayoutHost};
   CTargetToolsPanelForm targetToolsPanel{toolsPanelPort};
   CCoachingSideBar coachingSideBar;
@@ -266,16 +271,6 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void StartTestServer();
   // WM_USER+71: a request of the test server (kind 1: lParam is its block, freed here).
   LRESULT OnTestServerCommand(WPARAM code, LPARAM lParam);
-  // The main form's mode buttons as the step after the first display set them (0 before).
-  int modeButtons = 0;
-  // The side splitter's single-pane state, saved by the step after the first display.
-  int savedSidePaneMode = -1;
-  // The course designer's design view and its panel (the design mode makes them; tests give
-  // stand-ins): the designer commands reach them, a close waits for them.
-  HWND layoutDesignView = nullptr;
-  HWND designerPanel = nullptr;
-  // The layout file the designer holds; the design mode keeps it here for its close.
-  CString designerLayoutPath;
   // The frame's normal arrangement back after design mode, the rifle target and the ring-target
   // practice: their windows closed, the main views and form in their panes, the title window
   // shown again when it was shown before (the argument is not used).
@@ -283,18 +278,21 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   // The configuration command's dialog and what the frame lends it.
   FrameConfiguration configuration{*this};
   // The course designer's windows, menu and keys while design mode lasts.
-  FrameDesignMode designMode{*this};
+  FrameDesignMode designMode{*this,
+                             *this,
+                             {*this, sideSplitter, viewSplitter, formSplitter, sidePanel, mainForm, commandBar,
+                              standWindow, m_views, projectorView, m_projectorWindow}};
   // The course walk (32888, stepped by timer 5).
-  FrameCourseWalk courseWalkWindow{*this};
+  FrameCourseWalk courseWalkWindow{*this, {*this, m_views, scoreCardView, projectorView, m_projectorWindow}};
   // Tests set it: the clock of the projection dialogs' shot guards (the system's tick count when empty).
   std::function<std::uint32_t()> projectionClock;
 
  private:
+  HWND m_runningInstanceWindow = nullptr;
+  int m_modeButtons = 0;
+  int m_savedSidePaneMode = -1;
   friend class FrameSessionWindow;
   friend class FrameConfiguration;
-  friend class FrameRoomLayout;
-  friend class FrameDesignMode;
-  friend class FrameCourseWalk;
   FrameViews m_views;
   friend class FrameRifle;
   FrameRifle m_rifle{App(), *this};
@@ -321,10 +319,9 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   friend class FrameCyclePorts;
   FrameCyclePorts m_cyclePorts{*this};
   // The shot tests' port over these windows.
-  friend class FrameShotTests;
   friend class FrameTestPlatePort;
   friend class FrameToolsPanelPort;
-  FrameShotTests m_shotTestPort{*this};
+  FrameShotTests m_shotTestPort{*this, *this, {*this, sideSplitter, m_views, m_sessionWindow}};
   FrameShotPorts m_shotPorts{*this};
   FrameStopMotionPorts m_stopMotionPorts{*this};
   friend class FramePanesPorts;
@@ -336,17 +333,16 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameArcadeGame m_arcade{*this};
   friend class FramePlinkingWindow;
   FramePlinkingWindow m_plinking{*this};
-  friend class FrameCoachingHost;  // the coaching marks on the projector views
-  FrameCoachingHost m_coachingHost{*this};
-  friend class FrameReplayCommands;
-  FrameReplayCommands m_replayCommands{*this};
+  // The coaching marks on the projector views.
+  FrameCoachingHost m_coachingHost{{coachingSideBar, mainForm, targetToolsPanel, m_projectorWindow}};
+  FrameReplayCommands m_replayCommands{
+      *this, *this, {*this, m_views, mainForm, viewSplitter, projectorView, reportOutputs}};
   // The computer's microphone for the voice release: one meter for the whole run.
   CoreAudioEndpoints m_audioDevices;
   FrameSoundMeter m_soundMeter;
   // The gun-motion hub's client (FrameCore's port; created after the first display).
   FrameGunMotionLink m_gunMotion{*this};
-  friend class FrameGunMotionView;
-  FrameGunMotionView m_gunMotionView{*this};
+  FrameGunMotionView m_gunMotionView{*this, rovAzovezView, m_bluetoothAvailable};
   // The online score card's window side: the first complete-layout session makes the card.
   friend class FrameSettingsPorts;
   FrameSettingsPorts m_settingsPorts{*this};
@@ -397,7 +393,6 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   void BuildViews();
   void BuildSidePanel();
   void PlaceStandWindow();
-  CString RootText(int n) const;
 
   // FrameWindowPort
   void PostCommand(unsigned id) override;
@@ -418,7 +413,6 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   unsigned ReadUnitStatus() override;
   int FirstVersionWord() override;
   int SecondVersionWord() override;
-  bool FindOtherInstance() override;
   void ShowErrorMessage(unsigned message) override;
   void ReportEngineError(int error, const wchar_t* operation) override;
   // The firmware upgrade dialog (mode 1 required by the unit, 3 on request); 1 OK, else 2.

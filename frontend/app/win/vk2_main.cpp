@@ -94,31 +94,17 @@ void RegisterFileAssociations() {
   for (const FileAssociation& entry : FileAssociations(ProgramFileName(module))) WriteAssociationCommand(entry, module);
 }
 
-BOOL CALLBACK FindRunningInstanceProc(HWND window, LPARAM frameParam) {
-  auto* frame = reinterpret_cast<CMainFrame*>(frameParam);
-  if (window != frame->m_hWnd && ::GetPropW(window, kMainWindowProperty)) {
-    frame->runningInstanceWindow = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-bool FindRunningInstance(CMainFrame& frame) {
-  ::EnumWindows(FindRunningInstanceProc, reinterpret_cast<LPARAM>(&frame));
-  return frame.runningInstanceWindow != nullptr;
-}
-
 // The whole command line (program path included) to the running instance; it is handled before
 // SendMessage returns, so the block is freed right after.
 void SendCommandLineToInstance(CMainFrame& frame) {
-  if (!frame.runningInstanceWindow) return;
+  if (!frame.RunningInstanceWindow()) return;
   const wchar_t* line = ::GetCommandLineW();
   const size_t bytes = (wcslen(line) + 1) * sizeof(wchar_t);
   HGLOBAL block = ::GlobalAlloc(GPTR, bytes);
   if (!block) return;
   memcpy(block, line, bytes);
   COPYDATASTRUCT data{1, static_cast<DWORD>(bytes), block};
-  ::SendMessageW(frame.runningInstanceWindow, WM_COPYDATA, reinterpret_cast<WPARAM>(frame.m_hWnd),
+  ::SendMessageW(frame.RunningInstanceWindow(), WM_COPYDATA, reinterpret_cast<WPARAM>(frame.m_hWnd),
                  reinterpret_cast<LPARAM>(&data));
   ::GlobalFree(block);
 }
@@ -248,7 +234,7 @@ int RunApplication(const wchar_t* commandLine, int show) {
     ReplaceFormerScorecardsHost(app.OnlineScorecardsHost);
     if (!textsLoaded) {
       // No texts: nothing can be said.
-    } else if (FindRunningInstance(*frame)) {
+    } else if (frame->FindOtherInstance()) {
       SendCommandLineToInstance(*frame);
     } else if (settingsRead && !app.Reprogram.IsEmpty() && RunCalibrationSheet(nullptr, app) == 0) {
       // A pending reprogramming: the calibration sheet first, and the program ends when it is

@@ -222,6 +222,37 @@ TEST(DesignerGame, TheSideBarPreviewsAGamePointsFlightAndLaunchesItsTarget) {
   EXPECT_EQ(previews.PreviewTarget(stand, hasFlight), nullptr);
 }
 
+// The launched target the frame follows is the previews' own: it stays whole through a later
+// preview target, a changed flight and the game point's deletion, until the next one is followed.
+TEST(DesignerGame, TheFollowedLaunchOutlivesItsGamePointUntilTheNextIsFollowed) {
+  GameCanvas c;
+  Game* game = c.Add(std::make_unique<Game>());
+  game->MoveTo(1, 2, 0.5F);
+  game->AddFlightPoint(3, 4, 1);
+  GamePointPreviews previews;
+  bool hasFlight = false;
+  GameLaunchServices* launched = previews.PreviewTarget(*game, hasFlight);
+  ASSERT_NE(launched, nullptr);
+  GameRule* followed = previews.Follow(*launched);
+  ASSERT_EQ(followed, static_cast<GameRule*>(static_cast<CGameTarget*>(launched)));
+  EXPECT_EQ(previews.Follow(*launched), nullptr);  // followed once
+  CGameTarget other(c.modes.context, nullptr, nullptr);
+  EXPECT_EQ(previews.Follow(other), nullptr);  // not made here
+
+  // Another preview target made (a launch that fails before the frame follows it), the point's
+  // flight changed, the point deleted: the followed target keeps its own copy.
+  GameLaunchServices* next = previews.PreviewTarget(*game, hasFlight);
+  ASSERT_NE(next, nullptr);
+  game->AddFlightPoint(6, 8, 1);
+  c.world->RemoveObject(game);
+  auto* bird = static_cast<CGameTarget*>(followed);
+  ASSERT_TRUE(bird->HasFlight());
+  EXPECT_EQ(bird->GetFlight()->PointCount(), 2);
+  EXPECT_EQ(W(bird->GetImageName()), L"rabbit");
+  // The next followed one takes its place.
+  EXPECT_EQ(previews.Follow(*next), static_cast<GameRule*>(static_cast<CGameTarget*>(next)));
+}
+
 TEST(DesignerGame, AddingFlightPointsTimesThem) {
   GameCanvas c;
   Game* game = c.Add(std::make_unique<Game>());
@@ -323,7 +354,7 @@ TEST(DesignerGame, ThePreviewTargetCarriesTheKindAndAFlightCopy) {
   GameCanvas c;
   Game* game = c.Add(std::make_unique<Game>());
   game->AddFlightPoint(3, 4, 0);
-  CGameTarget* target = game->CreatePreviewTarget();
+  std::unique_ptr<CGameTarget> target = game->MakePreviewTarget();
   ASSERT_NE(target, nullptr);
   EXPECT_EQ(W(target->GetImageName()), L"rabbit");
   ASSERT_TRUE(target->HasFlight());

@@ -80,6 +80,8 @@ class CMessageSection {
 
 // The root section "Velkora" of the program's message file, loaded at start-up.
 extern CMessageSection RootMessageSection;
+// A root message as a text of its own (GetText's buffer is the next call's).
+inline CString RootText(int n) { return CString(RootMessageSection.GetText(static_cast<UINT>(n))); }
 
 // Loads RootMessageSection from the install folder's message file of the language (the
 // English file when that language has none, or when it is not a plain code). False when

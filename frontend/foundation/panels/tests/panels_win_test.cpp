@@ -183,7 +183,9 @@ TEST(Accordion, LayoutClicksButtonsAndTheCloseCross) {
   EXPECT_EQ(Form::destroyed, 3);  // the owned child went with the accordion, the others with the test
 }
 
-TEST(Accordion, HidingTheOnlySectionLeavesNoneExpanded) {
+// Hiding the only section leaves none expanded; a section's shown state is its own, not the
+// panel's: shown while the panel is hidden.
+TEST(Accordion, HidingTheOnlySectionLeavesNoneExpandedAndItsShownStateIsItsOwn) {
   Host host(200, 200);
   RecordingOwner owner;
   CAccordionWindow side(&owner);
@@ -192,7 +194,9 @@ TEST(Accordion, HidingTheOnlySectionLeavesNoneExpanded) {
   side.AddSection(nullptr, L"Only", 1, 0);
   side.Layout();
   EXPECT_EQ(side.GetExpandedSectionId(), 1);
+  EXPECT_TRUE(side.IsSectionShown(1));
   side.ShowSection(1, 0);
+  EXPECT_FALSE(side.IsSectionShown(1));
   EXPECT_EQ(side.GetExpandedSectionId(), -1);
   EXPECT_EQ(side.GetExpandedIndex(), -1);
   side.ExpandSection(99);  // unknown: nothing
@@ -200,6 +204,10 @@ TEST(Accordion, HidingTheOnlySectionLeavesNoneExpanded) {
   side.ExpandSection(1);  // expanding shows it again
   EXPECT_EQ(side.GetExpandedSectionId(), 1);
   EXPECT_FALSE(side.FindSection(1)->flags & kHidden);
+  side.ShowWindow(SW_HIDE);
+  EXPECT_FALSE(side.FindSection(1)->IsWindowVisible());
+  EXPECT_TRUE(side.IsSectionShown(1));
+  EXPECT_FALSE(side.IsSectionShown(99));  // not there
 }
 
 TEST(Accordion, Screenshot) {

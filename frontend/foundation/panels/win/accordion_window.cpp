@@ -273,6 +273,11 @@ CAccordionSectionHeader* CAccordionWindow::FindSection(int id) const {
   return i < 0 ? nullptr : m_sections[static_cast<size_t>(i)].get();
 }
 
+bool CAccordionWindow::IsSectionShown(int id) const {
+  const CAccordionSectionHeader* section = FindSection(id);
+  return section != nullptr && (section->flags & accordion::kHidden) == 0;
+}
+
 CAccordionSectionHeader* CAccordionWindow::GetSection(int index) const {
   return index >= 0 && index < GetSectionCount() ? m_sections[static_cast<size_t>(index)].get() : nullptr;
 }

@@ -114,6 +114,8 @@ class CAccordionWindow : public CWindowImpl<CAccordionWindow> {
   int GetExpandedIndex() const { return m_expanded; }
   // SW_SHOW (5) shows the section, anything else hides it.
   void ShowSection(int id, int command);
+  // The section is there and not hidden by ShowSection, whether or not the panel itself shows.
+  bool IsSectionShown(int id) const;
   void RemoveSection(int id);
   CAccordionSectionHeader* FindSection(int id) const;
   void SetSectionHeight(int id, int height);
