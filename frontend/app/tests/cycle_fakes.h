@@ -839,6 +839,7 @@ class JournalledWindow : public ProjectorWindowPort {
   void ShowIdleScreen() override { j.Add("idle screen"); }
   void PlaceAgain() override {}  // the projector: no display change in these tests
   void ShowCurrentTargets() override { j.Add("current targets"); }
+  void SetProjectorBackground() override { j.Add("background"); }
 };
 
 }  // namespace cycle_test

@@ -717,6 +717,7 @@ struct ShowingProjectorWindow : ProjectorWindowPort {
   int FlightTimeMs() override { return 0; }                          // the projector: see above
   void ShowIdleScreen() override {}                                  // the projector: see above
   void ShowCurrentTargets() override {}                              // the projector: see above
+  void SetProjectorBackground() override {}                          // the projector: see above
   void PlaceAgain() override {}                                      // the projector: see above
 };
 

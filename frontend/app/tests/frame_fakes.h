@@ -471,6 +471,7 @@ class QuietProjectorWindow : public ProjectorWindowPort {
   void ShowIdleScreen() override {}
   void PlaceAgain() override {}
   void ShowCurrentTargets() override {}
+  void SetProjectorBackground() override {}
 };
 
 class QuietProjectorLaunch : public ProjectorLaunchPort {

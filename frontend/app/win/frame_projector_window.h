@@ -54,7 +54,7 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   void Destroy();
   // The wall picture of the layout (its image of the current target when preferred), else the
   // user's own picture, else the canvas, on every view of the group.
-  void SetProjectorBackground();
+  void SetProjectorBackground() override;
   // The main window's display changed: a maximised projector window hides until timer 48.
   bool HideForDisplayChange();
   void PlaceAgain() override;
