@@ -894,7 +894,22 @@ TEST(MainFrameSessions, TheRingTargetPracticeCommandOpensItsPanelAndWindow) {
   // Imperial measures: the diameter in whole inches (20 cm), its label says so.
   EXPECT_EQ(vk::testing::GetText(frame.targetPracticePanel, 1204), L"Diameter (in):");
   EXPECT_EQ(vk::testing::GetText(frame.targetPracticePanel, 1195), L"8");
-  // Every label of the panel's buttons shows whole beside its box.
+  // The group box that holds a control (its top left corner inside the box's frame), or null.
+  const auto groupOf = [&](HWND control) -> HWND {
+    RECT c{};
+    ::GetWindowRect(control, &c);
+    for (HWND w = GetWindow(frame.targetPracticePanel, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+      RECT g{};
+      ::GetWindowRect(w, &g);
+      wchar_t kind[16] = L"";
+      GetClassNameW(w, kind, 16);
+      if (_wcsicmp(kind, L"Button") == 0 && (GetWindowLongW(w, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX &&
+          c.left >= g.left && c.top >= g.top && c.top < g.bottom)
+        return w;
+    }
+    return nullptr;
+  };
+  // Every label of the panel's buttons shows whole beside its box, inside the group box's frame.
   for (int id : {1193, 1194, 1200, 1197}) {
     HWND button = frame.targetPracticePanel.GetDlgItem(id);
     wchar_t text[128] = L"";
@@ -908,6 +923,12 @@ TEST(MainFrameSessions, TheRingTargetPracticeCommandOpensItsPanelAndWindow) {
     RECT client{};
     GetClientRect(button, &client);
     EXPECT_LE(extent.cx + GetSystemMetrics(SM_CXMENUCHECK) + 6, client.right) << CString(text).ToUtf8();
+    const HWND group = groupOf(button);
+    ASSERT_NE(group, nullptr) << CString(text).ToUtf8();
+    RECT box{}, own{};
+    ::GetWindowRect(group, &box);
+    ::GetWindowRect(button, &own);
+    EXPECT_LE(own.right, box.right - 2) << CString(text).ToUtf8();  // clear of the frame's line
   }
   EXPECT_TRUE(vk::testing::SaveScreenshot(frame.targetPracticePanel, "ring_practice_panel_imperial.png"));
   const int formPane = frame.formSplitter.GetSplitterPos();
@@ -5057,6 +5078,19 @@ TEST(MainFrameConfiguration, OkShowsThePendingAnchorErrorsCancelDoesNot) {
   ASSERT_EQ(boxes.size(), boxesBefore + 1);
   EXPECT_NE(t::Utf8(boxes.back().text).find("Object 2 lies outside the room"), std::string::npos)
       << t::Utf8(boxes.back().text);
+
+  // The pair at the same room stand: both its traps fail alike, each with its own copy of the
+  // stand's name, and the box says it once.
+  ASSERT_TRUE(core.SelectTarget(3, -1));
+  ASSERT_EQ(frame.AnchorErrors().size(), 2u);
+  EXPECT_EQ(frame.AnchorErrors()[0].detail, frame.AnchorErrors()[1].detail);
+  f.ui.Drive([&](HWND dlg) { return t::Click(dlg, IDOK); });
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
+  const auto pairBoxes = f.ui.boxes();
+  ASSERT_EQ(pairBoxes.size(), boxesBefore + 2);
+  const std::string pairText = t::Utf8(pairBoxes.back().text);
+  EXPECT_NE(pairText.find("Object 1 lies outside the room"), std::string::npos) << pairText;
+  EXPECT_EQ(pairText.find("lies outside the room"), pairText.rfind("lies outside the room")) << pairText;
 }
 
 // The coaching section of the real frame: with "ShowCoaching" the script is made once the window is
