@@ -2112,6 +2112,34 @@ TEST(MainFrameCommands, ManageUsersAsksThePasswordInThePasswordDialog) {
   SetPasswordQuestions(nullptr);
 }
 
+// A layout read with the projector window made: the room stays level (the layout's own angle
+// does not tilt it), and a practical layout's result panels show on the window's view at once.
+TEST(MainFrameCommands, ALayoutReadWithTheProjectorWindowKeepsTheRoomLevelAndShowsItsResultPanels) {
+  StartedFrame f("ViewState=3\r\nProjViewLeft=0\r\nProjViewTop=0\r\nProjViewWidth=400\r\nProjViewHeight=300\r\n");
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32921, 0), 0);
+  auto* port = dynamic_cast<FrameProjectorWindow*>(&f.frame->ProjectorWindow());
+  ASSERT_NE(port, nullptr);
+  CProjectorWindow* window = port->Window();
+  ASSERT_NE(window, nullptr);
+  const std::string starter =
+      ReadFileText(TheAppData.installFolder.GetString() + std::wstring(L"Layouts4\\trap-starter.wdf"));
+  ASSERT_FALSE(starter.empty());
+  struct LayoutFile {
+    std::wstring path = DataFolder() + L"tilted-practice.wdf";
+    ~LayoutFile() { DeleteFileW(path.c_str()); }
+  } layout;
+  WriteFileBytes(layout.path, starter + "\r\n#SIMANGLE 7\r\n#OPTIONS practical\r\n");
+  TheAppData.TiltAngle = 5;
+  FrameCore& core = *f.frame;
+  ASSERT_TRUE(core.LoadLayoutFile(layout.path.c_str(), 0));
+  EXPECT_EQ(TheAppData.TiltAngle, 0);
+  EXPECT_EQ(window->View().DisplayMode(), 1u);
+  // The starter layout itself: the live scene again.
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\trap-starter.wdf", 0));
+  EXPECT_EQ(window->View().DisplayMode(), 0u);
+  EXPECT_EQ(TheAppData.TiltAngle, 0);
+}
+
 // With the projector window shown, the password dialog's question shows on the wall too (message
 // 110 of the dialog's section as the banner), and goes when the dialog closes.
 TEST(MainFrameCommands, ThePasswordDialogsQuestionShowsOnTheProjectorWindow) {
