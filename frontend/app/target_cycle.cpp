@@ -470,7 +470,9 @@ void FrameTargetCycle::RunTarget(int speedPercent) {
     status += L" ";
     status += m_ports.system.RootMessage(firstTrap == cycle.trapB ? kTrapBFirstMessage : kTrapAFirstMessage, items);
   }
-  if (!twoHeads && cycle.gameTargetB) m_ports.gameTargets.FollowTrapA(cycle.gameTargetB);
+  // One head shows the second bird once the first clay's flight is over (its flight time as
+  // prepared above).
+  if (!twoHeads && cycle.gameTargetB) m_ports.gameTargets.FollowTrapA(cycle.gameTargetB, m_run.flightTimes[0]);
 
   PlayFlagsInput in;
   in.targetKind = cycle.targetKind;

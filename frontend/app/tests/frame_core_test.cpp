@@ -900,7 +900,7 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
     CString Name(GameRule*) override { return L"bird"; }
     int StartValue(GameRule*) override { return 0; }
     int ShotCount(GameRule*) override { return 2; }
-    void FollowTrapA(GameRule*) override {}
+    void FollowTrapA(GameRule*, double) override {}
     void ShowHighlightImages(GameRule*) override {}
     void ShowNormalImages(GameRule*) override {}
     int TestShot(GameRule*, const ShotRecord&, int) override { return -1; }
