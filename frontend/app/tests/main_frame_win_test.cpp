@@ -1064,10 +1064,13 @@ TEST(MainFrameSessions, TheEmbeddedProjectorViewTakesTheMainPaneWithUnifiedView)
   ::GetClientRect(frame.projectorView->m_hWnd, &pane);
   EXPECT_GT(pane.right, 200);
   EXPECT_EQ(view.Client().right, pane.right);
-  // The wall's grey away from the countdown and the idle screen.
+  // The layout's wall picture (the canvas: its sky) away from the countdown and the idle screen.
+  EXPECT_NE(CString(view.WallPicture()).MakeLower().Find(L"canvas.jpg"), -1);
   HDC dc = ::GetDC(frame.projectorView->m_hWnd);
-  EXPECT_EQ(::GetPixel(dc, pane.right - 5, 60), RGB(128, 128, 128));
+  const COLORREF sky = ::GetPixel(dc, pane.right - 5, 60);
   ::ReleaseDC(frame.projectorView->m_hWnd, dc);
+  EXPECT_GT(GetBValue(sky), GetRValue(sky) + 40);
+  EXPECT_GT(GetBValue(sky), 180);
 
   frame.SendMessage(WM_COMMAND, 32991, 0);
   EXPECT_EQ(TheAppData.UnifiedView, 0u);
@@ -1087,7 +1090,10 @@ TEST(MainFrameSessions, TheEmbeddedProjectorViewTakesTheMainPaneWithUnifiedView)
 // test's stand-in engine answers every point at the eye straight ahead, so the clay has no size
 // here; its disc is checked over the fake frame (projector_win_tests).
 TEST(MainFrameSessions, TheProjectorViewPaintsTextsBannerCountdownAndShotsInTheFrame) {
-  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nUnifiedView=1\r\nImperialMeasures=0\r\nProjDisplayOptions=6\r\n");
+  // The wall plain grey: the user's own picture is not there.
+  StartedFrame f(
+      "ViewState=3\r\nSideBarState=4\r\nUnifiedView=1\r\nImperialMeasures=0\r\nProjDisplayOptions=6\r\n"
+      "ProjectorImageFile=no-such-wall.jpg\r\n");
   CMainFrame& frame = *f.frame;
   frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);
   ASSERT_NE(frame.projectorView, nullptr);
@@ -2112,14 +2118,22 @@ TEST(MainFrameCommands, ManageUsersAsksThePasswordInThePasswordDialog) {
   SetPasswordQuestions(nullptr);
 }
 
+// The projector window at the screen's corner, small.
+const char kSmallProjectorIni[] =
+    "ViewState=3\r\nProjViewLeft=0\r\nProjViewTop=0\r\nProjViewWidth=400\r\nProjViewHeight=300\r\n";
+
+// The projector window shown by its command (32921); null when none was made.
+CProjectorWindow* ShowProjectorWindow(StartedFrame& f) {
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32921, 0), 0);
+  auto* port = dynamic_cast<FrameProjectorWindow*>(&f.frame->ProjectorWindow());
+  return port != nullptr ? port->Window() : nullptr;
+}
+
 // A layout read with the projector window made: the room stays level (the layout's own angle
 // does not tilt it), and a practical layout's result panels show on the window's view at once.
 TEST(MainFrameCommands, ALayoutReadWithTheProjectorWindowKeepsTheRoomLevelAndShowsItsResultPanels) {
-  StartedFrame f("ViewState=3\r\nProjViewLeft=0\r\nProjViewTop=0\r\nProjViewWidth=400\r\nProjViewHeight=300\r\n");
-  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32921, 0), 0);
-  auto* port = dynamic_cast<FrameProjectorWindow*>(&f.frame->ProjectorWindow());
-  ASSERT_NE(port, nullptr);
-  CProjectorWindow* window = port->Window();
+  StartedFrame f(kSmallProjectorIni);
+  CProjectorWindow* window = ShowProjectorWindow(f);
   ASSERT_NE(window, nullptr);
   const std::string starter =
       ReadFileText(TheAppData.installFolder.GetString() + std::wstring(L"Layouts4\\trap-starter.wdf"));
@@ -2143,11 +2157,8 @@ TEST(MainFrameCommands, ALayoutReadWithTheProjectorWindowKeepsTheRoomLevelAndSho
 // With the projector window shown, the password dialog's question shows on the wall too (message
 // 110 of the dialog's section as the banner), and goes when the dialog closes.
 TEST(MainFrameCommands, ThePasswordDialogsQuestionShowsOnTheProjectorWindow) {
-  StartedFrame f("ViewState=3\r\nProjViewLeft=0\r\nProjViewTop=0\r\nProjViewWidth=400\r\nProjViewHeight=300\r\n");
-  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32921, 0), 0);
-  auto* port = dynamic_cast<FrameProjectorWindow*>(&f.frame->ProjectorWindow());
-  ASSERT_NE(port, nullptr);
-  CProjectorWindow* window = port->Window();
+  StartedFrame f(kSmallProjectorIni);
+  CProjectorWindow* window = ShowProjectorWindow(f);
   ASSERT_NE(window, nullptr);
   CProjectorView& view = window->View();
   EXPECT_EQ(view.BannerKind(), 0);
@@ -2169,7 +2180,7 @@ TEST(MainFrameCommands, ThePasswordDialogsQuestionShowsOnTheProjectorWindow) {
   EXPECT_EQ(view.BannerKind(), 0);  // cleared with the dialog
   StartedFrame::SetAccessControl(false);
   SetPasswordQuestions(nullptr);
-  port->Show(false, false);
+  f.frame->ProjectorWindow().Show(false, false);
 }
 
 // A painted copy of a projector view (WM_PRINTCLIENT into memory, never the screen).
@@ -2218,13 +2229,8 @@ MuzzleWallCopy CopyOfMuzzleWall(CProjectorViewWindow& view) {
 // the translucent check disc with its blue centre in the check phase, in the window's painted
 // copy; closing the dialog takes message and marks off the wall.
 TEST(MainFrameCommands, TheMuzzleAlignmentsMarksShowOnTheProjectorWindow) {
-  StartedFrame f(
-      "ViewState=3\r\nProjViewLeft=0\r\nProjViewTop=0\r\nProjViewWidth=400\r\nProjViewHeight=300\r\n"
-      "ProjectorAlignMuzzle=1\r\n");
-  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32921, 0), 0);
-  auto* port = dynamic_cast<FrameProjectorWindow*>(&f.frame->ProjectorWindow());
-  ASSERT_NE(port, nullptr);
-  CProjectorWindow* window = port->Window();
+  StartedFrame f(std::string(kSmallProjectorIni) + "ProjectorAlignMuzzle=1\r\n");
+  CProjectorWindow* window = ShowProjectorWindow(f);
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(window->IsWindowVisible());
   CProjectorView& view = window->View();
@@ -2283,7 +2289,7 @@ TEST(MainFrameCommands, TheMuzzleAlignmentsMarksShowOnTheProjectorWindow) {
   const MuzzleWallCopy after = CopyOfMuzzleWall(viewWindow);
   EXPECT_EQ(after.At(aim.x, aim.y), before.At(aim.x, aim.y));
   EXPECT_EQ(after.At(aim.x + 45, aim.y), before.At(aim.x + 45, aim.y));
-  port->Show(false, false);
+  f.frame->ProjectorWindow().Show(false, false);
 }
 
 // The gun and equipment commands reach the real editors: add-gun runs the gun editor on a new
