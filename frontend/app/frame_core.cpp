@@ -851,9 +851,13 @@ int FrameCore::ReloadCurrentLayout(int flags, const wchar_t* text) {
   // Reading frees the layout's rounds and game targets: whoever holds them lets go first (the
   // load's own boxes may let a projector view paint meanwhile).
   ForgetLayoutObjects();
+  // A projector stands level: neither the layout's angle nor its ".custom" one tilts the room.
+  const bool projector = !fromText && m_projectorWindow.Exists();
+  if (projector) app.TiltAngle = 0;
   const int error =
       m_layout.Load(source, fromText ? CWorldDefinition::kLoadText
-                                     : CWorldDefinition::kLoadTiltMessage | CWorldDefinition::kLoadCustom);
+                                     : CWorldDefinition::kLoadTiltMessage | CWorldDefinition::kLoadCustom |
+                                           (projector ? CWorldDefinition::kLoadKeepTilt : 0));
   if (error != CWorldDefinition::kLoadOk) return error;
   // The sums start again with the m_layout; a file that does not read has kept them above.
   cycle.score = cycle.targetsScored = cycle.roundScore = 0;

@@ -44,6 +44,8 @@ class ProjectorWindowPort {
   virtual void PlaceAgain() = 0;
   // The current targets changed: their clay pictures and trap houses on each projector view.
   virtual void ShowCurrentTargets() = 0;
+  // The layout or its target changed: the wall picture they choose on each projector view.
+  virtual void SetProjectorBackground() = 0;
 };
 
 class FrameProjectorPort final : public ProjectorWindowFrame, public TrapHouseLayout {

@@ -199,10 +199,5 @@ void ProjectorCycleSteps::OnWindowCreated(bool blank) {
 void ProjectorCycleSteps::OnLayoutRestored() {
   const bool sessionRunning = m_frame.RunState().sessionRunning;
   m_launch.PrepareGameTargets(sessionRunning);  // each view's shot spread first
-  if (m_window.Exists()) {
-    if (!sessionRunning && m_frame.Cycle().sessionMode != kSessionSquad && !m_frame.Replaying())
-      m_frame.ArmArcadeShooting(2);
-    m_frame.UpdateAnchorErrors();
-  }
   m_frame.RefreshProjectorTargets();
 }

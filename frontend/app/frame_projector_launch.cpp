@@ -152,6 +152,9 @@ void ProjectorLaunchSteps::ComputeShotSpread() { m_port.ComputeShotSpread(); }
 void ProjectorLaunchSteps::ShowNewLayout() {
   const bool window = m_window.Exists();
   if (window) m_port.ResetForLayout();
+  // A practical layout's result panels on every view from the start, not from its first release.
+  const unsigned mode = (m_frame.Layout().PlayOptions() & layout::kPractical) != 0 ? kProjectorResults : 0;
+  m_port.SetDisplayModes(mode, mode);
   // Every view (the pane's too) takes the new round's targets; each one's trap extent (the shot
   // spread) first.
   m_port.PrepareGameTargets(false);

@@ -33,6 +33,10 @@ int LayoutGameTargets::StartValue(GameRule* target) {
   return game != nullptr ? game->GetShotMode() : 1;
 }
 
+void LayoutGameTargets::FollowTrapA(GameRule* target, double trapASeconds) {
+  if (CGameTarget* game = Full(target)) game->FollowTrap(trapASeconds);
+}
+
 int LayoutGameTargets::ShotCount(GameRule* target) {
   CGameTarget* game = Full(target);
   return game != nullptr ? game->GetSequenceTotal() : 10000;

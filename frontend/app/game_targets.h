@@ -20,8 +20,7 @@ class LayoutGameTargets : public GameTargetPort {
   // The shot mode and the sequence total.
   int StartValue(GameRule* target) override;
   int ShotCount(GameRule* target) override;
-  // Nothing to do: a game target has no trap to follow, its flight carries it.
-  void FollowTrapA(GameRule* target) override {}
+  void FollowTrapA(GameRule* target, double trapASeconds) override;
   void ShowHighlightImages(GameRule* target) override;
   void ShowNormalImages(GameRule* target) override;
   int TestShot(GameRule* target, const ShotRecord& shot, int radiusSet) override;

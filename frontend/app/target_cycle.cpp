@@ -194,6 +194,8 @@ bool FrameTargetCycle::SelectTarget(int target, int refresh) {
   }
   m_ports.panels.InitialiseToolsControls();
   if (CCoachingScript* script = m_frame.Coaching().Script()) script->Restart();
+  // The wall shows the picture of this layout and target, not the one it was made with.
+  m_ports.projectorWindow.SetProjectorBackground();
   m_ports.engine.SetSimulatorShooter();
   m_frame.SyncShotGate();
   if (!m_run.sessionRunning && mode != 5 && !m_frame.Replaying() && !m_run.walkRunning) m_frame.ArmArcadeShooting(2);
@@ -350,7 +352,12 @@ int FrameTargetCycle::DrawFlightPaths() {
 }
 
 void FrameTargetCycle::RefreshProjectorTargets() {
-  if (m_ports.projectorWindow.Exists()) m_ports.projectorWindow.ShowCurrentTargets();
+  if (!m_ports.projectorWindow.Exists()) return;
+  // Between targets the wall's arcade game takes shots.
+  if (!m_run.sessionRunning && m_frame.Cycle().sessionMode != kSessionSquad && !m_frame.Replaying())
+    m_frame.ArmArcadeShooting(2);
+  m_frame.UpdateAnchorErrors();
+  m_ports.projectorWindow.ShowCurrentTargets();
 }
 
 int FrameTargetCycle::CheckFlightData() {
@@ -464,7 +471,9 @@ void FrameTargetCycle::RunTarget(int speedPercent) {
     status += L" ";
     status += m_ports.system.RootMessage(firstTrap == cycle.trapB ? kTrapBFirstMessage : kTrapAFirstMessage, items);
   }
-  if (!twoHeads && cycle.gameTargetB) m_ports.gameTargets.FollowTrapA(cycle.gameTargetB);
+  // One head shows the second bird once the first clay's flight is over (its flight time as
+  // prepared above).
+  if (!twoHeads && cycle.gameTargetB) m_ports.gameTargets.FollowTrapA(cycle.gameTargetB, m_run.flightTimes[0]);
 
   PlayFlagsInput in;
   in.targetKind = cycle.targetKind;

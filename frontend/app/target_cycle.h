@@ -329,8 +329,8 @@ class GameTargetPort {
   // Its start field (negative: the projector shows no texts) and its shots per bird.
   virtual int StartValue(GameRule* target) = 0;
   virtual int ShotCount(GameRule* target) = 0;
-  // On a one-head unit the second bird follows trap A.
-  virtual void FollowTrapA(GameRule* target) = 0;
+  // On a one-head unit the second bird flies after trap A, whose flight lasts trapASeconds.
+  virtual void FollowTrapA(GameRule* target, double trapASeconds) = 0;
   // The pictures shown while the bird is presented (highlight) and after a shot (normal).
   virtual void ShowHighlightImages(GameRule* target) = 0;
   virtual void ShowNormalImages(GameRule* target) = 0;

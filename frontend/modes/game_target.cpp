@@ -235,8 +235,24 @@ void CGameTarget::ResetFlightTime() {
   m_state = FlightState();
 }
 
-void CGameTarget::SetFlightTime(double t) {
+void CGameTarget::SetTargetRecord(LayoutTarget* target) {
+  m_targetRecord = target;
+  FollowTrap(0);
+}
+
+void CGameTarget::FollowTrap(double seconds) {
   const std::lock_guard<std::mutex> hold(m_flightLock);
+  m_followDelay = seconds > 0 ? seconds : 0;
+}
+
+double CGameTarget::GetFollowDelay() const {
+  const std::lock_guard<std::mutex> hold(m_flightLock);
+  return m_followDelay;
+}
+
+void CGameTarget::SetFlightTime(double pairTime) {
+  const std::lock_guard<std::mutex> hold(m_flightLock);
+  const double t = m_followDelay > 0 ? std::max(pairTime - m_followDelay, 0.0) : pairTime;
   m_state.elapsed = t;
   if (m_state.fallEnd > 0 && m_state.landing < 0 && t > m_state.fallEnd && t > 0) m_state.landing = m_state.fallEnd = t;
 }

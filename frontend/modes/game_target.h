@@ -46,7 +46,8 @@ class CGameTarget : public GameRule, public GameLaunchServices {
   int GetTrapNumber() const override { return m_trap; }
   CString GetImageName() const override { return m_imageName; }
   bool HasFlight() const override { return m_flight != nullptr; }
-  void SetTargetRecord(LayoutTarget* target) override { m_targetRecord = target; }
+  // A target chosen: the bird flies with its own trap again until told to follow (FollowTrap).
+  void SetTargetRecord(LayoutTarget* target) override;
   LayoutTarget* GetTargetRecord() const override { return m_targetRecord; }
   CGameTarget* AsGameTarget() override { return this; }
 
@@ -80,7 +81,13 @@ class CGameTarget : public GameRule, public GameLaunchServices {
   bool HasStarted() const;
   // A new flight: at time 0, not hit, not down.
   void ResetFlightTime();
-  void SetFlightTime(double t);
+  // The pair's time (seconds): the bird's own flight time is that less its follow delay, and it
+  // stands at its start until then.
+  void SetFlightTime(double pairTime);
+  // A one-head unit shows the second bird of a pair after the first clay: its flight starts that
+  // many seconds into the pair (0: with it). Kept over new flights of the same target.
+  void FollowTrap(double seconds);
+  double GetFollowDelay() const;
   void SetFlightEndTime(double t);
   // Hit at start (seconds of its flight): it falls, and is down once its time passes end (an end
   // of 0 or less: it falls until its flight ends).
@@ -188,6 +195,7 @@ class CGameTarget : public GameRule, public GameLaunchServices {
   FlightState FlightNow() const;
   mutable std::mutex m_flightLock;
   FlightState m_state;
+  double m_followDelay = 0;  // under m_flightLock
   CGameFlight* m_flight = nullptr;
   std::unique_ptr<CGameFlight> m_ownFlight;
   std::shared_ptr<GamePicture> m_rotated;

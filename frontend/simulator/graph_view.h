@@ -293,6 +293,9 @@ class GraphView {
   int PrepareTrap(const CWorldDefinition* layout, int trap, unsigned flags, const float* aimPoint,
                   const CReplayShot* kept, ExerciseServices* exercise, CShootingSession* session, CGunDetails* gun);
   int PrepareGameTrap(GameLaunchServices* game, int trap, unsigned flags, CShootingSession* session, CGunDetails* gun);
+  void KeepDuration(int trap) {
+    if (trap >= 0 && trap <= 31) m_preparedDurations[trap] = m_launch.duration;
+  }
   int LaunchTrapPair(const TrapDefinition* first, const LaunchRecord* firstLaunch, const TrapDefinition* second,
                      const LaunchRecord* secondLaunch, unsigned flags, bool wait);
   int SimPlay(int first, int second, std::uint32_t mode, std::uint32_t value1, std::uint16_t value2, float speed,
@@ -377,6 +380,7 @@ class GraphView {
   int m_lastMouse[2] = {};
   bool m_dragging = false;
   std::uint32_t m_preparedTraps = 0;
+  float m_preparedDurations[32] = {};  // each prepared trap's flight time
   bool m_simulatorClosed = false;
   int m_anchorCount = 0;
   float m_displayOffsets[2] = {};

@@ -101,7 +101,11 @@ int GraphView::PrepareTrap(const CWorldDefinition* layout, int trap, unsigned fl
   if (!m_preparationEnabled) return 0;
   if (trap >= 0 && trap <= 31) {
     const std::uint32_t bit = 1u << trap;
-    if (m_preparedTraps & bit) return 0;
+    if (m_preparedTraps & bit) {
+      // Already prepared: its flight time is the one the frame stores next, not the last trap's.
+      m_launch.duration = m_preparedDurations[trap];
+      return 0;
+    }
     m_preparedTraps |= bit;
   }
   const LayoutTrap* t = layout ? layout->GetTrap(trap) : nullptr;
@@ -160,6 +164,7 @@ int GraphView::PrepareTrap(const CWorldDefinition* layout, int trap, unsigned fl
 
   if (game) {
     const int answer = PrepareGameTrap(game, trap, flags, session, gun);
+    if (answer == 0) KeepDuration(trap);
     if (answer >= 0) return answer;
     if (const int error = CalibrateTrap(trap)) return error;
   }
@@ -170,6 +175,7 @@ int GraphView::PrepareTrap(const CWorldDefinition* layout, int trap, unsigned fl
     if (m_engine.SimulatorReady) ReportEngineError(error, L"PrepareTrap - VKLaunchTrap");
     return error;
   }
+  KeepDuration(trap);
   if (m_main && m_main->GetSecondTrap() == 0 && s_aimTrap > 0 && m_app.LaserAim > 0 && t) LaunchAimPath(trap, *t, gun);
   return 0;
 }

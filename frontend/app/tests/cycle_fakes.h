@@ -439,7 +439,7 @@ struct FakeGames : GameTargetPort {
   CString Name(GameRule*) override { return L"Mallard"; }
   int StartValue(GameRule*) override { return 0; }
   int ShotCount(GameRule*) override { return shotCount; }
-  void FollowTrapA(GameRule*) override { j.Add("follow"); }
+  void FollowTrapA(GameRule*, double seconds) override { j.Add("follow " + std::to_string(seconds).substr(0, 4)); }
   void ShowHighlightImages(GameRule*) override { j.Add("highlight"); }
   void ShowNormalImages(GameRule*) override { j.Add("normal"); }
   int testResult = -1;  // no zones
@@ -841,6 +841,7 @@ class JournalledWindow : public ProjectorWindowPort {
   void ShowIdleScreen() override { j.Add("idle screen"); }
   void PlaceAgain() override {}  // the projector: no display change in these tests
   void ShowCurrentTargets() override { j.Add("current targets"); }
+  void SetProjectorBackground() override { j.Add("background"); }
 };
 
 }  // namespace cycle_test

@@ -767,6 +767,7 @@ struct ShowingProjectorWindow : ProjectorWindowPort {
   int FlightTimeMs() override { return 0; }                          // the projector: see above
   void ShowIdleScreen() override {}                                  // the projector: see above
   void ShowCurrentTargets() override {}                              // the projector: see above
+  void SetProjectorBackground() override {}                          // the projector: see above
   void PlaceAgain() override {}                                      // the projector: see above
 };
 
@@ -949,7 +950,7 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
     CString Name(GameRule*) override { return L"bird"; }
     int StartValue(GameRule*) override { return 0; }
     int ShotCount(GameRule*) override { return 2; }
-    void FollowTrapA(GameRule*) override {}
+    void FollowTrapA(GameRule*, double) override {}
     void ShowHighlightImages(GameRule*) override {}
     void ShowNormalImages(GameRule*) override {}
     int TestShot(GameRule*, const ShotRecord&, int) override { return -1; }

@@ -472,6 +472,7 @@ class QuietProjectorWindow : public ProjectorWindowPort {
   void ShowIdleScreen() override {}
   void PlaceAgain() override {}
   void ShowCurrentTargets() override {}
+  void SetProjectorBackground() override {}
 };
 
 class QuietProjectorLaunch : public ProjectorLaunchPort {
@@ -534,7 +535,7 @@ class QuietGameTarget : public GameTargetPort {
   CString Name(GameRule*) override { return CString(); }
   int StartValue(GameRule*) override { return 0; }
   int ShotCount(GameRule*) override { return 0; }
-  void FollowTrapA(GameRule*) override {}
+  void FollowTrapA(GameRule*, double) override {}
   void ShowHighlightImages(GameRule*) override {}
   void ShowNormalImages(GameRule*) override {}
   int TestShot(GameRule*, const ShotRecord&, int) override { return 0; }

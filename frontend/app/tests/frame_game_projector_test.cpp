@@ -291,6 +291,7 @@ struct ShownWindow : ProjectorWindowPort {
   void ShowCurrentTargets() override {
     if (calls != nullptr) calls->push_back("targets");
   }
+  void SetProjectorBackground() override {}  // the wall's picture is not what these cases read
 };
 
 // The views keep the round's target states to paint the targets standing on the wall. Every way

@@ -229,6 +229,44 @@ TEST(ProjectorCycle, TheSessionsStartAndEndOnTheViews) {
   EXPECT_EQ(c.Projector({"reset for session", "no message"}), (std::vector<std::string>{"reset for session"}));
 }
 
+// A target chosen sets the wall's picture for it (the projector's window or the pane's view takes
+// it, whichever is made); the projected targets refreshed with the window made arm the wall's
+// arcade game between targets (none while a session runs) and anchor the target's traps again.
+TEST(ProjectorCycle, ATargetSetsTheWallPictureAndItsRefreshArmsTheArcadeAndAnchors) {
+  const std::wstring anchored =
+      L"#Version 4\r\n#Stand \"Peg\", 0, 0, 0, 0\r\n"
+      L"#Anchor \"Left\", L, -2.5, 4, -0.8, 1.6, 2.2, 1\r\n"
+      L"TRAP 1, \"One\", 0, 20, 1, 0, 60, 0, 25, 3, 3, 3, 0\r\n"
+      L"TRAP 2, \"Two\", 5, 20, 1, -5, 60, 0, 25, 3, 3, 3, 0\r\n"
+      L"#Target \"Pair\", 1, 1, 2, 0, S, 0, L\r\n";
+  struct Case {
+    const char* name;
+    bool window, session;
+    bool armed, anchored;
+  } cases[] = {
+      {"the window made, idle", true, false, true, true},
+      {"the window made, a session running", true, true, false, true},
+      {"no window", false, false, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ProjectorCycle c;
+    c.app.ArcadeOptions = 1;
+    c.core.RunTableCommand(32797);  // the unit connected
+    c.projector.exists = k.window;
+    c.LoadLayout(anchored);
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    EXPECT_EQ(c.j.Count("background"), 1);
+    if (k.session) c.StartSession();
+    c.j.calls.clear();
+    c.sessionWindow.detections.clear();
+    c.core.TargetCyclePart().RefreshProjectorTargets();
+    EXPECT_EQ(!c.sessionWindow.detections.empty(), k.armed);
+    EXPECT_EQ(c.j.Has("anchor 1 2 target 1"), k.anchored);
+    EXPECT_EQ(c.j.Has("current targets"), k.window);
+  }
+}
+
 TEST(ProjectorCycle, TheLayoutsCaptionGoesToTheViews) {
   ProjectorCycle c;
   c.LoadLayout(L"#VERSION 3\r\n#CAPTION \"Sporting, stand 3\"\r\n");

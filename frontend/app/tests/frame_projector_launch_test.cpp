@@ -11,6 +11,7 @@
 #include "app/frame_core.h"
 #include "app/frame_session_squad.h"
 #include "cycle_fakes.h"
+#include "data/layout_services.h"
 #include "data/shot_group.h"
 #include "data/user_details.h"
 #include "foundation/number_text.h"
@@ -473,6 +474,49 @@ TEST(ProjectorLaunch, ANewLayoutResetsTheViewsBeforeItsGameTargetsArePlaced) {
   c.projector.shown = true;
   c.core.ProjectorLaunch().ShowNewLayout();
   EXPECT_EQ(c.port.calls, (std::vector<std::string>{"reset for layout", "prepare games"}));
+}
+
+// A practical layout read shows the result panels on every view at once (bit 0 of the display
+// mode: no side panel before its first release); any other layout gives the live scene back.
+TEST(ProjectorLaunch, ANewLayoutsDisplayModeIsItsPracticalOption) {
+  Launch c;
+  c.projector.shown = true;
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options practical\r\n");
+  EXPECT_EQ(c.port.paneMode, 1u);
+  EXPECT_EQ(c.port.windowMode, 1u);
+  c.LoadLayout(kCyclePlaces + kCycleTargets);
+  EXPECT_EQ(c.port.paneMode, 0u);
+  EXPECT_EQ(c.port.windowMode, 0u);
+}
+
+// A layout file read while the projector window exists leaves the room level: the tilt becomes 0
+// and neither the layout's "#SIMANGLE" nor its ".custom" angle replaces it. Without the window
+// the angle read is the room's.
+TEST(ProjectorLaunch, ALayoutReadWithTheProjectorWindowKeepsTheRoomLevel) {
+  struct Case {
+    const char* name;
+    bool window;
+    const wchar_t* angleLine;
+    const wchar_t* custom;  // its ".custom" angle, or none
+    float tilt;
+  } cases[] = {
+      {"the layout's angle, no window", false, L"#SIMANGLE 7\r\n", nullptr, 7.0f},
+      {"the layout's angle, the window", true, L"#SIMANGLE 7\r\n", nullptr, 0.0f},
+      {"the custom angle, no window", false, L"", L"9", 9.0f},
+      {"the custom angle, the window", true, L"", L"9", 0.0f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Launch c;
+    c.app.TiltAngle = 5;
+    c.projector.shown = k.window;
+    // The layout's own settings file, as the configuration's angle leaves it.
+    ProfileFile& custom = DefaultProfileFileStore().Open(c.app.dataFolder + L"tilted.custom");
+    if (k.custom != nullptr) custom.WriteString(L"VelkoraSystem", L"SimAngle", k.custom);
+    c.LoadLayoutFile(c.app.dataFolder + L"tilted.wdf", kCyclePlaces + k.angleLine + kCycleTargets);
+    EXPECT_EQ(c.app.TiltAngle, k.tilt);
+    custom.RemoveKey(L"VelkoraSystem", L"SimAngle");
+  }
 }
 
 }  // namespace

@@ -776,6 +776,7 @@ struct LoggedProjector : ProjectorWindowPort {
   void ShowIdleScreen() override { log->push_back("projector.idle"); }
   void PlaceAgain() override {}  // the projector: no display change here
   void ShowCurrentTargets() override { log->push_back("projector.targets"); }
+  void SetProjectorBackground() override { log->push_back("projector.background"); }
 };
 struct LoggedWall : cycle_test::RecordingCyclePort {
   Log* log;
@@ -840,7 +841,7 @@ TEST(RestorePreviousLayout, TheSavedLayoutAndTargetComeBack) {
 
 // The restored layout's targets on the projector window: in arcade mode the unit is armed for
 // idle shooting again just before (not while a session runs; the target's selection arms it
-// too); without the window nothing is shown.
+// too, and so does the new layout's showing on the window); without the window nothing is shown.
 TEST(RestorePreviousLayout, TheProjectorShowsTheRestoredTargetsAfterTheArcadeArming) {
   struct Case {
     const char* name;
@@ -848,7 +849,7 @@ TEST(RestorePreviousLayout, TheProjectorShowsTheRestoredTargetsAfterTheArcadeArm
     int arms;
     bool shown;
   } cases[] = {
-      {"idle", true, false, 2, true},
+      {"idle", true, false, 3, true},
       {"a session runs", true, true, 0, true},
       {"no window", false, false, 1, false},
   };
@@ -880,8 +881,8 @@ TEST(RestorePreviousLayout, TheProjectorShowsTheRestoredTargetsAfterTheArcadeArm
     const int shown = LastIndexOf(f.log, "projector.targets");
     EXPECT_EQ(shown >= 0, k.shown) << k.name;
     if (k.shown) EXPECT_LT(IndexOf(f.log, "SelectTarget 1 -1"), shown) << k.name;
-    if (k.arms == 2) {
-      // The second arming comes after the target's selection, before the targets are shown.
+    if (k.arms >= 2) {
+      // The last arming comes after the target's selection, before the targets are shown.
       const auto last = std::find(f.log.rbegin(), f.log.rend(), std::string("port.simstop 12"));
       const int armed = static_cast<int>(f.log.rend() - last) - 1;
       EXPECT_LT(IndexOf(f.log, "SelectTarget 1 -1"), armed) << k.name;
@@ -2927,7 +2928,11 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   cycle_test::FakePanels panels(panelCalls);
   WindowlessPorts ports;
   ports.cyclePanels = &panels;
+  Log atStart;  // the fixture's own start
+  LoggedProjector projector(&atStart);
+  ports.projectorWindow = &projector;
   TrainingFixture f(ports);
+  projector.log = &f.log;
   // The gun of the shooter current before the training.
   CUserDetails* before = AddShooter(f.app, L"Zed", 0);
   CGunDetails* gun = before->guns.Get(0);
@@ -2958,6 +2963,9 @@ TEST(TrainingPlans, TheMultiShooterTrainingStartsWithItsFirstShooter) {
   EXPECT_TRUE(Has(f.log, "port.settitle Trap - Drill 1 - Ann's plan"));
   EXPECT_TRUE(Has(f.log, "port.enable 0 32898 32917 32896 32926 32939"));
   EXPECT_TRUE(Has(f.log, "training.shooter Ann Over and under"));
+  // The wall shows the training layout's picture (its target's choice sets it).
+  EXPECT_LT(IndexOf(f.log, "views.load " + (f.folder + L"training-ata.wdf").ToUtf8()),
+            LastIndexOf(f.log, "projector.background"));
   // Shooting it starts the exercise session (type 3).
   EXPECT_TRUE(f.frame.SessionControl().CanMakeSession(SessionKind::kExercise));
   // Close: the training goes with every holder, the layout before comes back.

@@ -71,6 +71,17 @@ TEST(LayoutGameTargets, FlightsCodesAndCounts) {
   EXPECT_TRUE(g.Rule(0)->AsGameTarget()->NormalImagesSelected());
 }
 
+// Told to follow trap A, the bird flies once trap A's flight is over.
+TEST(LayoutGameTargets, ABirdFollowsTrapA) {
+  GameLayout g;
+  CGameTarget* bird = g.Rule(0)->AsGameTarget();
+  ASSERT_NE(bird, nullptr);
+  g.port.FollowTrapA(g.Rule(0), 1.25);
+  EXPECT_DOUBLE_EQ(bird->GetFollowDelay(), 1.25);
+  bird->SetFlightTime(2.0);
+  EXPECT_DOUBLE_EQ(bird->GetElapsedTime(), 0.75);
+}
+
 // The shot's point: the pattern's centre less the bird's position at impact, seen from the
 // shooter (x to his right, y up).
 TEST(LayoutGameTargets, ShotsAgainstTheZones) {

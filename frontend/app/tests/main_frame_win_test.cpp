@@ -947,7 +947,22 @@ TEST(MainFrameSessions, TheRingTargetPracticeCommandOpensItsPanelAndWindow) {
   // Imperial measures: the diameter in whole inches (20 cm), its label says so.
   EXPECT_EQ(vk::testing::GetText(frame.targetPracticePanel, 1204), L"Diameter (in):");
   EXPECT_EQ(vk::testing::GetText(frame.targetPracticePanel, 1195), L"8");
-  // Every label of the panel's buttons shows whole beside its box.
+  // The group box that holds a control (its top left corner inside the box's frame), or null.
+  const auto groupOf = [&](HWND control) -> HWND {
+    RECT c{};
+    ::GetWindowRect(control, &c);
+    for (HWND w = GetWindow(frame.targetPracticePanel, GW_CHILD); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+      RECT g{};
+      ::GetWindowRect(w, &g);
+      wchar_t kind[16] = L"";
+      GetClassNameW(w, kind, 16);
+      if (_wcsicmp(kind, L"Button") == 0 && (GetWindowLongW(w, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX &&
+          c.left >= g.left && c.top >= g.top && c.top < g.bottom)
+        return w;
+    }
+    return nullptr;
+  };
+  // Every label of the panel's buttons shows whole beside its box, inside the group box's frame.
   for (int id : {1193, 1194, 1200, 1197}) {
     HWND button = frame.targetPracticePanel.GetDlgItem(id);
     wchar_t text[128] = L"";
@@ -961,6 +976,12 @@ TEST(MainFrameSessions, TheRingTargetPracticeCommandOpensItsPanelAndWindow) {
     RECT client{};
     GetClientRect(button, &client);
     EXPECT_LE(extent.cx + GetSystemMetrics(SM_CXMENUCHECK) + 6, client.right) << CString(text).ToUtf8();
+    const HWND group = groupOf(button);
+    ASSERT_NE(group, nullptr) << CString(text).ToUtf8();
+    RECT box{}, own{};
+    ::GetWindowRect(group, &box);
+    ::GetWindowRect(button, &own);
+    EXPECT_LE(own.right, box.right - 2) << CString(text).ToUtf8();  // clear of the frame's line
   }
   EXPECT_TRUE(vk::testing::SaveScreenshot(frame.targetPracticePanel, "ring_practice_panel_imperial.png"));
   const int formPane = frame.formSplitter.GetSplitterPos();
@@ -1096,10 +1117,13 @@ TEST(MainFrameSessions, TheEmbeddedProjectorViewTakesTheMainPaneWithUnifiedView)
   ::GetClientRect(frame.projectorView->m_hWnd, &pane);
   EXPECT_GT(pane.right, 200);
   EXPECT_EQ(view.Client().right, pane.right);
-  // The wall's grey away from the countdown and the idle screen.
+  // The layout's wall picture (the canvas: its sky) away from the countdown and the idle screen.
+  EXPECT_NE(CString(view.WallPicture()).MakeLower().Find(L"canvas.jpg"), -1);
   HDC dc = ::GetDC(frame.projectorView->m_hWnd);
-  EXPECT_EQ(::GetPixel(dc, pane.right - 5, 60), RGB(128, 128, 128));
+  const COLORREF sky = ::GetPixel(dc, pane.right - 5, 60);
   ::ReleaseDC(frame.projectorView->m_hWnd, dc);
+  EXPECT_GT(GetBValue(sky), GetRValue(sky) + 40);
+  EXPECT_GT(GetBValue(sky), 180);
 
   frame.SendMessage(WM_COMMAND, 32991, 0);
   EXPECT_EQ(TheAppData.UnifiedView, 0u);
@@ -1119,7 +1143,10 @@ TEST(MainFrameSessions, TheEmbeddedProjectorViewTakesTheMainPaneWithUnifiedView)
 // test's stand-in engine answers every point at the eye straight ahead, so the clay has no size
 // here; its disc is checked over the fake frame (projector_win_tests).
 TEST(MainFrameSessions, TheProjectorViewPaintsTextsBannerCountdownAndShotsInTheFrame) {
-  StartedFrame f("ViewState=3\r\nSideBarState=4\r\nUnifiedView=1\r\nImperialMeasures=0\r\nProjDisplayOptions=6\r\n");
+  // The wall plain grey: the user's own picture is not there.
+  StartedFrame f(
+      "ViewState=3\r\nSideBarState=4\r\nUnifiedView=1\r\nImperialMeasures=0\r\nProjDisplayOptions=6\r\n"
+      "ProjectorImageFile=no-such-wall.jpg\r\n");
   CMainFrame& frame = *f.frame;
   frame.SetWindowPos(HWND_TOP, 0, 0, 1100, 700, SWP_SHOWWINDOW);
   ASSERT_NE(frame.projectorView, nullptr);
@@ -2134,14 +2161,47 @@ TEST(MainFrameCommands, ManageUsersAsksThePasswordInThePasswordDialog) {
   SetPasswordQuestions(nullptr);
 }
 
+// The projector window at the screen's corner, small.
+const char kSmallProjectorIni[] =
+    "ViewState=3\r\nProjViewLeft=0\r\nProjViewTop=0\r\nProjViewWidth=400\r\nProjViewHeight=300\r\n";
+
+// The projector window shown by its command (32921); null when none was made.
+CProjectorWindow* ShowProjectorWindow(StartedFrame& f) {
+  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32921, 0), 0);
+  auto* port = dynamic_cast<FrameProjectorWindow*>(&f.frame->ProjectorWindow());
+  return port != nullptr ? port->Window() : nullptr;
+}
+
+// A layout read with the projector window made: the room stays level (the layout's own angle
+// does not tilt it), and a practical layout's result panels show on the window's view at once.
+TEST(MainFrameCommands, ALayoutReadWithTheProjectorWindowKeepsTheRoomLevelAndShowsItsResultPanels) {
+  StartedFrame f(kSmallProjectorIni);
+  CProjectorWindow* window = ShowProjectorWindow(f);
+  ASSERT_NE(window, nullptr);
+  const std::string starter =
+      ReadFileText(TheAppData.installFolder.GetString() + std::wstring(L"Layouts4\\trap-starter.wdf"));
+  ASSERT_FALSE(starter.empty());
+  struct LayoutFile {
+    std::wstring path = DataFolder() + L"tilted-practice.wdf";
+    ~LayoutFile() { DeleteFileW(path.c_str()); }
+  } layout;
+  WriteFileBytes(layout.path, starter + "\r\n#SIMANGLE 7\r\n#OPTIONS practical\r\n");
+  TheAppData.TiltAngle = 5;
+  FrameCore& core = *f.frame;
+  ASSERT_TRUE(core.LoadLayoutFile(layout.path.c_str(), 0));
+  EXPECT_EQ(TheAppData.TiltAngle, 0);
+  EXPECT_EQ(window->View().DisplayMode(), 1u);
+  // The starter layout itself: the live scene again.
+  ASSERT_TRUE(core.LoadLayoutFile(TheAppData.installFolder + L"Layouts4\\trap-starter.wdf", 0));
+  EXPECT_EQ(window->View().DisplayMode(), 0u);
+  EXPECT_EQ(TheAppData.TiltAngle, 0);
+}
+
 // With the projector window shown, the password dialog's question shows on the wall too (message
 // 110 of the dialog's section as the banner), and goes when the dialog closes.
 TEST(MainFrameCommands, ThePasswordDialogsQuestionShowsOnTheProjectorWindow) {
-  StartedFrame f("ViewState=3\r\nProjViewLeft=0\r\nProjViewTop=0\r\nProjViewWidth=400\r\nProjViewHeight=300\r\n");
-  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32921, 0), 0);
-  auto* port = dynamic_cast<FrameProjectorWindow*>(&f.frame->ProjectorWindow());
-  ASSERT_NE(port, nullptr);
-  CProjectorWindow* window = port->Window();
+  StartedFrame f(kSmallProjectorIni);
+  CProjectorWindow* window = ShowProjectorWindow(f);
   ASSERT_NE(window, nullptr);
   CProjectorView& view = window->View();
   EXPECT_EQ(view.BannerKind(), 0);
@@ -2163,7 +2223,7 @@ TEST(MainFrameCommands, ThePasswordDialogsQuestionShowsOnTheProjectorWindow) {
   EXPECT_EQ(view.BannerKind(), 0);  // cleared with the dialog
   StartedFrame::SetAccessControl(false);
   SetPasswordQuestions(nullptr);
-  port->Show(false, false);
+  f.frame->ProjectorWindow().Show(false, false);
 }
 
 // A painted copy of a projector view (WM_PRINTCLIENT into memory, never the screen).
@@ -2212,13 +2272,8 @@ MuzzleWallCopy CopyOfMuzzleWall(CProjectorViewWindow& view) {
 // the translucent check disc with its blue centre in the check phase, in the window's painted
 // copy; closing the dialog takes message and marks off the wall.
 TEST(MainFrameCommands, TheMuzzleAlignmentsMarksShowOnTheProjectorWindow) {
-  StartedFrame f(
-      "ViewState=3\r\nProjViewLeft=0\r\nProjViewTop=0\r\nProjViewWidth=400\r\nProjViewHeight=300\r\n"
-      "ProjectorAlignMuzzle=1\r\n");
-  f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32921, 0), 0);
-  auto* port = dynamic_cast<FrameProjectorWindow*>(&f.frame->ProjectorWindow());
-  ASSERT_NE(port, nullptr);
-  CProjectorWindow* window = port->Window();
+  StartedFrame f(std::string(kSmallProjectorIni) + "ProjectorAlignMuzzle=1\r\n");
+  CProjectorWindow* window = ShowProjectorWindow(f);
   ASSERT_NE(window, nullptr);
   ASSERT_TRUE(window->IsWindowVisible());
   CProjectorView& view = window->View();
@@ -2277,7 +2332,7 @@ TEST(MainFrameCommands, TheMuzzleAlignmentsMarksShowOnTheProjectorWindow) {
   const MuzzleWallCopy after = CopyOfMuzzleWall(viewWindow);
   EXPECT_EQ(after.At(aim.x, aim.y), before.At(aim.x, aim.y));
   EXPECT_EQ(after.At(aim.x + 45, aim.y), before.At(aim.x + 45, aim.y));
-  port->Show(false, false);
+  f.frame->ProjectorWindow().Show(false, false);
 }
 
 // The gun and equipment commands reach the real editors: add-gun runs the gun editor on a new
@@ -5140,6 +5195,19 @@ TEST(MainFrameConfiguration, OkShowsThePendingAnchorErrorsCancelDoesNot) {
   ASSERT_EQ(boxes.size(), boxesBefore + 1);
   EXPECT_NE(t::Utf8(boxes.back().text).find("Object 2 lies outside the room"), std::string::npos)
       << t::Utf8(boxes.back().text);
+
+  // The pair at the same room stand: both its traps fail alike, each with its own copy of the
+  // stand's name, and the box says it once.
+  ASSERT_TRUE(core.SelectTarget(3, -1));
+  ASSERT_EQ(frame.AnchorErrors().size(), 2u);
+  EXPECT_EQ(frame.AnchorErrors()[0].detail, frame.AnchorErrors()[1].detail);
+  f.ui.Drive([&](HWND dlg) { return t::Click(dlg, IDOK); });
+  frame.SendMessage(WM_COMMAND, MAKEWPARAM(32796, 0), 0);
+  const auto pairBoxes = f.ui.boxes();
+  ASSERT_EQ(pairBoxes.size(), boxesBefore + 2);
+  const std::string pairText = t::Utf8(pairBoxes.back().text);
+  EXPECT_NE(pairText.find("Object 1 lies outside the room"), std::string::npos) << pairText;
+  EXPECT_EQ(pairText.find("lies outside the room"), pairText.rfind("lies outside the room")) << pairText;
 }
 
 // The configuration's OK reads the access file's header again: squad credits (32892) are offered

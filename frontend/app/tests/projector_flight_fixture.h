@@ -82,9 +82,10 @@ class CoreWindowPort : public ProjectorWindowPort {
   void MarkShotTime() override { frame->ShotHeard(clock->NowMs()); }
   int FramesPerSecond() override { return core->FramesPerSecond(); }
   int FlightTimeMs() override { return core->GetFlightTimeMs(); }
-  void ShowIdleScreen() override {}      // no idle timer in these cases
-  void PlaceAgain() override {}          // no display change in these cases
-  void ShowCurrentTargets() override {}  // no trap houses drawn here
+  void ShowIdleScreen() override {}          // no idle timer in these cases
+  void PlaceAgain() override {}              // no display change in these cases
+  void ShowCurrentTargets() override {}      // no trap houses drawn here
+  void SetProjectorBackground() override {}  // no wall picture drawn here
 };
 
 // The select-user dialog choosing the case's shooter with his gun.

@@ -78,11 +78,12 @@ struct ProjectorEngineFrame {
     InstallProjectorFrame();
     const std::wstring data = CommonDataFolder(L"Velkora") + L"\\";
     CreateDirectoryW(data.c_str(), nullptr);
+    // The wall plain grey (the user's own picture is not there), the marks read against it.
     WriteProjectorFrameFile(
         data + L"velkora.ini",
         "ShooterToWall=3.5\r\nSuppressWarnings=1\r\nProjectionSetup=1\r\nWDFName=demonstration.wdf\r\nTarget=1\r\n"
         "ViewState=3\r\nSideBarState=4\r\nUnifiedView=1\r\nImperialMeasures=0\r\nProjDisplayOptions=6\r\n"
-        "SoftwareRendering=0\r\nTiltAngle=0\r\n");
+        "SoftwareRendering=0\r\nTiltAngle=0\r\nProjectorImageFile=no-such-wall.jpg\r\n");
     WriteProjectorFrameFile(data + L"velkora.usf", kProjectorFrameUsers);
     DeleteFileW((data + L"velkora.dua").c_str());
     CAppData& app = TheAppData;

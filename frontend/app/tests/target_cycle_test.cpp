@@ -630,6 +630,28 @@ TEST(TargetRun, LaserHintOnTwoHeadsWithIdleLasers) {
   }
 }
 
+// A pair with a bird on trap B presented on a one-head unit: the unit shows the second clay after
+// the first, so the bird is told to follow trap A, whose flight lasts as long as it was prepared.
+// Two heads fly both at once: nothing to follow.
+TEST(TargetRun, OnOneHeadTheSecondBirdFollowsTrapA) {
+  for (int heads : {1, 2}) {
+    GameCycle g;
+    Cycle& c = g.c;
+    c.engine.deviceType = heads;
+    c.engine.flightTimes[0] = 1.25;
+    c.LoadLayout(kCyclePlaces + kCycleTargets + GameLine(3, 5));
+    ASSERT_TRUE(c.core.SelectTarget(3, 0));
+    ASSERT_NE(c.core.CycleState().gameTargetB, nullptr);
+    c.j.calls.clear();
+    c.core.RunTarget(0);
+    EXPECT_EQ(c.j.Count("follow"), heads == 1 ? 1 : 0) << heads;
+    if (heads == 1) {
+      EXPECT_TRUE(c.j.Has("follow 1.25"));
+      EXPECT_LT(c.j.Index("flightTime 0"), c.j.Index("follow 1.25"));  // as prepared for this run
+    }
+  }
+}
+
 TEST(FrameTimers, TheClockShowsOnlyAReadableEngineTime) {
   Cycle c;
   c.engine.clockReadable = false;

@@ -1865,6 +1865,7 @@ struct FakeProjectorWindow : ProjectorWindowPort {
   void PlaceAgain() override { calls.push_back("place"); }
   int targetsShown = 0;  // counted apart: the calls above keep to the cycle's steps
   void ShowCurrentTargets() override { ++targetsShown; }
+  void SetProjectorBackground() override {}  // the wall's picture: not a shot's step
 };
 
 // Presented: its flights sampled; released: the flight begins; the first clay of a report pair

@@ -1338,6 +1338,84 @@ std::string WaitForProjectorShown(const Vk2Process& vk2) {
   return report;
 }
 
+// A second layout opened with the projector window shown puts its own wall picture up: the
+// plinking layout's own background (the projector options' "*wide*" for it alone, in its
+// ".custom" file) replaces the start layout's canvas. The window's report names the picture its
+// view draws.
+TEST_F(Vk2TargetCycle, ALayoutOpenedWithTheProjectorShownChangesTheWallPicture) {
+  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kIni + kProjectorShownIni},
+                                        {L"velkora.usf", kUsers},
+                                        {L"plinking-static.custom", "[VelkoraSystem]\r\nBackground=*wide*\r\n"}}));
+  const std::wstring install = vk2drive::MakeUnitInstall(L"wallpicture");
+  vk2.answers = install + L"answers.txt";
+  // The chooser's search box narrows the list to the layout, which it selects; OK opens it.
+  ASSERT_TRUE(vk2drive::WriteFileBytes(vk2.answers, "306\t1378=Plinking\t1\r\n"));
+  ASSERT_TRUE(vk2.Start(install));
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  const auto picture = [&] {
+    const std::string report = ProjectorReport(vk2);
+    const size_t at = report.find("\npicture=");
+    return at == std::string::npos ? std::string() : report.substr(at + 9, report.find('\n', at + 9) - at - 9);
+  };
+  std::string report = WaitForProjectorShown(vk2);
+  ASSERT_EQ(vk2drive::ReportValue(report, "shown"), 1) << report;
+  std::string shown = picture();
+  ASSERT_NE(shown.find("canvas.jpg"), std::string::npos) << report;
+
+  ASSERT_TRUE(PostMessageW(vk2.window, WM_COMMAND, 57601, 0));
+  ASSERT_TRUE(WaitFor([&] { return vk2.Status().find("L:Plinking") != std::string::npos; }, 60000, 100))
+      << vk2.Status() << vk2.Boxes();
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        shown = picture();
+        return shown.find("canvas_wide.jpg") != std::string::npos;
+      },
+      10000, 100))
+      << shown;
+  CopyFileW((install + L"projector.bmp").c_str(), (vk2drive::ProgramFolder() + L"wall_picture_plinking.bmp").c_str(),
+            FALSE);
+
+  EXPECT_EQ(vk2.Boxes().find("box\t"), std::string::npos) << vk2.Boxes();
+}
+
+// A pair of game birds presented on a one-head unit (the emulated unit without its second
+// imager): the unit shows the rabbit after the pheasant's flight, and so does the wall, the rabbit
+// told to wait for trap A's flight (the pheasant's drive: 3 s, its last point's time), not for
+// the flight prepared last.
+TEST_F(Vk2TargetCycle, OnAOneHeadUnitTheSecondBirdOfAPairWaitsForTrapA) {
+  const std::wstring install = vk2drive::MakeUnitInstall(L"onehead");
+  std::string layout = vk2drive::ReadFileBytes(install + L"Layouts4\\woodland-game.wdf");
+  ASSERT_FALSE(layout.empty());
+  layout +=
+      "\r\n#Target \"Pheasant and rabbit\", 1, 1, 2, 0, D, 0\r\n"
+      "#Game 3, 1, \"pheasant-drive\", 0.5, 0.06/0.08/pheasant, pheasantlr, 8, 0.35, 0.175, 0.14\r\n"
+      "#Game 3, 2, \"rabbit-ride\", 0.2, 0.08/0.1/rabbit, rabbitlr, 7, 0.35, 0.175, 0.14\r\n";
+  ASSERT_TRUE(vk2drive::WriteFileBytes(install + L"Layouts4\\woodland-pair.wdf", layout));
+  ASSERT_TRUE(vk2drive::FillDataFolder(
+      {{L"velkora.ini", kIni + "WDFName=woodland-pair.wdf\r\nTarget=3\r\n" + kProjectorShownIni},
+       {L"velkora.usf", kUsers}}));
+  SetEnvironmentVariableW(L"SIMUNIT_COMMANDS", L"set imager2 0");
+  const bool started = vk2.Start(install);
+  SetEnvironmentVariableW(L"SIMUNIT_COMMANDS", nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(vk2.WaitUntilReady()) << vk2.Boxes();
+  ASSERT_EQ(vk2drive::ReportValue(WaitForProjectorShown(vk2), "shown"), 1);
+  const auto games = [&] {
+    return vk2.Serve("projector games\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+  };
+  ASSERT_EQ(vk2.Command(32775), "OK");
+  std::string report;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        report = games();
+        return report.find(" followB=3000") != std::string::npos;
+      },
+      30000, 100))
+      << report << vk2.Status() << vk2.Boxes();
+  std::printf("one head, the pair presented: %s", report.c_str());
+  EXPECT_EQ(vk2.Boxes().find("box\t"), std::string::npos) << vk2.Boxes();
+}
+
 // Whether the unit's events since the call ("unit"'s events=) hold a shot heard (B) and its
 // evaluation (H, N or M).
 bool ShotEvaluated(const std::string& unitReport) {

@@ -29,11 +29,12 @@ constexpr unsigned short kHubPort = 11711;
 
 const char kGunMotionUsers[] =
     "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n";
+// The wall plain grey (the user's own picture is not there): the trace is read against it.
 const std::string kGunMotionIni =
     "ShooterToWall=3.5\r\nWindowLeft=3000\r\nWindowTop=0\r\nWindowWidth=900\r\nWindowHeight=700\r\n"
     "SuppressWarnings=1\r\nProjectionSetup=1\r\nSoftwareRendering=0\r\nWDFName=demonstration.wdf\r\nTarget="
     "1\r\nTrapDelay=0\r\n"
-    "RandomLaunchDelay=0\r\nVoiceReleaseDelay=0\r\n";
+    "RandomLaunchDelay=0\r\nVoiceReleaseDelay=0\r\nProjectorImageFile=no-such-wall.jpg\r\n";
 
 // A client of the hub on this computer, as a sensor is.
 class HubPeer {

@@ -25,10 +25,12 @@ using vk2drive::WaitFor;
 
 const char kUnifiedUsers[] =
     "User name: Ann\r\nUserID: 1\r\nUser eye height: 1.6500\r\nGun name: Miroku\r\nBarrel length: 0.7600\r\n";
+// The wall plain grey (the user's own picture is not there): the view's painted part is found by it.
 const char kUnifiedIni[] =
     "ShooterToWall=3.5\r\nWindowLeft=0\r\nWindowTop=0\r\nWindowWidth=900\r\nWindowHeight=640\r\n"
     "SuppressWarnings=1\r\nProjectionSetup=1\r\nSoftwareRendering=0\r\nWDFName=demonstration.wdf\r\nTarget=1\r\n"
-    "ImperialMeasures=0\r\nViewState=3\r\nSideBarState=4\r\nProjViewState=0\r\nUnifiedView=1\r\n";
+    "ImperialMeasures=0\r\nViewState=3\r\nSideBarState=4\r\nProjViewState=0\r\nUnifiedView=1\r\n"
+    "ProjectorImageFile=no-such-wall.jpg\r\n";
 
 // A painted copy as VK2 wrote it (a top-down 32-bit bitmap file), 0x00RRGGBB.
 struct UnifiedCopy {

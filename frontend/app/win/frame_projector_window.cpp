@@ -12,6 +12,7 @@
 
 #include "app/win/frame_report_bitmap.h"
 #include "data/target_round.h"
+#include "modes/game_target.h"
 #include "projector/win/projector_window.h"
 #include "foundation/win/message_section.h"
 
@@ -337,8 +338,12 @@ std::string FrameProjectorWindow::GamesReport() {
     return view != nullptr ? view->GameTargetCount() : -1;
   };
   const std::vector<TargetStateRow>* rows = m_frame.ProjectorViewsFrame().GameTargetStates();
+  GameRule* second = m_frame.CycleState().gameTargetB;
+  const CGameTarget* bird = second != nullptr ? second->AsGameTarget() : nullptr;
+  const int follow = bird != nullptr ? static_cast<int>(bird->GetFollowDelay() * 1000.0 + 0.5) : -1;
   return "window=" + std::to_string(held(1)) + " pane=" + std::to_string(held(0)) +
-         " frame=" + std::to_string(rows != nullptr ? static_cast<int>(rows->size()) : 0);
+         " frame=" + std::to_string(rows != nullptr ? static_cast<int>(rows->size()) : 0) +
+         " followB=" + std::to_string(follow);
 }
 
 // ---- the launch steps --------------------------------------------------------------------------

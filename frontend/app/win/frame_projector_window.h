@@ -54,7 +54,7 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   void Destroy();
   // The wall picture of the layout (its image of the current target when preferred), else the
   // user's own picture, else the canvas, on every view of the group.
-  void SetProjectorBackground();
+  void SetProjectorBackground() override;
   // The main window's display changed: a maximised projector window hides until timer 48.
   bool HideForDisplayChange();
   void PlaceAgain() override;
@@ -73,8 +73,9 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   // With `burst`, of the last frame shown with a broken clay's fragments since KeepBurstFrames
   // ("none" before one), into "projector-burst.bmp".
   std::string Report(const CString& folder, bool asShown = false, bool burst = false);
-  // "projector games": the game targets each view holds on the wall (-1 without the view) and
-  // the rows the frame's round holds: "window=<n> pane=<n> frame=<n>".
+  // "projector games": the game targets each view holds on the wall (-1 without the view), the
+  // rows the frame's round holds and how long the current target's second bird waits for trap A
+  // (ms, -1 without one): "window=<n> pane=<n> frame=<n> followB=<ms>".
   std::string GamesReport();
 
   // ---- the launch steps on every projector view (the pane's, then the window's, shown or not) ----

@@ -218,6 +218,9 @@ TEST(AnchorErrorList, CollectsDistinctErrorsAndShowsOneBox) {
   const wchar_t* beyond = L"3 m beyond the wall";
   for (int i = 0; i < 3; ++i) list.Add(4 + i, 5, nullptr);  // same code, same detail: once
   list.Add(7, 5, beyond);
+  // A pair's second trap failing alike brings its own copy of the text: still one line.
+  const std::wstring sameText(beyond);
+  list.Add(8, 5, sameText.c_str());
   list.Add(9, 168, L"x");
   EXPECT_EQ(list.GetCount(), 3);
   EXPECT_EQ(list.GetEntry(0).object, 4);  // the first occurrence

@@ -1,12 +1,22 @@
 #include "foundation/win/anchor_error_list.h"
 
+#include <cwchar>
+
 #include "foundation/text_list.h"
 #include "foundation/win/message_section.h"
 #include "platform/ui_seam.h"
 
+namespace {
+// Each trap brings its own copy of a detail: the same text is the same error.
+bool SameDetail(const wchar_t* a, const wchar_t* b) {
+  if (a == nullptr || b == nullptr) return a == b;
+  return std::wcscmp(a, b) == 0;
+}
+}  // namespace
+
 void CAnchorErrorList::Add(int object, int code, const wchar_t* detail) {
   for (int i = 0; i < m_count; ++i)
-    if (m_entries[i].code == code && m_entries[i].detail == detail) return;
+    if (m_entries[i].code == code && SameDetail(m_entries[i].detail, detail)) return;
   if (m_count >= kMaxEntries) return;
   m_entries[m_count++] = Entry{object, code, detail};
 }

@@ -16,7 +16,7 @@ class CAnchorErrorList {
     const wchar_t* detail;  // or null; the caller keeps it alive until Show
   };
 
-  // Nothing when the same code with the same detail is held; ignored when 9 are held.
+  // Nothing when the same code with the same detail text is held; ignored when 9 are held.
   void Add(int object, int code, const wchar_t* detail);
   // One warning box when there are entries; returns their number.
   int Show(HWND owner);

@@ -326,6 +326,38 @@ TEST(GameTarget, TimesAndFrames) {
   EXPECT_EQ(path, f.Install(L"Images\\Game\\pheasant_1.png"));
 }
 
+// The second bird of a pair on a one-head unit follows trap A: its own flight time is the pair's
+// less trap A's flight, standing at its start before that; a fall and its landing count in its
+// own time. Over new flights it keeps following; the target chosen again lets it fly at once.
+TEST(GameTarget, ABirdFollowingTrapAFliesAfterIt) {
+  TargetFixture f;
+  std::vector<CString> fields = Line(L"0.1");
+  fields[3] = L"0";  // no start delay
+  auto bird = f.Make(fields);
+  bird->FollowTrap(1.5);
+  EXPECT_DOUBLE_EQ(bird->GetFollowDelay(), 1.5);
+  struct Case {
+    double pairTime, own;
+  } cases[] = {{0.0, 0.0}, {1.0, 0.0}, {1.5, 0.0}, {2.25, 0.75}};
+  for (const Case& k : cases) {
+    bird->SetFlightTime(k.pairTime);
+    EXPECT_DOUBLE_EQ(bird->GetElapsedTime(), k.own) << k.pairTime;
+  }
+  bird->Fall(0.5, 1.0);  // hit half a second into its own flight
+  bird->SetFlightTime(2.25);
+  EXPECT_TRUE(bird->IsFalling());
+  bird->SetFlightTime(2.75);
+  EXPECT_DOUBLE_EQ(bird->GetLandingTime(), 1.25);
+  bird->ResetFlightTime();
+  bird->SetFlightTime(2.0);
+  EXPECT_DOUBLE_EQ(bird->GetElapsedTime(), 0.5);
+  LayoutTarget target{};
+  bird->SetTargetRecord(&target);
+  EXPECT_DOUBLE_EQ(bird->GetFollowDelay(), 0.0);
+  bird->SetFlightTime(2.0);
+  EXPECT_DOUBLE_EQ(bird->GetElapsedTime(), 2.0);
+}
+
 // A shared layout names the bird's picture (and its fall's) after a device: shown on the window
 // thread, the picture would open the port. No picture is opened, as for a name that leaves the
 // pictures' folder.

@@ -213,6 +213,23 @@ TEST(GraphViewTraps, TheAimPathStaysInsideItsRoom) {
   }
 }
 
+// A trap prepared already is not launched again, and its flight time is its own: the frame stores
+// trap A's after trap A, even when trap B was the last one launched.
+TEST(GraphViewTraps, ATrapPreparedAgainKeepsItsOwnFlightTime) {
+  TrapBench b;
+  b.engine.On<Entry::VKLaunchTrap>([](std::uint32_t trap, LaunchRecord* l) {
+    l->duration = trap == 1 ? 3.0f : 1.5f;
+    return std::uint16_t(0);
+  });
+  ASSERT_EQ(b.view->PrepareTrap(b.layout.get(), 1, 0, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_FLOAT_EQ(b.view->GetFlightTime(0), 3.0f);
+  ASSERT_EQ(b.view->PrepareTrap(b.layout.get(), 2, 0, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_FLOAT_EQ(b.view->GetFlightTime(1), 1.5f);
+  ASSERT_EQ(b.view->PrepareTrap(b.layout.get(), 1, 0, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(b.engine.CallsOf(Entry::VKLaunchTrap).size(), 2u);  // not launched again
+  EXPECT_FLOAT_EQ(b.view->GetFlightTime(0), 3.0f);
+}
+
 TEST(GraphViewTraps, SimPlayCutsLongRecordsAndTakesTheAimTrapAsSecond) {
   struct Case {
     double laserAim;
