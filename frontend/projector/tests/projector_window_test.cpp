@@ -418,14 +418,19 @@ TEST(ProjectorWindow, AShotHeardIsMarkedByTheLoopAtTheTimeOfFlightItWasHeard) {
   }
 }
 
-// A shot heard before a flight began blinks in none of it.
-TEST(ProjectorWindow, AShotHeardBeforeTheFlightIsNotMarked) {
-  WindowFixture f;
+// A skeet layout's flight launched, its shots blinking for 5 s; the loop not yet begun.
+void LaunchBlinkingFlight(WindowFixture& f) {
   f.view.view->SetIncrementalDrawing(true);
   f.frame.displayFlags = 0x1000;
   f.view.App().BlinkTime = 5;
   f.core.LaunchTarget(&f.frame, 1, 0, 0, 1.0, 0, 0);
   f.view.view->SetIncrementalDrawing(true);
+}
+
+// A shot heard before a flight began blinks in none of it.
+TEST(ProjectorWindow, AShotHeardBeforeTheFlightIsNotMarked) {
+  WindowFixture f;
+  LaunchBlinkingFlight(f);
   f.frame.shotsHeard.Heard(f.clock.now);
   f.core.BeginSession(&f.frame);
   f.RunLoopUntil(f.clock.now + 100);
@@ -436,11 +441,7 @@ TEST(ProjectorWindow, AShotHeardBeforeTheFlightIsNotMarked) {
 // stored it after the flight's begin took what was noted: the shot blinks from the flight's start.
 TEST(ProjectorWindow, AShotNotedAsTheFlightBeganBlinksFromItsStart) {
   WindowFixture f;
-  f.view.view->SetIncrementalDrawing(true);
-  f.frame.displayFlags = 0x1000;
-  f.view.App().BlinkTime = 5;
-  f.core.LaunchTarget(&f.frame, 1, 0, 0, 1.0, 0, 0);
-  f.view.view->SetIncrementalDrawing(true);
+  LaunchBlinkingFlight(f);
   const int base = f.clock.now;
   f.core.BeginSession(&f.frame);
   f.frame.shotsHeard.Heard(base - 6);
