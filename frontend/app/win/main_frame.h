@@ -309,8 +309,10 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameShortcutDialogs m_shortcutDialogs{App(), m_shortcutFiles, m_hWnd};
   ShortcutCommands m_shortcuts{App(), m_shortcutFiles, ShortcutLinks(), m_shortcutDialogs};
   FrameExposure m_exposure{*this};
-  friend class FramePractice;
-  FramePractice m_practice{*this};
+  FramePractice m_practice{*this,
+                           m_shotPorts,
+                           [this] { CloseAuxiliaryViews(0); },
+                           {*this, targetPracticePanel, formSplitter, viewSplitter, m_views}};
   HWND m_toolBar = nullptr;
   // "bluetoothapis.dll" can be loaded: -1 not tried yet (the first menu popup tries it once), 0
   // no, 1 yes.
