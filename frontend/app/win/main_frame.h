@@ -326,9 +326,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameShotTests m_shotTestPort{*this, *this, {*this, sideSplitter, m_views, m_sessionWindow}};
   FrameShotPorts m_shotPorts{*this};
   FrameStopMotionPorts m_stopMotionPorts{*this};
-  friend class FramePanesPorts;
   LayoutGameTargets m_gameTargets{CurrentLayout()};
-  FramePanesPorts m_panesPorts{*this};
+  FramePanesPorts m_panesPorts{*this, *this, {*this, viewSplitter, sidePanel, mainForm, m_views, projectorView}};
   friend class FrameProjectorWindow;
   FrameProjectorWindow m_projectorWindow{*this};
   friend class FrameArcadeGame;
