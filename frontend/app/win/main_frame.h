@@ -294,8 +294,11 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   friend class FrameSessionWindow;
   friend class FrameConfiguration;
   FrameViews m_views;
-  friend class FrameRifle;
-  FrameRifle m_rifle{App(), *this};
+  FrameRifle m_rifle{App(),
+                     *this,
+                     [this] { CloseAuxiliaryViews(0); },
+                     {*this, viewSplitter, formSplitter, mainForm, m_views, scoreCardView, riflePanel, targetPlate,
+                      m_projectorWindow}};
   FrameSessionWindow m_sessionWindow{*this};
   friend class FrameExerciseForm;
   FrameExerciseForm m_exerciseFormPorts{*this};
