@@ -196,6 +196,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
 
   // The 3D views' windows.
   FrameViews& ViewWindows() { return m_views; }
+  // The dialogs the exercise form's editors open.
+  ExerciseEditorDialogs& ExerciseEditors() { return m_exerciseFormPorts; }
   // The current shooter and gun (the selection's), also what the main form asks.
   CUserDetails* CurrentUser() override { return FrameCore::CurrentUser(); }
   CGunDetails* CurrentGun() override { return FrameCore::CurrentGun(); }
@@ -300,8 +302,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
                      {*this, viewSplitter, formSplitter, mainForm, m_views, scoreCardView, riflePanel, targetPlate,
                       m_projectorWindow}};
   FrameSessionWindow m_sessionWindow{*this};
-  friend class FrameExerciseForm;
-  FrameExerciseForm m_exerciseFormPorts{*this};
+  FrameExerciseForm m_exerciseFormPorts{*this, *this, m_views};
   friend class FrameTrainingWindow;
   FrameTrainingWindow m_trainingWindow{*this};
   UserAccessGate m_shootAccess{App(), [this] { return m_projectorWindow.MessageTarget(); }};
