@@ -336,8 +336,10 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameProjectorWindow m_projectorWindow{*this};
   friend class FrameArcadeGame;
   FrameArcadeGame m_arcade{*this};
-  friend class FramePlinkingWindow;
-  FramePlinkingWindow m_plinking{*this};
+  FramePlinkingWindow m_plinking{
+      *this,
+      *this,
+      {*this, formSplitter, sideSplitter, mainForm, riflePanel, scoreCardView, m_views, m_projectorWindow}};
   // The coaching marks on the projector views.
   FrameCoachingHost m_coachingHost{{coachingSideBar, mainForm, targetToolsPanel, m_projectorWindow}};
   FrameReplayCommands m_replayCommands{
