@@ -334,8 +334,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FramePanesPorts m_panesPorts{*this, *this, {*this, viewSplitter, sidePanel, mainForm, m_views, projectorView}};
   friend class FrameProjectorWindow;
   FrameProjectorWindow m_projectorWindow{*this};
-  friend class FrameArcadeGame;
-  FrameArcadeGame m_arcade{*this};
+  FrameArcadeGame m_arcade{
+      *this, *this, m_shortcutFiles, {*this, m_views, scoreCardView, projectorView, m_projectorWindow}};
   FramePlinkingWindow m_plinking{
       *this,
       *this,
