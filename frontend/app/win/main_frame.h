@@ -232,7 +232,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CSplitterWindow sideSplitter, viewSplitter;
   CMainFormView mainForm;
   // The target tools panel's and the test-plate form's ports, before the windows that take them.
-  FrameToolsPanelPort toolsPanelPort{*this};
+  FrameToolsPanelPort toolsPanelPort{*this, *this, {m_views, mainForm, projectorView}};
   FrameTestPlatePort testPlatePort{*this};
   CTestPlateFormView testPlateForm{testPlatePort};
   // The side panel of trainings and squads; its ports are bound here, used once it exists.
@@ -326,7 +326,6 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameCyclePorts m_cyclePorts{*this};
   // The shot tests' port over these windows.
   friend class FrameTestPlatePort;
-  friend class FrameToolsPanelPort;
   FrameShotTests m_shotTestPort{*this, *this, {*this, sideSplitter, m_views, m_sessionWindow}};
   FrameShotPorts m_shotPorts{*this};
   FrameStopMotionPorts m_stopMotionPorts{*this};
