@@ -5451,7 +5451,7 @@ TEST(MainFrameSettings, TheCaptionPanelSlidesTheLayoutsCaptionsWithItsCheck) {
 // OK, and Cancel leaves them.
 TEST(MainFrameWindow, TheTrapLayoutPortOpensTheTrapLayoutDialog) {
   StartedFrame f("");
-  FrameExerciseForm ports(*f.frame);
+  ExerciseEditorDialogs& ports = f.frame->ExerciseEditors();
   EngineObjectList ids;
   TrapLayoutValues values;
   values.numStands = 5;

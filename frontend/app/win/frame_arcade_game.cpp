@@ -5,7 +5,12 @@
 
 #include "app/frame_training.h"
 #include "app/shortcut_store.h"
-#include "app/win/main_frame.h"
+#include "app/frame_core.h"
+#include "app/frame_ports.h"
+#include "app/win/frame_projector_window.h"
+#include "app/win/frame_views.h"
+#include "app/win/shortcut_dialogs.h"
+#include "sessions/win/score_card_view.h"
 #include "data/gun_details.h"
 #include "data/target_round.h"
 #include "data/user_details.h"
@@ -22,7 +27,9 @@ constexpr int kArcadeErrorKind = 1;
 
 }  // namespace
 
-FrameArcadeGame::FrameArcadeGame(CMainFrame& frame) : m_frame(frame) {}
+FrameArcadeGame::FrameArcadeGame(FrameCore& frame, FrameWindowPort& window, ShortcutProfileFiles& shortcutFiles,
+                                 const ArcadeWindows& windows)
+    : m_frame(frame), m_window(window), m_shortcutFiles(shortcutFiles), m_windows(windows) {}
 
 FrameArcadeGame::~FrameArcadeGame() = default;
 
@@ -32,8 +39,8 @@ void FrameArcadeGame::Destroy() {
 }
 
 CProjectorViewWindow* FrameArcadeGame::ViewWindow() {
-  if (m_secondView) return m_frame.projectorView.get();
-  CProjectorWindow* window = m_frame.m_projectorWindow.Window();
+  if (m_secondView) return m_windows.projectorView.get();
+  CProjectorWindow* window = m_windows.projector.Window();
   return window != nullptr ? &window->ViewWindow() : nullptr;
 }
 
@@ -63,13 +70,13 @@ void FrameArcadeGame::StopUnitQuietly(int code) {
   SimEventState& events = SimEventState::Instance();
   void* window = events.EventWindow();
   events.SetEventWindow(nullptr);
-  m_frame.MainView().SimStop(code);
+  m_windows.views.mainView.SimStop(code);
   events.SetEventWindow(window);
 }
 
 int FrameArcadeGame::OnTimer(unsigned id) {
   if (id == kErrorMessageTimer) {
-    ::KillTimer(m_frame.m_hWnd, id);
+    ::KillTimer(m_windows.frame.m_hWnd, id);
     if (CProjectorView* view = View()) view->ShowMessage(nullptr, 0, 0);
     return 1;
   }
@@ -107,10 +114,10 @@ void FrameArcadeGame::OnViewMouse(CProjectorViewWindow* view, UINT message, WPAR
 // ---- ArcadePort ------------------------------------------------------------------------------
 
 void FrameArcadeGame::StartTimer(unsigned id, int ms) {
-  ::SetTimer(m_frame.m_hWnd, id, static_cast<UINT>(ms), nullptr);
+  ::SetTimer(m_windows.frame.m_hWnd, id, static_cast<UINT>(ms), nullptr);
 }
 
-void FrameArcadeGame::KillTimer(unsigned id) { ::KillTimer(m_frame.m_hWnd, id); }
+void FrameArcadeGame::KillTimer(unsigned id) { ::KillTimer(m_windows.frame.m_hWnd, id); }
 
 CString FrameArcadeGame::RootText(int n) { return RootMessageSection.GetText(static_cast<UINT>(n)); }
 
@@ -138,7 +145,7 @@ int FrameArcadeGame::MenuCellAt(ArcadePoint point) {
 }
 
 void FrameArcadeGame::ClearTextBlocks() {
-  CProjectorViewGroup& group = m_frame.m_projectorWindow.Group();
+  CProjectorViewGroup& group = m_windows.projector.Group();
   group.ClearText(3);
   group.Reset();
   group.ShowMessage(nullptr, 0, 0);
@@ -176,11 +183,11 @@ void FrameArcadeGame::ShowViewMessage(const CString& text, int seconds) {
   CProjectorView* view = View();
   if (view == nullptr) return;
   view->ShowMessage(text, kArcadeErrorKind, 0);
-  ::SetTimer(m_frame.m_hWnd, kErrorMessageTimer, static_cast<UINT>(seconds * 1000), nullptr);
+  ::SetTimer(m_windows.frame.m_hWnd, kErrorMessageTimer, static_cast<UINT>(seconds * 1000), nullptr);
 }
 
 void FrameArcadeGame::ShowStatusLine(const CString& text) {
-  m_frame.m_projectorWindow.Group().ShowMessage(text, kArcadeStatusPlacement, kArcadeStatusFlags);
+  m_windows.projector.Group().ShowMessage(text, kArcadeStatusPlacement, kArcadeStatusFlags);
 }
 
 bool FrameArcadeGame::SimulatorOpen() { return m_frame.SimulatorOpened(); }
@@ -189,10 +196,10 @@ int FrameArcadeGame::HeadCount() { return m_frame.App().SimulatorHeadCount > 1 ?
 
 int FrameArcadeGame::FieldOfView(FieldOfViewRequest& request, int heads) {
   // Head 0 asks for both heads' fields.
-  return m_frame.SimulatorBinding().FieldOfView(static_cast<std::uint16_t>(heads == 2 ? 0 : 1), &request);
+  return m_windows.views.SimulatorBinding().FieldOfView(static_cast<std::uint16_t>(heads == 2 ? 0 : 1), &request);
 }
 
-int FrameArcadeGame::Aim(AimRequest& request) { return m_frame.SimulatorBinding().Aim(&request); }
+int FrameArcadeGame::Aim(AimRequest& request) { return m_windows.views.SimulatorBinding().Aim(&request); }
 
 void FrameArcadeGame::SimTarget(float x, float y, int head, int flags) {
   SimTargetRecord record{};
@@ -203,7 +210,7 @@ void FrameArcadeGame::SimTarget(float x, float y, int head, int flags) {
   // The menu is shot at: a move switches the head's detection off, so it comes on again once the
   // laser is parked.
   record.options = kTargetOptionDetect;
-  m_frame.MainView().SimTarget(&record);
+  m_windows.views.mainView.SimTarget(&record);
 }
 
 void FrameArcadeGame::PlaySoundFile(const wchar_t* file, unsigned flags) { m_frame.PlaySoundFile(file, flags); }
@@ -211,14 +218,14 @@ void FrameArcadeGame::PlaySoundFile(const wchar_t* file, unsigned flags) { m_fra
 void FrameArcadeGame::RunArcadeTarget() { m_frame.TargetCyclePart().RunArcadeTarget(0); }
 
 void FrameArcadeGame::LoadInstalledLayout(const CString& name, int flags) {
-  if (m_frame.FrameCore::LoadInstalledLayout(name, flags) < 0) return;
+  if (m_frame.LoadInstalledLayout(name, flags) < 0) return;
   m_frame.App().AddRecentLayout(m_frame.CurrentLayoutPath());
 }
 
-void FrameArcadeGame::PostFrameCommand(int id) { m_frame.PostMessage(WM_COMMAND, static_cast<WPARAM>(id), 0); }
+void FrameArcadeGame::PostFrameCommand(int id) { m_windows.frame.PostMessage(WM_COMMAND, static_cast<WPARAM>(id), 0); }
 
 void FrameArcadeGame::PostRoundTarget(int target, int round) {
-  m_frame.PostMessage(kArcadeRoundTargetMessage, static_cast<WPARAM>(target), static_cast<LPARAM>(round));
+  m_windows.frame.PostMessage(kArcadeRoundTargetMessage, static_cast<WPARAM>(target), static_cast<LPARAM>(round));
 }
 
 void FrameArcadeGame::SelectTargetListEntry(int target) {
@@ -261,11 +268,11 @@ void FrameArcadeGame::SelectGun(int gun) {
   Users(m_frame.App()).GetAvailableGuns(guns, m_frame.CurrentUser());
   if (gun < 0 || gun >= static_cast<int>(guns.size())) return;
   m_frame.SetShooter(m_frame.CurrentUser(), guns[static_cast<size_t>(gun)], 5);
-  m_frame.ShowShooter(m_frame.CurrentUser(), m_frame.CurrentGun());
+  m_window.ShowShooter(m_frame.CurrentUser(), m_frame.CurrentGun());
 }
 
 std::vector<CString> FrameArcadeGame::ShortcutNames() {
-  CShortcutStore store(m_frame.App(), m_frame.m_shortcutFiles);
+  CShortcutStore store(m_frame.App(), m_shortcutFiles);
   if (store.ReadIndex() == 0) store.OpenReadOnly();
   std::vector<ShortcutRecord> records;
   store.AssignKeys(records, kShortcutKeyCount);
@@ -275,7 +282,7 @@ std::vector<CString> FrameArcadeGame::ShortcutNames() {
 }
 
 CString FrameArcadeGame::ShortcutLayout(int index) {
-  CShortcutStore store(m_frame.App(), m_frame.m_shortcutFiles);
+  CShortcutStore store(m_frame.App(), m_shortcutFiles);
   if (store.ReadIndex() == 0) store.OpenReadOnly();
   std::vector<ShortcutRecord> records;
   store.AssignKeys(records, kShortcutKeyCount);
@@ -287,6 +294,6 @@ ArcadeStatusValues FrameArcadeGame::StatusValues(unsigned) {
   ArcadeStatusValues values = m_frame.Arcade().Status();
   const FrameTraining& training = m_frame.Training();
   if (values.exercise && training.ShownCard() != nullptr)
-    values.exerciseEntry = m_frame.scoreCardView.GetExerciseEntryText(*training.ShownCard(), training.ShownCardEntry());
+    values.exerciseEntry = m_windows.scoreCard.GetExerciseEntryText(*training.ShownCard(), training.ShownCardEntry());
   return values;
 }

@@ -1,7 +1,7 @@
 // The main frame's arcade game: made on the first arcade use over the projector window's view
 // (or the embedded projector view), it reaches that view, the simulator view's engine, the frame
 // and the window timers through ArcadePort, and takes the frame's timers it does not know.
-// CMainFrame owns one.
+// The main frame owns one.
 #pragma once
 #include <windows.h>
 
@@ -14,16 +14,32 @@
 #include "foundation/win/message_section.h"
 #include "sessions/arcade_game.h"
 
-class CMainFrame;
 class CProjectorView;
 class CProjectorViewWindow;
+class CScoreCardView;
+class FrameCore;
+class FrameProjectorWindow;
+class FrameViews;
+class FrameWindowPort;
+class ShortcutProfileFiles;
+
+// The main window's windows the arcade game plays in.
+struct ArcadeWindows {
+  CWindow& frame;
+  FrameViews& views;
+  CScoreCardView& scoreCard;
+  const std::unique_ptr<CProjectorViewWindow>& projectorView;
+  FrameProjectorWindow& projector;
+};
 
 class FrameArcadeGame final : public FrameArcadePort, public ArcadeTimerHook, private ArcadePort, private ArcadeTexts {
  public:
   // The timer that takes the "Error %d" message off the view again.
   static constexpr unsigned kErrorMessageTimer = 39801;
 
-  explicit FrameArcadeGame(CMainFrame& frame);
+  // window: the main form shows the gun chosen; shortcutFiles: the layouts of the shortcut keys.
+  FrameArcadeGame(FrameCore& frame, FrameWindowPort& window, ShortcutProfileFiles& shortcutFiles,
+                  const ArcadeWindows& windows);
   ~FrameArcadeGame() override;
   FrameArcadeGame(const FrameArcadeGame&) = delete;
   FrameArcadeGame& operator=(const FrameArcadeGame&) = delete;
@@ -95,7 +111,10 @@ class FrameArcadeGame final : public FrameArcadePort, public ArcadeTimerHook, pr
   // ---- ArcadeTexts: section "Arcade" ----
   CString Text(int n) override;
 
-  CMainFrame& m_frame;
+  FrameCore& m_frame;
+  FrameWindowPort& m_window;
+  ShortcutProfileFiles& m_shortcutFiles;
+  ArcadeWindows m_windows;
   CMessageSection m_section;
   std::unique_ptr<CArcadeGame> m_game;
   bool m_secondView = false;

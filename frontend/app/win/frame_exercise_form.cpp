@@ -2,7 +2,9 @@
 
 #include "app/frame_training.h"
 #include "app/win/layout_preview_view.h"
-#include "app/win/main_frame.h"
+#include "app/frame_core.h"
+#include "app/main_form_core.h"
+#include "app/win/frame_views.h"
 #include "data/exercise.h"
 #include "data/win/edit_gun_dlg.h"
 #include "data/win/exercise_exchange_dlg.h"
@@ -12,7 +14,7 @@
 
 CUserDetails* FrameExerciseForm::FormUser() { return m_frame.CurrentUser(); }
 CGunDetails* FrameExerciseForm::FormGun() { return m_frame.CurrentGun(); }
-EngineIdSource* FrameExerciseForm::FormEngineObjects() { return &m_frame.MainView().Objects(); }
+EngineIdSource* FrameExerciseForm::FormEngineObjects() { return &m_views.mainView.Objects(); }
 const CWorldDefinition* FrameExerciseForm::FormLayout() { return m_frame.GetLayout(); }
 int FrameExerciseForm::FormStation() { return m_frame.CycleState().currentStation; }
 CExercise* FrameExerciseForm::FormExercise() { return m_frame.Training().Exercise(); }
@@ -28,14 +30,14 @@ void FrameExerciseForm::StartOrStopSession(int type) {
 
 void FrameExerciseForm::CloseFormSession() { m_frame.SessionControl().CloseSession(); }
 // The main form's commands of the same purpose.
-void FrameExerciseForm::SetFormShooter(CUserDetails* user, CGunDetails* gun) { m_frame.SetShooter(user, gun, 5); }
-void FrameExerciseForm::FormAlignMuzzle() { m_frame.OnAlignMuzzle(); }
-void FrameExerciseForm::FormAddGun() { m_frame.OnAddGun(0); }
-void FrameExerciseForm::FormEditGun() { m_frame.OnEditGun(); }
-void FrameExerciseForm::FormAutoRelease() { m_frame.OnAutoReleaseSettings(); }
+void FrameExerciseForm::SetFormShooter(CUserDetails* user, CGunDetails* gun) { m_mainForm.SetShooter(user, gun, 5); }
+void FrameExerciseForm::FormAlignMuzzle() { m_mainForm.OnAlignMuzzle(); }
+void FrameExerciseForm::FormAddGun() { m_mainForm.OnAddGun(0); }
+void FrameExerciseForm::FormEditGun() { m_mainForm.OnEditGun(); }
+void FrameExerciseForm::FormAutoRelease() { m_mainForm.OnAutoReleaseSettings(); }
 
 int FrameExerciseForm::EditGun(HWND owner, CGunDetails& gun, double eyeHeight, unsigned modeFlags) {
-  ViewPoiCalculator poi(m_frame.MainView());
+  ViewPoiCalculator poi(m_views.mainView);
   CEditGunDlg dlg(poi);
   dlg.m_shooter = nullptr;
   dlg.m_gun = &gun;

@@ -8,11 +8,16 @@
 #include "data/win/exercise_editor_dlgs.h"
 #include "data/win/exercise_plans_dlg.h"
 
-class CMainFrame;
+class FrameCore;
+class FrameViews;
+class MainFormFrame;
 
 class FrameExerciseForm : public ExerciseFormFrame, public ExerciseEditorDialogs, public TrainingPlansFrame {
  public:
-  explicit FrameExerciseForm(CMainFrame& frame) : m_frame(frame) {}
+  // mainForm: the main form's commands the exercise form shares; views: the main 3D view the gun
+  // editor aims over.
+  FrameExerciseForm(FrameCore& frame, MainFormFrame& mainForm, FrameViews& views)
+      : m_frame(frame), m_mainForm(mainForm), m_views(views) {}
 
   // ---- ExerciseFormFrame ----
   CUserDetails* FormUser() override;
@@ -47,5 +52,7 @@ class FrameExerciseForm : public ExerciseFormFrame, public ExerciseEditorDialogs
   EngineIdSource* EngineObjects() override { return FormEngineObjects(); }
 
  private:
-  CMainFrame& m_frame;
+  FrameCore& m_frame;
+  MainFormFrame& m_mainForm;
+  FrameViews& m_views;
 };

@@ -3,13 +3,34 @@
 // and the replayed shot's slot. There is no projector window: no projector view takes the main
 // view's pane. CMainFrame owns one.
 #pragma once
-#include "app/target_panes.h"
+#include <memory>
 
-class CMainFrame;
+#include "app/target_panes.h"
+#include "platform/win/frame.h"
+#include "platform/win/splitter.h"
+
+class CAccordionWindow;
+class CMainFormView;
+class CProjectorViewWindow;
+class FrameCore;
+class FrameViews;
+class LayoutLoadingPort;
+
+// The main window's windows the cycle handlers show in.
+struct PanesWindows {
+  CFrameWindowImplBase<>& frame;
+  CSplitterWindow& viewSplitter;
+  CAccordionWindow& sidePanel;
+  CMainFormView& mainForm;
+  FrameViews& views;
+  const std::unique_ptr<CProjectorViewWindow>& projectorView;
+};
 
 class FramePanesPorts final : public TargetPanesPort {
  public:
-  explicit FramePanesPorts(CMainFrame& frame) : m_frame(frame) {}
+  // layouts: the main form's target list filled as after a load.
+  FramePanesPorts(FrameCore& frame, LayoutLoadingPort& layouts, const PanesWindows& windows)
+      : m_frame(frame), m_layouts(layouts), m_windows(windows) {}
   void FillTargetList() override;
   void ShowFlightPath(int mode) override;
   void SetSectionTitle(int section, const CString& title) override;
@@ -23,5 +44,7 @@ class FramePanesPorts final : public TargetPanesPort {
   void ShowReplayOnForm(const CReplayShot& shot, int position, int count) override;
 
  private:
-  CMainFrame& m_frame;
+  FrameCore& m_frame;
+  LayoutLoadingPort& m_layouts;
+  PanesWindows m_windows;
 };

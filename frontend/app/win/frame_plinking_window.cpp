@@ -3,7 +3,13 @@
 #include <cstdio>
 
 #include "app/win/frame_report_bitmap.h"
-#include "app/win/main_frame.h"
+#include "app/frame_core.h"
+#include "app/frame_window_ops.h"
+#include "app/win/frame_projector_window.h"
+#include "app/win/frame_views.h"
+#include "app/win/main_form_view.h"
+#include "app/win/rifle_panel_view.h"
+#include "sessions/win/score_card_view.h"
 #include "data/target_round.h"
 #include "projector/projector_view.h"
 #include "vkgraph_field.h"
@@ -14,42 +20,43 @@ constexpr int kPlinkingStations = 1362;
 constexpr int kPlinkingStart = 1003;
 }  // namespace
 
-FramePlinkingWindow::FramePlinkingWindow(CMainFrame& frame)
-    : m_frame(frame), m_services(frame.PlinkingLinks(), *this) {}
+FramePlinkingWindow::FramePlinkingWindow(FrameCore& frame, FramePanesPort& panes, const PlinkingWindows& windows)
+    : m_frame(frame), m_panes(panes), m_windows(windows), m_services(frame.PlinkingLinks(), *this) {}
 
 void FramePlinkingWindow::ShowPanelForLayout() {
-  CMainFrame& f = m_frame;
-  if ((f.CurrentLayout().DisciplineFlags() & kPlinkingLayoutFlags) == 0 || f.riflePanel.m_hWnd == nullptr) return;
-  CRiflePanelView& panel = f.riflePanel;
+  FrameCore& f = m_frame;
+  if ((f.CurrentLayout().DisciplineFlags() & kPlinkingLayoutFlags) == 0 || m_windows.riflePanel.m_hWnd == nullptr)
+    return;
+  CRiflePanelView& panel = m_windows.riflePanel;
   GiveTargets();
   panel.ShowShooter(f.CurrentUser(), f.CurrentGun());
   panel.EnableWindow(TRUE);
   panel.ShowWindow(SW_SHOW);
-  if (f.mainForm.m_hWnd != nullptr) {
-    f.mainForm.EnableWindow(FALSE);
-    f.mainForm.ShowWindow(SW_HIDE);
+  if (m_windows.mainForm.m_hWnd != nullptr) {
+    m_windows.mainForm.EnableWindow(FALSE);
+    m_windows.mainForm.ShowWindow(SW_HIDE);
   }
-  f.formSplitter.SetSplitterPanes(panel, f.sideSplitter);
-  f.UpdateLayout();
+  m_windows.formSplitter.SetSplitterPanes(panel, m_windows.sideSplitter);
+  m_windows.frame.UpdateLayout();
 }
 
-WindowHandle FramePlinkingWindow::RiflePanelWindow() { return m_frame.riflePanel.m_hWnd; }
+WindowHandle FramePlinkingWindow::RiflePanelWindow() { return m_windows.riflePanel.m_hWnd; }
 
 void FramePlinkingWindow::GiveTargets() {
-  CMainFrame& f = m_frame;
+  FrameCore& f = m_frame;
   const CTargetRound* order = f.CycleState().roundOrder != nullptr
                                   ? f.CycleState().roundOrder
                                   : f.GetLayout()->GetSquadOrder(f.CycleState().currentRound);
   const int count = order != nullptr ? order->GetTargetCount() : 0;
   // The same layout's round shot again keeps the sight adjustments typed for its targets.
-  const RifleAdjustmentTable& table = f.riflePanel.Table();
+  const RifleAdjustmentTable& table = m_windows.riflePanel.Table();
   if (table.PerTarget() && table.Count() == count && m_tableLayout == f.CurrentLayoutPath()) return;
-  f.riflePanel.SetTargets(count);
+  m_windows.riflePanel.SetTargets(count);
   m_tableLayout = f.CurrentLayoutPath();
 }
 
 void FramePlinkingWindow::PreparePanel() {
-  const HWND panel = m_frame.riflePanel.m_hWnd;
+  const HWND panel = m_windows.riflePanel.m_hWnd;
   if (panel == nullptr) return;
   const HWND next = ::GetDlgItem(panel, kPlinkingNextTarget);
   ::EnableWindow(next, FALSE);
@@ -61,28 +68,28 @@ void FramePlinkingWindow::PreparePanel() {
 }
 
 void FramePlinkingWindow::SetStartButtonText(const CString& text) {
-  if (m_frame.riflePanel.m_hWnd != nullptr) ::SetDlgItemTextW(m_frame.riflePanel.m_hWnd, kPlinkingStart, text);
+  if (m_windows.riflePanel.m_hWnd != nullptr) ::SetDlgItemTextW(m_windows.riflePanel.m_hWnd, kPlinkingStart, text);
 }
 
-void FramePlinkingWindow::ClearGameTargets() { m_frame.m_projectorWindow.Group().ClearGameTargets(); }
+void FramePlinkingWindow::ClearGameTargets() { m_windows.projector.Group().ClearGameTargets(); }
 
 void FramePlinkingWindow::PrepareGameTargets(int firstViewFlags) {
-  m_frame.m_projectorWindow.Group().PrepareGameTargets(firstViewFlags != 0);
+  m_windows.projector.Group().PrepareGameTargets(firstViewFlags != 0);
 }
 
-void FramePlinkingWindow::SetCountdown(int value) { m_frame.m_projectorWindow.Group().SetCountdown(value); }
+void FramePlinkingWindow::SetCountdown(int value) { m_windows.projector.Group().SetCountdown(value); }
 
-void FramePlinkingWindow::RedrawViews() { m_frame.m_projectorWindow.Group().Redraw(false); }
+void FramePlinkingWindow::RedrawViews() { m_windows.projector.Group().Redraw(false); }
 
 void FramePlinkingWindow::ShowMessage(const CString& text, int mode) {
   m_message.clear();
   for (const wchar_t* c = text.GetString(); *c != 0; ++c) m_message += *c >= 32 && *c < 127 ? char(*c) : '_';
-  m_frame.m_projectorWindow.Group().ShowMessage(text, mode, 0);
-  m_frame.ClearProjectorBlankScreen();
+  m_windows.projector.Group().ShowMessage(text, mode, 0);
+  m_panes.ClearProjectorBlankScreen();
   RedrawViews();
 }
 
-CProjectorView* FramePlinkingWindow::FirstView() { return m_frame.m_projectorWindow.Group().View(0); }
+CProjectorView* FramePlinkingWindow::FirstView() { return m_windows.projector.Group().View(0); }
 
 bool FramePlinkingWindow::AngleToScreen(double yaw, double pitch, double& x, double& y) {
   CProjectorView* view = FirstView();
@@ -106,7 +113,8 @@ int FramePlinkingWindow::GetClayPosition(int trap, double position[3]) {
 int FramePlinkingWindow::Project(const double position[3], double screen[2]) {
   ProjectRecord record{};
   for (int i = 0; i < 3; ++i) record.point[i] = static_cast<float>(position[i]);
-  const int error = m_frame.SimulatorBinding().Project(static_cast<std::uint32_t>(m_frame.CycleState().trapA), &record);
+  const int error =
+      m_windows.views.SimulatorBinding().Project(static_cast<std::uint32_t>(m_frame.CycleState().trapA), &record);
   screen[0] = record.u;
   screen[1] = record.v;
   return error;
@@ -115,12 +123,12 @@ int FramePlinkingWindow::Project(const double position[3], double screen[2]) {
 int FramePlinkingWindow::FieldOfView(double corners[4]) {
   FieldOfViewRequest request{};
   request.size = sizeof request;
-  const int error = m_frame.SimulatorBinding().FieldOfView(1, &request);
+  const int error = m_windows.views.SimulatorBinding().FieldOfView(1, &request);
   for (int i = 0; i < 4; ++i) corners[i] = request.field[i];
   return error;
 }
 
-void FramePlinkingWindow::AppendCardMark(int row, wchar_t mark) { m_frame.scoreCardView.AppendMark(row, mark); }
+void FramePlinkingWindow::AppendCardMark(int row, wchar_t mark) { m_windows.scoreCard.AppendMark(row, mark); }
 
 void FramePlinkingWindow::RestartProjectorTimeout() { m_frame.SessionControl().RestartProjectorTimeout(); }
 
@@ -155,7 +163,7 @@ std::string FramePlinkingWindow::Report(const CString& pictureFolder) {
   text += " unscored=";
   put(m_services.UnscoredMisses());
   if (!pictureFolder.IsEmpty())
-    text += WritePlinkingPicture(m_frame.scoreCardView.GetList(), pictureFolder + L"plinking_card.bmp") ? " picture=1"
-                                                                                                        : " picture=0";
+    text += WritePlinkingPicture(m_windows.scoreCard.GetList(), pictureFolder + L"plinking_card.bmp") ? " picture=1"
+                                                                                                      : " picture=0";
   return text;
 }

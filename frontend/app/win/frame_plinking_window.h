@@ -4,13 +4,34 @@
 #include <string>
 
 #include "app/frame_plinking.h"
+#include "platform/win/frame.h"
+#include "platform/win/splitter.h"
 
-class CMainFrame;
+class CMainFormView;
 class CProjectorView;
+class CRiflePanelView;
+class CScoreCardView;
+class FrameCore;
+class FramePanesPort;
+class FrameProjectorWindow;
+class FrameViews;
+
+// The main window's windows the plinking session shows in.
+struct PlinkingWindows {
+  CFrameWindowImplBase<>& frame;
+  CHorSplitterWindow& formSplitter;
+  CSplitterWindow& sideSplitter;
+  CMainFormView& mainForm;
+  CRiflePanelView& riflePanel;
+  CScoreCardView& scoreCard;
+  FrameViews& views;
+  FrameProjectorWindow& projector;
+};
 
 class FramePlinkingWindow final : public PlinkingWindowPort {
  public:
-  explicit FramePlinkingWindow(CMainFrame& frame);
+  // panes: the projector's blank screen cleared when a message shows.
+  FramePlinkingWindow(FrameCore& frame, FramePanesPort& panes, const PlinkingWindows& windows);
   PlinkingServices& Services() { return m_services; }
   // A plinking layout's form pane is the rifle panel, with a sight adjustment per target of the
   // round and the current shooter; the main form is put away. Nothing for other layouts.
@@ -41,7 +62,9 @@ class FramePlinkingWindow final : public PlinkingWindowPort {
   // The rifle panel's sight adjustments, one per target of the current round.
   void GiveTargets();
 
-  CMainFrame& m_frame;
+  FrameCore& m_frame;
+  FramePanesPort& m_panes;
+  PlinkingWindows m_windows;
   FramePlinking m_services;
   std::string m_message;  // the last one shown, for the report
   CString m_tableLayout;  // the layout whose round the panel's table was made for

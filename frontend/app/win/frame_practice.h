@@ -3,16 +3,37 @@
 // the 3D views; the practice's engine over the frame's main view (the unit's static target, the
 // muzzle calibration and the aim computation).
 #pragma once
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "modes/win/rifle_win.h"
 #include "modes/win/ring_practice_win.h"
+#include "platform/win/frame.h"
+#include "platform/win/splitter.h"
 
-class CMainFrame;
+class FrameCore;
+class FrameViews;
+class ShotSoundPort;
+
+// The main window's windows the practice takes over while it runs.
+struct PracticeWindows {
+  CFrameWindowImplBase<>& frame;
+  CTargetPracticePanelForm& panel;
+  CHorSplitterWindow& formSplitter;
+  CSplitterWindow& viewSplitter;
+  FrameViews& views;
+};
 
 class FramePractice : public PracticeHost, public RingPracticeEngine {
  public:
-  explicit FramePractice(CMainFrame& frame) : m_frame(frame) {}
+  // closeAuxiliaryViews: the frame's one way back to its own views.
+  FramePractice(FrameCore& frame, ShotSoundPort& shotSound, std::function<void()> closeAuxiliaryViews,
+                const PracticeWindows& windows)
+      : m_frame(frame),
+        m_shotSound(shotSound),
+        m_closeAuxiliaryViews(std::move(closeAuxiliaryViews)),
+        m_windows(windows) {}
   ~FramePractice() override;
   FramePractice(const FramePractice&) = delete;
   FramePractice& operator=(const FramePractice&) = delete;
@@ -48,7 +69,10 @@ class FramePractice : public PracticeHost, public RingPracticeEngine {
   void ReportError(int error, const wchar_t* context) override;
 
  private:
-  CMainFrame& m_frame;
+  FrameCore& m_frame;
+  ShotSoundPort& m_shotSound;
+  std::function<void()> m_closeAuxiliaryViews;
+  PracticeWindows m_windows;
   TickRifleClock m_clock;
   void OpenView();
   void CloseView();

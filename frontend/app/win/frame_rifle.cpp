@@ -2,10 +2,19 @@
 
 #include <windows.h>
 
-#include "app/win/main_frame.h"
+#include <utility>
+
+#include "app/frame_core.h"
+#include "app/win/frame_views.h"
+#include "app/win/main_form_view.h"
+#include "app/win/rifle_panel_view.h"
+#include "modes/win/target_plate_view.h"
+#include "sessions/win/score_card_view.h"
 #include "modes/win/rifle_target_dlg.h"
 
-FrameRifle::FrameRifle(CAppData& app, CMainFrame& frame) : m_app(app), m_frame(frame) {}
+FrameRifle::FrameRifle(CAppData& app, FrameCore& frame, std::function<void()> closeAuxiliaryViews,
+                       const RifleWindows& windows)
+    : m_app(app), m_frame(frame), m_closeAuxiliaryViews(std::move(closeAuxiliaryViews)), m_windows(windows) {}
 
 FrameRifle::~FrameRifle() = default;
 
@@ -23,7 +32,7 @@ void FrameRifle::Destroy() {
   m_simulation.reset();
 }
 
-const LaunchRecord* FrameRifle::WindSource() { return m_made ? &m_frame.MainView().Launch() : nullptr; }
+const LaunchRecord* FrameRifle::WindSource() { return m_made ? &m_windows.views.mainView.Launch() : nullptr; }
 
 const CUserDetails* FrameRifle::CurrentShooter() { return m_frame.CurrentUser(); }
 
@@ -35,7 +44,7 @@ int FrameRifle::TargetPosition(int trap, float time, float position[3]) {
   clay.size = sizeof clay;
   clay.position.time = time;
   clay.position.mode = 0;
-  const int error = m_frame.MainView().Engine().GetClayPositionEx(static_cast<uint32_t>(trap), &clay);
+  const int error = m_windows.views.mainView.Engine().GetClayPositionEx(static_cast<uint32_t>(trap), &clay);
   if (error == 0) {
     for (int i = 0; i < 3; ++i) position[i] = clay.position.position[i];
   }
@@ -54,15 +63,15 @@ void FrameRifle::ShowTargetDisplay(const RifleTargetDisplay& display) {
   target.head = display.words[0];
   target.flags = display.words[1];
   target.options = display.words[2];
-  m_frame.MainView().SimTarget(&target);
+  m_windows.views.mainView.SimTarget(&target);
 }
 
 // Without the engine there is no aim: the shot is not scored.
-int FrameRifle::Aim(AimRequest& request) { return m_made ? m_frame.MainView().Engine().Aim(&request) : -1; }
+int FrameRifle::Aim(AimRequest& request) { return m_made ? m_windows.views.mainView.Engine().Aim(&request) : -1; }
 
 void FrameRifle::LoadRifleSound(const CString& file) {
   if (!m_made) return;
-  CVKGraphFunc& engine = m_frame.MainView().Engine();
+  CVKGraphFunc& engine = m_windows.views.mainView.Engine();
   if (engine.LoadSoundFile(file.GetString()) == 0) m_loadedSound.store(engine.LoadedSound);
 }
 
@@ -74,23 +83,23 @@ void FrameRifle::PlayLoadedSound() {
   // <windows.h>'s PlaySound macro would rename the engine's operation.
 #pragma push_macro("PlaySound")
 #undef PlaySound
-  m_frame.MainView().Engine().PlaySound(&request);
+  m_windows.views.mainView.Engine().PlaySound(&request);
 #pragma pop_macro("PlaySound")
 }
 
 void FrameRifle::AddRingScores(const CString& marks, bool newLine, int style, void* group) {
   if (!m_made) return;
-  m_frame.scoreCardView.AddRingScores(marks, newLine, style, group);
+  m_windows.scoreCard.AddRingScores(marks, newLine, style, group);
 }
 
 void FrameRifle::ShowRifleWindows(CRifleShootingSession* session) {
-  CMainFrame& f = m_frame;
+  RifleWindows& f = m_windows;
   if (!m_made || !f.viewSplitter.m_hWnd) return;
   CTargetPlateView& plate = f.targetPlate;
   if (!plate.m_hWnd)
     plate.Create(f.viewSplitter, nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
   plate.SetSession(session);
-  FrameViews& views = f.ViewWindows();
+  FrameViews& views = f.views;
   f.viewSplitter.SetSplitterPanes(plate, views.secondView);
   f.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
   views.mainView.ShowWindow(SW_HIDE);
@@ -100,24 +109,24 @@ void FrameRifle::ShowRifleWindows(CRifleShootingSession* session) {
   if (f.formSplitter.m_hWnd && f.riflePanel.m_hWnd) {
     CRiflePanelView& panel = f.riflePanel;
     panel.SetContext(m_app.TargetAdjustX, m_app.TargetAdjustY);
-    panel.ShowShooter(f.CurrentUser(), f.CurrentGun());
-    panel.ShowStands(f.CurrentLayout());
+    panel.ShowShooter(m_frame.CurrentUser(), m_frame.CurrentGun());
+    panel.ShowStands(m_frame.CurrentLayout());
     panel.ResetToDefault();
     f.formSplitter.SetSplitterPane(SPLIT_PANE_TOP, panel);
     f.mainForm.ShowWindow(SW_HIDE);
     panel.ShowWindow(SW_SHOW);
   }
-  f.UpdateLayout();
+  f.frame.UpdateLayout();
 }
 
 void FrameRifle::HideRifleWindows() {
   if (!m_made) return;
   ClosePlate();
-  m_frame.CloseAuxiliaryViews(0);
+  m_closeAuxiliaryViews();
 }
 
 bool FrameRifle::PlateInPanes() {
-  CMainFrame& f = m_frame;
+  RifleWindows& f = m_windows;
   const bool plate =
       f.targetPlate.m_hWnd &&
       (f.targetPlate.IsWindowVisible() ||
@@ -127,14 +136,14 @@ bool FrameRifle::PlateInPanes() {
 }
 
 void FrameRifle::ClosePlate() {
-  CMainFrame& f = m_frame;
+  RifleWindows& f = m_windows;
   // The gun the rifle target took over is given back by now: the panel's lists show the shooter's.
-  f.riflePanel.ShowShooter(f.CurrentUser(), f.CurrentGun());
+  f.riflePanel.ShowShooter(m_frame.CurrentUser(), m_frame.CurrentGun());
   CTargetPlateView& plate = f.targetPlate;
   plate.SetSession(nullptr);
   if (plate.m_hWnd) plate.ShowWindow(SW_HIDE);
   if (f.viewSplitter.m_hWnd && f.viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT) == plate.m_hWnd) {
-    FrameViews& views = f.ViewWindows();
+    FrameViews& views = f.views;
     f.viewSplitter.SetSplitterPanes(views.mainView, views.secondView);
     views.mainView.ShowWindow(SW_SHOW);
     f.viewSplitter.SetSinglePaneMode(SPLIT_PANE_LEFT);
@@ -146,15 +155,15 @@ void FrameRifle::ClosePlate() {
     f.formSplitter.SetSplitterPane(SPLIT_PANE_TOP, f.mainForm);
     f.mainForm.ShowWindow(SW_SHOW);
   }
-  if (f.m_hWnd) f.UpdateLayout();
+  if (f.frame.m_hWnd) f.frame.UpdateLayout();
 }
 
-bool FrameRifle::PlateShown() { return m_frame.targetPlate.m_hWnd && m_frame.targetPlate.IsWindowVisible(); }
+bool FrameRifle::PlateShown() { return m_windows.targetPlate.m_hWnd && m_windows.targetPlate.IsWindowVisible(); }
 
-WindowHandle FrameRifle::RiflePanelWindow() { return m_frame.riflePanel.m_hWnd; }
+WindowHandle FrameRifle::RiflePanelWindow() { return m_windows.riflePanel.m_hWnd; }
 
 void FrameRifle::RiflePanel(RiflePanelStage stage) {
-  CRiflePanelView& panel = m_frame.riflePanel;
+  CRiflePanelView& panel = m_windows.riflePanel;
   if (!panel.m_hWnd) return;
   switch (stage) {
     case RiflePanelStage::kAttached:
@@ -182,30 +191,30 @@ void FrameRifle::RiflePanel(RiflePanelStage stage) {
 
 void FrameRifle::PlateText(const CString& text, bool alert) {
   if (!m_made) return;
-  m_frame.targetPlate.SetStatus(text.IsEmpty() ? nullptr : text.GetString(), alert);
+  m_windows.targetPlate.SetStatus(text.IsEmpty() ? nullptr : text.GetString(), alert);
 }
 
 void FrameRifle::RepaintPlate() {
-  if (m_made) m_frame.targetPlate.Repaint();
+  if (m_made) m_windows.targetPlate.Repaint();
 }
 
 void FrameRifle::PlateCountdown(int number) {
-  if (m_frame.targetPlate.m_hWnd) m_frame.targetPlate.SetCountdown(number);
+  if (m_windows.targetPlate.m_hWnd) m_windows.targetPlate.SetCountdown(number);
 }
 
 bool FrameRifle::Run(RifleTargetChoice& choice) {
   if (!m_made) return false;
   CRifleTargetDlg dialog;
   dialog.m_choice = choice;
-  if (dialog.DoModal(m_frame.m_hWnd) != 1) return false;
+  if (dialog.DoModal(m_windows.frame.m_hWnd) != 1) return false;
   choice = dialog.m_choice;
   return true;
 }
 
 std::uint16_t FrameRifle::Project(ProjectRecord& record, int headOneTrap) {
-  return m_frame.MainView().Engine().Project(static_cast<std::uint32_t>(headOneTrap), &record);
+  return m_windows.views.mainView.Engine().Project(static_cast<std::uint32_t>(headOneTrap), &record);
 }
 
-int FrameRifle::SimTarget(const SimTargetRecord& record) { return m_frame.MainView().SimTarget(&record); }
+int FrameRifle::SimTarget(const SimTargetRecord& record) { return m_windows.views.mainView.SimTarget(&record); }
 
 int FrameRifle::HeadOneTrap() { return m_frame.CycleState().trapA; }

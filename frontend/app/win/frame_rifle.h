@@ -6,15 +6,37 @@
 // dialog.
 #pragma once
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include "app/frame_session_rifle.h"
 #include "modes/rifle_simulation.h"
 #include "modes/target_precision.h"
 #include "modes/win/rifle_win.h"
+#include "platform/win/frame.h"
+#include "platform/win/splitter.h"
 
 class CAppData;
-class CMainFrame;
+class CMainFormView;
+class CRiflePanelView;
+class CScoreCardView;
+class CTargetPlateView;
+class FrameCore;
+class FrameProjectorWindow;
+class FrameViews;
+
+// The main window's windows the rifle session shows in.
+struct RifleWindows {
+  CFrameWindowImplBase<>& frame;
+  CSplitterWindow& viewSplitter;
+  CHorSplitterWindow& formSplitter;
+  CMainFormView& mainForm;
+  FrameViews& views;
+  CScoreCardView& scoreCard;
+  CRiflePanelView& riflePanel;
+  CTargetPlateView& targetPlate;
+  FrameProjectorWindow& projector;
+};
 
 class FrameRifle : public RifleShotSource,
                    public RifleTargetTracker,
@@ -22,7 +44,8 @@ class FrameRifle : public RifleShotSource,
                    public RifleTargetDialogPort,
                    public PrecisionEngine {
  public:
-  FrameRifle(CAppData& app, CMainFrame& frame);
+  // closeAuxiliaryViews: the frame's one way back to its own views.
+  FrameRifle(CAppData& app, FrameCore& frame, std::function<void()> closeAuxiliaryViews, const RifleWindows& windows);
   ~FrameRifle() override;
 
   // Made and bound at the window's creation; true when the library is ready. The frame holds this
@@ -76,7 +99,9 @@ class FrameRifle : public RifleShotSource,
 
  private:
   CAppData& m_app;
-  CMainFrame& m_frame;
+  FrameCore& m_frame;
+  std::function<void()> m_closeAuxiliaryViews;
+  RifleWindows m_windows;
   SystemTrajexLoader m_loader;
   SeamTrajexReporter m_reporter;
   TickRifleClock m_clock;

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "app/win/frame_rifle.h"
-#include "app/win/main_frame.h"
+#include "app/win/frame_projector_window.h"
 #include "projector/projector_view_group.h"
 
 namespace {
@@ -13,7 +13,7 @@ constexpr int kRifleViewsAtMost = 2;
 void FrameRifle::ProjectorSession(ProjectorRifleSession* session) {
   if (!m_made) return;
   m_projectorSession = session;
-  CProjectorViewGroup& group = m_frame.m_projectorWindow.Group();
+  CProjectorViewGroup& group = m_windows.projector.Group();
   for (int i = 0; i < group.Count() && i < kRifleViewsAtMost; ++i)
     group.View(i)->SetSession(session, session != nullptr);
   if (session == nullptr) {
@@ -24,13 +24,13 @@ void FrameRifle::ProjectorSession(ProjectorRifleSession* session) {
 
 void FrameRifle::ProjectorMessage(const CString& text, int seconds, int style) {
   if (!m_made) return;
-  m_frame.m_projectorWindow.Group().ShowMessage(text.IsEmpty() ? nullptr : text.GetString(), seconds,
-                                                static_cast<unsigned>(style));
+  m_windows.projector.Group().ShowMessage(text.IsEmpty() ? nullptr : text.GetString(), seconds,
+                                          static_cast<unsigned>(style));
 }
 
 void FrameRifle::ProjectorAimPoint(const float* point) {
   if (!m_made) return;
-  CProjectorViewGroup& group = m_frame.m_projectorWindow.Group();
+  CProjectorViewGroup& group = m_windows.projector.Group();
   for (int i = 0; i < group.Count(); ++i) {
     if (point != nullptr)
       group.View(i)->SetAimPoint(point[0], point[1], true);
@@ -41,13 +41,13 @@ void FrameRifle::ProjectorAimPoint(const float* point) {
 
 void FrameRifle::ProjectorUnblank() {
   if (!m_made) return;
-  CProjectorViewGroup& group = m_frame.m_projectorWindow.Group();
+  CProjectorViewGroup& group = m_windows.projector.Group();
   for (int i = 0; i < group.Count(); ++i) group.View(i)->SetBlankScreen(false, true);
 }
 
 void FrameRifle::ProjectorRedraw() {
   if (!m_made) return;
-  CProjectorViewGroup& group = m_frame.m_projectorWindow.Group();
+  CProjectorViewGroup& group = m_windows.projector.Group();
   for (int i = 0; i < group.Count(); ++i) {
     CProjectorView& view = *group.View(i);
     if (m_projectorSession != nullptr && view.Session() != m_projectorSession)
@@ -56,4 +56,4 @@ void FrameRifle::ProjectorRedraw() {
   group.Redraw(false);
 }
 
-bool FrameRifle::HasProjector() { return m_made && m_frame.m_projectorWindow.Exists(); }
+bool FrameRifle::HasProjector() { return m_made && m_windows.projector.Exists(); }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/current_objects.h"
+#include "app/main_form_core.h"
 #include "app/win/main_frame.h"
 #include "data/hold_points.h"
 #include "data/user_details.h"
@@ -30,7 +31,7 @@ int FrameToolsPanelPort::TrapA() { return m_frame.CycleState().trapA; }
 int FrameToolsPanelPort::TrapB() { return m_frame.CycleState().trapB; }
 bool FrameToolsPanelPort::Metric() { return m_frame.App().ImperialMeasures == 0; }
 int FrameToolsPanelPort::CurrentStation() { return m_frame.CycleState().currentStation; }
-void FrameToolsPanelPort::EnterStopMotion() { m_frame.EnterStopMotion(); }
+void FrameToolsPanelPort::EnterStopMotion() { m_mainForm.EnterStopMotion(); }
 
 bool FrameToolsPanelPort::ShowStopMotion(int position, int mode, float time[2], float distance[2]) {
   // The frame's own table of the frozen clays: asked without an output record, the laser mode
@@ -45,13 +46,13 @@ bool FrameToolsPanelPort::ShowStopMotion(int position, int mode, float time[2], 
 }
 
 int FrameToolsPanelPort::GetClayPositionEx(int trap, ClayPositionRecordEx& record) {
-  return m_frame.MainView().Engine().GetClayPositionEx(static_cast<std::uint32_t>(trap), &record);
+  return m_windows.views.mainView.Engine().GetClayPositionEx(static_cast<std::uint32_t>(trap), &record);
 }
 
-double FrameToolsPanelPort::LongestFlightTime() { return m_frame.MainView().GetMaxViewAngle(); }
+double FrameToolsPanelPort::LongestFlightTime() { return m_windows.views.mainView.GetMaxViewAngle(); }
 
 void FrameToolsPanelPort::SetFormStopMotion(int position) {
-  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.ShowStopMotionPosition(position);
+  if (m_windows.mainForm.m_hWnd) m_windows.mainForm.ShowStopMotionPosition(position);
 }
 
 // The trap a coaching page chose for the stop motion: the panel's own slider shows both again.
@@ -74,7 +75,7 @@ void FrameToolsPanelPort::WriteHoldPoint(int station, int head, double value) {
 }
 
 bool FrameToolsPanelPort::ProjectorInUse() {
-  const CProjectorViewWindow* projector = m_frame.projectorView.get();
+  const CProjectorViewWindow* projector = m_windows.projectorView.get();
   if (projector == nullptr || !projector->m_hWnd || !::IsWindowVisible(projector->m_hWnd)) return false;
   return !SimulatorReady() || m_frame.App().ProjectionDisplay != 0;
 }
@@ -84,7 +85,7 @@ unsigned FrameToolsPanelPort::ProjDisplayOptions() { return m_frame.App().ProjDi
 
 void FrameToolsPanelPort::EndShotTest() {
   m_frame.ShotTestPart().EndPatternTest();
-  if (m_frame.mainForm.m_hWnd) m_frame.mainForm.ResetStopMotion();
+  if (m_windows.mainForm.m_hWnd) m_windows.mainForm.ResetStopMotion();
 }
 
 CString FrameToolsPanelPort::RootText(int number) { return RootMessageSection.GetText(static_cast<UINT>(number)); }

@@ -4,13 +4,29 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
+
 #include "modes/win/target_tools_win.h"
 
 class CMainFrame;
+class CMainFormView;
+class CProjectorViewWindow;
+class FrameCore;
+class FrameViews;
+class MainFormFrame;
+
+// The main window's windows the target tools panel reads and sets.
+struct ToolsPanelWindows {
+  FrameViews& views;
+  CMainFormView& mainForm;
+  const std::unique_ptr<CProjectorViewWindow>& projectorView;
+};
 
 class FrameToolsPanelPort final : public TargetToolsFrame {
  public:
-  explicit FrameToolsPanelPort(CMainFrame& frame) : m_frame(frame) {}
+  // mainForm: the main form's stop-motion command, as its own button runs it.
+  FrameToolsPanelPort(FrameCore& frame, MainFormFrame& mainForm, const ToolsPanelWindows& windows)
+      : m_frame(frame), m_mainForm(mainForm), m_windows(windows) {}
   int TrapA() override;
   int TrapB() override;
   bool Metric() override;
@@ -33,7 +49,9 @@ class FrameToolsPanelPort final : public TargetToolsFrame {
   CString RootText(int number) override;
 
  private:
-  CMainFrame& m_frame;
+  FrameCore& m_frame;
+  MainFormFrame& m_mainForm;
+  ToolsPanelWindows m_windows;
 };
 
 class FrameTestPlatePort final : public TestPlateHost {

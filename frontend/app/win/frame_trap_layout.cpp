@@ -1,5 +1,5 @@
 #include "app/win/frame_exercise_form.h"
-#include "app/win/main_frame.h"
+#include "app/frame_core.h"
 #include "designer/win/define_trap_layout_dlg.h"
 #include "simulator/win/trap_layout_view.h"
 

@@ -196,6 +196,8 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
 
   // The 3D views' windows.
   FrameViews& ViewWindows() { return m_views; }
+  // The dialogs the exercise form's editors open.
+  ExerciseEditorDialogs& ExerciseEditors() { return m_exerciseFormPorts; }
   // The current shooter and gun (the selection's), also what the main form asks.
   CUserDetails* CurrentUser() override { return FrameCore::CurrentUser(); }
   CGunDetails* CurrentGun() override { return FrameCore::CurrentGun(); }
@@ -230,7 +232,7 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   CSplitterWindow sideSplitter, viewSplitter;
   CMainFormView mainForm;
   // The target tools panel's and the test-plate form's ports, before the windows that take them.
-  FrameToolsPanelPort toolsPanelPort{*this};
+  FrameToolsPanelPort toolsPanelPort{*this, *this, {m_views, mainForm, projectorView}};
   FrameTestPlatePort testPlatePort{*this};
   CTestPlateFormView testPlateForm{testPlatePort};
   // The side panel of trainings and squads; its ports are bound here, used once it exists.
@@ -294,11 +296,13 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   friend class FrameSessionWindow;
   friend class FrameConfiguration;
   FrameViews m_views;
-  friend class FrameRifle;
-  FrameRifle m_rifle{App(), *this};
+  FrameRifle m_rifle{App(),
+                     *this,
+                     [this] { CloseAuxiliaryViews(0); },
+                     {*this, viewSplitter, formSplitter, mainForm, m_views, scoreCardView, riflePanel, targetPlate,
+                      m_projectorWindow}};
   FrameSessionWindow m_sessionWindow{*this};
-  friend class FrameExerciseForm;
-  FrameExerciseForm m_exerciseFormPorts{*this};
+  FrameExerciseForm m_exerciseFormPorts{*this, *this, m_views};
   friend class FrameTrainingWindow;
   FrameTrainingWindow m_trainingWindow{*this};
   UserAccessGate m_shootAccess{App(), [this] { return m_projectorWindow.MessageTarget(); }};
@@ -309,8 +313,10 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameShortcutDialogs m_shortcutDialogs{App(), m_shortcutFiles, m_hWnd};
   ShortcutCommands m_shortcuts{App(), m_shortcutFiles, ShortcutLinks(), m_shortcutDialogs};
   FrameExposure m_exposure{*this};
-  friend class FramePractice;
-  FramePractice m_practice{*this};
+  FramePractice m_practice{*this,
+                           m_shotPorts,
+                           [this] { CloseAuxiliaryViews(0); },
+                           {*this, targetPracticePanel, formSplitter, viewSplitter, m_views}};
   HWND m_toolBar = nullptr;
   // "bluetoothapis.dll" can be loaded: -1 not tried yet (the first menu popup tries it once), 0
   // no, 1 yes.
@@ -320,19 +326,19 @@ class CMainFrame : public CFrameWindowImpl<CMainFrame>,
   FrameCyclePorts m_cyclePorts{*this};
   // The shot tests' port over these windows.
   friend class FrameTestPlatePort;
-  friend class FrameToolsPanelPort;
   FrameShotTests m_shotTestPort{*this, *this, {*this, sideSplitter, m_views, m_sessionWindow}};
   FrameShotPorts m_shotPorts{*this};
   FrameStopMotionPorts m_stopMotionPorts{*this};
-  friend class FramePanesPorts;
   LayoutGameTargets m_gameTargets{CurrentLayout()};
-  FramePanesPorts m_panesPorts{*this};
+  FramePanesPorts m_panesPorts{*this, *this, {*this, viewSplitter, sidePanel, mainForm, m_views, projectorView}};
   friend class FrameProjectorWindow;
   FrameProjectorWindow m_projectorWindow{*this};
-  friend class FrameArcadeGame;
-  FrameArcadeGame m_arcade{*this};
-  friend class FramePlinkingWindow;
-  FramePlinkingWindow m_plinking{*this};
+  FrameArcadeGame m_arcade{
+      *this, *this, m_shortcutFiles, {*this, m_views, scoreCardView, projectorView, m_projectorWindow}};
+  FramePlinkingWindow m_plinking{
+      *this,
+      *this,
+      {*this, formSplitter, sideSplitter, mainForm, riflePanel, scoreCardView, m_views, m_projectorWindow}};
   // The coaching marks on the projector views.
   FrameCoachingHost m_coachingHost{{coachingSideBar, mainForm, targetToolsPanel, m_projectorWindow}};
   FrameReplayCommands m_replayCommands{
