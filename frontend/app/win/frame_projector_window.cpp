@@ -84,24 +84,26 @@ void FrameProjectorWindow::Create() {
   if (app.ResultFontSize > 0) m_window->ViewWindow().SetTextFonts(app.ResultFontSize);
   m_frame.ProjectorSteps().ShowLayoutCaption();
   SetProjectorBackground();
-  m_frame.ProjectorLaunch().PrepareGameTargets(m_frame.TargetRun().sessionRunning);
+  m_frame.ProjectorLaunch().PrepareGameTargets(m_frame.TargetRun().SessionRunning());
   ShowCurrentTargets();
   m_frame.ProjectorLaunch().ShowWind();
 }
 
-void FrameProjectorWindow::ShowCurrentTargets() {
+void FrameProjectorWindow::LoadTrapImages() {
   const LayoutTarget* target = m_frame.CurrentLayout().GetTarget(
       m_frame.CycleState().currentTarget > 0 ? m_frame.CycleState().currentTarget : 1);
   const LayoutTrap* trapA = m_frame.CurrentLayout().GetTrap(m_frame.CycleState().trapA);
   const LayoutTrap* trapB =
       m_frame.CycleState().trapB > 0 ? m_frame.CurrentLayout().GetTrap(m_frame.CycleState().trapB) : nullptr;
-  auto show = [&](CProjectorView& view) {
+  EachView([&](CProjectorView& view, int) {
     view.TrapHouses().SetLayout(&m_frame.ProjectorViewsFrame());
     view.TrapHouses().LoadTrapImages(target, trapA, trapB);
-    view.ShowCurrentTargets(true);
-  };
-  if (m_frame.projectorView && m_frame.projectorView->IsWindow()) show(m_frame.projectorView->View());
-  if (Exists()) show(m_window->View());
+  });
+}
+
+void FrameProjectorWindow::ShowCurrentTargets() {
+  LoadTrapImages();
+  EachView([](CProjectorView& view, int) { view.ShowCurrentTargets(true); });
 }
 
 namespace {
