@@ -463,6 +463,13 @@ struct FakeGames : GameTargetPort {
   }
 };
 
+// The ports of a frame whose game targets are the test's.
+inline WindowlessPorts WithGames(GameTargetPort& games) {
+  WindowlessPorts given;
+  given.gameTargets = &games;
+  return given;
+}
+
 struct FakeIndicator : CountdownIndicator {
   Journal& j;
   explicit FakeIndicator(Journal& journal) : j(journal) {}

@@ -62,6 +62,32 @@ struct ProjectorCycle : ProjectorFakes, Cycle {
   }
 };
 
+// The birds' answers (a flight each, and the start value the case sets) and the frame with the
+// projector's fakes on the small layout with target 1's bird on trap 1, all on one journal.
+struct BirdGames : FakeGames {
+  using FakeGames::FakeGames;
+  int start = -1;
+  int StartValue(GameRule*) override { return start; }  // the case's game start value
+};
+struct BirdCycle {
+  BirdCycle() {
+    games.hasFlight = true;
+    c.LoadLayout(kCyclePlaces + kCycleTargets + cycle_test::GameLine(1, 1));
+  }
+  Journal j;
+  BirdGames games{j};
+  ProjectorCycle c{cycle_test::WithGames(games), &j};
+};
+
+// The flags of the journal's last play into the unit (0 without one).
+unsigned LastPlayFlags(const Journal& j) {
+  unsigned flags = 0;
+  for (const std::string& call : j.calls)
+    if (call.rfind("play ", 0) == 0)
+      flags = static_cast<unsigned>(std::strtoul(call.c_str() + call.find("0x"), nullptr, 16));
+  return flags;
+}
+
 TEST(ProjectorCycle, RunningATargetPresentsItAndDrawsTheStartMarksOnceArmed) {
   struct Case {
     const char* name;
@@ -128,28 +154,17 @@ TEST(ProjectorCycle, ContinuedAndTrialTargetsArePlayedForTheProjectorWhenItShows
     unsigned flag;
   } cases[] = {{"the window shows the bird", true, 0x800u}, {"no window shown", false, 0u}};
   for (const Case& k : cases) {
-    Journal j;
-    FakeGames games(j);
-    games.hasFlight = true;
-    WindowlessPorts given;
-    given.gameTargets = &games;
-    ProjectorCycle c(given, &j);
+    BirdCycle bird;
+    ProjectorCycle& c = bird.c;
+    bird.games.start = 0;
     c.projector.visible = k.visible;
-    c.LoadLayout(kCyclePlaces + kCycleTargets + cycle_test::GameLine(1, 1));
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
-    const auto playFlags = [&c] {
-      unsigned flags = 0;
-      for (const std::string& call : c.j.calls)
-        if (call.rfind("play ", 0) == 0)
-          flags = static_cast<unsigned>(std::strtoul(call.c_str() + call.find("0x"), nullptr, 16));
-      return flags;
-    };
     c.j.calls.clear();
     c.core.TargetCyclePart().ContinueTarget();
-    EXPECT_EQ(playFlags() & 0x800u, k.flag) << k.name << " continued";
+    EXPECT_EQ(LastPlayFlags(c.j) & 0x800u, k.flag) << k.name << " continued";
     c.j.calls.clear();
     ASSERT_EQ(c.core.TargetCyclePart().RunTrialTarget(-1), 0);
-    EXPECT_EQ(playFlags() & 0x800u, k.flag) << k.name << " trial";
+    EXPECT_EQ(LastPlayFlags(c.j) & 0x800u, k.flag) << k.name << " trial";
     // The trial target is sampled at its own speed after the unit took it; no status box.
     EXPECT_EQ(c.Projector({"play", "launch ", "overlay"}), (std::vector<std::string>{"play", "launch 1 0 speed 1.00"}))
         << k.name;
@@ -258,33 +273,18 @@ TEST(ProjectorCycle, Timer48LaysTheFrameOutAgain) {
 }
 
 TEST(ProjectorCycle, AGameTargetThatStartsWithoutTextsSilencesTheViews) {
-  struct Games : FakeGames {
-    using FakeGames::FakeGames;
-    int start = -1;
-    int StartValue(GameRule*) override { return start; }  // the case's game start value
-  };
-  Journal j;
-  Games games(j);
-  games.hasFlight = true;
-  WindowlessPorts given;
-  given.gameTargets = &games;
-  ProjectorCycle c(given, &j);
-  c.LoadLayout(cycle_test::kCyclePlaces + cycle_test::kCycleTargets +
-               cycle_test::GameLine(1, 1));  // target 1's bird on trap 1
+  BirdCycle bird;
+  ProjectorCycle& c = bird.c;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
   ASSERT_NE(c.core.CycleState().gameTargetA, nullptr);
   c.StartSession();  // its target runs
   EXPECT_TRUE(c.j.Has("text flags none"));
   c.j.calls.clear();
-  games.start = 0;
+  bird.games.start = 0;
   c.core.RunTarget(0);
   EXPECT_TRUE(c.j.Has("text flags own"));
   // The unit is told that the projector window shows the game target itself.
-  unsigned flags = 0;
-  for (const std::string& call : c.j.calls)
-    if (call.rfind("play ", 0) == 0)
-      flags = static_cast<unsigned>(std::strtoul(call.c_str() + call.find("0x"), nullptr, 16));
-  EXPECT_NE(flags & 0x800u, 0u);
+  EXPECT_NE(LastPlayFlags(c.j) & 0x800u, 0u);
 }
 
 TEST(ProjectorCycle, WithoutAWindowOrPaneViewNothingIsPresented) {

@@ -197,14 +197,9 @@ TEST(TargetPreparation, TrapBAloneIsLoadedIntoBothHeads) {
 
 // A cycle whose game targets are journalled with the rest.
 struct GameCycle {
-  static WindowlessPorts With(FakeGames& games) {
-    WindowlessPorts given;
-    given.gameTargets = &games;
-    return given;
-  }
   Journal j;
   FakeGames games{j};
-  Cycle c{j, With(games)};
+  Cycle c{j, WithGames(games)};
 };
 
 TEST(TargetPreparation, AGameFlightThatFailsShowsItsBoxAndPreparesNothing) {
