@@ -112,7 +112,8 @@ class ProjectorCycleSteps final : public CountdownIndicator {
   void PresentTarget();
   // RunTarget, the target armed: the start marks of the set traps (not while coaching holds).
   void DrawStartMarks();
-  // RunTarget, before anything of the target is shown: the views told a target starts.
+  // RunTarget, before anything of the target is shown, and the release: the views told a target
+  // starts.
   void TellSessionState();
   // The unit accepted the target: the projector window samples its flights at the speed; a
   // presented target (not a trial's) shows the status box and the pane's view is attached.

@@ -827,6 +827,7 @@ void FrameTargetCycle::ReleaseTarget(bool newTarget) {
   m_ports.engine.ClearViewMessages();
   const bool announced = PlayAnnouncement();
   MarkLaunchOnGunMotion();
+  m_frame.ProjectorCycle().TellSessionState();
   m_frame.ProjectorLaunch().OnRelease();
   m_frame.ProjectorCycle().OnRelease();
   RestartArcadeLasers();

@@ -79,16 +79,12 @@ class TargetRunState {
   bool ReleasePending() const { return m_releasePending; }
   // RunTarget presented the target (a trial target is not presented).
   bool TargetPresented() const { return m_targetPresented; }
-  // When the release countdown started (tick count).
-  std::uint32_t CountdownStart() const { return m_countdownStart; }
   // 1 while the frame fires simulated shots itself.
   int AutoShotMode() const { return m_autoShotMode; }
   // A timed step (timer 5: a course walk, a session's walk to its stand) runs.
   bool WalkRunning() const { return m_walkRunning; }
   // The clay speed factor of the running target.
   double Speed() const { return m_speed; }
-  // Seconds, of trap A (0) and trap B (1) as last prepared.
-  double FlightTime(int index) const { return m_flightTimes[index == 1 ? 1 : 0]; }
   // Bit 0: the last preparation found a game target that cannot fly.
   int GameTargetWarning() const { return m_gameTargetWarning; }
   // Stop motion's display is up; its mode (0 none, 1 normal, 2 laser; -1 while it is being reset).
@@ -139,11 +135,11 @@ class TargetRunState {
   bool m_sessionRunning = false;
   bool m_releasePending = false;
   bool m_targetPresented = false;
-  std::uint32_t m_countdownStart = 0;
+  std::uint32_t m_countdownStart = 0;  // tick count of the release countdown's start
   int m_autoShotMode = 0;
   bool m_walkRunning = false;
   double m_speed = 1.0;
-  double m_flightTimes[2] = {};
+  double m_flightTimes[2] = {};  // seconds, of trap A and trap B as last prepared
   int m_gameTargetWarning = 0;
   bool m_stopMotionActive = false;
   int m_stopMotionMode = 0;

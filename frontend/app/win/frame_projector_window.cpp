@@ -194,6 +194,7 @@ void FrameProjectorWindow::PlaceAgain() {
   m_window->PlaceOnProjectorMonitor();
   m_window->ShowWindow(SW_SHOWMAXIMIZED);
   m_window->View().Reset();
+  m_window->View().ShowMessage(nullptr, 0, 0);
   m_window->View().SetBlankScreen(true, true);
   RebuildGroup();
 }
