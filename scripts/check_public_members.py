@@ -5,10 +5,18 @@ a public field lets a test put the frame into a state the program never reaches.
 
 Plain value records stay open: a struct whose member functions, if any, cannot change it (const
 functions, constructors, operators) is a record handed around by value, such as a form's texts, a
-shot's fields or a bundle of ports given to a constructor (a struct that deletes its copy is not
-handed around by value, so it keeps its data private too). Anything else, a class or a struct with behaviour, keeps its data private.
+shot's fields or a bundle of ports given to a constructor. A struct that cannot be copied is not
+handed around by value, so it keeps its data private too: one that deletes its copy, or one that
+holds a lock or a member that cannot be copied (a mutex, a thread, an atomic, a unique_ptr, or a
+class of these files that deletes its copy). Anything else, a class or a struct with behaviour,
+keeps its data private.
 
-Prints each public data member as file:line: Class::member and exits non-zero if there is any.
+Nor does a part hand its state out: a member function that returns a mutable reference (or
+pointer) to a type of these files with public data lets its caller write that data behind the
+owner's back. Parts themselves (classes whose data is private) are handed out; their state is not.
+
+Prints each public data member as file:line: Class::member, each such accessor as
+file:line: Class::Function() hands out Type, and exits non-zero if there is any.
 
     scripts/check_public_members.py [--top folder] [file...]
 """
@@ -71,7 +79,10 @@ class Scope:
         self.const_functions = False
         self.no_copy = False  # copying deleted: not a value handed around
         self.references = False
+        self.holds_uncopyable = False  # a lock or a member that cannot be copied
         self.public_data = []  # (line, member)
+        self.member_types = []  # the type text of each data member
+        self.handed_out = []  # (line, function, type): a mutable reference or pointer returned
 
 
 KEYWORDS = re.compile(r"\b(class|struct|union|enum)\b")
@@ -116,6 +127,41 @@ def mutating(head, class_name):
     return True
 
 
+# Standard types that cannot be copied: a struct holding one is not a value.
+UNCOPYABLE = re.compile(r"\bstd::(mutex|recursive_mutex|timed_mutex|recursive_timed_mutex|shared_mutex|"
+                        r"shared_timed_mutex|condition_variable|condition_variable_any|thread|jthread|atomic|"
+                        r"atomic_flag|unique_ptr|unique_lock|lock_guard|promise|packaged_task)\b|"
+                        r"\b(CRITICAL_SECTION|SRWLOCK)\b")
+
+# A member function's head that returns a mutable reference or pointer: its type and name.
+HANDS_OUT = re.compile(r"^\s*(?:(?:virtual|static|inline|constexpr|explicit|friend)\s+)*"
+                       r"(?P<type>(?:\w+\s*::\s*)*\w+)\s*(?P<kind>[&*])\s*(?P<name>\w+)\s*\(")
+
+
+def returned_state(head):
+    """(function, type) when the function head returns a non-const reference or pointer to a named
+    type, else None."""
+    m = HANDS_OUT.match(head)
+    if not m or re.search(r"\boperator\b", head):
+        return None
+    type_name = re.sub(r"\s", "", m.group("type")).split("::")[-1]
+    if type_name in ("const", "void", "char", "wchar_t", "int", "unsigned", "bool", "float", "double", "auto"):
+        return None
+    return (m.group("name"), type_name)
+
+
+def member_type(statement):
+    """The type text of a data member's declaration (what comes before its name)."""
+    s = statement.strip()
+    eq = top_level(s, "=")
+    head = (s if eq < 0 else s[:eq]).strip()
+    head = re.sub(r"\{\s*\}\s*$", "", head).strip()
+    head = re.sub(r"\[[^\]]*\]", "", head).strip()
+    head = head.split(",")[0]
+    m = re.search(r"(\w+)\s*$", head)
+    return head[: m.start()] if m else head
+
+
 def member_of(statement, class_name=""):
     """(name, is_reference) when the statement declares a data member, else None; 'function' for a
     member function."""
@@ -150,7 +196,8 @@ def member_of(statement, class_name=""):
     return (m.group(1), "&" in head[: m.start()].split(",")[0])
 
 
-def scan(path, text):
+def parse(text):
+    """The classes, structs and unions of the text, closed, innermost first."""
     code = strip_code(text)
     line_of = []
     line = 1
@@ -211,6 +258,9 @@ def scan(path, text):
                 i = j
                 continue
             if in_class and paren_outside_angles(head):
+                handed = returned_state(ACCESS.sub("", head.strip()).strip())
+                if handed:
+                    scope.handed_out.append((line_of[start], handed[0], handed[1]))
                 if re.search(r"\boperator\b", head) or not mutating(head, scope.name):
                     scope.const_functions = True
                 else:
@@ -254,6 +304,10 @@ def scan(path, text):
                     s = s.strip()[m.end():]
                     m = ACCESS.match(s.strip())
                 what = member_of(s, scope.name)
+                if what in ("function", "const function"):
+                    handed = returned_state(s.strip())
+                    if handed:
+                        scope.handed_out.append((line_of[start], handed[0], handed[1]))
                 if what == "function":
                     scope.functions = True
                 elif what == "const function":
@@ -264,6 +318,8 @@ def scan(path, text):
                     name, ref = what
                     if ref:
                         scope.references = True
+                    scope.member_types.append(member_type(re.sub(r"^\s*(public|private|protected)\s*:", "",
+                                                                 s.strip())))
                     if scope.access == "public":
                         scope.public_data.append((line_of[start], name))
             statement, pending_function = "", False
@@ -284,14 +340,56 @@ def scan(path, text):
             start = i
         statement += c
         i += 1
+    return done
+
+
+class Known:
+    """What the scan of all the files learnt of their types: those that cannot be copied, and
+    those that hold public data (a part's state when handed out)."""
+
+    def __init__(self):
+        self.uncopyable = set()
+        self.state = set()
+
+    def learn(self, scopes):
+        changed = True
+        while changed:  # a struct holding an uncopyable struct cannot be copied either
+            changed = False
+            for scope in scopes:
+                if scope.name and scope.name not in self.uncopyable and (scope.no_copy or holds_uncopyable(scope, self)):
+                    self.uncopyable.add(scope.name)
+                    changed = True
+        for scope in scopes:
+            if scope.name and scope.public_data:
+                self.state.add(scope.name)
+
+
+def holds_uncopyable(scope, known):
+    """True when a data member itself (not a pointer or reference to it) cannot be copied."""
+    for text in scope.member_types:
+        if "*" in text or "&" in text:
+            continue
+        if UNCOPYABLE.search(text) or set(re.findall(r"\w+", text)) & known.uncopyable:
+            return True
+    return False
+
+
+def scan(path, text, known=None):
+    scopes = parse(text)
+    if known is None:
+        known = Known()
+        known.learn(scopes)
     found = []
-    for scope in done:
+    for scope in scopes:
         record = (scope.kind in ("struct", "union") and not scope.functions and not scope.no_copy
-                  and not (scope.references and scope.const_functions))
+                  and not holds_uncopyable(scope, known) and not (scope.references and scope.const_functions))
+        for line, function, type_name in scope.handed_out:
+            if type_name in known.state:
+                found.append((line, f"{scope.name or '(unnamed)'}::{function}() hands out {type_name}"))
         if record:
             continue
         for line, name in scope.public_data:
-            found.append((line, f"{scope.name or '(unnamed)'}::{name}"))
+            found.append((line, f"{scope.name or '(unnamed)'}::{name} is a public data member"))
     return sorted(found)
 
 
@@ -306,18 +404,23 @@ def main():
     parser.add_argument("files", nargs="*")
     args = parser.parse_args()
     files = args.files or tracked_files(args.top)
-    bad = 0
+    texts = {}
     for f in files:
         path = f if os.path.isabs(f) else os.path.join(args.top, f)
-        if not os.path.exists(path):
-            continue
-        with open(path, encoding="utf-8", errors="replace") as fh:
-            for line, what in scan(path, fh.read()):
-                print(f"{f}:{line}: {what} is a public data member")
-                bad += 1
+        if os.path.exists(path):
+            with open(path, encoding="utf-8", errors="replace") as fh:
+                texts[f] = fh.read()
+    # The types of every file first: a member's type or a returned type may be another file's.
+    known = Known()
+    known.learn([scope for text in texts.values() for scope in parse(text)])
+    bad = 0
+    for f, text in texts.items():
+        for line, what in scan(f, text, known):
+            print(f"{f}:{line}: {what}")
+            bad += 1
     if bad:
-        print(f"check-public-members: {bad} public data member(s) in the frame's parts; keep a part's "
-              "state private and change it through its operations", file=sys.stderr)
+        print(f"check-public-members: {bad} public data member(s) or state handed out in the frame's parts; keep a "
+              "part's state private and change it through its operations", file=sys.stderr)
     return 1 if bad else 0
 
 

@@ -103,7 +103,7 @@ void FrameCoaching::OnCommand(unsigned code, std::intptr_t value) {
       return;
     case kCoachingRunTarget:
       // A session that could not start (the unit not ready) runs no target.
-      if (!m_frame.RunState().sessionRunning && !m_frame.StartSession(1, 0)) return;
+      if (!m_frame.RunState().SessionRunning() && !m_frame.StartSession(1, 0)) return;
       m_frame.RunTarget(0);
       m_frame.CycleSystem().KillTimer(kCountdownTimer);
       return;
@@ -119,7 +119,7 @@ void FrameCoaching::OnCommand(unsigned code, std::intptr_t value) {
     case kCoachingRunTrialTarget:
       if (ProjectorWindowPort* window = m_frame.ProjectorWindow()) window->StartTarget();
       m_frame.LeaveStopMotion(0);
-      if (!m_frame.RunState().sessionRunning && !m_frame.StartSession(1, 0)) return;
+      if (!m_frame.RunState().SessionRunning() && !m_frame.StartSession(1, 0)) return;
       m_frame.RunTrialTarget(static_cast<int>(value));
       m_frame.PostCommand(kReleaseCommand);
       return;

@@ -21,7 +21,7 @@ class CycleSystemPort;
 class ProjectorWindowPort;
 struct LayoutTarget;
 struct TargetCycleState;
-struct TargetRunState;
+class TargetRunState;
 
 // The window side of coaching (CMainFrame).
 class CoachingHost {

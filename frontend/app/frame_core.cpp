@@ -89,7 +89,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
 
   // ---- TargetCycleFrame, which every part's interface extends ----
   TargetCycleState& Cycle() override { return m_frame.cycle; }
-  TargetRunState& RunState() override { return m_frame.RunState(); }
+  const TargetRunState& RunState() override { return m_frame.RunState(); }
+  FrameTargetCycle& TargetCyclePart() override { return m_frame.m_targetCycle; }
   CycleEnginePort& CycleEngine() override { return m_frame.m_engine; }
   CyclePanelsPort& CyclePanels() override { return m_frame.m_panels; }
   CycleSystemPort& CycleSystem() override { return m_frame.m_system; }
@@ -164,7 +165,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   }
   bool Replaying() override { return m_frame.m_replay.Replaying(); }
   bool ShotTestMode() override { return m_frame.testPlateOn; }
-  bool StopMotionShown() override { return m_frame.RunState().stopMotionActive; }
+  bool StopMotionShown() override { return m_frame.RunState().StopMotionActive(); }
   bool SessionPanelShown() override { return m_frame.m_sessionControl.SessionPanel() != nullptr; }
   bool MultiShooterTraining() override { return m_frame.m_training.TrainingLoaded(); }
   bool SimulatorIsOpen() override { return m_frame.m_views.IsSimulatorOpen(); }
@@ -316,7 +317,7 @@ class FrameCore::PartLinks final : public FrameForReplay,
   void SetMainViewEnvironment(CGunDetails* gun, double eyeHeight) override {
     m_frame.m_views.SetEnvironment(FrameViewsPort::kMainView, gun, eyeHeight);
   }
-  bool SessionRunning() override { return m_frame.RunState().sessionRunning; }
+  bool SessionRunning() override { return m_frame.RunState().SessionRunning(); }
   int SessionMode() override { return m_frame.cycle.sessionMode; }
   int CurrentTarget() override { return m_frame.cycle.currentTarget; }
   void SyncGunNoFireTime() override { m_frame.m_targetEnd.SyncGunNoFireTime(); }
@@ -327,7 +328,8 @@ class FrameCore::PartLinks final : public FrameForReplay,
   RifleWindowPort& RifleWindow() override { return m_frame.m_rifleSession.Window(); }
   // The setting as start-up read it: nothing changes it while the program runs.
   int ShowShotResultsMode() override { return m_frame.m_app.ShowShotResultsMode; }
-  FrameSessionState::ViewShot& ViewShotOf(int view) override { return m_frame.viewShots[view]; }
+  const FrameSessionState::ViewShot& ViewShotOf(int view) override { return m_frame.viewShots[view]; }
+  void KeepViewShot(int view, const FrameSessionState::ViewShot& shot) override { m_frame.viewShots[view] = shot; }
   FrameArcade& Arcade() override { return m_frame.m_arcade; }
   ShotTests& ShotTestPart() override { return m_frame.m_shotTestPart; }
   FrameStopMotion& StopMotionPart() override { return m_frame.m_stopMotionPart; }
@@ -430,7 +432,7 @@ FrameForSessionControl& FrameCore::SessionControlLinks() { return *m_links; }
 void FrameCore::PartLinks::InstallSession(CShootingSession* session) {
   CShootingSession* old = nullptr;
   {
-    std::lock_guard<std::mutex> lock(m_frame.RunState().shotLock);
+    const ShotLockHeld lock = m_frame.RunState().LockShots();
     if (m_frame.session != session) old = m_frame.session;
     m_frame.session = session;
   }
@@ -576,7 +578,7 @@ FrameCore::FrameCore(CAppData& app, FrameWindowPort& window, FrameViewsPort& vie
 }
 
 int FrameCore::TargetShotsFired() {
-  std::lock_guard<std::mutex> lock(RunState().shotLock);
+  const ShotLockHeld lock = RunState().LockShots();
   return cycle.shotsFired;
 }
 
@@ -802,7 +804,7 @@ void FrameCore::SetShooter(CUserDetails* user, CGunDetails* gun, int flags) {
     m_views.SetEnvironment(FrameViewsPort::kSimulatorView, gun, user != nullptr ? user->eyeHeight : 0.0);
     if (!(flags & 8) && cycle.targetKind != 1000) {
       // A finished session stays installed: only one that runs has a target to launch again.
-      if (!RunState().sessionRunning && cycle.sessionMode != 5)
+      if (!RunState().SessionRunning() && cycle.sessionMode != 5)
         SelectTarget(cycle.currentTarget, -1);
       else
         RelaunchCurrentTarget();
@@ -986,9 +988,7 @@ void FrameCore::OnCourseDesignerClosed(std::uintptr_t wParam) {
 }
 
 int FrameCore::PrepareCurrentTargets(bool checkStart) {
-  const int result = PrepareTargets(cycle.trapA, cycle.trapB, checkStart ? 1 : 0, 0);
-  m_flightFileMissing = result == kFlightFileMissing;
-  if (result == 0 && cycle.sessionMode != 2 && cycle.sessionMode != 5) DrawFlightPaths();
+  const int result = m_targetCycle.PrepareCurrentTargets(checkStart);
   if (!m_replay.Replaying()) UpdateModeButtons();
   return result;
 }
@@ -1304,7 +1304,7 @@ void FrameCore::OnViewButton(std::uintptr_t wParam) {
   }
 }
 
-void FrameCore::OnViewHelp() { m_window.ShowHelpPage(ResultHelpPage(testPlateOn, RunState().stopMotionActive)); }
+void FrameCore::OnViewHelp() { m_window.ShowHelpPage(ResultHelpPage(testPlateOn, RunState().StopMotionActive())); }
 
 void FrameCore::OnTooFarWarning() {
   if (tooFarTimer) tooFarTimer->PlayWarning();

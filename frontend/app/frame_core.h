@@ -156,7 +156,7 @@ class FrameCore : public MainWindowServices,
   const CString& LayoutChooserPath() const { return m_layoutChooserPath; }
   int LayoutChooserValue() const { return m_layoutChooserValue; }
   // The projector window (CMainFrame's), given at construction; it may not exist yet.
-  ProjectorWindowPort& ProjectorWindow() { return m_projectorWindow; }
+  ProjectorWindowPort& ProjectorWindow() override { return m_projectorWindow; }
   bool HasProjectorWindow() const { return m_projectorWindow.Exists(); }
   // The projector's parts: what the projector views read of the frame, the launch steps and the
   // cycle's other steps on the projector views.
@@ -236,7 +236,7 @@ class FrameCore : public MainWindowServices,
   virtual void ApplyGunParameters(CUserDetails* user, CGunDetails* gun, void* options);
 
   // ---- the target cycle (target_cycle.h): selection, running, release, timers ----
-  FrameTargetCycle& TargetCyclePart() { return m_targetCycle; }
+  FrameTargetCycle& TargetCyclePart() override { return m_targetCycle; }
   // The projector's countdown indicator: the projector cycle steps in the window build.
   CountdownIndicator& Countdown() { return m_countdown; }
   SoundMeterPort& SoundMeter() { return m_soundMeter; }
@@ -319,9 +319,9 @@ class FrameCore : public MainWindowServices,
   void OnCourseDesignerClosed(std::uintptr_t wParam);
   // The current traps prepared (PrepareTargets with trap A and B; loadUnit as checkStart) and,
   // outside the session types 2 and 5, trap A's flight drawn; the preparation's answer. A missing
-  // flight file (13) is remembered (FlightFileMissing).
+  // flight the unit cannot reach (13) is remembered for the warning (the cycle's game target
+  // warning).
   int PrepareCurrentTargets(bool checkStart);
-  bool FlightFileMissing() const { return m_flightFileMissing; }
   // The one step every layout read takes before the old layout's tables are freed: the
   // projector views drop its round's target states and game targets, the target cycle its round
   // and game targets (ReloadCurrentLayout fetches the new round after the read).
@@ -538,7 +538,6 @@ class FrameCore : public MainWindowServices,
   int m_layoutChooserValue = 0;
   bool m_layoutChooserShown = false;
   bool m_creationComplete = false;
-  bool m_flightFileMissing = false;
   // The ports the window build gives at construction (the native tests' fakes).
   ProjectorWindowPort& m_projectorWindow;
   GunMotionClient& m_gunMotion;
@@ -577,13 +576,16 @@ class FrameCore : public MainWindowServices,
   TargetCycleState& Cycle() override { return cycle; }
   bool testPlateOn = false;
   // ---- GunMotionFrame ----
-  bool SessionTargetsRun() override { return RunState().sessionRunning; }
+  bool SessionTargetsRun() override { return RunState().SessionRunning(); }
   int TargetShotsFired() override;
   int CurrentTargetLabel(CString& name) override;
   void ShowProjectorInMainPane() override;
+  void ShowForTarget(int target, const std::function<void()>& show) override {
+    m_targetCycle.ShowForTarget(target, show);
+  }
   void PostToFrame(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
   // ---- TargetCycleFrame (the stop-motion and shot-test parts) ----
-  TargetRunState& RunState() override { return m_targetCycle.m_run; }
+  const TargetRunState& RunState() override { return m_targetCycle.Run(); }
   CycleEnginePort& CycleEngine() override { return m_engine; }
   CyclePanelsPort& CyclePanels() override { return m_panels; }
   CycleSystemPort& CycleSystem() override { return m_system; }

@@ -16,7 +16,7 @@ void FrameSettings::OnImagerExposure() {
                            msgbox::kIconWarning);
     return;
   }
-  const bool running = m_frame.RunState().sessionRunning;
+  const bool running = m_frame.RunState().SessionRunning();
   const ExposurePort::Result chosen = m_exposure.RunExposure();
   if (chosen.result == 1) {
     m_app.CameraGain = chosen.gain;

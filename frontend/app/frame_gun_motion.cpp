@@ -16,6 +16,9 @@ constexpr int kGunMotionSection = 7;
 constexpr int kShotsInOneViewMessage = 692;
 constexpr unsigned kGunMotionConnectedButtons = 0x10000;
 constexpr unsigned kGunMotionDisconnectedButtons = 0x20000;
+// The projector window's status box: the hub connected, or not.
+constexpr int kHubConnectedOverlay = 1;
+constexpr int kHubAbsentOverlay = 2;
 // WM_USER+75: the gun-motion reply, which the frame takes and consumes.
 constexpr unsigned kGunMotionReplyMessage = 0x0400 + 75;
 
@@ -69,11 +72,14 @@ void FrameGunMotion::OnRovAzovezConnection(int state, int value) {
   m_sessionWindow.SetSectionButtons(kGunMotionSection,
                                     state == 1 ? kGunMotionConnectedButtons : kGunMotionDisconnectedButtons);
   if (state == 1 && !m_frame.SessionTargetsRun()) m_sessionWindow.ExpandSection(kGunMotionSection);
+  if (m_frame.ProjectorWindow().Exists())
+    m_frame.ProjectorWindow().SetOverlayMode(state == 1 ? kHubConnectedOverlay : kHubAbsentOverlay);
   if (m_client.Exists() && state > 0) m_frame.PostToFrame(kGunMotionReplyMessage, 1, 0);
 }
 
 void FrameGunMotion::DropProjectorTrace() {
   m_frame.TargetPanes().ShowProjectorTrace(nullptr, 0, 0);
+  if (m_frame.ProjectorWindow().Exists()) m_frame.ProjectorWindow().ShowTrace(nullptr, 0, 0);
   m_projectorTrace.reset();
 }
 
@@ -107,18 +113,23 @@ void FrameGunMotion::ShowRovAzovezResult(CRovAzovezRecording* recording, bool sh
   std::vector<RovAzovezShotRecord> shots = ViewShots();
   recording->Align(shots.data(), std::min(static_cast<int>(shots.size()), shotsFired), m_frame.GetTargetViewAngle());
   TargetPanesPort& panes = m_frame.TargetPanes();
-  if (!panes.HasProjectorView()) return;
-  m_frame.ShowProjectorInMainPane();
-  // The view takes the new trace before the old one goes.
+  ProjectorWindowPort& window = m_frame.ProjectorWindow();
+  const bool pane = panes.HasProjectorView();
+  if (!pane && !window.Exists()) return;
+  if (pane) m_frame.ShowProjectorInMainPane();
+  // The views take the new trace before the old one goes.
   auto trace = std::make_unique<RecordingOnProjector>(*recording);
-  panes.ShowProjectorTrace(trace.get(), show ? 1 : 0, shotsFired);
+  if (pane) panes.ShowProjectorTrace(trace.get(), show ? 1 : 0, shotsFired);
+  if (window.Exists()) window.ShowTrace(trace.get(), show ? 1 : 0, shotsFired);
   m_projectorTrace = std::move(trace);
-  m_frame.ShowNotification(m_frame.RootMessage(kShotsInOneViewMessage, {}), CString(), 0, 0, 0);
+  if (pane) m_frame.ShowNotification(m_frame.RootMessage(kShotsInOneViewMessage, {}), CString(), 0, 0, 0);
 }
 
 void FrameGunMotion::OnRovAzovezReplayTime(int timeMs) {
   // The slider moves the trace shown last (the view's selection or the latest target's).
-  ShowRovAzovezResult(m_shownGunMotionRecording, true, timeMs);
+  CRovAzovezRecording* shown = m_shownGunMotionRecording;
+  if (shown == nullptr) return;
+  m_frame.ShowForTarget(shown->TargetNumber(), [&] { ShowRovAzovezResult(shown, true, timeMs); });
 }
 
 void FrameGunMotion::ClearGunMotionRecordings() {

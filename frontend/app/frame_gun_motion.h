@@ -8,6 +8,7 @@
 //   part.OnRovAzovezReplayTime(1500);   // the view's slider moves the trace shown
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/core/cstring.h"
 
 class CAppData;
+class ProjectorWindowPort;
 class RecordingOnProjector;
 class SessionWindowPort;
 class TargetPanesPort;
@@ -107,6 +109,11 @@ class GunMotionFrame {
   // when it is hidden.
   virtual TargetPanesPort& TargetPanes() const = 0;
   virtual void ShowProjectorInMainPane() = 0;
+  // The projector window, whose view shows the trace too.
+  virtual ProjectorWindowPort& ProjectorWindow() = 0;
+  // show runs with another target of the layout prepared in the current target's place (its
+  // station and traps), the current target prepared again after it.
+  virtual void ShowForTarget(int target, const std::function<void()>& show) = 0;
   // The notification bar's text, a root message.
   virtual void ShowNotification(const CString& text, const CString& link, int value1, int value2, int kind) = 0;
   virtual CString RootMessage(int n, const std::vector<CString>& items) = 0;
@@ -137,8 +144,10 @@ class FrameGunMotion {
   // Timer 44: the target's gun-motion trace stopped, written to "rovazovez.dat" and marked.
   void ShowGunMotionTrace();
   // The recording aligned with the target's shots and drawn by the projector view in the main
-  // pane (taking it when hidden); show draws it in strong colours.
+  // pane (taking it when hidden) and by the projector window's; show draws it in strong colours.
   void ShowRovAzovezResult(CRovAzovezRecording* recording, bool show, int timeMs);
+  // The gun-motion view's slider: the trace shown moved to the time, drawn from the traps and
+  // station of the target it was recorded on.
   void OnRovAzovezReplayTime(int timeMs);
   // A session's start: the projector's trace goes, then the view's recordings.
   void ClearGunMotionRecordings();

@@ -11,6 +11,7 @@
 #include "projector/trap_houses.h"
 
 class CRovAzovezRecording;
+class ProjectorRecording;
 
 class CAppData;
 class CGameTarget;
@@ -46,6 +47,11 @@ class ProjectorWindowPort {
   virtual void ShowCurrentTargets() = 0;
   // The layout or its target changed: the wall picture they choose on each projector view.
   virtual void SetProjectorBackground() = 0;
+  // The view's status box mode: 1 the gun-motion hub connected, 2 not.
+  virtual void SetOverlayMode(int mode) = 0;
+  // The view projects a gun-motion recording's trace at its time and shows it (mode 1 strong
+  // colours), its texts and clays hidden; null takes the trace away.
+  virtual void ShowTrace(ProjectorRecording* trace, int mode, int shotCount) = 0;
 };
 
 class FrameProjectorPort final : public ProjectorWindowFrame, public TrapHouseLayout {

@@ -16,9 +16,12 @@ constexpr unsigned kCycleShotAimOption = 0x20;   // "ProjDisplayOptions": the pe
 constexpr unsigned kCycleNoWindowOption = 0x40;  // "ProjDisplayOptions": no separate projector window
 constexpr unsigned kCycleProjectorPlays = 0x800;
 constexpr unsigned kCycleIndicatorMs = 100;
-constexpr int kCycleBannerKind = 5;  // the message as the wall's banner
+constexpr int kCycleBannerKind = 5;           // the message as the wall's banner
+constexpr int kCycleTargetStarting = 0x8000;  // the views' session state when a target starts
+// The engine's request for a clay's position as the practical layout shows it.
+constexpr std::uint16_t kCyclePracticalPosition = 3;
 
-// The frozen clay's room position (the engine's record is packed: copied out).
+// A clay record's room position (the engine's record is packed: copied out).
 void CycleFrozenPosition(const ClayPositionRecordEx& clay, double out[3]) {
   float at[3];
   std::memcpy(at,
@@ -60,6 +63,40 @@ void ProjectorCycleSteps::PresentTarget() {
 void ProjectorCycleSteps::DrawStartMarks() {
   if (m_frame.CoachingHolds()) return;
   m_port.DrawStartMarks(m_frame.Cycle().trapA > 0, m_frame.Cycle().trapB > 0);
+}
+
+void ProjectorCycleSteps::TellSessionState() {
+  if (m_window.Exists() || m_port.HasPaneView()) m_port.SetSessionState(kCycleTargetStarting);
+}
+
+void ProjectorCycleSteps::LaunchTarget(double speed, bool presented) {
+  const TargetCycleState& cycle = m_frame.Cycle();
+  if (m_window.Exists()) {
+    // The status box shows on the wall from the target's presentation (its texts 664, 665).
+    if (presented) m_port.SetOverlayFlag(true);
+    int precision[2] = {};
+    m_frame.Layout().GetPrecision(cycle.currentTarget - 1, precision);
+    m_window.LaunchTarget(cycle.trapA, cycle.trapB, cycle.targetKind, speed, precision[0], precision[1]);
+  }
+  if (presented && m_port.HasPaneView()) m_port.AttachPaneView();
+}
+
+void ProjectorCycleSteps::OnLaunched() {
+  const int trapA = m_frame.Cycle().trapA;
+  if (m_frame.ProjectorInPane()) {
+    m_port.ResetViews();
+    if ((m_frame.Layout().PlayOptions() & layout::kPractical) != 0 && trapA > 0) {
+      ClayPositionRecordEx record{};
+      record.size = sizeof(ClayPositionRecordEx);
+      record.position.mode = kCyclePracticalPosition;
+      if (m_frame.ClayPositionEx(trapA, record) == 0) {
+        double at[3];
+        CycleFrozenPosition(record, at);
+        m_port.MarkPaneClay(trapA, at);
+      }
+    }
+  }
+  if (m_window.Exists()) m_window.BeginSession();
 }
 
 void ProjectorCycleSteps::OnRelease() {
@@ -189,7 +226,7 @@ void ProjectorCycleSteps::AfterReplayedShot() { m_port.RedrawViews(); }
 
 void ProjectorCycleSteps::OnWindowCreated(bool blank) {
   m_frame.ShowShotDisplay(0, nullptr);
-  if (m_frame.RunState().sessionRunning || m_frame.Cycle().sessionMode == kSessionSquad) return;
+  if (m_frame.RunState().SessionRunning() || m_frame.Cycle().sessionMode == kSessionSquad) return;
   // The game plays on the projector window's view, or on the pane's without a separate window.
   if (m_arcade.ArcadeGameMade() == nullptr)
     m_arcade.MakeArcadeGame((m_app.ProjDisplayOptions & kCycleNoWindowOption) != 0);
@@ -197,7 +234,7 @@ void ProjectorCycleSteps::OnWindowCreated(bool blank) {
 }
 
 void ProjectorCycleSteps::OnLayoutRestored() {
-  const bool sessionRunning = m_frame.RunState().sessionRunning;
+  const bool sessionRunning = m_frame.RunState().SessionRunning();
   m_launch.PrepareGameTargets(sessionRunning);  // each view's shot spread first
   m_frame.RefreshProjectorTargets();
 }

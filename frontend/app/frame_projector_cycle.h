@@ -27,12 +27,22 @@ class ProjectorCyclePort {
   // ---- the projector window's view ----
   // The target presented: blank screen off, the perfect shot's aim marks shown or not.
   virtual void PresentOnWindow(bool shotAim) = 0;
+  // The status box shown or not.
   virtual void SetOverlayFlag(bool on) = 0;
   // The blank (idle) screen switched off and the view repainted.
   virtual void UnblankWindow() = 0;
   // Stop motion: the view reset, text blocks cleared, blank screen off.
   virtual void ClearWindowForStopMotion() = 0;
   // ---- each present view (the pane's first, then the window's) ----
+  // The session's state told to every view of the group.
+  virtual void SetSessionState(int state) = 0;
+  // Every view reset (its clays, marks' slots and texts' places).
+  virtual void ResetViews() = 0;
+  // ---- the main window's pane view ----
+  // Attached to the frame for the target (its animation state cleared).
+  virtual void AttachPaneView() = 0;
+  // The clay of a trap marked (the first mark) at its room position.
+  virtual void MarkPaneClay(int trap, const double position[3]) = 0;
   // Text flags: none (bits 1 to 3 of the display options cleared), else the view's own options.
   virtual void SetTextFlags(bool none) = 0;
   // The paths' counters cleared, the slots' start marks sampled (DrawShot) and every view redrawn.
@@ -102,6 +112,15 @@ class ProjectorCycleSteps final : public CountdownIndicator {
   void PresentTarget();
   // RunTarget, the target armed: the start marks of the set traps (not while coaching holds).
   void DrawStartMarks();
+  // RunTarget, before anything of the target is shown, and the release: the views told a target
+  // starts.
+  void TellSessionState();
+  // The unit accepted the target: the projector window samples its flights at the speed; a
+  // presented target (not a trial's) shows the status box and the pane's view is attached.
+  void LaunchTarget(double speed, bool presented);
+  // The release launched the clays: the pane's view reset (a practical layout's trap A clay
+  // marked on it) and the projector window's flight begun.
+  void OnLaunched();
   // ReleaseTarget with the countdown on: the indicator cleared and timer 33 started.
   void OnRelease();
   // StopTarget: the window starts its next target with its overlay flag off.

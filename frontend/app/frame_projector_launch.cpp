@@ -192,6 +192,8 @@ void ProjectorLaunchSteps::OnRelease() {
   m_port.SetPracticeTarget(practical && practice != nullptr && practice->GetHitModel() != nullptr ? practice : nullptr);
 }
 
+void ProjectorLaunchSteps::LoadTrapPictures() { m_port.LoadTrapImages(); }
+
 void ProjectorLaunchSteps::MarkGameTargetsEnded() {
   for (int slot = 0; slot < 2; ++slot) {
     if (CGameTarget* target = GameTarget(slot)) m_port.MarkTargetHit(slot, target);

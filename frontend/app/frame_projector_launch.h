@@ -86,6 +86,8 @@ class ProjectorLaunchPort {
   virtual void PrepareFlight(int slot, const ProjectorLaunch& launch, CGameTarget* target) = 0;
   // Only the shot marks of the target are drawn (show), or none.
   virtual void SetScoreCounts(int target, bool show) = 0;
+  // The current target's trap pictures (its clays and trap houses) loaded again.
+  virtual void LoadTrapImages() = 0;
   // The display modes of the main window's pane view and of the projector window's view.
   virtual void SetDisplayModes(unsigned paneMode, unsigned windowMode) = 0;
   virtual void SetScoreSource(ProjectorScoreSource* scores, const wchar_t* targetName) = 0;
@@ -193,6 +195,8 @@ class ProjectorLaunchSteps : private UserListWatcher {
   // Before the unit launches the target: every view reset and each trap's flight (its game
   // target) prepared; the display modes, score source and practice target for the target.
   void OnRelease();
+  // The release: the views take the current traps' pictures.
+  void LoadTrapPictures();
   // At the end of a target: the current game targets marked ended on the views, and the
   // target's shot marks shown.
   void MarkGameTargetsEnded();

@@ -27,7 +27,7 @@ class ReplayLogStorage;
 class SessionWindowPort;
 class TargetPanesPort;
 struct TargetCycleState;
-struct TargetRunState;
+class TargetRunState;
 
 // The replay log of replayed shots, while one is open.
 class ReplayLogPort {

@@ -39,7 +39,7 @@ int FrameRoomCommands::OnAnchorPoints() {
   CUserDetails* user = m_frame.CurrentUser();
   m_frame.SetSimulatorEnvironment(m_frame.CurrentGun(), user != nullptr ? user->GetEyeHeight(true) : 0.0);
   const int current = cycle.currentTarget;
-  if ((m_frame.RunState().sessionRunning || cycle.sessionMode == 5) && current >= 1 &&
+  if ((m_frame.RunState().SessionRunning() || cycle.sessionMode == 5) && current >= 1 &&
       current <= layout.GetTargetCount()) {
     m_frame.PrepareTargets(cycle.trapA, cycle.trapB, 1, 0);
     m_frame.RunTarget(0);
@@ -52,7 +52,7 @@ int FrameRoomCommands::OnAnchorPoints() {
 void FrameRoomCommands::RearmSoundMeter() {
   m_frame.SetAcousticRelease(m_app.MicrophoneId, m_app.ARThreshold, m_app.MicrophoneThreshold);
   // A target that waits for the shooter's call listens again.
-  if (!m_app.MicrophoneId.IsEmpty() && m_frame.RunState().releasePending) m_frame.SoundMeter().Arm(1, 0);
+  if (!m_app.MicrophoneId.IsEmpty() && m_frame.RunState().ReleasePending()) m_frame.SoundMeter().Arm(1, 0);
 }
 
 void FrameRoomCommands::SendLaserPositions() {

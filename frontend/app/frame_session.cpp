@@ -165,20 +165,20 @@ void FrameSessionControl::SetSessionMaker(SessionKind kind, FrameSessionMakers::
 
 bool FrameSessionControl::StartSession(int type, int option) {
   SessionWindowPort& port = m_ports.window;
-  TargetRunState& run = m_frame.RunState();
+  const TargetRunState& run = m_frame.RunState();
   TargetCycleState& cycle = m_frame.Cycle();
   CWorldDefinition& layout = m_frame.Layout();
-  if (!port.IsSimulatorReady(true)) return run.sessionRunning;
+  if (!port.IsSimulatorReady(true)) return run.SessionRunning();
   RelayoutWithSidePanel();
-  if (run.sessionRunning) {  // the toggle: stop
+  if (run.SessionRunning()) {  // the toggle: stop
     m_frame.FinishSession(true);
     m_frame.ProjectorCycle().OnSessionStopped();
     if (!(m_frame.MultiShooterTraining() && type == kSessionExercise)) EndSessionMode();
-    return run.sessionRunning;
+    return run.SessionRunning();
   }
   // A restart needs a session, and a type needs its maker: refused, nothing changes.
   const SessionKind kind = SessionKindFor(type, layout.DisciplineFlags());
-  if (type == kSessionRestart ? m_frame.Session() == nullptr : !CanMakeSession(kind)) return run.sessionRunning;
+  if (type == kSessionRestart ? m_frame.Session() == nullptr : !CanMakeSession(kind)) return run.SessionRunning();
 
   m_frame.BeginSessionTargets();
   cycle.sessionMode = type;
@@ -223,7 +223,7 @@ bool FrameSessionControl::StartSession(int type, int option) {
     port.StartTimer(kTimerCountdown, 1000);
   else
     m_frame.RunTarget(0);
-  return run.sessionRunning;
+  return run.SessionRunning();
 }
 
 bool FrameSessionControl::StartSquadSession() {
@@ -272,9 +272,9 @@ int FrameSessionControl::SetSession(CShootingSession* newSession, int option) {
 }
 
 void FrameSessionControl::FinishSession(bool stoppedByUser) {
-  TargetRunState& run = m_frame.RunState();
+  const TargetRunState& run = m_frame.RunState();
   TargetCycleState& cycle = m_frame.Cycle();
-  if (!run.sessionRunning) return;
+  if (!run.SessionRunning()) return;
   m_frame.ResetAfterSession();
   m_ports.window.SetStartButtonText(kMessageStartButton);
   int flags = stoppedByUser ? kFinishedByUser : 0;
@@ -351,7 +351,7 @@ void FrameSessionControl::EndSessionMode() {
 }
 
 void FrameSessionControl::EndRunningSession() {
-  if (m_frame.RunState().sessionRunning) {
+  if (m_frame.RunState().SessionRunning()) {
     m_frame.FinishSession(true);
     m_frame.ProjectorCycle().OnSessionStopped();
   }
@@ -566,7 +566,8 @@ int FrameSessionControl::GetTargetViewAngle() {
 bool FrameSessionControl::GetViewShotInfo(int view, ShotInfo& info) const {
   // Only a shot the display showed since the target was released: a view may still hold the
   // previous target's, which would be logged for the wrong shooter.
-  if (view < 0 || view > 1 || view >= m_frame.RunState().displayedShots || !m_frame.ViewShotOf(view).kept) return false;
+  if (view < 0 || view > 1 || view >= m_frame.RunState().DisplayedShots() || !m_frame.ViewShotOf(view).kept)
+    return false;
   info = m_frame.ViewShotOf(view).info;
   return true;
 }
@@ -637,14 +638,14 @@ bool PasswordGiven(ShootAccessPort& access) {
 
 void FrameSessionControl::OnShootLayout() {
   TargetCycleState& cycle = m_frame.Cycle();
-  TargetRunState& run = m_frame.RunState();
+  const TargetRunState& run = m_frame.RunState();
   CWorldDefinition& layout = m_frame.Layout();
   CShootingSession* session = m_frame.Session();
   if (cycle.sessionMode == kSessionRestart) return;
   if (session != nullptr && !session->ConfirmChange()) return;
   // A running session is stopped by the command (the start/stop toggle), whether or not the
   // rifle target view shows it: replacing it would lose its totals unfinished.
-  if (run.sessionRunning) {
+  if (run.SessionRunning()) {
     StartSession(kSessionCompleteLayout, 0);
     return;
   }
@@ -666,7 +667,7 @@ void FrameSessionControl::OnShootLayout() {
   }
   TakeDemoCheck();
   // The demonstration shoots every launched clay itself (automatic shots).
-  run.autoShotMode = m_app.DemoMode > 0 ? demoFlag : 0;
+  m_frame.TargetCyclePart().SetAutoShotMode(m_app.DemoMode > 0 ? demoFlag : 0);
 
   cycle.currentTarget = 1;
   cycle.roundPosition = 0;
@@ -686,11 +687,11 @@ void FrameSessionControl::OnShootLayout() {
 }
 
 void FrameSessionControl::OnShootTarget() {
-  TargetRunState& run = m_frame.RunState();
+  const TargetRunState& run = m_frame.RunState();
   CShootingSession* session = m_frame.Session();
   if (m_frame.Cycle().sessionMode == kSessionRestart) return;
   if (session != nullptr && !session->ConfirmChange()) return;
-  if (!run.sessionRunning) {
+  if (!run.SessionRunning()) {
     m_ports.access.Open(m_frame.CurrentUser());
     if (!PasswordGiven(m_ports.access)) return;
   }
@@ -702,7 +703,7 @@ void FrameSessionControl::OnShootTarget() {
     port.ExpandSection(4);
   const bool training = m_frame.MultiShooterTraining();
   if (!training) TakeDemoCheck();
-  run.autoShotMode = m_app.DemoMode > 0 ? demoFlag : 0;
+  m_frame.TargetCyclePart().SetAutoShotMode(m_app.DemoMode > 0 ? demoFlag : 0);
   StartSession(training ? kSessionExercise : kSessionSingleTarget, 0);
 }
 
@@ -713,7 +714,7 @@ void FrameSessionControl::OnShootFromTarget() {
     return;
   }
   if (cycle.sessionMode == kSessionRestart) return;
-  if (!m_frame.RunState().sessionRunning) {
+  if (!m_frame.RunState().SessionRunning()) {
     m_ports.access.Open(m_frame.CurrentUser());
     if (!PasswordGiven(m_ports.access)) return;
   }

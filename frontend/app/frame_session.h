@@ -334,7 +334,7 @@ class FrameForSessionControl : public TargetCycleFrame {
   virtual CActiveSquad* ActiveSquad() = 0;
   // The active squad replaced (null: none), the one before deleted.
   virtual void SetActiveSquad(std::unique_ptr<CActiveSquad> squad) = 0;
-  virtual FrameSessionState::ViewShot& ViewShotOf(int view) = 0;
+  virtual const FrameSessionState::ViewShot& ViewShotOf(int view) = 0;
   virtual void SetAnchorErrors(std::vector<TrapAnchorError> errors) = 0;
   // ---- the frame window ----
   virtual bool IsCommandChecked(unsigned id) = 0;

@@ -102,7 +102,7 @@ CUserDetails* FrameRifleSession::CurrentShooter() { return m_frame.CurrentUser()
 const CGunDetails* FrameRifleSession::CurrentGun() { return m_frame.CurrentGun(); }
 
 void FrameRifleSession::CountShot() {
-  std::lock_guard<std::mutex> lock(m_frame.RunState().shotLock);
+  const ShotLockHeld lock = m_frame.RunState().LockShots();
   ++m_frame.Cycle().shotsFired;
 }
 
@@ -181,19 +181,19 @@ void FrameRifleSession::OnRifleTarget() {
   if (m_frame.Session() != nullptr && !m_frame.Session()->ConfirmChange()) return;
   SessionWindowPort& port = m_sessionWindow;
   TargetCycleState& cycle = m_frame.Cycle();
-  TargetRunState& run = m_frame.RunState();
+  const TargetRunState& run = m_frame.RunState();
   CGunDetails* rifle = ChooseRifle(m_app, *user, m_frame.CurrentGun());
   if (rifle == nullptr) {
     port.ShowWarningBox(m_frame.RootMessage(kMessageNoRifle, {}));
     return;
   }
-  if (run.sessionRunning) port.SimStop(kRifleDialogSimStop);
+  if (run.SessionRunning()) port.SimStop(kRifleDialogSimStop);
 
   RifleTargetChoice choice = RifleTargetChoice::FromSettings(m_app);
   choice.eyeHeight = user->eyeHeight;
   choice.projectorOption = port.ProjectorWindowExists() ? 0 : -1;
   if (!m_dialog.Run(choice)) {
-    if (run.sessionRunning) {
+    if (run.SessionRunning()) {
       m_frame.PrepareTargets(cycle.trapA, cycle.trapB, 1, 0);
       m_frame.RunTarget(0);
     }

@@ -167,7 +167,7 @@ void FrameSettings::OnToggleStatusBar() {
 }
 
 void FrameSettings::OnToggleMessageText() {
-  if (!(m_frame.RunState().sessionRunning || m_frame.StopMotionShown())) return;
+  if (!(m_frame.RunState().SessionRunning() || m_frame.StopMotionShown())) return;
   m_port.ToggleViewMessageTexts();
 }
 
@@ -243,7 +243,7 @@ void FrameSettings::OnProjectorOptions(int page) {
   m_projectorOptionsOpen = true;
   CycleSystemPort& system = m_frame.CycleSystem();
   const unsigned keptArcade = m_app.ArcadeOptions;
-  if (m_frame.Session() != nullptr && m_frame.RunState().sessionRunning) m_frame.FinishSession(false);
+  if (m_frame.Session() != nullptr && m_frame.RunState().SessionRunning()) m_frame.FinishSession(false);
   m_frame.StopTarget();
   system.KillTimer(kProjectorIdleTimer);
   CUserDetails* user = m_frame.CurrentUser();
@@ -328,7 +328,7 @@ void FrameSettings::OnSidePanelSectionExpanded(int index, int sectionId, bool by
 
 bool FrameSettings::AllFlightsEnded() {
   const int launched = m_frame.Cycle().flightsLaunched;
-  return launched > 0 && m_frame.RunState().flightsEnded >= launched;
+  return launched > 0 && m_frame.RunState().FlightsEnded() >= launched;
 }
 
 int FrameSettings::TestLaunch(int trapA, int trapB, GameRule* gameA, GameRule* gameB, int /*flags*/,
@@ -347,7 +347,10 @@ int FrameSettings::TestLaunch(int trapA, int trapB, GameRule* gameA, GameRule* g
   if (error != 0) return error;
   const int launched = engine.SimLaunch();
   if (launched != 0) return launched;
-  m_frame.RunState().flightsEnded = 0;
+  {
+    const ShotLockHeld lock = m_frame.RunState().LockShots();
+    m_frame.TargetCyclePart().ForgetFlightsEnded(lock);
+  }
   cycle.flightsLaunched = kind == 1 ? 2 : 1;
   if (kind == 3)
     m_frame.CycleSystem().SetTimer(kSecondClayTimer, static_cast<unsigned>(std::lround(delaySeconds * 1000.0)));

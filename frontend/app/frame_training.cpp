@@ -172,7 +172,7 @@ bool FrameTraining::OpenExercisePlan(const ExercisePlan& given, unsigned index) 
   if (chosen == nullptr) return false;
 
   m_frame.StopTarget();
-  if (m_frame.RunState().sessionRunning) m_frame.FinishSession(true);
+  if (m_frame.RunState().SessionRunning()) m_frame.FinishSession(true);
   const bool saved = SaveLayout();
   if (!LoadExerciseLayout(ExerciseLayoutFor(m_app, *chosen, fresh.get(), nullptr))) {
     if (saved) m_frame.SavedLayoutPath().Empty();
@@ -275,7 +275,7 @@ void FrameTraining::OnMultiShooterTraining() {
   // A training whose first shooter has no exercise cannot start: the one before stays.
   if (fresh->GetShooter(0)->GetPlanLength() == 0) return;
   m_frame.StopTarget();
-  if (m_frame.RunState().sessionRunning) m_frame.FinishSession(true);
+  if (m_frame.RunState().SessionRunning()) m_frame.FinishSession(true);
   DeleteTraining();
   training = std::move(fresh);
   training->SetCompleteDialog([this](MultiShooterTraining& t) { return Port().ShowTrainingComplete(t); });
@@ -332,6 +332,7 @@ void FrameTraining::SelectExercise(CExercise* chosen) {
       if (const LayoutStand* stand = layout.GetStand(station)) target->viewAngle = stand->direction;
     }
     m_frame.SelectTarget(1, -1);
+    Port().ShowShooterAtStand(station - 1);
     m_sessionWindow.SetCameraToStand();
     m_sessionWindow.SetPaneText(12001, kMessageStandView);
   }
@@ -349,7 +350,7 @@ void FrameTraining::SwitchToExercise(int n) {
   }
   Port().FormShowExercise(*exercise);
   ShowTitle();
-  if (m_frame.RunState().sessionRunning) SelectExercise(exercise);
+  if (m_frame.RunState().SessionRunning()) SelectExercise(exercise);
 }
 
 void FrameTraining::ApplyEditedExercise(const CExercise& edited) {

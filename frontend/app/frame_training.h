@@ -84,6 +84,8 @@ class TrainingWindowPort {
   virtual void SetMainViewCaption(const CString& heading, const CString& text) = 0;
   // Both views show the shooter figure at a stand and target (from 0).
   virtual void ShowShooterOnViews(int standIndex, int targetIndex) = 0;
+  // The main view shows the shooter figure at a stand (from 0), facing the stand's own way.
+  virtual void ShowShooterAtStand(int standIndex) = 0;
   // View 0 (main) or 1 (second) as the exercise draws its stand markers; null: none.
   virtual ExerciseStandView* StandView(int view) = 0;
   virtual int FreeTrap(int trap) = 0;

@@ -41,7 +41,7 @@ bool FrameWalk::Begin(int flags) {
   const int next = settings.StartWalk(flags);
   if (next < 0) return false;
   // The walk's launches are released and their flights counted while it runs.
-  m_frame.RunState().walkRunning = true;
+  m_frame.TargetCyclePart().BeginTimedStep();
   settings.SetMenuItemText(kWalkCommand, kStopWalkingMessage);
   if (next > 0) m_frame.CycleSystem().SetTimer(kWalkStepTimer, static_cast<unsigned>(next));
   return true;
@@ -50,7 +50,7 @@ bool FrameWalk::Begin(int flags) {
 void FrameWalk::StartForSession(int flags) {
   if (Begin(flags)) return;
   // No walk: the session must not wait for one that never ends.
-  m_frame.RunState().walkRunning = true;
+  m_frame.TargetCyclePart().BeginTimedStep();
   m_frame.CycleSystem().SetTimer(kWalkStepTimer, kStepWithoutWalkMs);
 }
 
@@ -59,10 +59,9 @@ void FrameWalk::Stop() {
     m_port.Stop();  // its next step ends it: the timer stays
     return;
   }
-  TargetRunState& run = m_frame.RunState();
-  if (!run.walkRunning) return;
+  if (!m_frame.RunState().WalkRunning()) return;
   m_frame.CycleSystem().KillTimer(kWalkStepTimer);
-  run.walkRunning = false;
+  m_frame.TargetCyclePart().EndTimedStep();
 }
 
 void FrameWalk::EndTarget() {
@@ -71,13 +70,11 @@ void FrameWalk::EndTarget() {
     return;
   }
   m_frame.CancelTooFarWarning();
-  TargetRunState& run = m_frame.RunState();
   {
-    std::lock_guard<std::mutex> lock(run.shotLock);
+    const ShotLockHeld lock = m_frame.RunState().LockShots();
     m_frame.Cycle().flightsLaunched = 0;
-    run.continuing = false;
   }
-  run.releasePending = false;
+  m_frame.TargetCyclePart().DropRelease();
   m_frame.ResetTargetState();
 }
 
@@ -86,7 +83,7 @@ void FrameWalk::End() {
   CycleSystemPort& system = m_frame.CycleSystem();
   CyclePanelsPort& panels = m_frame.CyclePanels();
   system.KillTimer(kWalkStepTimer);
-  m_frame.RunState().walkRunning = false;
+  m_frame.TargetCyclePart().EndTimedStep();
   m_port.End();
   m_frame.RefreshProjectorTargets();
   panels.SetFormLamps(kLampGrey);
@@ -113,7 +110,7 @@ void FrameWalk::OnStepTimer() {
   if (Step()) return;
   // Without a walk the timed step ends at once.
   m_frame.CycleSystem().KillTimer(kWalkStepTimer);
-  m_frame.RunState().walkRunning = false;
+  m_frame.TargetCyclePart().EndTimedStep();
   if (CShootingSession* session = m_frame.Session()) session->OnStepTimer();
 }
 

@@ -16,7 +16,7 @@ class CycleSystemPort;
 class FrameSettingsPort;
 struct LayoutTarget;
 struct TargetCycleState;
-struct TargetRunState;
+class TargetRunState;
 
 // What the course walk reads and changes of the rest of the frame.
 class FrameForCourseWalk : public TargetCycleFrame {

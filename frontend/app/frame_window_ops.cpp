@@ -116,6 +116,6 @@ void FrameWindowOps::OnActivateApp(bool active) {
   const TargetCycleState& cycle = m_frame.Cycle();
   GameRule* game = cycle.gameTargetA != nullptr ? cycle.gameTargetA : cycle.gameTargetB;
   if (game == nullptr || !m_gameTargets.HasFlight(game)) return;
-  if (cycle.flightsLaunched == 0 || m_frame.RunState().flightsEnded >= cycle.flightsLaunched)
+  if (cycle.flightsLaunched == 0 || m_frame.RunState().FlightsEnded() >= cycle.flightsLaunched)
     m_frame.PrepareWithChecks();
 }

@@ -27,8 +27,6 @@ enum LayoutLoadFlag : int {
 };
 // The distance from the wall (metres) at which a reload places the layout's room stands.
 inline constexpr double kRoomStandDistance = 5.0;
-// PrepareTargets' answer for a flight file that is missing.
-inline constexpr int kFlightFileMissing = 13;
 
 // Flags of ReloadCurrentLayout.
 enum LayoutReloadFlag : int {

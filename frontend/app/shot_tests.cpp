@@ -79,12 +79,12 @@ CyclePanelsPort& ShotTests::Panels() { return m_frame.CyclePanels(); }
 
 void ShotTests::ZeroTestShotCounts() {
   TargetCycleState& cycle = m_frame.Cycle();
-  TargetRunState& run = m_frame.RunState();
+  const TargetRunState& run = m_frame.RunState();
   {
-    std::lock_guard<std::mutex> lock(run.shotLock);
+    const ShotLockHeld lock = run.LockShots();
     cycle.shotsFired = 0;
   }
-  run.displayedShots = 0;
+  m_frame.TargetCyclePart().ForgetDisplayedShots();
   cycle.flightsLaunched = 0;
 }
 
@@ -259,12 +259,12 @@ int ShotTests::ShotTimeMs() {
 
 void ShotTests::FireAutoShot() {
   TargetCycleState& cycle = m_frame.Cycle();
-  TargetRunState& run = m_frame.RunState();
+  const TargetRunState& run = m_frame.RunState();
   CGunDetails* const currentGun = m_frame.CurrentGun();
   if (currentGun == nullptr) return;
   int fired = 0;
   {
-    std::lock_guard<std::mutex> lock(run.shotLock);
+    const ShotLockHeld lock = run.LockShots();
     fired = cycle.shotsFired;
   }
   const bool pair = cycle.trapA != 0 && cycle.trapB != 0;
@@ -305,7 +305,7 @@ void ShotTests::FireAutoShot() {
 
   int firedNow = 0;
   {
-    std::lock_guard<std::mutex> lock(run.shotLock);
+    const ShotLockHeld lock = run.LockShots();
     firedNow = cycle.shotsFired;
   }
   if (pair && cycle.flightsLaunched > 0 && firedNow < cycle.shotsAllowed) {

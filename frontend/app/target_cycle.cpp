@@ -6,6 +6,7 @@
 #include "app/target_cycle.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -49,6 +50,12 @@ constexpr unsigned kPatternTestTimeoutMessage = kWmUser + 52;
 constexpr unsigned kSequenceFlags = 0x20002;
 constexpr int kNoTargetToLaunch = 58;
 constexpr int kCannotReachTraps = 13;
+// The unit's play flag: the projector shows the targets, the unit's laser stays off.
+constexpr unsigned kProjectorPlays = 0x800;
+// The rifle plate's start text (the end texts' first, + the trigger mode) on the projector group:
+// five seconds, over the rifle panels too.
+constexpr int kRifleStartSeconds = 5;
+constexpr int kRifleStartStyle = 0x200;
 // Layout options that release at once (plinking).
 constexpr int kPlinkingOptions = layout::kPopup | layout::kStatic | layout::kLight;
 
@@ -149,7 +156,7 @@ bool FrameTargetCycle::SelectTarget(int target, int refresh) {
   }
 
   // Stop motion is left by ClearShotObjects; its display's objects go as well.
-  const bool wasStopMotion = m_run.stopMotionActive;
+  const bool wasStopMotion = m_run.m_stopMotionActive;
   ClearShotObjects();
   if (refresh > 0 || wasStopMotion || (refresh < 0 && !IsSessionLayoutMode(cycle.sessionMode)))
     m_ports.engine.DeleteSceneObjects();
@@ -175,7 +182,7 @@ bool FrameTargetCycle::SelectTarget(int target, int refresh) {
   // The camera: the stand view follows a running session or a list exercise, else the main view.
   const int mode = cycle.sessionMode;
   int view = -1;
-  if (IsSessionLayoutMode(mode) || (mode == 1 && m_run.sessionRunning) ||
+  if (IsSessionLayoutMode(mode) || (mode == 1 && m_run.m_sessionRunning) ||
       (m_frame.ExerciseStep() && m_frame.ExerciseStep()->Type() == 0)) {
     const LayoutStand* stand = layout.GetStand(cycle.currentStation);
     m_ports.panels.SetStandWindowCaption(m_ports.system.RootMessage(22, {stand ? CString(stand->name) : CString()}));
@@ -198,7 +205,8 @@ bool FrameTargetCycle::SelectTarget(int target, int refresh) {
   m_ports.projectorWindow.SetProjectorBackground();
   m_ports.engine.SetSimulatorShooter();
   m_frame.SyncShotGate();
-  if (!m_run.sessionRunning && mode != 5 && !m_frame.Replaying() && !m_run.walkRunning) m_frame.ArmArcadeShooting(2);
+  if (!m_run.m_sessionRunning && mode != 5 && !m_frame.Replaying() && !m_run.m_walkRunning)
+    m_frame.ArmArcadeShooting(2);
   m_frame.UpdateModeButtons();  // the positions' button follows the target's first game target
   return true;
 }
@@ -209,8 +217,41 @@ int FrameTargetCycle::PrepareWithChecks() {
   TargetCycleState& cycle = m_frame.Cycle();
   const int result = PrepareTargets(false, 0);
   if (result == 0 && cycle.sessionMode != 2 && cycle.sessionMode != 5) m_frame.DrawFlightPaths();
-  if (result == kCannotReachTraps) m_run.gameTargetWarning |= 1;
+  if (result == kCannotReachTraps) m_run.m_gameTargetWarning |= 1;
   return result;
+}
+
+int FrameTargetCycle::PrepareCurrentTargets(bool checkStart) {
+  const TargetCycleState& cycle = m_frame.Cycle();
+  const int result = PrepareTargets(cycle.trapA, cycle.trapB, checkStart ? 1 : 0, 0);
+  m_run.m_gameTargetWarning = 0;
+  if (result == 0 && cycle.sessionMode != 2 && cycle.sessionMode != 5) m_frame.DrawFlightPaths();
+  if (result == kCannotReachTraps) {
+    m_run.m_gameTargetWarning |= 1;
+    if (checkStart) m_frame.CheckFlightData();
+  }
+  return result;
+}
+
+void FrameTargetCycle::ShowForTarget(int target, const std::function<void()>& show) {
+  TargetCycleState& cycle = m_frame.Cycle();
+  const LayoutTarget* record = target > 0 ? m_frame.Layout().GetTarget(target) : nullptr;
+  if (record == nullptr || target == cycle.currentTarget) {
+    show();
+    return;
+  }
+  const TargetCycleState current = cycle;
+  cycle.currentTarget = target;
+  cycle.currentStation = record->stand;
+  cycle.trapA = record->firstTrap;
+  cycle.trapB = record->secondTrap;
+  PrepareWithChecks();
+  show();
+  cycle.currentTarget = current.currentTarget;
+  cycle.currentStation = current.currentStation;
+  cycle.trapA = current.trapA;
+  cycle.trapB = current.trapB;
+  PrepareWithChecks();
 }
 
 void FrameTargetCycle::OnTargetSelected(int itemIndex) {
@@ -228,10 +269,14 @@ void FrameTargetCycle::OnTargetSelected(int itemIndex) {
   m_ports.panels.ShowMainViewPane();
   m_ports.engine.ClearViewMessages();
   ClearShotObjects();
-  if (!m_run.sessionRunning && cycle.sessionMode != 5 && cycle.currentTarget > 0)
+  // The card shows the chosen target (in idle mode it showed the one before).
+  m_frame.UpdateScoreCard();
+  if (!m_run.m_sessionRunning && cycle.sessionMode != 5 && cycle.currentTarget > 0)
     m_ports.panels.MarkScoreCardTarget(cycle.currentTarget - 1);
   m_ports.panels.MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
   if (!m_frame.AnchorErrors().empty()) m_ports.panels.ShowAnchorErrors(m_frame.AnchorErrors());
+  // The wall keeps only the chosen target's shot marks.
+  m_frame.ProjectorLaunch().ShowTargetShots();
   RefreshProjectorTargets();
 }
 
@@ -262,11 +307,11 @@ int FrameTargetCycle::PrepareTargets(bool loadUnit, int flags) {
   m_ports.engine.ClearPendingShot();
   if (cycle.trapA != 0) {
     if (m_frame.PrepareTrap(cycle.trapA, flags) == 0) return 0;
-    m_run.flightTimes[0] = m_ports.engine.StoreFlightTime(0);
+    m_run.m_flightTimes[0] = m_ports.engine.StoreFlightTime(0);
   }
   if (cycle.trapB > 0) {
     m_frame.PrepareTrap(cycle.trapB, flags);
-    m_run.flightTimes[1] = m_ports.engine.StoreFlightTime(1);
+    m_run.m_flightTimes[1] = m_ports.engine.StoreFlightTime(1);
   }
   m_frame.UpdateAnchorErrors();
   int result = 0;
@@ -307,26 +352,17 @@ void FrameTargetCycle::SetTargetViewAngle(int station, int angle) {
 }
 
 void FrameTargetCycle::ClearShotObjects() {
-  if (m_run.stopMotionActive) {
-    m_run.stopMotionMode = -1;
+  if (m_run.m_stopMotionActive) {
+    m_run.m_stopMotionMode = -1;
     m_ports.panels.ResetStopMotionControls();
-    m_run.stopMotionActive = false;
-    m_run.stopMotionMode = 0;
+    m_run.m_stopMotionActive = false;
+    m_run.m_stopMotionMode = 0;
     m_frame.StopMotionPart().ForgetFrozenClays();
     if (m_ports.views.IsSimulatorOpen()) m_ports.engine.SimStop(0x13);
   }
-  for (int* id : {&m_run.shotObjectA, &m_run.shotObjectB}) {
-    if (*id != 0) m_ports.engine.DeleteShotObject(*id);
-    *id = 0;
-  }
-  if (m_run.shotMarkerObject != 0) m_ports.engine.DeleteMarkerObject(m_run.shotMarkerObject);
-  m_run.shotMarkerObject = 0;
+  DeletePatterns();
+  KeepShotMarker(0);
   m_frame.SyncShotGate();
-}
-
-void FrameTargetCycle::RedrawMainView() {
-  m_ports.engine.DeleteSceneObjects();
-  m_ports.views.Render(FrameViewsPort::kMainView, 0);
 }
 
 int FrameTargetCycle::DrawFlightPaths() {
@@ -354,40 +390,80 @@ int FrameTargetCycle::DrawFlightPaths() {
 void FrameTargetCycle::RefreshProjectorTargets() {
   if (!m_ports.projectorWindow.Exists()) return;
   // Between targets the wall's arcade game takes shots.
-  if (!m_run.sessionRunning && m_frame.Cycle().sessionMode != kSessionSquad && !m_frame.Replaying())
+  if (!m_run.m_sessionRunning && m_frame.Cycle().sessionMode != kSessionSquad && !m_frame.Replaying())
     m_frame.ArmArcadeShooting(2);
   m_frame.UpdateAnchorErrors();
   m_ports.projectorWindow.ShowCurrentTargets();
 }
 
 int FrameTargetCycle::CheckFlightData() {
-  if (m_run.gameTargetWarning & 1)
+  if (m_run.m_gameTargetWarning & 1)
     m_ports.system.ShowMessageBox(m_ports.system.RootMessage(kFlightDataWarningMessage, {}),
                                   m_ports.system.RootMessage(1, {}), msgbox::kOk | msgbox::kIconWarning);
-  return m_run.gameTargetWarning;
+  return m_run.m_gameTargetWarning;
 }
 
 // ---- running a target ------------------------------------------------------------------------
 
+// RunTarget's steps, in their order: the target presented and armed, waiting for its release.
 void FrameTargetCycle::RunTarget(int speedPercent) {
-  CWorldDefinition& layout = m_frame.Layout();
-  TargetCycleState& cycle = m_frame.Cycle();
-  CAppData& app = m_app;
-  if (m_accessCredits.ChargesTargets()) {
-    const int charge = m_accessCredits.GetCharge(1, cycle.trapB != 0 ? 2 : 1);
-    if (charge != 0) {
-      ShowCreditWarning(m_frame.CurrentUser() ? m_frame.CurrentUser()->name : CString(), charge,
-                        m_accessCredits.GetCredits(), charge <= 1 ? kCreditShortMessage : kCreditsShortMessage);
-      m_frame.StopTarget();
-      return;
-    }
+  if (!CreditsCoverTarget()) return;
+  TakeTargetKind();
+  TakeShootingPosition();
+  CString status;
+  ReadyTarget(speedPercent, &status);
+  m_frame.ProjectorCycle().PresentTarget();
+  ShowTargetStatus();
+  // Coaching prepares the targets itself from its release button on (a plan's exercise of a
+  // type other than 0 prepares as ever).
+  if (!m_frame.Coaching().Prepares() || (m_frame.ExerciseStep() != nullptr && m_frame.ExerciseStep()->Type() != 0))
+    PrepareTargets(true, 0);
+  MarkTargetOnPanels();
+  m_frame.SetTooFarDistance(m_app.TargetDistanceSound > 0 ? m_app.TargetDistanceSound : 0.0);
+  CheckGameTargetFlight();
+  AddRoundText(&status);
+  AddPairText(&status);
+  FollowTrapAOnOneHead();
+  PlayRequest play = BuildPlay();
+  m_frame.ArmArcadeShooting(1);
+  m_run.m_targetPresented = true;
+  if (!PlayIntoUnit(play)) {
+    // Nothing armed: the wall goes back to its idle screen in time, and the hub hears of no launch.
+    RestartProjectorIdleTimer();
+    return;
   }
-  const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
+  ArmTarget(play);
+  LaunchOnProjector(m_run.m_speed, true);
+  ShowTargetOnViews(status);
+  m_frame.ProjectorCycle().DrawStartMarks();
+  StartCountdown();
+  RestartProjectorIdleTimer();
+  if (m_ports.gunMotion.Exists()) m_ports.gunMotion.TargetLaunched(false, 0);
+}
+
+bool FrameTargetCycle::CreditsCoverTarget() {
+  const TargetCycleState& cycle = m_frame.Cycle();
+  if (!m_accessCredits.ChargesTargets()) return true;
+  const int charge = m_accessCredits.GetCharge(1, cycle.trapB != 0 ? 2 : 1);
+  if (charge == 0) return true;
+  ShowCreditWarning(m_frame.CurrentUser() ? m_frame.CurrentUser()->name : CString(), charge,
+                    m_accessCredits.GetCredits(), charge <= 1 ? kCreditShortMessage : kCreditsShortMessage);
+  m_frame.StopTarget();
+  return false;
+}
+
+// A rifle target's kind (set by the rifle target) stays.
+void FrameTargetCycle::TakeTargetKind() {
+  TargetCycleState& cycle = m_frame.Cycle();
+  const LayoutTarget* record = m_frame.Layout().GetTarget(cycle.currentTarget);
   if (cycle.targetKind != 1000 && record) cycle.targetKind = record->kind;
-  m_run.killsA = m_run.killsB = m_run.countedA = 0;
+  m_run.m_killsA = m_run.m_killsB = m_run.m_countedA = 0;
   // The shot sound follows the gun and the layout (a file already loaded is kept).
   m_frame.TargetShots().LoadShotSound();
+}
 
+void FrameTargetCycle::TakeShootingPosition() {
+  const TargetCycleState& cycle = m_frame.Cycle();
   const int letter =
       cycle.gameTargetA ? m_ports.gameTargets.NextSequenceCode(cycle.gameTargetA, 0) : static_cast<int>('S');
   m_frame.WindowOps().SetShooterPosition(letter, false, 0);
@@ -395,218 +471,292 @@ void FrameTargetCycle::RunTarget(int speedPercent) {
   for (GameRule* game : {cycle.gameTargetA, cycle.gameTargetB}) {
     if (game != nullptr) m_ports.gameTargets.ShowHighlightImages(game);
   }
+}
 
+// The display kept on, the projector views told of the session's state, the target's wind, the
+// session's status text and the clay speed.
+void FrameTargetCycle::ReadyTarget(int speedPercent, CString* status) {
   m_ports.system.KeepDisplayOn();
+  m_frame.ProjectorCycle().TellSessionState();
   m_ports.engine.RandomizeWind();
   m_frame.ProjectorLaunch().ShowWind();  // the dial follows the target's wind
-  CString status;
-  if (CShootingSession* session = m_frame.Session()) session->BeginTarget(&status);
-  m_frame.ProjectorCycle().PresentTarget();
+  if (CShootingSession* session = m_frame.Session()) session->BeginTarget(status);
   if (speedPercent >= 1)
-    m_run.speed = speedPercent / 100.0;
+    m_run.m_speed = speedPercent / 100.0;
   else
-    m_run.speed = m_frame.Session() ? m_frame.Session()->GetTargetSpeed() : 1.0;
+    m_run.m_speed = m_frame.Session() ? m_frame.Session()->GetTargetSpeed() : 1.0;
+}
 
-  const CString name = record ? CString(record->name) : CString();
-  const bool autoRelease = app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0;
+void FrameTargetCycle::ShowTargetStatus() {
+  const CWorldDefinition& layout = m_frame.Layout();
+  const TargetCycleState& cycle = m_frame.Cycle();
+  const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
+  const bool autoRelease = m_app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0;
   const int statusMessage = cycle.sessionMode == 3 ? kExerciseStepMessage
                             : autoRelease          ? kCountdownMessage
                                                    : kReadyToCallMessage;
-  m_ports.panels.SetStatusText(m_ports.system.RootMessage(statusMessage, {name}));
+  m_ports.panels.SetStatusText(m_ports.system.RootMessage(statusMessage, {record ? CString(record->name) : CString()}));
   if (!(cycle.sessionMode == 2 && cycle.currentTarget != 1)) m_ports.panels.ShowTargetOnForm(cycle.currentTarget);
   m_ports.panels.SendPanelLamp(kLampGrey, 0);
+}
 
-  // Coaching prepares the targets itself from its release button on (a plan's exercise of a
-  // type other than 0 prepares as ever).
-  if (!m_frame.Coaching().Prepares() || (m_frame.ExerciseStep() != nullptr && m_frame.ExerciseStep()->Type() != 0))
-    PrepareTargets(true, 0);
-  // A shooting squad marks whose turn it is, else the score card marks the target.
+// A shooting squad marks whose turn it is, else the score card marks the target; the room plan
+// marks the stand unless the rifle plate stands in the view's place.
+void FrameTargetCycle::MarkTargetOnPanels() {
+  const TargetCycleState& cycle = m_frame.Cycle();
   if (cycle.sessionMode == kSessionSquad && m_frame.ActiveSquad() != nullptr) {
     m_frame.SquadWindow().SelectSquadShooter(m_frame.ActiveSquad()->GetCurrentShooter(), cycle.currentTarget - 1);
   } else if (cycle.currentTarget > 0) {
     m_ports.panels.MarkScoreCardTarget(cycle.currentTarget - 1);
   }
-  m_ports.panels.MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
-  m_frame.SetTooFarDistance(app.TargetDistanceSound > 0 ? app.TargetDistanceSound : 0.0);
+  if (!m_frame.RifleWindow().PlateShown())
+    m_ports.panels.MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
+}
 
-  const bool twoHeads = m_ports.engine.DeviceType() == 2;
+void FrameTargetCycle::CheckGameTargetFlight() {
+  const TargetCycleState& cycle = m_frame.Cycle();
   if (cycle.gameTargetA && !m_ports.gameTargets.HasFlight(cycle.gameTargetA) &&
       !m_ports.engine.TrapsStartInRoom(cycle.trapA, cycle.trapB)) {
-    m_run.gameTargetWarning = 1;
+    m_run.m_gameTargetWarning = 1;
     m_frame.CheckFlightData();
   }
+}
 
-  // The round text: how often this target came up so far in the round.
+// The round text: how often this target came up so far in the round.
+void FrameTargetCycle::AddRoundText(CString* status) {
+  const CWorldDefinition& layout = m_frame.Layout();
+  const TargetCycleState& cycle = m_frame.Cycle();
+  if (!(cycle.sessionMode == 2 || cycle.sessionMode == 5 ||
+        (m_frame.ExerciseStep() && m_frame.ExerciseStep()->Type() == 0)) ||
+      cycle.roundOrder == nullptr || cycle.roundOrder->GetTargetCount() <= 0)
+    return;
+  const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
   const LayoutStand* stand = layout.GetStand(cycle.currentStation);
-  const CString standName = stand ? CString(stand->name) : CString();
-  if ((cycle.sessionMode == 2 || cycle.sessionMode == 5 ||
-       (m_frame.ExerciseStep() && m_frame.ExerciseStep()->Type() == 0)) &&
-      cycle.roundOrder != nullptr && cycle.roundOrder->GetTargetCount() > 0) {
-    int count = 0;
-    for (int i = 0; i <= cycle.roundPosition && i < cycle.roundOrder->GetTargetCount(); ++i)
-      if (cycle.roundOrder->GetTarget(i) == cycle.currentTarget) ++count;
-    const std::vector<CString> items = {name,
-                                        standName,
-                                        IntText(count),
-                                        cycle.roundOrder->GetName(),
-                                        m_ports.system.RootMessage(app.ImperialMeasures ? 12 : 11, {}),
-                                        IntText(cycle.currentTarget),
-                                        IntText(cycle.currentStation)};
-    status +=
-        m_ports.system.RootMessage(count >= 1 && cycle.sessionMode != 5 ? kRoundRepeatMessage : kRoundMessage, items);
-  }
+  int count = 0;
+  for (int i = 0; i <= cycle.roundPosition && i < cycle.roundOrder->GetTargetCount(); ++i)
+    if (cycle.roundOrder->GetTarget(i) == cycle.currentTarget) ++count;
+  const std::vector<CString> items = {record ? CString(record->name) : CString(),
+                                      stand ? CString(stand->name) : CString(),
+                                      IntText(count),
+                                      cycle.roundOrder->GetName(),
+                                      m_ports.system.RootMessage(m_app.ImperialMeasures ? 12 : 11, {}),
+                                      IntText(cycle.currentTarget),
+                                      IntText(cycle.currentStation)};
+  *status +=
+      m_ports.system.RootMessage(count >= 1 && cycle.sessionMode != 5 ? kRoundRepeatMessage : kRoundMessage, items);
+}
 
-  // The pair text: which clay flies first.
+// The pair text: which clay flies first.
+void FrameTargetCycle::AddPairText(CString* status) {
+  const CWorldDefinition& layout = m_frame.Layout();
+  const TargetCycleState& cycle = m_frame.Cycle();
+  const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
   const int firstTrap = record ? record->markedTrap : 0;
   const bool bothTraps = cycle.trapA != 0 && cycle.trapB != 0;
+  const bool twoHeads = m_ports.engine.DeviceType() == 2;
   if (firstTrap == -1 && bothTraps && twoHeads) {
-    if (!status.IsEmpty()) status += L"\r\n\r\n";
-    status += m_ports.system.RootMessage(kReportPairMessage, {});
+    if (!status->IsEmpty()) *status += L"\r\n\r\n";
+    *status += m_ports.system.RootMessage(kReportPairMessage, {});
   } else if (firstTrap > 0 && twoHeads && bothTraps) {
     const LayoutTrap* trapA = layout.GetTrap(cycle.trapA);
     const LayoutTrap* trapB = layout.GetTrap(cycle.trapB);
     const std::vector<CString> items = {trapA ? CString(trapA->name) : CString(),
                                         trapB ? CString(trapB->name) : CString()};
-    status += m_ports.system.RootMessage(kPairOrderMessage, items);
-    status += L" ";
-    status += m_ports.system.RootMessage(firstTrap == cycle.trapB ? kTrapBFirstMessage : kTrapAFirstMessage, items);
+    *status += m_ports.system.RootMessage(kPairOrderMessage, items);
+    *status += L" ";
+    *status += m_ports.system.RootMessage(firstTrap == cycle.trapB ? kTrapBFirstMessage : kTrapAFirstMessage, items);
   }
-  // One head shows the second bird once the first clay's flight is over (its flight time as
-  // prepared above).
-  if (!twoHeads && cycle.gameTargetB) m_ports.gameTargets.FollowTrapA(cycle.gameTargetB, m_run.flightTimes[0]);
+}
 
+// One head shows the second bird once the first clay's flight is over (its flight time as
+// prepared).
+void FrameTargetCycle::FollowTrapAOnOneHead() {
+  const TargetCycleState& cycle = m_frame.Cycle();
+  if (m_ports.engine.DeviceType() != 2 && cycle.gameTargetB)
+    m_ports.gameTargets.FollowTrapA(cycle.gameTargetB, m_run.m_flightTimes[0]);
+}
+
+// The play flags, the view's distance words, the launch mode and the acoustic release.
+FrameTargetCycle::PlayRequest FrameTargetCycle::BuildPlay() {
+  const CWorldDefinition& layout = m_frame.Layout();
+  const TargetCycleState& cycle = m_frame.Cycle();
+  const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
   PlayFlagsInput in;
   in.targetKind = cycle.targetKind;
-  in.laserStartingPosition = app.LaserStartingPosition;
+  in.laserStartingPosition = m_app.LaserStartingPosition;
   in.standDisplay = m_ports.engine.ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0);
-  in.firstTrap = firstTrap;
+  in.firstTrap = record ? record->markedTrap : 0;
   in.trapB = cycle.trapB;
   in.simulatorOpen = m_ports.views.IsSimulatorOpen();
-  in.arcadeOptions = app.ArcadeOptions;
+  in.arcadeOptions = m_app.ArcadeOptions;
   in.gameTarget = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;
   in.standingTargets = PlinkingTargetsStand(layout.DisciplineFlags(), cycle.sessionMode);
   // The projector window shows the targets itself (game targets, no unit, the arcade's modes).
   in.projectorVisible = m_ports.projectorWindow.IsVisible();
   in.rifleGun = m_frame.CurrentGun() != nullptr && m_frame.CurrentGun()->GunType != gun::kShotgun;
   in.gameTargetAWithoutFlight = cycle.gameTargetA && !m_ports.gameTargets.HasFlight(cycle.gameTargetA);
-  const unsigned flags = SimPlayFlags(in);
-  m_ports.engine.SetDistanceWords(app.DistanceFormat ? 8 : 0);
-
-  bool continuing = false;
+  PlayRequest play;
+  play.flags = SimPlayFlags(in);
+  play.standingTargets = in.standingTargets;
+  m_ports.engine.SetDistanceWords(m_app.DistanceFormat ? 8 : 0);
   {
-    std::lock_guard<std::mutex> lock(m_run.shotLock);
-    continuing = m_run.continuing;
+    const ShotLockHeld lock = m_run.LockShots();
+    play.continuing = m_run.m_continuing;
   }
-  int mode = continuing ? 1 : 3;
-  int acoustic = 1;
+  play.mode = play.continuing ? 1 : 3;
   // While coaching holds the target, neither the unit's acoustic release nor the auto-release
   // releases it: the side bar's release button does.
-  if ((app.AutoReleaseInterval > 0 && app.AutoReleaseOverride == 0) || m_frame.Coaching().Holds() ||
-      in.standingTargets) {
-    mode &= ~2;
-    acoustic = 0;
+  if ((m_app.AutoReleaseInterval > 0 && m_app.AutoReleaseOverride == 0) || m_frame.Coaching().Holds() ||
+      play.standingTargets) {
+    play.mode &= ~2;
+    play.acoustic = 0;
   }
-  m_frame.ArmArcadeShooting(1);
-  m_run.targetPresented = true;
+  return play;
+}
 
-  // The projector samples the target's flights before the unit plays them.
-  if (m_ports.projectorWindow.Exists()) {
-    int precision[2] = {};
-    layout.GetPrecision(cycle.currentTarget - 1, precision);
-    m_ports.projectorWindow.LaunchTarget(cycle.trapA, cycle.trapB, cycle.targetKind, m_run.speed, precision[0],
-                                         precision[1]);
-    // The projector goes back to its idle screen after a while without a target.
-    m_ports.system.KillTimer(kProjectorIdleTimer);
-    if (app.ProjectionRestartInterval > 0)
-      m_ports.system.SetTimer(kProjectorIdleTimer, static_cast<unsigned>(app.ProjectionRestartInterval) * 1000u);
-  }
+// Into the unit, unless the session chose and plays the target; false when the unit refused it
+// (nothing is armed then).
+bool FrameTargetCycle::PlayIntoUnit(PlayRequest& play) {
+  const TargetCycleState& cycle = m_frame.Cycle();
   const int chosen = m_frame.Session() ? m_frame.Session()->SelectNextTarget() : -1;
-  if (chosen < 0) {
-    const int error = m_ports.engine.SimPlay(cycle.trapA, cycle.trapB, flags, mode, 0x3F, m_run.speed, 20);
-    if (error != 0) {
-      m_ports.system.ReportEngineError(error, L"RunTarget");
-      m_frame.ArmArcadeShooting(3);
-      return;
-    }
-  } else {
-    m_frame.Session()->OnFrameEvent(kFrameEventPresented, &acoustic);
+  if (chosen >= 0) {
+    m_frame.Session()->OnFrameEvent(kFrameEventPresented, &play.acoustic);
+    return true;
   }
-  m_run.releasePending = true;
+  const int error = m_ports.engine.SimPlay(cycle.trapA, cycle.trapB, play.flags, play.mode, 0x3F, m_run.m_speed, 20);
+  if (error == 0) return true;
+  m_ports.system.ReportEngineError(error, L"RunTarget");
+  m_frame.ArmArcadeShooting(3);
+  return false;
+}
+
+// The target waits for its release: the laser hint, the acoustic release, standing targets'
+// shot detection.
+void FrameTargetCycle::ArmTarget(const PlayRequest& play) {
+  const TargetCycleState& cycle = m_frame.Cycle();
+  const bool twoHeads = m_ports.engine.DeviceType() == 2;
+  m_run.m_releasePending = true;
   m_frame.ArmArcadeShooting(0);
-  if (twoHeads && cycle.targetKind == 0 && (app.ArcadeOptions & 1u)) m_ports.engine.PointLaser(flags & 2 ? 1 : 2, true);
-  m_ports.engine.SimAcousticRelease(acoustic, continuing ? static_cast<int>(app.InterShotDelay * 1000) : 0);
+  if (twoHeads && cycle.targetKind == 0 && (m_app.ArcadeOptions & 1u))
+    m_ports.engine.PointLaser(play.flags & 2 ? 1 : 2, true);
+  m_ports.engine.SimAcousticRelease(play.acoustic, play.continuing ? static_cast<int>(m_app.InterShotDelay * 1000) : 0);
   // Shots at standing targets are looked for from their play on: no launch arms the detection.
-  if (in.standingTargets) {
+  if (play.standingTargets) {
     m_ports.sessionWindow.ArmShotDetection(1, 1);
     if (twoHeads) m_ports.sessionWindow.ArmShotDetection(2, 1);
   }
   m_frame.SyncShotGate();
+}
+
+// The projector window samples the flights the unit accepted (a target the unit refused never
+// reaches the wall).
+void FrameTargetCycle::LaunchOnProjector(double speed, bool presented) {
+  m_frame.ProjectorCycle().LaunchTarget(speed, presented);
+}
+
+// Both views draw this target's shots; the status text on the main view and the arcade's line.
+void FrameTargetCycle::ShowTargetOnViews(const CString& status) {
+  const CWorldDefinition& layout = m_frame.Layout();
+  const TargetCycleState& cycle = m_frame.Cycle();
   m_ports.engine.CopyShotContext();
   if (!status.IsEmpty()) m_ports.engine.ShowStatusText(status);
   if ((layout.DisciplineFlags() & kPlinkingOptions) == 0)
     m_frame.Arcade().ShowStatus(status, ArcadeTargetStatusFlags((layout.PlayOptions() & layout::kPractical) != 0,
                                                                 cycle.sessionMode == 5, cycle.sessionMode == 3));
-  m_frame.ProjectorCycle().DrawStartMarks();
+}
 
-  // The countdown.
+// The release: at once for a plinking layout, after the countdown, or by the shooter's call. The
+// rifle plate starts its own target: its start text, and in trigger mode 1 the first shot the
+// heads see starts it.
+void FrameTargetCycle::StartCountdown() {
+  const CWorldDefinition& layout = m_frame.Layout();
+  const TargetCycleState& cycle = m_frame.Cycle();
+  if (m_frame.RifleWindow().PlateShown()) {
+    StartRifleTarget();
+    return;
+  }
   const bool plinking = (layout.DisciplineFlags() & kPlinkingOptions) != 0;
   const bool gameTarget = cycle.gameTargetA != nullptr;
   if (plinking) {
     m_frame.ReleaseTarget(true);
-  } else if (app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 || gameTarget) {
-    const int delay = gameTarget ? m_ports.system.Random() * 4000 / 32767
-                                 : static_cast<int>(std::fabs(app.AutoReleaseInterval) * 1000);
-    m_ports.panels.SendPanelDelay(delay);
-    if (!(gameTarget && app.AutoReleaseInterval < 0 && (layout.PlayOptions() & layout::kPractical) != 0) &&
-        !m_frame.Coaching().Holds()) {
-      m_run.countdownStart = m_ports.system.TickCount();
-      m_ports.system.SetTimer(kCountdownTimer, gameTarget ? static_cast<unsigned>(delay) : 100u);
-    }
+    return;
   }
-  if (m_ports.gunMotion.Exists()) m_ports.gunMotion.TargetLaunched(false, 0);
+  if (!(m_app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 || gameTarget)) return;
+  const int delay = gameTarget ? m_ports.system.Random() * 4000 / 32767
+                               : static_cast<int>(std::fabs(m_app.AutoReleaseInterval) * 1000);
+  m_ports.panels.SendPanelDelay(delay);
+  if ((gameTarget && m_app.AutoReleaseInterval < 0 && (layout.PlayOptions() & layout::kPractical) != 0) ||
+      m_frame.Coaching().Holds())
+    return;
+  m_run.m_countdownStart = m_ports.system.TickCount();
+  m_ports.system.SetTimer(kCountdownTimer, gameTarget ? static_cast<unsigned>(delay) : 100u);
+}
+
+void FrameTargetCycle::StartRifleTarget() {
+  const CRifleSimulation* simulation = m_frame.RifleWindow().Simulation();
+  const int mode = simulation != nullptr ? simulation->triggerMode : 0;
+  const CString text = m_ports.system.RootMessage(rifle::kEndTextBase + mode, {});
+  m_frame.RifleWindow().PlateText(text, false);
+  m_frame.RifleWindow().ProjectorMessage(text, kRifleStartSeconds, kRifleStartStyle);
+  if (mode == 1) {
+    m_ports.sessionWindow.ArmShotDetection(1, 1);
+    m_ports.sessionWindow.ArmShotDetection(2, 1);
+  } else {
+    m_frame.ArmArcadeShooting(1);
+  }
+}
+
+// The projector goes back to its idle screen after a while without a target.
+void FrameTargetCycle::RestartProjectorIdleTimer() {
+  if (!m_ports.projectorWindow.Exists()) return;
+  m_ports.system.KillTimer(kProjectorIdleTimer);
+  if (m_app.ProjectionRestartInterval > 0)
+    m_ports.system.SetTimer(kProjectorIdleTimer, static_cast<unsigned>(m_app.ProjectionRestartInterval) * 1000u);
 }
 
 int FrameTargetCycle::RunTrialTarget(int speedPercent) {
-  CWorldDefinition& layout = m_frame.Layout();
+  const CWorldDefinition& layout = m_frame.Layout();
   TargetCycleState& cycle = m_frame.Cycle();
   if (!m_ports.views.IsSimulatorOpen()) return 0;
-  CAppData& app = m_app;
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
   PlayFlagsInput in;
   in.standDisplay = m_ports.engine.ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0);
   in.firstTrap = record ? record->markedTrap : 0;
   in.trapB = cycle.trapB;
-  in.laserStartingPosition = app.LaserStartingPosition;
+  in.laserStartingPosition = m_app.LaserStartingPosition;
   unsigned flags = SimPlayFlags(in) & ~0x001u;
+  if (m_ports.projectorWindow.Exists() && m_frame.ProjectorCycle().ShowsTargets()) flags |= kProjectorPlays;
   if (record) cycle.targetKind = record->kind;
   cycle.flightsLaunched = cycle.targetKind == 1 && m_ports.engine.DeviceType() == 2 ? 2 : 1;
   {
-    std::lock_guard<std::mutex> lock(m_run.shotLock);
-    m_run.flightsEnded = 0;
+    const ShotLockHeld lock = m_run.LockShots();
+    m_run.m_flightsEnded = 0;
   }
   m_ports.panels.MarkRoomStand(cycle.currentTarget > 0 ? cycle.currentTarget - 1 : 0);
   RefreshProjectorTargets();
-  m_ports.engine.SetDistanceWords(app.DistanceFormat ? 8 : 0);
+  m_ports.engine.SetDistanceWords(m_app.DistanceFormat ? 8 : 0);
   const double speed = speedPercent >= 1 ? speedPercent / 100.0 : 1.0;
   const int error = m_ports.engine.SimPlay(cycle.trapA, cycle.trapB, flags, 0, 0x3F, speed, 20);
   if (error != 0) {
     m_ports.system.ReportEngineError(error, L"RunTrialTarget");
     return error;
   }
-  m_run.releasePending = true;
-  m_run.targetPresented = false;
+  m_run.m_releasePending = true;
+  m_run.m_targetPresented = false;
   m_ports.engine.SimAcousticRelease(1, 0);
+  LaunchOnProjector(1.0, false);
   return 0;
 }
 
 void FrameTargetCycle::ContinueTarget() {
-  TargetCycleState& cycle = m_frame.Cycle();
-  CAppData& app = m_app;
+  const TargetCycleState& cycle = m_frame.Cycle();
   m_ports.engine.RandomizeWind();
   PrepareTargets(true, 0);
-  unsigned flags = app.LaserStartingPosition == 1 ? 0x600u : 0x200u;
+  unsigned flags = m_app.LaserStartingPosition == 1 ? 0x600u : 0x200u;
   if (m_ports.engine.ShowTargetOfStand(cycle.currentTarget, 0, cycle.targetKind, cycle.trapA, 0) == 2) flags |= 2;
-  m_ports.engine.SetDistanceWords(app.DistanceFormat ? 8 : 0);
+  // ShowsTargets already leaves out a rifle's game target that has no flight.
+  if (m_frame.ProjectorCycle().ShowsTargets()) flags |= kProjectorPlays;
+  m_ports.engine.SetDistanceWords(m_app.DistanceFormat ? 8 : 0);
   const double speed = m_frame.Session() ? m_frame.Session()->GetTargetSpeed() : 1.0;
   const int error = m_ports.engine.SimPlay(cycle.trapA, cycle.trapB, flags, 1, 0x3F, speed, 20);
   if (error != 0) {
@@ -614,30 +764,22 @@ void FrameTargetCycle::ContinueTarget() {
     m_frame.ArmArcadeShooting(3);
     return;
   }
-  m_run.releasePending = true;
+  m_run.m_releasePending = true;
   m_frame.ArmArcadeShooting(0);
-  if (m_ports.engine.DeviceType() == 2 && cycle.targetKind == 0 && (app.ArcadeOptions & 1u))
+  if (m_ports.engine.DeviceType() == 2 && cycle.targetKind == 0 && (m_app.ArcadeOptions & 1u))
     m_ports.engine.PointLaser(flags & 2 ? 1 : 2, true);
   m_frame.ReleaseTarget(false);
 }
 
 void FrameTargetCycle::RunArcadeTarget(int) {
-  TargetCycleState& cycle = m_frame.Cycle();
-  if (!m_run.sessionRunning && cycle.sessionMode != 5) {
+  const TargetCycleState& cycle = m_frame.Cycle();
+  if (!m_run.m_sessionRunning && cycle.sessionMode != 5) {
     m_frame.ArmArcadeShooting(2);
     return;
   }
   m_frame.ArmArcadeShooting(0);
   m_frame.RunTarget(0);
-  m_run.countdownStart = m_ports.system.TickCount();
-}
-
-void FrameTargetCycle::RunExerciseStep(int shooter, int exercise) {
-  FrameTraining& training = m_frame.Training();
-  CExercise* chosen = training.Training() ? training.Training()->SelectExercise(shooter, exercise) : nullptr;
-  if (chosen == nullptr) return;
-  training.SetExercise(chosen);
-  m_frame.RunTarget(0);
+  m_run.m_countdownStart = m_ports.system.TickCount();
 }
 
 void FrameTargetCycle::ChargeTargetCredits() {
@@ -677,55 +819,89 @@ void FrameTargetCycle::ShowCreditWarning(const CString& user, int charge, int cr
 
 // ---- releasing a target ----------------------------------------------------------------------
 
+// ReleaseTarget's steps, in their order: the armed target launched after its delay, and the
+// timers of the rest of the target started.
 void FrameTargetCycle::ReleaseTarget(bool newTarget) {
-  CWorldDefinition& layout = m_frame.Layout();
-  TargetCycleState& cycle = m_frame.Cycle();
-  CAppData& app = m_app;
-  // A game target's random countdown ends with its release too: expiring later, during the flight,
-  // it would forget the shots already kept.
-  const bool countdown =
-      app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 || cycle.gameTargetA != nullptr;
-  if (countdown) m_ports.system.KillTimer(kCountdownTimer);
-  if (!m_run.releasePending) return;
-  if (!m_run.sessionRunning && !m_run.walkRunning) return;
-  m_run.releasePending = false;
-  {
-    std::lock_guard<std::mutex> lock(m_run.shotLock);
-    m_run.continuing = false;
-  }
+  if (!TakePendingRelease()) return;
   m_ports.panels.SetFormLamps(kLampRed);
   m_ports.engine.ClearViewMessages();
+  const bool announced = PlayAnnouncement();
+  MarkLaunchOnGunMotion();
+  m_frame.ProjectorCycle().TellSessionState();
   m_frame.ProjectorLaunch().OnRelease();
   m_frame.ProjectorCycle().OnRelease();
+  RestartArcadeLasers();
+  WaitReleaseDelay();
+  if (!announced && m_run.m_sessionRunning && m_run.m_autoShotMode == 0 && m_frame.Cycle().gameTargetA == nullptr &&
+      m_app.AutoReleaseSound > 0)
+    m_ports.system.PlaySoundFile(L"release.wav", kSoundFile);
+  m_ports.panels.SetFormLamps(kLampYellow);
+  m_ports.panels.SetStatusText(m_ports.system.RootMessage(kLaunchedMessage, {}));
+  CountFlightsAndShots(newTarget);
+  ShowReleasedTarget();
+  const int result = Launch();
+  if (result > 0) {
+    // The unit refused the launch: nothing flies, so no second clay, no automatic shot and no
+    // frozen views wait for a flight that never comes.
+    m_frame.Cycle().flightsLaunched = 0;
+    return;
+  }
+  if (result == 0) AfterLaunch();
+  StartLaunchTimers();
+  if (m_frame.ShowShotResultsMode() == 0) m_ports.engine.SetViewsRedraw(false);
+}
 
-  bool announced = false;
-  if (const CAnnouncementItem* item = layout.FindAnnouncement(cycle.currentTarget)) {
-    if (!item->Texts().empty()) {
-      m_ports.system.PlaySoundSequence(item->Texts(), kSequenceFlags);
-      announced = true;
-    }
-  }
-  if (m_ports.gunMotion.Exists()) {
-    m_ports.gunMotion.MarkLaunch(static_cast<int>(m_run.flightTimes[0] + m_run.flightTimes[1]));
-    m_ports.gunMotion.CaptureReferenceAttitude();
-    m_ports.gunMotion.TrimRecording();
-  }
-  if ((app.ArcadeOptions & 1u) != 0) {
-    if (m_frame.ArcadeTimers() && m_frame.ArcadeTimers()->IsActive()) m_frame.ArcadeTimers()->Restart();
-    if (m_ports.engine.DeviceType() == 2 && cycle.targetKind == 0) {
-      // The rifle plate is shot on the first head: the second one's laser goes off.
-      const bool plate = m_frame.RifleWindow().PlateShown();
-      const int head = plate ? 1 : m_ports.engine.CurrentHead();
-      if (plate || head == m_ports.engine.HeadForTrap(cycle.trapA)) m_ports.engine.PointLaser(3 - head, false);
-    }
-  }
+// The countdown ends with the release; false (nothing to release) unless a target is armed and a
+// session's targets or a timed step run.
+bool FrameTargetCycle::TakePendingRelease() {
+  const CWorldDefinition& layout = m_frame.Layout();
+  // A game target's random countdown ends with its release too: expiring later, during the flight,
+  // it would forget the shots already kept.
+  const bool countdown = m_app.AutoReleaseInterval > 0 || (layout.PlayOptions() & layout::kAutoRelease) != 0 ||
+                         m_frame.Cycle().gameTargetA != nullptr;
+  if (countdown) m_ports.system.KillTimer(kCountdownTimer);
+  if (!m_run.m_releasePending) return false;
+  if (!m_run.m_sessionRunning && !m_run.m_walkRunning) return false;
+  m_run.m_releasePending = false;
+  const ShotLockHeld lock = m_run.LockShots();
+  m_run.m_continuing = false;
+  return true;
+}
 
+// The layout's announcement of the target, as one sequence; true when one played.
+bool FrameTargetCycle::PlayAnnouncement() {
+  const CAnnouncementItem* item = m_frame.Layout().FindAnnouncement(m_frame.Cycle().currentTarget);
+  if (item == nullptr || item->Texts().empty()) return false;
+  m_ports.system.PlaySoundSequence(item->Texts(), kSequenceFlags);
+  return true;
+}
+
+void FrameTargetCycle::MarkLaunchOnGunMotion() {
+  if (!m_ports.gunMotion.Exists()) return;
+  m_ports.gunMotion.MarkLaunch(static_cast<int>(m_run.m_flightTimes[0] + m_run.m_flightTimes[1]));
+  m_ports.gunMotion.CaptureReferenceAttitude();
+  m_ports.gunMotion.TrimRecording();
+}
+
+// In arcade mode: the game starts again, and on a two-head unit the head that does not show the
+// single clay (or, beside the rifle plate, the second head) puts its laser out.
+void FrameTargetCycle::RestartArcadeLasers() {
+  if ((m_app.ArcadeOptions & 1u) == 0) return;
+  if (m_frame.ArcadeTimers() && m_frame.ArcadeTimers()->IsActive()) m_frame.ArcadeTimers()->Restart();
+  if (m_ports.engine.DeviceType() != 2 || m_frame.Cycle().targetKind != 0) return;
+  const bool plate = m_frame.RifleWindow().PlateShown();
+  const int head = plate ? 1 : m_ports.engine.CurrentHead();
+  if (plate || head == m_ports.engine.HeadForTrap(m_frame.Cycle().trapA)) m_ports.engine.PointLaser(3 - head, false);
+}
+
+void FrameTargetCycle::WaitReleaseDelay() {
+  const CWorldDefinition& layout = m_frame.Layout();
   ReleaseDelayInput delay;
-  delay.voiceReleaseDelay = app.VoiceReleaseDelay;
+  delay.voiceReleaseDelay = m_app.VoiceReleaseDelay;
   delay.layoutMinimum = layout.GetMinimumDelay();
   delay.layoutMaximum = layout.GetMaximumDelay();
-  delay.trapDelay = app.TrapDelay;
-  delay.randomLaunchDelay = app.RandomLaunchDelay;
+  delay.trapDelay = m_app.TrapDelay;
+  delay.randomLaunchDelay = m_app.RandomLaunchDelay;
   CycleExercise* const step = m_frame.ExerciseStep();
   delay.exerciseStep = step != nullptr;
   delay.exerciseRandomDelayMs = step ? step->RandomReleaseDelayMs() : 0;
@@ -734,13 +910,11 @@ void FrameTargetCycle::ReleaseTarget(bool newTarget) {
   const int waitMs = ReleaseDelayMs(delay);
   const bool plinking = (layout.DisciplineFlags() & kPlinkingOptions) != 0;
   if (waitMs > 0 && !plinking) m_ports.system.Sleep(waitMs);
+}
 
-  if (!announced && m_run.sessionRunning && m_run.autoShotMode == 0 && cycle.gameTargetA == nullptr &&
-      app.AutoReleaseSound > 0)
-    m_ports.system.PlaySoundFile(L"release.wav", kSoundFile);
-  m_ports.panels.SetFormLamps(kLampYellow);
-  m_ports.panels.SetStatusText(m_ports.system.RootMessage(kLaunchedMessage, {}));
-
+// The flights launched, the shots allowed and, for a new target, its shot counts forgotten.
+void FrameTargetCycle::CountFlightsAndShots(bool newTarget) {
+  TargetCycleState& cycle = m_frame.Cycle();
   const bool twoHeads = m_ports.engine.DeviceType() == 2;
   cycle.flightsLaunched = cycle.targetKind == 1 && twoHeads ? 2 : 1;
   cycle.shotsAllowed = 2;
@@ -750,49 +924,62 @@ void FrameTargetCycle::ReleaseTarget(bool newTarget) {
     cycle.shotsAllowed = birdShots > 0 && birdShots < capacity ? birdShots : capacity;
   }
   {
-    std::lock_guard<std::mutex> lock(m_run.shotLock);
+    const ShotLockHeld lock = m_run.LockShots();
     cycle.shotsFired = 0;
     if (newTarget) {
-      m_run.displayedShots = 0;
-      m_run.flightsEnded = 0;
-      m_run.shotsHeard = 0;
-      m_run.shotTimerStart = m_ports.system.TickCount();
+      m_run.m_flightsEnded = 0;
+      m_run.m_shotsHeard = 0;
+      m_run.m_shotTimerStart = m_ports.system.TickCount();
     }
   }
-  if (newTarget) m_frame.ShotGroup().ResetShooterGroup();
+  if (newTarget) {
+    m_run.m_displayedShots = 0;
+    m_frame.ShotGroup().ResetShooterGroup();
+  }
   m_frame.SyncShotGate();
-  const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
-  m_ports.panels.ShowTargetNameOnForm(record ? CString(record->name) : CString());
+}
 
+// The main form names the target; the projector views take its traps' pictures.
+void FrameTargetCycle::ShowReleasedTarget() {
+  const LayoutTarget* record = m_frame.Layout().GetTarget(m_frame.Cycle().currentTarget);
+  m_ports.panels.ShowTargetNameOnForm(record ? CString(record->name) : CString());
+  m_frame.ProjectorLaunch().LoadTrapPictures();
+}
+
+// The session launches, or the unit does (standing targets need no launch): 0, -2 when the
+// session launched the clays itself, or the engine's error (reported unless 58).
+int FrameTargetCycle::Launch() {
+  const CWorldDefinition& layout = m_frame.Layout();
   int result = -1;
   if (m_frame.Session() != nullptr) result = m_frame.Session()->Release();
   if (m_frame.Session() == nullptr || result == -1)
-    result = PlinkingTargetsStand(layout.DisciplineFlags(), cycle.sessionMode) ? 0 : m_ports.engine.SimLaunch();
+    result =
+        PlinkingTargetsStand(layout.DisciplineFlags(), m_frame.Cycle().sessionMode) ? 0 : m_ports.engine.SimLaunch();
   if (result > 0 && result != kNoTargetToLaunch) m_ports.system.ReportEngineError(result, L"OnAcousticRelease");
-  if (result > 0) {
-    // The unit refused the launch: nothing flies, so no second clay, no automatic shot and no
-    // frozen views wait for a flight that never comes.
-    ++m_run.failedLaunches;
-    cycle.flightsLaunched = 0;
-    return;
-  }
-  m_frame.ShotTestPart().NoteClayLaunched();
-  if (m_ports.projectorWindow.Exists()) m_ports.projectorWindow.BeginSession();
-  if (result == 0 && TooFarWarningApplies(layout.DisciplineFlags(), layout.GetDiscipline()))
-    m_frame.StartTooFarWarning();
+  return result;
+}
 
+// The unit launched the clays: the projector's flight begins, the automatic shots count from now
+// and a trap discipline's too-far warning starts.
+void FrameTargetCycle::AfterLaunch() {
+  const CWorldDefinition& layout = m_frame.Layout();
+  m_frame.ShotTestPart().NoteClayLaunched();
+  m_frame.ProjectorCycle().OnLaunched();
+  if (TooFarWarningApplies(layout.DisciplineFlags(), layout.GetDiscipline())) m_frame.StartTooFarWarning();
+}
+
+// A following pair's second clay, and the first automatic shot.
+void FrameTargetCycle::StartLaunchTimers() {
+  const TargetCycleState& cycle = m_frame.Cycle();
+  const LayoutTarget* record = m_frame.Layout().GetTarget(cycle.currentTarget);
   if (cycle.targetKind == 3 && record) {
     double ms = record->pairDelay * 1000.0;
     if (record->pairDelaySpread > 0) ms += m_ports.system.Random() * record->pairDelaySpread * 1000.0 / 32767.0;
     m_ports.system.SetTimer(kSecondClayTimer, static_cast<unsigned>(ms));
   }
-  if (m_run.autoShotMode == 1) {
+  if (m_run.m_autoShotMode == 1) {
     const int base = cycle.gameTargetA ? 2500 : 400;
     m_ports.system.SetTimer(kAutoShotTimer, static_cast<unsigned>(base + m_ports.system.Random() * base / 32767));
-  }
-  if (m_frame.ShowShotResultsMode() == 0) {
-    m_ports.engine.SetViewsRedraw(false);
-    m_run.redrawOff = true;
   }
 }
 
@@ -803,7 +990,7 @@ void FrameTargetCycle::OnReleaseCommand() {
   if (!m_ports.views.IsSimulatorOpen()) return;
   m_ports.engine.SimAcousticRelease(0, 0);
   m_ports.engine.ResetFirstShots();
-  if (m_run.releasePending) {
+  if (m_run.m_releasePending) {
     m_frame.ReleaseTarget(true);
   } else if (cycle.flightsLaunched == 0 && cycle.sessionMode != 4 && cycle.sessionMode != 5) {
     m_frame.PostCommand(cycle.currentTarget > 0 ? 32775u : 32776u);
@@ -815,7 +1002,7 @@ void FrameTargetCycle::OnReleaseCommand() {
 void FrameTargetCycle::OnContinueRelease() {
   if (m_frame.Coaching().Holds()) return;
   m_ports.soundMeter.Arm(0, 0);
-  if (m_run.releasePending) m_frame.ReleaseTarget(true);
+  if (m_run.m_releasePending) m_frame.ReleaseTarget(true);
 }
 
 void FrameTargetCycle::OnVoiceRelease() {
@@ -824,14 +1011,14 @@ void FrameTargetCycle::OnVoiceRelease() {
 
 void FrameTargetCycle::OnDing() {
   if (!m_app.MicrophoneId.IsEmpty()) m_ports.soundMeter.Arm(1, 0);
-  if (!m_run.stopMotionActive) {
+  if (!m_run.m_stopMotionActive) {
     int play = 1;
     if (CShootingSession* session = m_frame.Session()) session->OnFrameEvent(kFrameEventBeforeDing, &play);
     if (play != 0) m_ports.system.PlaySoundFile(L"ding.wav", kSoundFile);
   }
   m_ports.panels.SendPanelLamp(kLampGreen, 0);
-  std::lock_guard<std::mutex> lock(m_run.shotLock);
-  m_run.continuing = false;
+  const ShotLockHeld lock = m_run.LockShots();
+  m_run.m_continuing = false;
 }
 
 bool FrameTargetCycle::EnterStopMotion() {
@@ -861,11 +1048,11 @@ void FrameTargetCycle::NoteSecondClayLaunched() {
 
 void FrameTargetCycle::LeaveStopMotion(int resume) {
   TargetCycleState& cycle = m_frame.Cycle();
-  if (!m_run.stopMotionActive) return;
+  if (!m_run.m_stopMotionActive) return;
   ClearShotObjects();
   m_ports.engine.ClearViewMessages();
-  m_frame.ProjectorCycle().OnLeaveStopMotion(resume != 0 && (m_run.sessionRunning || cycle.sessionMode == 5));
-  if (resume != 0 && (m_run.sessionRunning || cycle.sessionMode == 5)) {
+  m_frame.ProjectorCycle().OnLeaveStopMotion(resume != 0 && (m_run.m_sessionRunning || cycle.sessionMode == 5));
+  if (resume != 0 && (m_run.m_sessionRunning || cycle.sessionMode == 5)) {
     PrepareTargets(true, 0);
     m_frame.RunTarget(0);
     m_frame.ArmArcadeShooting(0);
@@ -876,17 +1063,17 @@ void FrameTargetCycle::LeaveStopMotion(int resume) {
 
 // ---- a session's targets --------------------------------------------------------------------
 
-void FrameTargetCycle::BeginSessionTargets() { m_run.sessionRunning.m_running = true; }
+void FrameTargetCycle::BeginSessionTargets() { m_run.m_sessionRunning = true; }
 
 void FrameTargetCycle::EndSessionTargets() {
-  m_run.sessionRunning.m_running = false;
+  m_run.m_sessionRunning = false;
   m_resumeAfterDialog = false;
 }
 
 void FrameTargetCycle::PauseForDialog() {
   m_ports.system.KillTimer(kCountdownTimer);
-  m_resumeAfterDialog = m_run.sessionRunning;
-  m_run.sessionRunning.m_running = false;
+  m_resumeAfterDialog = m_run.m_sessionRunning;
+  m_run.m_sessionRunning = false;
 }
 
 void FrameTargetCycle::ResumeAfterDialog() {
@@ -895,7 +1082,7 @@ void FrameTargetCycle::ResumeAfterDialog() {
     return;
   }
   m_resumeAfterDialog = false;
-  m_run.sessionRunning.m_running = true;
+  m_run.m_sessionRunning = true;
   m_frame.RelaunchCurrentTarget();
 }
 
@@ -931,7 +1118,7 @@ void FrameTargetCycle::OnTimer(unsigned id) {
     case kSecondClayTimer:
       m_ports.system.KillTimer(id);
       if (cycle.flightsLaunched == 1) {
-        if (m_run.autoShotMode == 0 && cycle.gameTargetA == nullptr && app.AutoReleaseSound > 0)
+        if (m_run.m_autoShotMode == 0 && cycle.gameTargetA == nullptr && app.AutoReleaseSound > 0)
           m_ports.system.PlaySoundFile(L"release.wav", kSoundFile);
         if (m_ports.engine.SimLaunch() == 0) NoteSecondClayLaunched();
         ++cycle.flightsLaunched;
@@ -939,12 +1126,12 @@ void FrameTargetCycle::OnTimer(unsigned id) {
       return;
     case kAutoShotTimer:
       m_ports.system.KillTimer(id);
-      if (m_run.sessionRunning) m_frame.FireAutoShot();
+      if (m_run.m_sessionRunning) m_frame.FireAutoShot();
       return;
     case kGunMotionTimer:
       m_ports.system.KillTimer(id);
       m_frame.GunMotion().ShowGunMotionTrace();
-      if (m_run.sessionRunning) m_frame.ContinueSession();
+      if (m_run.m_sessionRunning) m_frame.ContinueSession();
       return;
     case kRifleTickTimer:
       if (CShootingSession* session = m_frame.Session()) session->OnFrameEvent(kFrameEventRifleTick, nullptr);
@@ -960,6 +1147,7 @@ void FrameTargetCycle::OnTimer(unsigned id) {
       if (!m_ports.projectorWindow.Exists()) return;
       if (id == kDisplayChangeTimer) {
         m_ports.projectorWindow.PlaceAgain();
+        m_ports.sessionWindow.RefreshViewLayout();
         RefreshProjectorTargets();
       } else if (!m_frame.Coaching().Holds() && !m_frame.RifleWindow().PlateShown()) {
         // A rifle target on the plate keeps the projector showing it.
@@ -976,28 +1164,133 @@ void FrameTargetCycle::OnCountdownTick() {
   CWorldDefinition& layout = m_frame.Layout();
   TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
-  if (!m_run.sessionRunning) {
+  if (!m_run.m_sessionRunning) {
     m_ports.system.KillTimer(kCountdownTimer);
     m_ports.countdown.SetStatusIndicator(-1, 0);
     return;
   }
   if (m_frame.ArcadeTimers() && m_frame.ArcadeTimers()->IsActive()) return;
   const int total = static_cast<int>(std::fabs(app.AutoReleaseInterval) * 1000);
-  int left = static_cast<int>(m_run.countdownStart + static_cast<std::uint32_t>(total) - m_ports.system.TickCount());
-  if ((layout.DisciplineFlags() & kPlinkingOptions) != 0 || cycle.gameTargetA != nullptr) left = 0;
+  int left = static_cast<int>(m_run.m_countdownStart + static_cast<std::uint32_t>(total) - m_ports.system.TickCount());
+  if ((layout.DisciplineFlags() & kPlinkingOptions) != 0 || cycle.gameTargetA != nullptr ||
+      m_frame.RifleWindow().PlateShown())
+    left = 0;
   m_ports.panels.SendPanelLamp(kLampRed, left > 0 ? left : 0);
   if (left <= 0) {
     m_ports.system.KillTimer(kCountdownTimer);
     // A target already released (the call, the release command) flies with its shots kept: a
     // tick queued before the release ends nothing.
-    if (!m_run.releasePending) return;
+    if (!m_run.m_releasePending) return;
     m_ports.engine.SimAcousticRelease(0, 0);
     m_ports.engine.ResetFirstShots();
-    if (m_run.autoShotMode != 0) m_ports.system.PlaySoundFile(L"pull.wav", kSoundFile);
+    if (m_run.m_autoShotMode != 0) m_ports.system.PlaySoundFile(L"pull.wav", kSoundFile);
     m_frame.ReleaseTarget(true);
   } else {
     m_ports.countdown.SetStatusIndicator(left, total);
   }
 }
 
-// Filled by the gun-motion view: it re-shows its recordings at the replay time.
+// ---- the run state's changes the other parts ask for -------------------------------------------
+
+void FrameTargetCycle::CheckHeld(const ShotLockHeld& held) const {
+  assert(held.owns_lock() && held.mutex() == &m_run.m_shotLock);
+  (void)held;
+}
+
+void FrameTargetCycle::DropRelease() {
+  {
+    const ShotLockHeld lock = m_run.LockShots();
+    m_run.m_continuing = false;
+  }
+  m_run.m_releasePending = false;
+}
+
+void FrameTargetCycle::SetAutoShotMode(int mode) { m_run.m_autoShotMode = mode; }
+
+void FrameTargetCycle::BeginTimedStep() { m_run.m_walkRunning = true; }
+
+void FrameTargetCycle::EndTimedStep() { m_run.m_walkRunning = false; }
+
+void FrameTargetCycle::ShowingStopMotion(int mode) {
+  m_run.m_stopMotionActive = true;
+  m_run.m_stopMotionMode = mode;
+  const ShotLockHeld lock = m_run.LockShots();
+  m_run.m_shotsHeard = 0;
+  m_run.m_continuing = false;
+}
+
+void FrameTargetCycle::DeletePatterns() {
+  for (int& id : m_run.m_shotObjects) {
+    if (id != 0) m_ports.engine.DeleteShotObject(id);
+    id = 0;
+  }
+}
+
+void FrameTargetCycle::KeepPattern(int index, int id) { m_run.m_shotObjects[index == 1 ? 1 : 0] = id; }
+
+void FrameTargetCycle::KeepShotMarker(int id) {
+  if (m_run.m_shotMarkerObject != 0) m_ports.engine.DeleteMarkerObject(m_run.m_shotMarkerObject);
+  m_run.m_shotMarkerObject = id;
+}
+
+void FrameTargetCycle::NoteShotShown(int view, bool shown, bool kill) {
+  if (view == 0) {
+    if (shown) {
+      m_run.m_killsA = kill ? 1 : 0;
+      m_run.m_countedA = 1;
+    }
+    m_run.m_displayedShots = 1;
+  } else {
+    if (shown) m_run.m_killsB = kill ? 1 : 0;
+    m_run.m_displayedShots = 2;
+  }
+}
+
+void FrameTargetCycle::ForgetDisplayedShots() { m_run.m_displayedShots = 0; }
+
+void FrameTargetCycle::ForgetShotCounts(const ShotLockHeld& held) {
+  CheckHeld(held);
+  m_run.m_flightsEnded = 0;
+  m_run.m_shotsHeard = 0;
+  m_run.m_continuing = false;
+}
+
+void FrameTargetCycle::ForgetFlightsEnded(const ShotLockHeld& held) {
+  CheckHeld(held);
+  m_run.m_flightsEnded = 0;
+}
+
+int FrameTargetCycle::CountFlightEnded(const ShotLockHeld& held) {
+  CheckHeld(held);
+  return ++m_run.m_flightsEnded;
+}
+
+void FrameTargetCycle::EndAllFlights(const ShotLockHeld& held, int launched) {
+  CheckHeld(held);
+  m_run.m_flightsEnded = launched;
+}
+
+int FrameTargetCycle::CountShotHeard(const ShotLockHeld& held) {
+  CheckHeld(held);
+  return ++m_run.m_shotsHeard;
+}
+
+void FrameTargetCycle::RestartShotTimer(const ShotLockHeld& held, std::uint32_t now) {
+  CheckHeld(held);
+  m_run.m_shotTimerStart = now;
+}
+
+void FrameTargetCycle::SetContinuing(const ShotLockHeld& held, bool on) {
+  CheckHeld(held);
+  m_run.m_continuing = on;
+}
+
+void FrameTargetCycle::SetShotGate(const ShotLockHeld& held, const TargetRunState::Gate& gate) {
+  CheckHeld(held);
+  m_run.m_gate = gate;
+}
+
+void FrameTargetCycle::SetGunNoFireTime(const ShotLockHeld& held, std::uint32_t milliseconds) {
+  CheckHeld(held);
+  m_run.m_gate.gunNoFireTime = milliseconds;
+}

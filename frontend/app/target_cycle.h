@@ -7,6 +7,7 @@
 //   frame.TargetCyclePart().OnTimer(kCountdownTimer);   // ... until the countdown releases it
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -60,52 +61,58 @@ enum LampColour : std::uint32_t { kLampGrey = 0xC0C0C0, kLampRed = 0xFF, kLampYe
 
 class FrameTargetCycle;
 
-// Whether a session's targets run. The frame's parts read it; only the target cycle's own
-// operations change it (a session started or ended, a dialog's pause and resume), which session
-// control and the target's stop ask.
-class SessionRunFlag {
+// The shot lock held (TargetRunState::LockShots): what only the lock's holder may change.
+using ShotLockHeld = std::unique_lock<std::mutex>;
+
+// The target cycle's own state: what the frame's parts read of the current target's run. Only the
+// cycle's operations change it (FrameTargetCycle, one writer for every field); the parts read it
+// through the const getters and ask the cycle for a change.
+class TargetRunState {
  public:
-  SessionRunFlag() = default;
-  SessionRunFlag(const SessionRunFlag&) = delete;
-  SessionRunFlag& operator=(const SessionRunFlag&) = delete;
-  operator bool() const { return m_running; }
+  TargetRunState() = default;
+  TargetRunState(const TargetRunState&) = delete;
+  TargetRunState& operator=(const TargetRunState&) = delete;
 
- private:
-  friend class FrameTargetCycle;
-  bool m_running = false;
-};
-
-// The frame's target-cycle members that the sessions do not read.
-struct TargetRunState {
-  bool stopMotionActive = false;
-  int stopMotionMode = 0;  // 0 none, 1 normal, 2 laser; -1 while being reset
-  int shotObjectA = 0, shotObjectB = 0, shotMarkerObject = 0;
-  int gameTargetWarning = 0;  // bit 0: the last preparation found a game target that cannot fly
-  SessionRunFlag sessionRunning;
-  bool releasePending = false;
-  bool continuing = false;
-  bool targetPresented = false;
-  int flightsEnded = 0;
-  int shotsHeard = 0;
-  int displayedShots = 0;
-  std::uint32_t countdownStart = 0;  // tick count
-  int autoShotMode = 0;
-  bool walkRunning = false;    // a timed step (timer 5) runs
-  bool redrawOff = false;      // the main views stopped redrawing until the target ends
-  double speed = 1.0;          // the clay speed factor of the running target
-  double flightTimes[2] = {};  // seconds, of trap A and trap B as last prepared
-  int failedLaunches = 0;      // launches the unit refused (error 58 included)
+  // A session's targets run (session control's start, the rifle target; a dialog pauses them).
+  bool SessionRunning() const { return m_sessionRunning; }
+  // The current target is played into the unit and waits for its release.
+  bool ReleasePending() const { return m_releasePending; }
+  // RunTarget presented the target (a trial target is not presented).
+  bool TargetPresented() const { return m_targetPresented; }
+  // 1 while the frame fires simulated shots itself.
+  int AutoShotMode() const { return m_autoShotMode; }
+  // A timed step (timer 5: a course walk, a session's walk to its stand) runs.
+  bool WalkRunning() const { return m_walkRunning; }
+  // The clay speed factor of the running target.
+  double Speed() const { return m_speed; }
+  // Bit 0: the last preparation found a game target that cannot fly.
+  int GameTargetWarning() const { return m_gameTargetWarning; }
+  // Stop motion's display is up; its mode (0 none, 1 normal, 2 laser; -1 while it is being reset).
+  bool StopMotionActive() const { return m_stopMotionActive; }
+  int StopMotionMode() const { return m_stopMotionMode; }
+  // The engine objects of the last shot's patterns (0 trap A's, 1 trap B's) and of the marker.
+  int ShotObject(int index) const { return m_shotObjects[index == 1 ? 1 : 0]; }
+  int ShotMarkerObject() const { return m_shotMarkerObject; }
   // Clays killed on the current target by the main view (first clay) and the second view
-  // (second clay), and clays the main view counted (layout option "star").
-  int killsA = 0, killsB = 0, countedA = 0;
+  // (second clay), clays the main view counted (layout option "star"), and the shots displayed.
+  int KillsA() const { return m_killsA; }
+  int KillsB() const { return m_killsB; }
+  int CountedA() const { return m_countedA; }
+  int DisplayedShots() const { return m_displayedShots; }
 
-  // Shared with the engine's thread, which asks AcceptShot about each shot the unit hears: the
-  // shot counters (with the sessions' shotsFired), `continuing`, `shotsHeard`, `flightsEnded` and
-  // the shot timer are written on either side only while holding shotLock, and the engine's
-  // thread reads the rest of the target's state from `gate`, a copy the window thread renews
-  // under the lock. The window thread holds the lock only briefly and never calls out with it.
-  mutable std::mutex shotLock;
-  std::uint32_t shotTimerStart = 0;  // tick count of the last accepted shot
+  // ---- shared with the engine's thread ----
+  // The engine's thread asks AcceptShot about each shot the unit hears. The shot counts below,
+  // the sessions' shotsFired (TargetCycleState) and the session's replacement are changed on
+  // either side only with this lock held, and the engine's thread reads the rest of the target's
+  // state from the gate, a copy the window thread renews under it. The window thread holds it only
+  // briefly and never calls out with it.
+  ShotLockHeld LockShots() const { return ShotLockHeld(m_shotLock); }
+  // The target follows the previous one without a pause (cleared by the release, the unit's ding,
+  // the first shot and the stop).
+  bool Continuing() const { return m_continuing; }
+  int FlightsEnded() const { return m_flightsEnded; }
+  int ShotsHeard() const { return m_shotsHeard; }
+  std::uint32_t ShotTimerStart() const { return m_shotTimerStart; }  // tick count of the last accepted shot
   struct Gate {
     bool sessionRunning = false;
     int sessionMode = 1;
@@ -120,12 +127,39 @@ struct TargetRunState {
     bool duckPond = false;            // no shot sound: the duck pond plays its own
     bool designerVisible = false;     // the course designer's view takes no shot
     std::uint32_t gunNoFireTime = 0;  // ms, the current gun's own least interval between shots
-  } gate;
+  };
+  const Gate& ShotGate() const { return m_gate; }
+
+ private:
+  friend class FrameTargetCycle;
+  bool m_sessionRunning = false;
+  bool m_releasePending = false;
+  bool m_targetPresented = false;
+  std::uint32_t m_countdownStart = 0;  // tick count of the release countdown's start
+  int m_autoShotMode = 0;
+  bool m_walkRunning = false;
+  double m_speed = 1.0;
+  double m_flightTimes[2] = {};  // seconds, of trap A and trap B as last prepared
+  int m_gameTargetWarning = 0;
+  bool m_stopMotionActive = false;
+  int m_stopMotionMode = 0;
+  int m_shotObjects[2] = {};
+  int m_shotMarkerObject = 0;
+  int m_killsA = 0, m_killsB = 0, m_countedA = 0;
+  int m_displayedShots = 0;
+  // Under m_shotLock.
+  mutable std::mutex m_shotLock;
+  bool m_continuing = false;
+  int m_flightsEnded = 0;
+  int m_shotsHeard = 0;
+  std::uint32_t m_shotTimerStart = 0;
+  Gate m_gate;
 };
 
 // What a part of the frame that works on the current target reads of the frame (FrameCore): the
 // target cycle's state (the session mode, the current target, its traps and shot counts), its run
-// state (the shot objects, stop motion's mode, the shot lock), its ports, the layout and the gun.
+// state (the shot objects, stop motion's mode, the shot lock) and the cycle that changes it, its
+// ports, the layout and the gun.
 class CGunDetails;
 class CWorldDefinition;
 class CycleEnginePort;
@@ -136,7 +170,9 @@ class TargetCycleFrame {
  public:
   virtual ~TargetCycleFrame() = default;
   virtual TargetCycleState& Cycle() = 0;
-  virtual TargetRunState& RunState() = 0;
+  // The cycle's run state as it stands, and the cycle whose operations change it.
+  virtual const TargetRunState& RunState() = 0;
+  virtual FrameTargetCycle& TargetCyclePart() = 0;
   virtual CycleEnginePort& CycleEngine() = 0;
   virtual CyclePanelsPort& CyclePanels() = 0;
   virtual CycleSystemPort& CycleSystem() = 0;
@@ -510,6 +546,7 @@ class FrameForTargetCycle : public TargetCycleFrame {
   virtual void RelaunchCurrentTarget() = 0;
   virtual void ReleaseTarget(bool newTarget) = 0;
   virtual void StopTarget() = 0;
+  virtual void UpdateScoreCard() = 0;
   virtual void EndTarget(int mode) = 0;
   virtual void ContinueSession() = 0;
   virtual void FireAutoShot() = 0;
@@ -546,7 +583,7 @@ class FrameTargetCycle {
   FrameTargetCycle(const FrameTargetCycle&) = delete;
   FrameTargetCycle& operator=(const FrameTargetCycle&) = delete;
 
-  // The cycle's run state as it stands; the frame's parts change it through the frame.
+  // The cycle's run state as it stands; the frame's parts change it through the operations below.
   const TargetRunState& Run() const { return m_run; }
 
   // ---- a session's targets: the running flag ----
@@ -573,11 +610,18 @@ class FrameTargetCycle {
   // The frame's preparation step: the traps prepared without loading the unit, the flight paths
   // drawn, an unreachable trap remembered for the warning (not shown here).
   int PrepareWithChecks();
+  // The current traps prepared (the unit loaded with checkStart) and, outside the session types 2
+  // and 5, their flights drawn; a flight the unit cannot reach (13) is remembered for the
+  // warning, which checkStart shows at once. The preparation's answer.
+  int PrepareCurrentTargets(bool checkStart);
+  // show runs with another target of the layout made current for it (its station and traps
+  // prepared as the preparation step does), the current target made current and prepared again
+  // after it; for the current target, no target or one the layout lacks, show just runs.
+  void ShowForTarget(int target, const std::function<void()>& show);
   int PrepareTrap(int trap, int flags);
   void PrepareTrapInEngine(int trap, int flags, CShootingSession* adjuster);
   void SetTargetViewAngle(int station, int angle);
   void ClearShotObjects();
-  void RedrawMainView();
   int DrawFlightPaths();
   void RefreshProjectorTargets();
   int CheckFlightData();
@@ -586,7 +630,6 @@ class FrameTargetCycle {
   int RunTrialTarget(int speedPercent);
   void ContinueTarget();
   void RunArcadeTarget(int value);
-  void RunExerciseStep(int shooter, int exercise);
   void ChargeTargetCredits();
   void ShowCreditWarning(const CString& user, int charge, int credits, int message);
   // ---- releasing it ----
@@ -603,11 +646,84 @@ class FrameTargetCycle {
   // ---- the frame's timers ----
   void OnTimer(unsigned id);
 
- private:
-  void OnCountdownTick();
+  // ---- the run state's changes that the other parts of the frame ask for ----
+  // The current target is no longer armed, nor continued (its stop, the walk's end of it).
+  void DropRelease();
+  // The demonstration's and the shoot commands' automatic shots (1) or none (0).
+  void SetAutoShotMode(int mode);
+  // A timed step (timer 5) begins or ends: the walk's launches are released and counted meanwhile.
+  void BeginTimedStep();
+  void EndTimedStep();
+  // Stop motion's display is up in a mode: the shots heard so far are forgotten.
+  void ShowingStopMotion(int mode);
+  // The last shot's pattern objects deleted; a pattern drawn (index 0 trap A's, 1 trap B's); a
+  // new marker, the one before deleted.
+  void DeletePatterns();
+  void KeepPattern(int index, int id);
+  void KeepShotMarker(int id);
+  // A view (0 main, 1 second) displayed the target's shot; when it could show it, whether it
+  // counted the clay killed.
+  void NoteShotShown(int view, bool shown, bool kill);
+  // The shot tests count their shots afresh: none displayed yet.
+  void ForgetDisplayedShots();
+  // With the shot lock held (the engine's thread asks under it too): a target's shot counts
+  // forgotten (the flights ended, the shots heard, the continuation), only its ended flights, a
+  // flight ended (the count now), every launched flight ended, a shot heard (the count now), the
+  // shot timer restarted, the continuation set or cleared, the gate renewed, the gun's no-fire time.
+  void ForgetShotCounts(const ShotLockHeld& held);
+  void ForgetFlightsEnded(const ShotLockHeld& held);
+  int CountFlightEnded(const ShotLockHeld& held);
+  void EndAllFlights(const ShotLockHeld& held, int launched);
+  int CountShotHeard(const ShotLockHeld& held);
+  void RestartShotTimer(const ShotLockHeld& held, std::uint32_t now);
+  void SetContinuing(const ShotLockHeld& held, bool on);
+  void SetShotGate(const ShotLockHeld& held, const TargetRunState::Gate& gate);
+  void SetGunNoFireTime(const ShotLockHeld& held, std::uint32_t milliseconds);
 
-  // The frame hands the run state to its parts (TargetCycleFrame::RunState).
-  friend class FrameCore;
+ private:
+  // What RunTarget plays into the unit: the play flags, the launch mode, the acoustic release,
+  // whether the target continues the one before and whether its targets stand (plinking).
+  struct PlayRequest {
+    unsigned flags = 0;
+    int mode = 3;
+    int acoustic = 1;
+    bool continuing = false;
+    bool standingTargets = false;
+  };
+  // RunTarget's steps, in their order.
+  bool CreditsCoverTarget();
+  void TakeTargetKind();
+  void TakeShootingPosition();
+  void ReadyTarget(int speedPercent, CString* status);
+  void ShowTargetStatus();
+  void MarkTargetOnPanels();
+  void CheckGameTargetFlight();
+  void AddRoundText(CString* status);
+  void AddPairText(CString* status);
+  void FollowTrapAOnOneHead();
+  PlayRequest BuildPlay();
+  bool PlayIntoUnit(PlayRequest& play);
+  void ArmTarget(const PlayRequest& play);
+  void LaunchOnProjector(double speed, bool presented);
+  void ShowTargetOnViews(const CString& status);
+  void StartCountdown();
+  void StartRifleTarget();
+  void RestartProjectorIdleTimer();
+  // ReleaseTarget's steps, in their order.
+  bool TakePendingRelease();
+  bool PlayAnnouncement();
+  void MarkLaunchOnGunMotion();
+  void RestartArcadeLasers();
+  void WaitReleaseDelay();
+  void CountFlightsAndShots(bool newTarget);
+  void ShowReleasedTarget();
+  int Launch();
+  void AfterLaunch();
+  void StartLaunchTimers();
+
+  void OnCountdownTick();
+  // The lock given is the run state's shot lock, held.
+  void CheckHeld(const ShotLockHeld& held) const;
 
   FrameForTargetCycle& m_frame;
   CAppData& m_app;

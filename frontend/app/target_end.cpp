@@ -48,13 +48,13 @@ int TargetPoints(int killsA, int killsB, int firstValue, int secondValue, int bo
 
 int FrameTargetEnd::OnFlightEnded(unsigned) {
   CWorldDefinition& layout = m_frame.Layout();
-  TargetRunState& run = m_frame.RunState();
+  const TargetRunState& run = m_frame.RunState();
   TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
-  std::unique_lock<std::mutex> lock(run.shotLock);
-  if ((!run.sessionRunning && cycle.sessionMode != 5) || cycle.flightsLaunched <= 0) {
-    const bool walking = run.walkRunning;
-    if (walking) ++run.flightsEnded;
+  ShotLockHeld lock = run.LockShots();
+  if ((!run.SessionRunning() && cycle.sessionMode != 5) || cycle.flightsLaunched <= 0) {
+    const bool walking = run.WalkRunning();
+    if (walking) m_frame.TargetCyclePart().CountFlightEnded(lock);
     lock.unlock();
     // The designer's test target ends its flight on the projector.
     if (!walking && m_frame.IsDesignerVisible() && m_ports.projectorWindow.Exists())
@@ -62,8 +62,7 @@ int FrameTargetEnd::OnFlightEnded(unsigned) {
     m_frame.ShowCoachedTrapState();
     return 0;
   }
-  ++run.flightsEnded;
-  const int ended = run.flightsEnded;
+  const int ended = m_frame.TargetCyclePart().CountFlightEnded(lock);
   lock.unlock();
   // A plinking layout shot as a layout: its targets stand until its session has felled them, and
   // the end of their flights (at once for a target on the ground) ends nothing.
@@ -83,12 +82,12 @@ int FrameTargetEnd::OnFlightEnded(unsigned) {
     if (m_ports.engine.SimLaunch() == 0) m_frame.NoteSecondClayLaunched();
     ++cycle.flightsLaunched;
     lock.lock();
-    ++run.flightsEnded;
+    m_frame.TargetCyclePart().CountFlightEnded(lock);
     lock.unlock();
   } else {
     // Every launched flight ended (a following pair once both clays may have flown), or a
     // following pair on one head after its first clay.
-    const bool allEnded = ended >= cycle.flightsLaunched && cycle.sessionMode >= 1 && !run.releasePending &&
+    const bool allEnded = ended >= cycle.flightsLaunched && cycle.sessionMode >= 1 && !run.ReleasePending() &&
                           (cycle.targetKind != layout::kFollowingPair || cycle.flightsLaunched >= cycle.shotsAllowed);
     const bool followingOnOneHead = cycle.targetKind == layout::kFollowingPair && oneHead && ended == 1;
     if (allEnded || followingOnOneHead) m_frame.EndTarget(-1);
@@ -99,13 +98,13 @@ int FrameTargetEnd::OnFlightEnded(unsigned) {
 
 void FrameTargetEnd::EndTarget(int mode) {
   CWorldDefinition& layout = m_frame.Layout();
-  TargetRunState& run = m_frame.RunState();
+  const TargetRunState& run = m_frame.RunState();
   TargetCycleState& cycle = m_frame.Cycle();
   m_frame.CancelTooFarWarning();
   bool displayShown = false;
   int shotsFired = 0;
   {
-    std::lock_guard<std::mutex> lock(run.shotLock);
+    const ShotLockHeld lock = run.LockShots();
     shotsFired = cycle.shotsFired;
   }
   if (cycle.flightsLaunched != 0) {
@@ -113,10 +112,10 @@ void FrameTargetEnd::EndTarget(int mode) {
     if (m_ports.projectorWindow.Exists()) m_ports.projectorWindow.StartTarget();
     m_frame.ProjectorLaunch().ShowTargetShots();
     if (shotsFired == 0) m_ports.engine.DeleteSceneObjects();
-    if (run.autoShotMode == 1) m_ports.system.KillTimer(kAutoShotTimer);
+    if (run.AutoShotMode() == 1) m_ports.system.KillTimer(kAutoShotTimer);
     m_frame.DrawFlightPaths();
     if (m_ports.projectorWindow.Exists()) m_frame.ProjectorLaunch().MarkGameTargetsEnded();
-    if (mode == -1 && run.targetPresented) {
+    if (mode == -1 && run.TargetPresented()) {
       displayShown = true;
       if (shotsFired > 0) {
         m_frame.ShowShotDisplay(0, 0);
@@ -126,12 +125,9 @@ void FrameTargetEnd::EndTarget(int mode) {
         m_ports.panels.ShowMainViewPane();
       }
     }
-    if (m_frame.ShowShotResultsMode() == 0) {
-      m_ports.engine.SetViewsRedraw(true);
-      run.redrawOff = false;
-    }
+    if (m_frame.ShowShotResultsMode() == 0) m_ports.engine.SetViewsRedraw(true);
 
-    const int kills = run.killsA + run.killsB;
+    const int kills = run.KillsA() + run.KillsB();
     int counted = 0;
     CShootingSession* session = m_frame.Session();
     const bool sessionScored = session != nullptr && session->ScoreTarget(shotsFired, kills, &counted) != 0;
@@ -141,7 +137,7 @@ void FrameTargetEnd::EndTarget(int mode) {
       int points = 0;
       if (star) {
         points = kills;
-        cycle.targetsScored += run.countedA;
+        cycle.targetsScored += run.CountedA();
       } else if (practical) {
         // A grouped-shot target closes into the shooter's shot group (its round, the history
         // file; the card's mark below); the projector views show the results.
@@ -149,7 +145,7 @@ void FrameTargetEnd::EndTarget(int mode) {
         m_frame.ProjectorLaunch().ShowPracticalResults();
       } else {
         if (shotsFired > 0 || counted > 0) cycle.targetsScored += cycle.trapA != 0 && cycle.trapB != 0 ? 2 : 1;
-        points = TargetPoints(run.killsA, run.killsB, layout.GetScoringValue(0), layout.GetScoringValue(1),
+        points = TargetPoints(run.KillsA(), run.KillsB(), layout.GetScoringValue(0), layout.GetScoringValue(1),
                               layout.GetScoringValue(2));
       }
       cycle.score += points;
@@ -157,9 +153,9 @@ void FrameTargetEnd::EndTarget(int mode) {
       m_frame.ShowScoreText();
       if (!practical && cycle.targetKind != 1000) {
         if (star)
-          MarkScoreCard(shotsFired + counted, kills > 0 ? shotsFired : 0, run.killsA > 0);
+          MarkScoreCard(shotsFired + counted, kills > 0 ? shotsFired : 0, run.KillsA() > 0);
         else
-          MarkScoreCard(shotsFired + counted, kills, run.killsA > 0);
+          MarkScoreCard(shotsFired + counted, kills, run.KillsA() > 0);
       }
       if (practical) m_frame.ShotGroup().MarkGroupRound();
       if (shotsFired > 0) m_frame.ChargeTargetCredits();
@@ -179,10 +175,7 @@ void FrameTargetEnd::EndTarget(int mode) {
     } else {
       m_frame.ContinueSession();
     }
-    if (!displayShown && m_frame.ShowShotResultsMode() == 0) {
-      m_ports.engine.SetViewsRedraw(true);
-      run.redrawOff = false;
-    }
+    if (!displayShown && m_frame.ShowShotResultsMode() == 0) m_ports.engine.SetViewsRedraw(true);
   }
   m_ports.panels.ClearStatusIcon();
   m_ports.engine.ClearPendingShot();
@@ -196,13 +189,13 @@ void FrameTargetEnd::EndTarget(int mode) {
 
 void FrameTargetEnd::ContinueSession() {
   CWorldDefinition& layout = m_frame.Layout();
-  TargetRunState& run = m_frame.RunState();
+  const TargetRunState& run = m_frame.RunState();
   TargetCycleState& cycle = m_frame.Cycle();
   CShootingSession* session = m_frame.Session();
   if (session != nullptr && session->AdvanceTarget()) {
     {
-      std::lock_guard<std::mutex> lock(run.shotLock);
-      run.continuing = true;
+      const ShotLockHeld lock = run.LockShots();
+      m_frame.TargetCyclePart().SetContinuing(lock, true);
     }
     m_frame.RunTarget(0);
   } else {
@@ -257,68 +250,67 @@ CString FrameTargetEnd::ScoreText() {
 
 void FrameTargetEnd::SyncShotGate() {
   CWorldDefinition& layout = m_frame.Layout();
-  TargetRunState& run = m_frame.RunState();
+  const TargetRunState& run = m_frame.RunState();
   TargetCycleState& cycle = m_frame.Cycle();
   const LayoutTarget* record = layout.GetTarget(cycle.currentTarget);
-  const bool designer = m_frame.IsDesignerVisible();
-  const bool projectorShows = m_frame.ProjectorCycle().ShowsTargets();
   const CGunDetails* gun = m_frame.CurrentGun();
-  std::lock_guard<std::mutex> lock(run.shotLock);
-  TargetRunState::Gate& g = run.gate;
-  g.sessionRunning = run.sessionRunning;
+  TargetRunState::Gate g;
+  g.sessionRunning = run.SessionRunning();
   g.sessionMode = cycle.sessionMode;
-  g.releasePending = run.releasePending;
-  g.stopMotionActive = run.stopMotionActive;
-  g.stopMotionMode = run.stopMotionMode;
-  g.projectorShowsTargets = projectorShows;
+  g.releasePending = run.ReleasePending();
+  g.stopMotionActive = run.StopMotionActive();
+  g.stopMotionMode = run.StopMotionMode();
+  g.projectorShowsTargets = m_frame.ProjectorCycle().ShowsTargets();
   g.firstTrap = record ? record->markedTrap : 0;
   g.trapA = cycle.trapA;
   g.trapB = cycle.trapB;
   g.shotsAllowed = cycle.shotsAllowed;
   g.plinking = (layout.DisciplineFlags() & (layout::kPopup | layout::kStatic | layout::kLight)) != 0;
   g.duckPond = (layout.DisciplineFlags() & layout::kDuckPond) != 0;
-  g.designerVisible = designer;
+  g.designerVisible = m_frame.IsDesignerVisible();
   g.gunNoFireTime = gun != nullptr ? gun->NoFireTime : 0;
+  const ShotLockHeld lock = run.LockShots();
+  m_frame.TargetCyclePart().SetShotGate(lock, g);
 }
 
 void FrameTargetEnd::SyncGunNoFireTime() {
   const CGunDetails* gun = m_frame.CurrentGun();
   const std::uint32_t noFireTime = gun != nullptr ? gun->NoFireTime : 0;
-  TargetRunState& run = m_frame.RunState();
-  std::lock_guard<std::mutex> lock(run.shotLock);
-  run.gate.gunNoFireTime = noFireTime;
+  const ShotLockHeld lock = m_frame.RunState().LockShots();
+  m_frame.TargetCyclePart().SetGunNoFireTime(lock, noFireTime);
 }
 
-bool FrameTargetEnd::ShotIntervalOK(int flags) {
-  TargetRunState& run = m_frame.RunState();
+bool FrameTargetEnd::ShotIntervalOK(const ShotLockHeld& held, int flags) {
+  const TargetRunState& run = m_frame.RunState();
   TargetCycleState& cycle = m_frame.Cycle();
+  FrameTargetCycle& part = m_frame.TargetCyclePart();
   const int setting = m_app.MinConsecutiveShotInterval;
-  const std::uint32_t gunInterval = run.gate.gunNoFireTime;
+  const std::uint32_t gunInterval = run.ShotGate().gunNoFireTime;
   if (setting <= 0 && gunInterval == 0) return true;
   // The setting and the gun's own no-fire time: the longer applies.
   const std::uint32_t limit = std::max(setting > 0 ? static_cast<std::uint32_t>(setting) : 0u, gunInterval);
   const std::uint32_t now = m_ports.system.TickCount();
-  std::uint32_t elapsed = now - run.shotTimerStart;
+  std::uint32_t elapsed = now - run.ShotTimerStart();
   if ((flags & 2) != 0 || ((flags & 1) != 0 && setting > 0 && elapsed < static_cast<std::uint32_t>(setting))) {
-    run.shotTimerStart = now;
+    part.RestartShotTimer(held, now);
     elapsed = 0;
   }
   if (cycle.shotsFired > 0 && elapsed < limit) return false;
-  run.shotTimerStart = now;
+  part.RestartShotTimer(held, now);
   return true;
 }
 
 bool FrameTargetEnd::AcceptAlignmentShot() {
-  TargetRunState& run = m_frame.RunState();
-  std::lock_guard<std::mutex> lock(run.shotLock);
-  if (!ShotIntervalOK(1)) return false;
-  ++run.shotsHeard;
+  const ShotLockHeld lock = m_frame.RunState().LockShots();
+  if (!ShotIntervalOK(lock, 1)) return false;
+  m_frame.TargetCyclePart().CountShotHeard(lock);
   return true;
 }
 
 int FrameTargetEnd::AcceptShot(int type, const void* record) {
-  TargetRunState& run = m_frame.RunState();
+  const TargetRunState& run = m_frame.RunState();
   TargetCycleState& cycle = m_frame.Cycle();
+  FrameTargetCycle& part = m_frame.TargetCyclePart();
   if (type != 0) return 0;
   const bool arcade = (m_app.ArcadeOptions & 1u) != 0;
   // The session's slot takes the record as the engine gives it.
@@ -328,10 +320,10 @@ int FrameTargetEnd::AcceptShot(int type, const void* record) {
   int soundView = -1;
   bool stopMotion = false;
   const int refused = [&] {
-    std::lock_guard<std::mutex> lock(run.shotLock);
-    const TargetRunState::Gate& g = run.gate;
+    const ShotLockHeld lock = run.LockShots();
+    const TargetRunState::Gate& g = run.ShotGate();
     stopMotion = g.stopMotionActive;
-    if (!ShotIntervalOK(1)) return 1;
+    if (!ShotIntervalOK(lock, 1)) return 1;
     // Sessions are replaced and deleted under this lock; one installed but not (or no longer)
     // active is not asked.
     CShootingSession* session = m_frame.Session();
@@ -340,20 +332,18 @@ int FrameTargetEnd::AcceptShot(int type, const void* record) {
     if (arcade && (idle || g.releasePending) && !g.stopMotionActive) return 0;
     if (g.plinking) {
       cycle.shotsFired = 0;
-      run.flightsEnded = 0;
-      run.shotsHeard = 0;
-      run.continuing = false;
+      part.ForgetShotCounts(lock);
     }
-    if (run.continuing || g.designerVisible) return 1;
+    if (run.Continuing() || g.designerVisible) return 1;
     // The stop-motion display in laser mode takes no shot, unless the projector shows the targets.
     if (g.stopMotionMode == 2 && !g.projectorShowsTargets) return 1;
     if (!g.stopMotionActive && g.firstTrap < 0 && (g.trapA == 0 || g.trapB == 0) && cycle.shotsFired > 0) return 1;
-    ++run.shotsHeard;
+    const int heard = part.CountShotHeard(lock);
     // An extra shot is silent; stop motion takes every shot.
-    if ((run.shotsHeard <= g.shotsAllowed || g.stopMotionActive) && !g.duckPond)
-      soundView = run.shotsHeard == 1 ? ShotViewPort::kMainView : ShotViewPort::kSecondView;
-    run.shotTimerStart = m_ports.system.TickCount();
-    if (!g.stopMotionActive && run.shotsHeard > g.shotsAllowed) return 1;
+    if ((heard <= g.shotsAllowed || g.stopMotionActive) && !g.duckPond)
+      soundView = heard == 1 ? ShotViewPort::kMainView : ShotViewPort::kSecondView;
+    part.RestartShotTimer(lock, m_ports.system.TickCount());
+    if (!g.stopMotionActive && heard > g.shotsAllowed) return 1;
     return 0;
   }();
   if (soundView >= 0) m_ports.shotSound.PlayShotSound(soundView);

@@ -91,7 +91,7 @@ class FrameTargetEnd {
   // The least interval between consecutive shots, the setting's or the gun's no-fire time,
   // whichever is longer (flags bit 0: a shot within the setting's own interval restarts the
   // timer first, bit 1: always); called with the shot lock held.
-  bool ShotIntervalOK(int flags);
+  bool ShotIntervalOK(const ShotLockHeld& held, int flags);
   // The muzzle alignment dialog's shot, taken once the minimum interval has passed and counted
   // as a shot heard; takes the shot lock.
   bool AcceptAlignmentShot();

@@ -42,7 +42,7 @@ void FrameTargetPanes::OnSelectRoundTarget(int target, int round) {
   // A target the layout does not have is not shot: the shoot command would take whatever
   // target was current instead.
   if (!m_frame.SelectTarget(target, -1)) return;
-  if (m_frame.RunState().sessionRunning) {
+  if (m_frame.RunState().SessionRunning()) {
     m_frame.FinishSession(true);
     m_frame.EndSessionMode();
     m_panes.FillTargetList();
@@ -54,7 +54,8 @@ void FrameTargetPanes::OnSelectRoundTarget(int target, int round) {
 void FrameTargetPanes::OnShowFlightPath() { m_panes.ShowFlightPath(kFlightPathTour); }
 
 void FrameTargetPanes::UpdateLayoutSectionTitle() {
-  const bool rifleSession = m_frame.RunState().sessionRunning && m_frame.Cycle().targetKind == rifle::kRifleTargetKind;
+  const bool rifleSession =
+      m_frame.RunState().SessionRunning() && m_frame.Cycle().targetKind == rifle::kRifleTargetKind;
   const CString kind =
       rifleSession ? CString() : m_system.RootMessage(kLayoutKindMessages + m_frame.CurrentLayout().GetGunType(), {});
   m_panes.SetSectionTitle(0, LayoutSectionTitle(m_system.RootMessage(kLayoutSectionMessage, {}), kind, rifleSession));
@@ -79,7 +80,7 @@ bool FrameTargetPanes::UpdateProjectorPane(bool check) {
       m_projectorInPane = take;
       // The projector's targets are brought up to date before its view is shown.
       if (take) {
-        m_frame.ProjectorLaunch().PrepareGameTargets(m_frame.RunState().sessionRunning);
+        m_frame.ProjectorLaunch().PrepareGameTargets(m_frame.RunState().SessionRunning());
         m_frame.RefreshProjectorTargets();
       }
       m_panes.SetProjectorPane(take);

@@ -58,8 +58,8 @@ void FrameReplay::ShowReplayedShot(const CReplayShot& shot) {
 
   panes.FillShotSlot(0, ReplayShotSlot(shot));
   {
-    TargetRunState& run = m_frame.RunState();
-    std::lock_guard<std::mutex> lock(run.shotLock);
+    const TargetRunState& run = m_frame.RunState();
+    const ShotLockHeld lock = run.LockShots();
     cycle.shotsFired = 1;
   }
   ProjectorCycleSteps& projectorCycle = m_frame.ProjectorCycle();

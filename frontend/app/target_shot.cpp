@@ -2,7 +2,7 @@
 // session or judged by the frame (hit or miss, the clay broken on the unit, the pair's second
 // clay, the unit's errors, the end of the target), the after-shot display, and StopTarget, which
 // abandons the current target. Everything here runs on the window thread; the counters shared
-// with AcceptShot on the engine's thread are written under run.shotLock.
+// with AcceptShot on the engine's thread are written under the run state's shot lock.
 #include "app/target_shot.h"
 
 #include <cstddef>
@@ -117,16 +117,14 @@ unsigned ShotDisplayFlags(const DisplayFlagsInput& in) {
 
 int FrameTargetShots::OnEngineEvent(int type, const SimShotSlot* record) {
   CWorldDefinition& layout = m_frame.Layout();
-  TargetRunState& run = m_frame.RunState();
+  const TargetRunState& run = m_frame.RunState();
   TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
   const bool plinking = (layout.DisciplineFlags() & (layout::kPopup | layout::kStatic | layout::kLight)) != 0;
   if (plinking) {
-    std::lock_guard<std::mutex> lock(run.shotLock);
+    const ShotLockHeld lock = run.LockShots();
     cycle.shotsFired = 0;
-    run.flightsEnded = 0;
-    run.shotsHeard = 0;
-    run.continuing = false;
+    m_frame.TargetCyclePart().ForgetShotCounts(lock);
   }
   // The session's slots take the engine's whole record; the unit's 460 bytes, the rest zero.
   SimShotRecord full{};
@@ -134,9 +132,9 @@ int FrameTargetShots::OnEngineEvent(int type, const SimShotSlot* record) {
   CShootingSession* session = m_frame.Session();
   if (session != nullptr && type != 0 && session->OnEngineEvent(type, record ? &full : nullptr) > 0) return 0;
 
-  const bool idle = !run.sessionRunning && cycle.sessionMode != 5;
+  const bool idle = !run.SessionRunning() && cycle.sessionMode != 5;
   // Idle shots in arcade mode belong to the arcade game, shown on a projector view.
-  if ((run.releasePending || idle) && !run.stopMotionActive && (app.ArcadeOptions & 1u) != 0 &&
+  if ((run.ReleasePending() || idle) && !run.StopMotionActive() && (app.ArcadeOptions & 1u) != 0 &&
       (m_ports.projectorWindow.IsVisible() || (app.ProjDisplayOptions & 0x40u) != 0)) {
     m_frame.Arcade().GiveShot(type, record);
     return 0;
@@ -144,22 +142,22 @@ int FrameTargetShots::OnEngineEvent(int type, const SimShotSlot* record) {
   bool continuing = false;
   int shotsFired = 0;
   {
-    std::lock_guard<std::mutex> lock(run.shotLock);
-    continuing = run.continuing;
+    const ShotLockHeld lock = run.LockShots();
+    continuing = run.Continuing();
     shotsFired = cycle.shotsFired;
   }
   if ((m_frame.ArcadeTimers() != nullptr && m_frame.ArcadeTimers()->IsActive()) ||
       m_frame.Arcade().ActiveGame() != nullptr || continuing)
     return 0;
   // Stop motion in laser mode takes no shot, unless the projector shows the targets.
-  if (run.stopMotionMode == 2 && !m_frame.ProjectorCycle().ShowsTargets()) return 0;
+  if (run.StopMotionMode() == 2 && !m_frame.ProjectorCycle().ShowsTargets()) return 0;
   const LayoutTarget* target = layout.GetTarget(cycle.currentTarget);
-  if (!run.stopMotionActive && target != nullptr && target->markedTrap < 0 && (cycle.trapA == 0 || cycle.trapB == 0) &&
-      shotsFired > 0)
+  if (!run.StopMotionActive() && target != nullptr && target->markedTrap < 0 &&
+      (cycle.trapA == 0 || cycle.trapB == 0) && shotsFired > 0)
     return 0;
   if (record == nullptr) return 0;
   if (type == 1) {
-    if (run.stopMotionActive) m_frame.StopMotionPart().ShowStopMotionShot(ReadShotFields(*record));
+    if (run.StopMotionActive()) m_frame.StopMotionPart().ShowStopMotionShot(ReadShotFields(*record));
     return 0;
   }
   if (type == 2) OnShotResult(record, record->bytes + kSlotResultOffset);
@@ -168,7 +166,7 @@ int FrameTargetShots::OnEngineEvent(int type, const SimShotSlot* record) {
 
 void FrameTargetShots::OnShotResult(const SimShotSlot* given, const std::uint8_t* result) {
   CWorldDefinition& layout = m_frame.Layout();
-  TargetRunState& run = m_frame.RunState();
+  const TargetRunState& run = m_frame.RunState();
   TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
   if (m_frame.RifleSimulation() != nullptr) m_frame.RifleSimulation()->lastShot.Clear();
@@ -185,7 +183,7 @@ void FrameTargetShots::OnShotResult(const SimShotSlot* given, const std::uint8_t
   const ShotFields shot = ReadShotFields(record);
   bool extra = false;
   {
-    std::lock_guard<std::mutex> lock(run.shotLock);
+    const ShotLockHeld lock = run.LockShots();
     extra = cycle.shotsFired >= cycle.shotsAllowed;
     if (!extra) ++cycle.shotsFired;
   }
@@ -253,10 +251,10 @@ void FrameTargetShots::OnShotResult(const SimShotSlot* given, const std::uint8_t
     if (shot.resultCode == 0) {
       int heard = 0;
       {
-        std::lock_guard<std::mutex> lock(run.shotLock);
-        heard = run.shotsHeard;
+        const ShotLockHeld lock = run.LockShots();
+        heard = run.ShotsHeard();
       }
-      const bool duckSound = duckPond && (heard < 3 || run.stopMotionActive);
+      const bool duckSound = duckPond && (heard < 3 || run.StopMotionActive());
       if (hit) {
         if (duckSound) m_ports.system.PlaySoundFile(L"duckhit.wav", kSoundFile);
         // An extra shot cannot break a clay.
@@ -291,26 +289,26 @@ void FrameTargetShots::OnShotResult(const SimShotSlot* given, const std::uint8_t
         }
       }
       if (countedHit) {
-        std::lock_guard<std::mutex> lock(run.shotLock);
-        ++run.flightsEnded;
+        const ShotLockHeld lock = run.LockShots();
+        m_frame.TargetCyclePart().CountFlightEnded(lock);
       }
       // The last shot at game targets: a falling one lands on the projector first, then both
       // are marked ended there and their flights count ended.
       if ((cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr) && m_ports.projectorWindow.Exists()) {
         bool last = false;
         {
-          std::lock_guard<std::mutex> lock(run.shotLock);
+          const ShotLockHeld lock = run.LockShots();
           last = cycle.shotsFired >= cycle.shotsAllowed;
         }
         if (last) {
           if (m_frame.ProjectorLaunch().CountFallingTargets() > 0) m_ports.system.Sleep(kGameTargetLandingMs);
           m_frame.ProjectorLaunch().MarkGameTargetsEnded();
-          std::lock_guard<std::mutex> lock(run.shotLock);
-          run.flightsEnded = cycle.flightsLaunched;
+          const ShotLockHeld lock = run.LockShots();
+          m_frame.TargetCyclePart().EndAllFlights(lock, cycle.flightsLaunched);
         }
       }
       m_frame.DrawFlightPaths();
-      if (run.displayedShots < 2 && m_frame.ShowShotResultsMode() > 0) m_frame.ShowShotDisplay(1, nullptr);
+      if (run.DisplayedShots() < 2 && m_frame.ShowShotResultsMode() > 0) m_frame.ShowShotDisplay(1, nullptr);
       if (!extra) m_frame.ShotGroup().CountGroupShot(hit, full.results[0].shot, rifleScored);
     } else if (const int detail = UnitShotErrorDetail(shot.resultCode)) {
       m_ports.engine.SimStop(kUnitStopAfterError);
@@ -318,15 +316,15 @@ void FrameTargetShots::OnShotResult(const SimShotSlot* given, const std::uint8_t
           kUnitShotErrorMessage, {IntText(shot.resultCode), m_ports.system.RootMessage(detail, {})});
       m_ports.panels.ShowMainViewPane();
       views.ShowMainViewMessage(text);
-      std::lock_guard<std::mutex> lock(run.shotLock);
-      run.flightsEnded = cycle.flightsLaunched;
+      const ShotLockHeld lock = run.LockShots();
+      m_frame.TargetCyclePart().EndAllFlights(lock, cycle.flightsLaunched);
     }
   }
 
   if (practical && cycle.gameTargetA != nullptr) {
-    std::lock_guard<std::mutex> lock(run.shotLock);
-    done =
-        run.shotsHeard >= cycle.shotsAllowed && cycle.shotsAllowed <= m_ports.gameTargets.ShotCount(cycle.gameTargetA);
+    const ShotLockHeld lock = run.LockShots();
+    done = run.ShotsHeard() >= cycle.shotsAllowed &&
+           cycle.shotsAllowed <= m_ports.gameTargets.ShotCount(cycle.gameTargetA);
   }
 
   // Unless done, the bird's next shooter position ("+" between runs is passed over).
@@ -339,8 +337,8 @@ void FrameTargetShots::OnShotResult(const SimShotSlot* given, const std::uint8_t
   // The end test.
   int ended = 0;
   {
-    std::lock_guard<std::mutex> lock(run.shotLock);
-    ended = run.flightsEnded;
+    const ShotLockHeld lock = run.LockShots();
+    ended = run.FlightsEnded();
   }
   const bool flightsOut =
       ended < cycle.flightsLaunched || (cycle.targetKind == layout::kFollowingPair && cycle.flightsLaunched < 2);
@@ -359,7 +357,7 @@ void FrameTargetShots::OnShotResult(const SimShotSlot* given, const std::uint8_t
 }
 
 void FrameTargetShots::LaunchSecondClay(bool switchSound, bool countFirstEnded) {
-  TargetRunState& run = m_frame.RunState();
+  const TargetRunState& run = m_frame.RunState();
   TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
   if (switchSound) m_ports.system.PlaySoundFile(L"switch.wav", kSoundFile);
@@ -374,8 +372,8 @@ void FrameTargetShots::LaunchSecondClay(bool switchSound, bool countFirstEnded) 
   m_frame.NoteSecondClayLaunched();
   ++cycle.flightsLaunched;
   if (countFirstEnded) {
-    std::lock_guard<std::mutex> lock(run.shotLock);
-    ++run.flightsEnded;
+    const ShotLockHeld lock = run.LockShots();
+    m_frame.TargetCyclePart().CountFlightEnded(lock);
   }
 }
 
@@ -398,11 +396,11 @@ void FrameTargetShots::OnLinkStatus() { m_ports.views.ShowStatusIcon(kLinkIcon);
 
 void FrameTargetShots::ShowShotDisplay(int mode, const double* cameraPose) {
   CWorldDefinition& layout = m_frame.Layout();
-  TargetRunState& run = m_frame.RunState();
+  const TargetRunState& run = m_frame.RunState();
   TargetCycleState& cycle = m_frame.Cycle();
   int shots = 0;
   {
-    std::lock_guard<std::mutex> lock(run.shotLock);
+    const ShotLockHeld lock = run.LockShots();
     shots = cycle.shotsFired;
   }
   const bool practical = (layout.PlayOptions() & layout::kPractical) != 0;
@@ -424,7 +422,7 @@ void FrameTargetShots::ShowShotDisplay(int mode, const double* cameraPose) {
     in.mode = mode;
     in.clayHalo = m_app.ShowClayHalo != 0;
     in.replayOpen = m_frame.Replaying();
-    in.autoShotMode = run.autoShotMode;
+    in.autoShotMode = run.AutoShotMode();
     in.rifle = rifle;
     in.gameTarget = cycle.gameTargetA != nullptr || cycle.gameTargetB != nullptr;
     ShotFields fields;
@@ -437,8 +435,8 @@ void FrameTargetShots::ShowShotDisplay(int mode, const double* cameraPose) {
   // One shot in one view: its title and camera on success, the kill the view counted.
   auto show = [&](int view, int slot, const double* pose) {
     // The view's shot of an earlier target is never taken for this one's.
-    FrameSessionState::ViewShot& kept = m_frame.ViewShotOf(view);
-    kept = FrameSessionState::ViewShot{};
+    m_frame.KeepViewShot(view, FrameSessionState::ViewShot{});
+    FrameSessionState::ViewShot kept;
     const bool locked = view == ShotViewPort::kMainView && m_frame.ProjectorCycle().LockWindow();
     const ShotViewPort::Shown shown = views.ProcessShot(view, slot, flagsFor(slot));
     if (locked) m_frame.ProjectorCycle().UnlockWindow();
@@ -449,6 +447,7 @@ void FrameTargetShots::ShowShotDisplay(int mode, const double* cameraPose) {
       kept.kept = true;
       kept.trap = fields.trap;
       kept.noted = fields.resultCode != 0;
+      m_frame.KeepViewShot(view, kept);
     }
     if (shown.error == 0 && evaluated) {
       // The title hands the view back with its button (WM_USER+40), state 0: the stand view next.
@@ -463,18 +462,13 @@ void FrameTargetShots::ShowShotDisplay(int mode, const double* cameraPose) {
   if (mode == 0 || mode == 2 || shots == 1) {
     const ShotViewPort::Shown shown = show(ShotViewPort::kMainView, 0, cameraPose);
     // A view that could not show the shot counted nothing: the count it gave before stands.
-    if (shown.error == 0) {
-      run.killsA = shown.kill ? 1 : 0;
-      run.countedA = 1;
-    }
-    run.displayedShots = 1;
+    m_frame.TargetCyclePart().NoteShotShown(ShotViewPort::kMainView, shown.error == 0, shown.kill);
   }
   // The projector follows the first shot's display and each target's end.
-  const bool projectorShows = mode == 0 || run.displayedShots == 1;
-  if (shots > 1 && (mode == 0 || run.displayedShots == 1)) {
+  const bool projectorShows = mode == 0 || run.DisplayedShots() == 1;
+  if (shots > 1 && (mode == 0 || run.DisplayedShots() == 1)) {
     const ShotViewPort::Shown shown = show(ShotViewPort::kSecondView, 1, nullptr);
-    if (shown.error == 0) run.killsB = shown.kill ? 1 : 0;
-    run.displayedShots = 2;
+    m_frame.TargetCyclePart().NoteShotShown(ShotViewPort::kSecondView, shown.error == 0, shown.kill);
   }
   if (projectorShows) m_frame.ProjectorCycle().ShowShotDisplay(mode, shots);
 }
@@ -483,7 +477,6 @@ void FrameTargetShots::ShowShotDisplay(int mode, const double* cameraPose) {
 
 void FrameTargetShots::StopTarget() {
   CWorldDefinition& layout = m_frame.Layout();
-  TargetRunState& run = m_frame.RunState();
   TargetCycleState& cycle = m_frame.Cycle();
   // A session's abort may come back here (a competition round restores its layout, which
   // stops the target): the stop in progress finishes it.
@@ -509,12 +502,8 @@ void FrameTargetShots::StopTarget() {
   m_frame.ShowMainFormPanel(false);
 
   m_ports.sessionWindow.SetStartButtonText(111);
-  {
-    std::lock_guard<std::mutex> lock(run.shotLock);
-    run.continuing = false;
-  }
+  m_frame.TargetCyclePart().DropRelease();
   m_frame.EndSessionTargets();
-  run.releasePending = false;
   m_ports.panels.SendPanelLamp(kLampGrey, 0);
   if (cycle.sessionMode == 2 || cycle.sessionMode == 3) cycle.sessionMode = 1;
   m_ports.sessionWindow.ShowRoomLayoutHint(true);

@@ -144,8 +144,8 @@ class FrameForTargetShots : public TargetCycleFrame {
   virtual bool Replaying() = 0;
   // 0: the result waits for the result timer; above 0 the after-shot display follows each shot.
   virtual int ShowShotResultsMode() = 0;
-  // The record of the shot each 3D view (main 0, second 1) showed last.
-  virtual FrameSessionState::ViewShot& ViewShotOf(int view) = 0;
+  // The record of the shot each 3D view (main 0, second 1) showed last, kept for the view.
+  virtual void KeepViewShot(int view, const FrameSessionState::ViewShot& shot) = 0;
   // ---- the other parts ----
   virtual FrameArcade& Arcade() = 0;
   virtual ShotTests& ShotTestPart() = 0;

@@ -48,8 +48,8 @@ FrameStopMotion::FrameStopMotion(CAppData& app, StopMotionFrame& frame, StopMoti
     : m_app(app), m_frame(frame), m_port(port) {}
 
 bool FrameStopMotion::ShowStopMotion(int position, ClayPositionRecord* clayOut, int modeFlags) {
-  TargetRunState& run = m_frame.RunState();
-  if (run.stopMotionMode == -1) return false;
+  const TargetRunState& run = m_frame.RunState();
+  if (run.StopMotionMode() == -1) return false;
   const TargetCycleState& cycle = m_frame.Cycle();
   CycleEnginePort& engine = m_frame.CycleEngine();
   ProjectorCycleSteps& projectorCycle = m_frame.ProjectorSteps();
@@ -88,23 +88,14 @@ bool FrameStopMotion::ShowStopMotion(int position, ClayPositionRecord* clayOut, 
     headB =
         port.FreezeTarget(cycle.trapB, 1, position > delay ? position - delay : 0, cycle.targetKind, flagsB, &clays[1]);
   }
-  run.stopMotionActive = true;
-  run.stopMotionMode = mode;
+  m_frame.TargetCyclePart().ShowingStopMotion(mode);
   m_position = position;
-  {
-    std::lock_guard<std::mutex> lock(run.shotLock);
-    run.shotsHeard = 0;
-    run.continuing = false;
-  }
   if (clayOut != nullptr) {
     clayOut[0] = clays[0].position;
     clayOut[1] = clays[1].position;
   }
   m_frame.CyclePanels().ShowMainViewPane();
-  for (int* id : {&run.shotObjectA, &run.shotObjectB}) {
-    if (*id != 0) engine.DeleteShotObject(*id);
-    *id = 0;
-  }
+  m_frame.TargetCyclePart().DeletePatterns();
   if (position == 0 && mode != kStopMotionLaserMode) {
     engine.ClearViewMessages();
     projectorCycle.ClearClayMarks();
@@ -115,8 +106,8 @@ bool FrameStopMotion::ShowStopMotion(int position, ClayPositionRecord* clayOut, 
   const bool drawA = m_patternTrap == 0 || m_patternTrap == cycle.trapA;
   // A following pair's second clay stays at its start until the slider passes its delay.
   const bool drawB = cycle.trapB != 0 && position > delay && (m_patternTrap == 0 || m_patternTrap == cycle.trapB);
-  if (drawA) run.shotObjectA = port.DrawPatternAt(cycle.trapA, 1, clays[0], halo, game);
-  if (drawB) run.shotObjectB = port.DrawPatternAt(cycle.trapB, 1, clays[1], halo, game);
+  if (drawA) m_frame.TargetCyclePart().KeepPattern(0, port.DrawPatternAt(cycle.trapA, 1, clays[0], halo, game));
+  if (drawB) m_frame.TargetCyclePart().KeepPattern(1, port.DrawPatternAt(cycle.trapB, 1, clays[1], halo, game));
   port.LookAtClay(clays[0]);
   m_headA = headA;
   // In laser mode the unit's heads show the frozen clays (not while a caller only asks where).
@@ -165,11 +156,7 @@ void FrameStopMotion::ShowStopMotionClay(int trap, bool firstView, unsigned resu
               sizeof velocity);
   const int marker =
       Views().ShowClayResult(trap, firstView, barrel, clay, ClaySpeedText(velocity), trapName, barrelText, resultFlags);
-  if (marker != 0) {
-    TargetRunState& run = m_frame.RunState();
-    if (run.shotMarkerObject != 0) m_frame.CycleEngine().DeleteMarkerObject(run.shotMarkerObject);
-    run.shotMarkerObject = marker;
-  }
+  if (marker != 0) m_frame.TargetCyclePart().KeepShotMarker(marker);
 }
 
 void FrameStopMotion::ShowStopMotionShot(const ShotFields& raw) {

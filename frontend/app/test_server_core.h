@@ -120,5 +120,6 @@ struct TestStatus {
   std::string user;                       // empty when there is none
   std::string gun;
   std::string score;
+  std::string card;  // the names of the score card's entries, joined by '|' ("status card")
 };
 std::string TestStatusText(const TestStatus& status);

@@ -335,6 +335,15 @@ void CProjectorView::SetStatusIndicator(int value, int total) {
   m_host.Invalidate(&square, true);
 }
 
+int CProjectorView::DrawnShotCount() {
+  std::lock_guard<std::mutex> lock(m_drawLock);
+  if (!m_showShots) return 0;
+  int drawn = 0;
+  for (const Shot& shot : m_shots)
+    if (shot.target == m_shotFilter) ++drawn;
+  return drawn;
+}
+
 void CProjectorView::SetOverlayMode(int mode) {
   m_statusMode = (mode & ~0x10000) | (m_statusMode & 0x10000);
   Repaint();

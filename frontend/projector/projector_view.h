@@ -300,6 +300,8 @@ class CProjectorView {
   // The message shown (its kind 0 when none).
   const CString& BannerText() const { return m_banner; }
   int BannerKind() const { return m_bannerKind; }
+  // Whether a frame draws the banner now.
+  bool BannerShown() const { return (m_bannerFlags & 1) != 0 && !m_banner.IsEmpty(); }
   // The triangle of an arrow head of size a at the point, turned by the angle (radians).
   // The result panels (result_panels.cpp).
   void DrawSidePanel(std::vector<ProjectorStep>& steps);
@@ -365,6 +367,10 @@ class CProjectorView {
   const CString& CountdownText() const { return m_countdown; }
   void* CountdownFont() const { return m_countdownFont; }
   int ShotCount() const { return static_cast<int>(m_shots.size()); }
+  // The shot marks a frame draws: those of the filter's target while the marks are shown.
+  int DrawnShotCount();
+  // The status box's mode (bit 16: the box is shown).
+  int StatusMode() const { return m_statusMode; }
   const Shot& ShotAt(int index) const { return m_shots[static_cast<std::size_t>(index)]; }
   int HitMarkCount() const { return m_hitMarkCount; }
   const HitMark& HitMarkAt(int index) const { return m_hitMarks[static_cast<std::size_t>(index)]; }

@@ -11,7 +11,10 @@ spec.loader.exec_module(check)
 
 
 def named(code):
-    return [what for _line, what in check.scan("case.h", code)]
+    found = []
+    for _line, what in check.scan("case.h", code):
+        found.append(what[: -len(" is a public data member")] if what.endswith(" is a public data member") else what)
+    return found
 
 
 class Declarations(unittest.TestCase):
@@ -28,6 +31,28 @@ class Declarations(unittest.TestCase):
         ("a struct that cannot be copied is state",
          "struct State {\n  State();\n  State(const State&) = delete;\n  State& operator=(const State&) = delete;\n"
          "  int mode = 0;\n};\n", ["State::mode"]),
+        ("a struct holding a lock is state",
+         "struct State {\n  int count = 0;\n  mutable std::mutex lock;\n};\n", ["State::count", "State::lock"]),
+        ("a struct holding a member of a class that cannot be copied is state",
+         "class Flag {\n public:\n  Flag(const Flag&) = delete;\n  Flag& operator=(const Flag&) = delete;\n"
+         " private:\n  bool on = false;\n};\nstruct State {\n  Flag running;\n  int mode = 0;\n};\n",
+         ["State::running", "State::mode"]),
+        ("a struct holding such a struct is state too",
+         "struct Inner {\n  std::atomic<int> n{0};\n};\nstruct Outer {\n  Inner inner;\n  int mode = 0;\n};\n",
+         ["Inner::n", "Outer::inner", "Outer::mode"]),
+        ("a record pointing at what cannot be copied stays a record",
+         "struct Ports {\n  std::mutex* lock = nullptr;\n  Window& window;\n};\n", []),
+        ("an accessor handing out a part's state by reference",
+         "struct RunState {\n  bool pending = false;\n};\nclass Frame {\n public:\n  virtual RunState& Run() = 0;\n"
+         "  const RunState& Read() const { return m_run; }\n private:\n  RunState& Mine() { return m_run; }\n"
+         "  RunState m_run;\n};\n", ["Frame::Run() hands out RunState", "Frame::Mine() hands out RunState"]),
+        ("an accessor handing out state by pointer",
+         "struct Shot {\n  int trap = 0;\n};\nclass Part {\n public:\n  Shot* Kept(int view);\n};\n",
+         ["Part::Kept() hands out Shot"]),
+        ("an accessor handing out a part, whose data is private",
+         "class Walk {\n public:\n  void Stop();\n private:\n  bool running = false;\n};\nclass Frame {\n public:\n"
+         "  Walk& WalkPart() { return m_walk; }\n  Frame& operator=(const Frame&) = delete;\n private:\n  Walk m_walk;\n};\n",
+         []),
         ("a public reference of a class", "class Frame {\n public:\n  void Run();\n  Run& run = m_run;\n};\n",
          ["Frame::run"]),
         ("a brace-initialised field", "class Part {\n public:\n  void Run();\n  Helper helper{1, 2};\n};\n",

@@ -279,7 +279,7 @@ struct Frame {
     sessionWindow.simulatorReady = true;
     FrameSessionControl& control = core.SessionControl();
     control.SetSessionMaker(SessionKind::kSquad, [] { return std::make_unique<CShootingSession>(); });
-    if (core.TargetRun().sessionRunning) control.StartSession(type, 0);
+    if (core.TargetRun().SessionRunning()) control.StartSession(type, 0);
     ASSERT_TRUE(control.StartSession(type, 0));
   }
   // A layout of two stands read, its targets 1 to n on stand 2.
@@ -500,7 +500,7 @@ TEST(SetShooterFlags, ApplyRelaunchOrSelectByFlagsAndSession) {
     if (c.session != kNone) f.StartSession(c.sessionMode);
     if (c.session == kFinished) f.core.FinishSession(false);
     ASSERT_EQ(f.core.CycleState().sessionMode, c.sessionMode);
-    ASSERT_EQ(f.core.TargetRun().sessionRunning, c.session == kRunning);
+    ASSERT_EQ(f.core.TargetRun().SessionRunning(), c.session == kRunning);
     f.core.ops.clear();
     f.views.calls.clear();
     f.core.SetShooter(ann, ann->guns.Get(1), c.flags);
@@ -615,7 +615,7 @@ TEST(AlignMuzzle, InStopMotionTheAlignmentArmsWithoutMovingTheLasers) {
   ASSERT_TRUE(f.core.LoadLayoutFile(three, 0));
   ASSERT_TRUE(f.core.SelectTarget(1, 0));
   ASSERT_TRUE(f.core.StopMotionPart().ShowStopMotion(300, nullptr, 1));
-  ASSERT_TRUE(f.core.TargetRun().stopMotionActive);
+  ASSERT_TRUE(f.core.TargetRun().StopMotionActive());
   f.core.ops.clear();
   f.core.OnAlignMuzzle();
   EXPECT_EQ(f.core.ops, std::vector<std::string>{"arcade0"});
@@ -1897,7 +1897,7 @@ TEST(SelectTargetTraps, TheCurrentRecordsTrapsArePrepared) {
   EXPECT_EQ(f.core.CycleState().trapA, 1);
   EXPECT_EQ(f.core.CycleState().trapB, 2);
   EXPECT_EQ(session.prepared, (std::vector<int>{1, 2}));
-  EXPECT_FALSE(f.core.FlightFileMissing());
+  EXPECT_EQ(f.core.TargetRun().GameTargetWarning() & 1, 0);
 }
 
 TEST(AtaTrapSettings, TheValuesGoIntoTheDataFoldersCopyOrTheInstalledFileComesBack) {

@@ -90,9 +90,10 @@ struct FakeEngine : CycleEnginePort {
   double flightTimes[2] = {};
   void LoadDisplayOffsets() override {}
   void ClearPendingShot() override {}
+  int loadResult = 0;  // what loading a trap into a head answers
   int ShowTrapLaunchPosition(int trap, int head, int target) override {
     j.Add("load " + Num(trap) + " head " + Num(head) + " target " + Num(target));
-    return 0;
+    return loadResult;
   }
   std::vector<TrapAnchorError> AnchorTraps(int trapA, int trapB, int target) override {
     j.Add("anchor " + Num(trapA) + " " + Num(trapB) + " target " + Num(target));
@@ -330,6 +331,14 @@ struct CycleSessionWindow : QuietSessionWindow {
   Views& views;
   FakeClock& clock;
   bool IsSimulatorReady(bool) override { return views.open; }
+  // The side panel's score card, when the case gives the frame one: the targets it showed.
+  bool scoreCard = false;
+  std::vector<int> cardTargets;
+  bool HasScoreCard() override { return scoreCard; }
+  void ScoreCardShowTarget(int target) override { cardTargets.push_back(target); }
+  // The frame's client area laid out again.
+  int layouts = 0;
+  void RefreshViewLayout() override { ++layouts; }
   void StartTimer(int id, int milliseconds) override {
     clock.SetTimer(static_cast<unsigned>(id), static_cast<unsigned>(milliseconds));
   }
@@ -454,6 +463,13 @@ struct FakeGames : GameTargetPort {
   }
 };
 
+// The ports of a frame whose game targets are the test's.
+inline WindowlessPorts WithGames(GameTargetPort& games) {
+  WindowlessPorts given;
+  given.gameTargets = &games;
+  return given;
+}
+
 struct FakeIndicator : CountdownIndicator {
   Journal& j;
   explicit FakeIndicator(Journal& journal) : j(journal) {}
@@ -549,8 +565,8 @@ inline void ArmInDemonstration(CAppData& app, NoWindow& window, FrameCore& core,
   window.checked.push_back(32994);
   ASSERT_TRUE(core.SelectTarget(target, 0));
   ASSERT_TRUE(core.SessionControl().RunSessionCommand(32775));
-  ASSERT_EQ(core.TargetRun().autoShotMode, 1);
-  ASSERT_TRUE(core.TargetRun().releasePending);
+  ASSERT_EQ(core.TargetRun().AutoShotMode(), 1);
+  ASSERT_TRUE(core.TargetRun().ReleasePending());
 }
 
 struct Cycle {
@@ -625,7 +641,7 @@ struct Cycle {
   // unless it is to run on, stopped again by the same command.
   void SessionMode(int type, bool running) {
     FrameSessionControl& control = core.SessionControl();
-    if (core.TargetRun().sessionRunning) control.StartSession(type, 0);  // the toggle stops it
+    if (core.TargetRun().SessionRunning()) control.StartSession(type, 0);  // the toggle stops it
     control.SetSessionMaker(SessionKind::kExercise, [] { return std::make_unique<CShootingSession>(); });
     control.SetSessionMaker(SessionKind::kSquad, [] { return std::make_unique<CShootingSession>(); });
     if (type == kSessionRestart && core.GetSession() == nullptr) {  // a session to start again
@@ -671,11 +687,11 @@ struct Cycle {
   // A target armed in a running session (started unless one runs), journal cleared.
   void Armed(int target) {
     ASSERT_TRUE(core.SelectTarget(target, 0));
-    if (core.TargetRun().sessionRunning)
+    if (core.TargetRun().SessionRunning())
       core.RunTarget(0);
     else
       StartSession();
-    ASSERT_TRUE(core.TargetRun().releasePending);
+    ASSERT_TRUE(core.TargetRun().ReleasePending());
     j.calls.clear();
   }
 };
@@ -789,6 +805,10 @@ class RecordingCyclePort : public ProjectorCyclePort {
   bool HasPaneView() override { return pane; }      // as the case sets it
   void PresentOnWindow(bool shotAim) override { j.Add(shotAim ? "present aim" : "present"); }
   void SetOverlayFlag(bool on) override { j.Add(on ? "overlay on" : "overlay off"); }
+  void SetSessionState(int state) override { j.Add("session state " + std::to_string(state)); }
+  void ResetViews() override { j.Add("reset views"); }
+  void AttachPaneView() override { j.Add("attach pane"); }
+  void MarkPaneClay(int trap, const double*) override { j.Add("pane mark trap " + std::to_string(trap)); }
   void UnblankWindow() override { j.Add("unblank"); }
   void ClearWindowForStopMotion() override { j.Add("clear for stop motion"); }
   void SetTextFlags(bool none) override { j.Add(none ? "text flags none" : "text flags own"); }
@@ -842,6 +862,11 @@ class JournalledWindow : public ProjectorWindowPort {
   void PlaceAgain() override {}  // the projector: no display change in these tests
   void ShowCurrentTargets() override { j.Add("current targets"); }
   void SetProjectorBackground() override { j.Add("background"); }
+  void SetOverlayMode(int mode) override { j.Add("overlay mode " + std::to_string(mode)); }
+  void ShowTrace(ProjectorRecording* trace, int mode, int shots) override {
+    j.Add(std::string(trace != nullptr ? "window trace " : "window no trace ") + std::to_string(mode) + " " +
+          std::to_string(shots));
+  }
 };
 
 }  // namespace cycle_test

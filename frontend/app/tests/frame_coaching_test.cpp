@@ -90,7 +90,7 @@ TEST(FrameCoaching, WhileHoldingNoReleaseAndNoCountdownAfterTheNextSelectionAsEv
   ASSERT_TRUE(c.core.Coaching().Holds());
   c.j.calls.clear();
   c.core.RunTarget(0);
-  ASSERT_TRUE(c.core.TargetRun().releasePending);
+  ASSERT_TRUE(c.core.TargetRun().ReleasePending());
   EXPECT_EQ(c.clock.timers.count(kCountdownTimer), 0u);  // no countdown of the frame's own
   EXPECT_EQ(c.j.Count("acoustic 0 0"), 1);               // the unit's acoustic release is off
   EXPECT_EQ(c.j.Count("acoustic 1"), 0);
@@ -99,7 +99,7 @@ TEST(FrameCoaching, WhileHoldingNoReleaseAndNoCountdownAfterTheNextSelectionAsEv
   c.core.TargetCyclePart().OnVoiceRelease();
   EXPECT_EQ(c.j.Count("launch"), 0);
   EXPECT_TRUE(c.window.posted.empty());
-  EXPECT_TRUE(c.core.TargetRun().releasePending);
+  EXPECT_TRUE(c.core.TargetRun().ReleasePending());
 
   // The next target: the hold is gone, the releases and the countdown work again.
   ASSERT_TRUE(c.core.SelectTarget(1, 0));

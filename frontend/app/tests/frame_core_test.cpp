@@ -768,6 +768,8 @@ struct ShowingProjectorWindow : ProjectorWindowPort {
   void ShowIdleScreen() override {}                                  // the projector: see above
   void ShowCurrentTargets() override {}                              // the projector: see above
   void SetProjectorBackground() override {}                          // the projector: see above
+  void SetOverlayMode(int) override {}                               // no status box read here
+  void ShowTrace(ProjectorRecording*, int, int) override {}          // no gun-motion trace here
   void PlaceAgain() override {}                                      // the projector: see above
 };
 
@@ -994,7 +996,7 @@ TEST(FrameWindowOps, ActivationPreparesTheGameTargetsOnceTheirFlightsEnded) {
       f.core.TargetCyclePart().RunTrialTarget(0);
       ASSERT_EQ(f.core.CycleState().flightsLaunched, c.launched);
       for (int report = 0; report < c.ended; ++report) f.core.EndPart().OnFlightEnded(1);
-      ASSERT_EQ(f.core.TargetRun().flightsEnded, c.ended);
+      ASSERT_EQ(f.core.TargetRun().FlightsEnded(), c.ended);
     }
     games.loads = 0;
     f.window.designerVisible = c.designer;

@@ -245,6 +245,7 @@ class QuietTrainingWindow : public TrainingWindowPort {
   void FormGreyLamp() override {}
   void SetMainViewCaption(const CString&, const CString&) override {}
   void ShowShooterOnViews(int, int) override {}
+  void ShowShooterAtStand(int) override {}
   ExerciseStandView* StandView(int) override { return nullptr; }
   int FreeTrap(int) override { return 0; }
   int DefineTrap(const TrapDefinition&) override { return 0; }
@@ -473,6 +474,8 @@ class QuietProjectorWindow : public ProjectorWindowPort {
   void PlaceAgain() override {}
   void ShowCurrentTargets() override {}
   void SetProjectorBackground() override {}
+  void SetOverlayMode(int) override {}
+  void ShowTrace(ProjectorRecording*, int, int) override {}
 };
 
 class QuietProjectorLaunch : public ProjectorLaunchPort {
@@ -484,6 +487,7 @@ class QuietProjectorLaunch : public ProjectorLaunchPort {
   void ResetForLaunch(bool) override {}
   void PrepareFlight(int, const ProjectorLaunch&, CGameTarget*) override {}
   void SetScoreCounts(int, bool) override {}
+  void LoadTrapImages() override {}
   void SetDisplayModes(unsigned, unsigned) override {}
   void SetScoreSource(ProjectorScoreSource*, const wchar_t*) override {}
   void SetPracticeTarget(CGameTarget*) override {}
@@ -502,6 +506,10 @@ class QuietProjectorCycle : public ProjectorCyclePort {
   bool HasPaneView() override { return false; }
   void PresentOnWindow(bool) override {}
   void SetOverlayFlag(bool) override {}
+  void SetSessionState(int) override {}
+  void ResetViews() override {}
+  void AttachPaneView() override {}
+  void MarkPaneClay(int, const double*) override {}
   void UnblankWindow() override {}
   void ClearWindowForStopMotion() override {}
   void SetTextFlags(bool) override {}

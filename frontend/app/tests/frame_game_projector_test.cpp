@@ -234,6 +234,7 @@ class OneViewLaunchPort : public ProjectorLaunchPort {
   void ResetForLaunch(bool) override {}                                      // no launch in these cases
   void PrepareFlight(int, const ProjectorLaunch&, CGameTarget*) override {}  // as ResetForLaunch
   void SetScoreCounts(int, bool) override {}                                 // as ResetForLaunch
+  void LoadTrapImages() override {}                                          // no trap pictures drawn here
   void SetDisplayModes(unsigned, unsigned) override {}                       // as ResetForLaunch
   void SetScoreSource(ProjectorScoreSource*, const wchar_t*) override {}     // as ResetForLaunch
   void SetPracticeTarget(CGameTarget*) override {}                           // as ResetForLaunch
@@ -291,7 +292,9 @@ struct ShownWindow : ProjectorWindowPort {
   void ShowCurrentTargets() override {
     if (calls != nullptr) calls->push_back("targets");
   }
-  void SetProjectorBackground() override {}  // the wall's picture is not what these cases read
+  void SetProjectorBackground() override {}                  // the wall's picture is not what these cases read
+  void SetOverlayMode(int) override {}                       // no status box read here
+  void ShowTrace(ProjectorRecording*, int, int) override {}  // no gun-motion trace here
 };
 
 // The views keep the round's target states to paint the targets standing on the wall. Every way

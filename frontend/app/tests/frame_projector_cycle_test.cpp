@@ -62,6 +62,32 @@ struct ProjectorCycle : ProjectorFakes, Cycle {
   }
 };
 
+// The birds' answers (a flight each, and the start value the case sets) and the frame with the
+// projector's fakes on the small layout with target 1's bird on trap 1, all on one journal.
+struct BirdGames : FakeGames {
+  using FakeGames::FakeGames;
+  int start = -1;
+  int StartValue(GameRule*) override { return start; }  // the case's game start value
+};
+struct BirdCycle {
+  BirdCycle() {
+    games.hasFlight = true;
+    c.LoadLayout(kCyclePlaces + kCycleTargets + cycle_test::GameLine(1, 1));
+  }
+  Journal j;
+  BirdGames games{j};
+  ProjectorCycle c{cycle_test::WithGames(games), &j};
+};
+
+// The flags of the journal's last play into the unit (0 without one).
+unsigned LastPlayFlags(const Journal& j) {
+  unsigned flags = 0;
+  for (const std::string& call : j.calls)
+    if (call.rfind("play ", 0) == 0)
+      flags = static_cast<unsigned>(std::strtoul(call.c_str() + call.find("0x"), nullptr, 16));
+  return flags;
+}
+
 TEST(ProjectorCycle, RunningATargetPresentsItAndDrawsTheStartMarksOnceArmed) {
   struct Case {
     const char* name;
@@ -94,34 +120,171 @@ TEST(ProjectorCycle, RunningATargetPresentsItAndDrawsTheStartMarksOnceArmed) {
   EXPECT_FALSE(c.j.Has("start marks A"));
 }
 
-TEST(ProjectorCycle, AGameTargetThatStartsWithoutTextsSilencesTheViews) {
-  struct Games : FakeGames {
-    using FakeGames::FakeGames;
-    int start = -1;
-    int StartValue(GameRule*) override { return start; }  // the case's game start value
+// The views hear that a target starts before anything of it shows; the projector window samples
+// and flies only a target the unit accepted (its status box on from then, the pane's view attached
+// to the frame), so a refused play leaves the wall still.
+TEST(ProjectorCycle, TheWindowLaunchesOnlyATargetTheUnitAccepted) {
+  struct Case {
+    const char* name;
+    int playResult;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {"accepted", 0, {"session state 32768", "play", "overlay on", "launch 1 0 speed 1.00", "attach pane"}},
+      {"refused", 7, {"session state 32768", "play"}},
   };
-  Journal j;
-  Games games(j);
-  games.hasFlight = true;
+  for (const Case& k : cases) {
+    ProjectorCycle c;
+    c.port.pane = true;
+    c.engine.playResult = k.playResult;
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    c.j.calls.clear();
+    c.StartSession();  // its target runs
+    EXPECT_EQ(c.Projector({"session state", "play", "overlay", "launch ", "attach pane", "begin"}), k.calls) << k.name;
+    EXPECT_EQ(c.core.TargetRun().ReleasePending(), k.playResult == 0) << k.name;
+  }
+}
+
+// The play flags of a target launched again at once (a new shooting position) and of a course
+// walk's or coaching's trial target: 0x800 while the projector window shows the targets itself
+// (here: no unit's laser for a game target's bird), and the trial target flies on the wall too.
+TEST(ProjectorCycle, ContinuedAndTrialTargetsArePlayedForTheProjectorWhenItShowsTheTargets) {
+  struct Case {
+    const char* name;
+    bool visible;
+    unsigned flag;
+  } cases[] = {{"the window shows the bird", true, 0x800u}, {"no window shown", false, 0u}};
+  for (const Case& k : cases) {
+    BirdCycle bird;
+    ProjectorCycle& c = bird.c;
+    bird.games.start = 0;
+    c.projector.visible = k.visible;
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    c.j.calls.clear();
+    c.core.TargetCyclePart().ContinueTarget();
+    EXPECT_EQ(LastPlayFlags(c.j) & 0x800u, k.flag) << k.name << " continued";
+    c.j.calls.clear();
+    ASSERT_EQ(c.core.TargetCyclePart().RunTrialTarget(-1), 0);
+    EXPECT_EQ(LastPlayFlags(c.j) & 0x800u, k.flag) << k.name << " trial";
+    // The trial target is sampled at its own speed after the unit took it; no status box.
+    EXPECT_EQ(c.Projector({"play", "launch ", "overlay"}), (std::vector<std::string>{"play", "launch 1 0 speed 1.00"}))
+        << k.name;
+  }
+}
+
+// The release: the views take the traps' pictures, and only a launch by the unit (result 0) begins
+// the projector window's flight; a session that launched its clays itself (-2, the rifle's) or a
+// refused launch does not. The pane's view of a practical layout is reset and marks trap A's clay.
+TEST(ProjectorCycle, OnlyTheUnitsLaunchBeginsTheWindowsFlight) {
+  struct Case {
+    const char* name;
+    int sessionRelease;
+    int unitLaunch;
+    bool begun;
+  } cases[] = {
+      {"the unit launched", -1, 0, true},
+      {"the session launched itself", -2, 0, false},
+      {"the unit refused", -1, 7, false},
+  };
+  for (const Case& k : cases) {
+    ProjectorCycle c;
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    cycle_test::ScriptedSession& session = c.StartScripted();
+    session.releaseResult = k.sessionRelease;
+    c.engine.launchResults = {k.unitLaunch};
+    c.core.RunTarget(0);  // the session's countdown waits: its target is run here
+    ASSERT_TRUE(c.core.TargetRun().ReleasePending());
+    c.j.calls.clear();
+    c.core.ReleaseTarget(true);
+    EXPECT_EQ(c.j.Has("begin"), k.begun) << k.name;
+  }
+  struct PaneView : QuietTargetPanes {
+    bool HasProjectorView() override { return true; }
+  };
+  PaneView paneView;
   WindowlessPorts given;
-  given.gameTargets = &games;
-  ProjectorCycle c(given, &j);
-  c.LoadLayout(cycle_test::kCyclePlaces + cycle_test::kCycleTargets +
-               cycle_test::GameLine(1, 1));  // target 1's bird on trap 1
+  given.targetPanes = &paneView;
+  ProjectorCycle c(given);
+  c.views.flight = 2.0f;  // the engine answers the clay's positions
+  c.LoadLayout(kCyclePlaces + kCycleTargets + L"#Options practical\r\n");
+  ASSERT_TRUE(c.core.PanesPart().UpdateProjectorPane(true));
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  c.StartSession();
+  c.j.calls.clear();
+  c.core.ReleaseTarget(true);
+  EXPECT_EQ(c.Projector({"reset views", "pane mark", "begin"}),
+            (std::vector<std::string>{"reset views", "pane mark trap 1", "begin"}));
+}
+
+// With the rifle plate in the view's place the plate starts its own target: the start text (the
+// end texts' first, 682, and the trigger mode) on the plate and on the wall, and in trigger mode 1
+// both heads' shot detection armed so that the first shot starts it; no countdown starts, the
+// room plan keeps its stand, and a countdown already running releases at once.
+TEST(ProjectorCycle, TheRiflePlateStartsItsTargetByTheTriggerMode) {
+  struct PlateWindow : SimulationRifleWindow {
+    std::vector<std::string> shown;
+    bool PlateShown() override { return true; }
+    void PlateText(const CString& text, bool) override { shown.push_back("plate " + cycle_test::Narrow(text)); }
+    void ProjectorMessage(const CString& text, int seconds, int style) override {
+      shown.push_back("wall " + cycle_test::Narrow(text) + " " + std::to_string(seconds) + " " + std::to_string(style));
+    }
+  };
+  struct Case {
+    int mode;
+    const char* text;
+    std::vector<std::pair<int, int>> detections;
+  } cases[] = {{1, "m683", {{1, 1}, {2, 1}}}, {3, "m685", {}}};
+  for (const Case& k : cases) {
+    PlateWindow plate;
+    WindowlessPorts given;
+    given.rifleWindow = &plate;
+    ProjectorCycle c(given);
+    HandClock clock;
+    FakeTrajexLoader loader;
+    RecordingTrajexReporter reporter;
+    CRifleSimulation simulation(loader, reporter, c.app, clock);
+    simulation.triggerMode = k.mode;
+    plate.simulation = &simulation;
+    c.app.AutoReleaseInterval = 3;
+    ASSERT_TRUE(c.core.SelectTarget(1, 0));
+    c.j.calls.clear();
+    c.StartSession();  // its target runs
+    ASSERT_TRUE(c.core.TargetRun().ReleasePending());
+    const std::string text = k.text;
+    EXPECT_EQ(plate.shown, (std::vector<std::string>{"plate " + text, "wall " + text + " 5 512"})) << k.mode;
+    EXPECT_EQ(c.sessionWindow.detections, k.detections) << k.mode;
+    EXPECT_EQ(c.clock.timers.count(kCountdownTimer), 0u) << k.mode;
+    EXPECT_EQ(c.j.Count("room "), 0) << k.mode;
+    // A countdown left running (a session's restart of it) does not wait out its interval.
+    c.clock.timers[kCountdownTimer] = 100;
+    c.j.calls.clear();
+    c.clock.Fire(c.core, kCountdownTimer);
+    EXPECT_TRUE(c.j.Has("launch")) << k.mode;
+  }
+}
+
+// Timer 48 after a display change: the window placed again, the frame laid out again and the
+// current targets shown.
+TEST(ProjectorCycle, Timer48LaysTheFrameOutAgain) {
+  ProjectorCycle c;
+  c.clock.timers[kDisplayChangeTimer] = 4000;
+  ASSERT_TRUE(c.clock.Fire(c.core, kDisplayChangeTimer));
+  EXPECT_EQ(c.sessionWindow.layouts, 1);
+  EXPECT_TRUE(c.j.Has("current targets"));
+}
+
+TEST(ProjectorCycle, AGameTargetThatStartsWithoutTextsSilencesTheViews) {
+  BirdCycle bird;
+  ProjectorCycle& c = bird.c;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
   ASSERT_NE(c.core.CycleState().gameTargetA, nullptr);
   c.StartSession();  // its target runs
   EXPECT_TRUE(c.j.Has("text flags none"));
   c.j.calls.clear();
-  games.start = 0;
+  bird.games.start = 0;
   c.core.RunTarget(0);
   EXPECT_TRUE(c.j.Has("text flags own"));
   // The unit is told that the projector window shows the game target itself.
-  unsigned flags = 0;
-  for (const std::string& call : c.j.calls)
-    if (call.rfind("play ", 0) == 0)
-      flags = static_cast<unsigned>(std::strtoul(call.c_str() + call.find("0x"), nullptr, 16));
-  EXPECT_NE(flags & 0x800u, 0u);
+  EXPECT_NE(LastPlayFlags(c.j) & 0x800u, 0u);
 }
 
 TEST(ProjectorCycle, WithoutAWindowOrPaneViewNothingIsPresented) {
@@ -169,7 +332,7 @@ TEST(ProjectorCycle, TheCountdownsPieAndTimer33) {
     c.j.calls.clear();
     c.clock.now += 2000;
     c.core.TargetCyclePart().OnTimer(kCountdownTimer);  // released
-    EXPECT_FALSE(c.core.TargetRun().releasePending) << k.name;
+    EXPECT_FALSE(c.core.TargetRun().ReleasePending()) << k.name;
     // Timer 33 only with the projector window.
     EXPECT_EQ(c.clock.timers.count(kIndicatorTimer), k.window ? 1u : 0u) << k.name;
     if (k.window) {
@@ -452,7 +615,7 @@ TEST(ProjectorCycle, TheWindowMadeShowsTheShotDisplayAndMakesTheArcadeGameWhenId
     ASSERT_TRUE(c.ShotAt(1));
     ASSERT_EQ(c.core.CycleState().shotsFired, 2);
     if (!k.running) c.core.SessionControl().StartSession(k.sessionMode, 0);  // stopped
-    ASSERT_EQ(c.core.TargetRun().sessionRunning, k.running);
+    ASSERT_EQ(c.core.TargetRun().SessionRunning(), k.running);
     c.j.calls.clear();
     c.core.ProjectorSteps().OnWindowCreated(k.blank);
     EXPECT_EQ(c.Projector({"redraw views", "make arcade", "idle screen"}), k.calls) << k.name;
@@ -470,6 +633,7 @@ TEST(ProjectorCycle, ARiflesAimPointIsTheSampleOnTheWall) {
     void ResetForLaunch(bool) override {}                                      // the projector: no launch here
     void PrepareFlight(int, const ProjectorLaunch&, CGameTarget*) override {}  // the projector: no launch here
     void SetScoreCounts(int, bool) override {}                                 // the projector: no scores here
+    void LoadTrapImages() override {}                                          // no trap pictures drawn here
     void SetDisplayModes(unsigned, unsigned) override {}                       // the projector: no modes here
     void SetScoreSource(ProjectorScoreSource*, const wchar_t*) override {}     // the projector: no scores here
     void SetPracticeTarget(CGameTarget*) override {}                           // the projector: no practice here

@@ -65,6 +65,8 @@ class RecordingLaunchPort : public ProjectorLaunchPort {
   void SetScoreCounts(int target, bool show) override {
     calls.push_back("counts " + std::to_string(target) + (show ? " shown" : " hidden"));
   }
+  void LoadTrapImages() override { calls.push_back("trap images"); }
+
   void SetDisplayModes(unsigned pane, unsigned window) override {
     paneMode = pane;
     windowMode = window;
@@ -147,6 +149,28 @@ struct Launch : LaunchFakes, GameItemsFirst, Cycle {
     return LayoutBirds({{delay, fallPicture, target, trap}}, options)[0];
   }
 };
+
+// A target chosen from the main form's list: the score card shows it (in idle mode it showed the
+// one before), the wall keeps only its shot marks from then on (not the last target's until the
+// next release), and its release loads the traps' pictures on the views.
+TEST(ProjectorLaunch, AChosenTargetIsOnTheCardAndAloneOnTheWallAndItsReleaseLoadsItsTraps) {
+  Launch c;
+  c.projector.shown = true;
+  c.sessionWindow.scoreCard = true;
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  c.panels.itemData[2] = 3;  // the list's entry 2: target 3
+  c.port.calls.clear();
+  c.core.OnTargetSelected(2);
+  EXPECT_EQ(c.sessionWindow.cardTargets, std::vector<int>{3});
+  const auto has = [&c](const std::string& call) {
+    return std::find(c.port.calls.begin(), c.port.calls.end(), call) != c.port.calls.end();
+  };
+  EXPECT_TRUE(has("counts 3 shown"));
+  c.Armed(3);
+  c.port.calls.clear();
+  c.core.ReleaseTarget(true);
+  EXPECT_TRUE(has("trap images"));
+}
 
 TEST(ProjectorLaunch, TheReleasePreparesEachTrapsFlightOnTheViews) {
   Launch c;

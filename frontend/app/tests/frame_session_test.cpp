@@ -388,7 +388,7 @@ struct Fixture {
   // frame's own RunTarget: the test frame's only logs it) and released, then each shot heard by the
   // unit and evaluated at trap A, killed when the views count kills. Log cleared.
   void Shots(int target, int count, bool killed) {
-    ASSERT_TRUE(frame.TargetRun().sessionRunning);
+    ASSERT_TRUE(frame.TargetRun().SessionRunning());
     ASSERT_TRUE(frame.SelectTarget(target, 0));
     frame.FrameCore::RunTarget(0);
     frame.ReleaseTarget(true);
@@ -439,7 +439,7 @@ TEST(SessionMakers, TypesAndLayoutFlagsMakeTheirSessionsAndTypesWithoutAMakerAre
     ASSERT_EQ(f.frame.CurrentLayout().DisciplineFlags(), c.layoutFlags);
     f.log.clear();
     EXPECT_EQ(f.frame.SessionControl().StartSession(c.type, 0), c.starts);
-    EXPECT_EQ(f.frame.TargetRun().sessionRunning, c.starts);
+    EXPECT_EQ(f.frame.TargetRun().SessionRunning(), c.starts);
     EXPECT_EQ(IsSessionActive(), c.starts);
     if (!c.starts) {
       EXPECT_EQ(f.frame.GetSession(), nullptr);
@@ -621,7 +621,7 @@ TEST(StartSession, ARefusedStartGoesThroughStopTargetAndLeavesTheFrameStopped) {
   });
   EXPECT_FALSE(f.frame.SessionControl().StartSession(1, 0));
   EXPECT_TRUE(Has(f.log, "StopTarget"));
-  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
+  EXPECT_FALSE(f.frame.TargetRun().SessionRunning());
   EXPECT_FALSE(IsSessionActive());
   EXPECT_FALSE(Has(f.log, "port.button 113"));
   EXPECT_FALSE(Has(f.log, "RunTarget 0"));
@@ -663,7 +663,7 @@ TEST(StartSession, TypeFourWithoutASessionIsRefused) {
   Fixture f;
   f.RecordingMakers();
   EXPECT_FALSE(f.frame.SessionControl().StartSession(4, 0));
-  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
+  EXPECT_FALSE(f.frame.TargetRun().SessionRunning());
   EXPECT_FALSE(IsSessionActive());
   EXPECT_EQ(f.frame.CycleState().sessionMode, 1);
   EXPECT_EQ(f.makes, 0);
@@ -716,7 +716,7 @@ TEST(FinishSession, FlagsSayWhoStoppedAndWhetherAnythingWasScored) {
     ASSERT_EQ(f.frame.CycleState().targetKind, 2);
     f.frame.FinishSession(c.byUser);
     EXPECT_TRUE(Has(f.log, "session.OnFinished 0 0 " + std::to_string(c.flags))) << c.flags;
-    EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
+    EXPECT_FALSE(f.frame.TargetRun().SessionRunning());
     EXPECT_EQ(f.frame.CycleState().targetKind, 0);
     f.log.clear();
     f.frame.FinishSession(c.byUser);  // only while running
@@ -777,6 +777,10 @@ struct LoggedProjector : ProjectorWindowPort {
   void PlaceAgain() override {}  // the projector: no display change here
   void ShowCurrentTargets() override { log->push_back("projector.targets"); }
   void SetProjectorBackground() override { log->push_back("projector.background"); }
+  void SetOverlayMode(int mode) override { log->push_back("projector.overlay " + std::to_string(mode)); }
+  void ShowTrace(ProjectorRecording* trace, int, int) override {
+    log->push_back(trace != nullptr ? "projector.trace" : "projector.no trace");
+  }
 };
 struct LoggedWall : cycle_test::RecordingCyclePort {
   Log* log;
@@ -1079,11 +1083,11 @@ TEST(TargetCyclePause, ResumesOnlyWhatThePauseFoundRunning) {
   f.Running(1);
   FrameTargetCycle& cycle = f.frame.TargetCyclePart();
   cycle.PauseForDialog();
-  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
+  EXPECT_FALSE(f.frame.TargetRun().SessionRunning());
   f.log.clear();
   cycle.ResumeAfterDialog();
   EXPECT_EQ(f.log.back(), "RunTarget 0");  // after the current traps were prepared
-  EXPECT_TRUE(f.frame.TargetRun().sessionRunning);
+  EXPECT_TRUE(f.frame.TargetRun().SessionRunning());
   f.log.clear();
   cycle.ResumeAfterDialog();  // resumed once
   EXPECT_FALSE(Has(f.log, "RunTarget 0"));
@@ -1093,7 +1097,7 @@ TEST(TargetCyclePause, ResumesOnlyWhatThePauseFoundRunning) {
   f.log.clear();
   cycle.ResumeAfterDialog();
   EXPECT_FALSE(Has(f.log, "RunTarget 0"));
-  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
+  EXPECT_FALSE(f.frame.TargetRun().SessionRunning());
 }
 
 TEST(ArcadeShooting, ArmsBothHeadsOnlyInArcadeModeWithTheUnitOpen) {
@@ -1204,7 +1208,7 @@ TEST(ShootCommands, ARefusedPasswordDoesNothing) {
     f.frame.SessionControl().RunSessionCommand(command);
     EXPECT_EQ(f.log, Log{"access.password"}) << command;
     EXPECT_EQ(f.access.opened, std::vector<const CUserDetails*>{user.get()}) << command;
-    EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
+    EXPECT_FALSE(f.frame.TargetRun().SessionRunning());
   }
 }
 
@@ -1276,7 +1280,7 @@ TEST(ShootCommands, TheAccessFileChargesTheShootersOwnRecordWithoutAPasswordAske
     f.frame.SetShooter(user.get(), nullptr, 0);
     f.frame.SessionControl().RunSessionCommand(32776);
     EXPECT_EQ(f.makes > 0, k.starts);
-    EXPECT_EQ(f.frame.TargetRun().sessionRunning, k.starts);
+    EXPECT_EQ(f.frame.TargetRun().SessionRunning(), k.starts);
     // Four targets at one credit each; the message's second item is what the credit left misses.
     EXPECT_EQ(Has(f.log, "port.warning charge 4 left " + std::to_string(4 + k.counter) + " for Ann"), !k.starts)
         << ::testing::PrintToString(f.log);
@@ -1298,7 +1302,7 @@ TEST(ShootCommands, ShootLayoutStartsACompleteLayoutSessionFromTargetOne) {
   f.log.clear();
   f.frame.SessionControl().RunSessionCommand(32776);
   ASSERT_NE(dynamic_cast<CCompleteLayoutShootingSession*>(f.frame.GetSession()), nullptr);
-  EXPECT_TRUE(f.frame.TargetRun().sessionRunning);
+  EXPECT_TRUE(f.frame.TargetRun().SessionRunning());
   EXPECT_EQ(f.frame.CycleState().sessionMode, 2);
   EXPECT_EQ(f.frame.CycleState().currentTarget, 1);
   EXPECT_EQ(f.frame.CycleState().roundPosition, 0);
@@ -1320,7 +1324,7 @@ TEST(ShootCommands, ShootLayoutWhileASessionRunsStopsItAndReportsItsTotals) {
   EXPECT_EQ(f.makes, 1);
   EXPECT_TRUE(Has(f.log, "session.OnFinished 9 9 1"));
   EXPECT_TRUE(Has(f.log, "port.button 111"));
-  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
+  EXPECT_FALSE(f.frame.TargetRun().SessionRunning());
 }
 
 TEST(ShootCommands, ASecondShootLayoutFinishesTheRoundWithItsNoticeOnlyWhenSomethingWasScored) {
@@ -1328,12 +1332,12 @@ TEST(ShootCommands, ASecondShootLayoutFinishesTheRoundWithItsNoticeOnlyWhenSomet
     Fixture f;
     f.started.platform.texts[{L"", 690}] = L"Round complete";
     f.frame.SessionControl().RunSessionCommand(32776);
-    ASSERT_TRUE(f.frame.TargetRun().sessionRunning);
+    ASSERT_TRUE(f.frame.TargetRun().SessionRunning());
     for (int target = 1; target <= scored; ++target) f.Shots(target, 1, false);  // each counted
     ASSERT_EQ(f.frame.CycleState().targetsScored, scored);
     f.log.clear();
     f.frame.SessionControl().RunSessionCommand(32776);
-    EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
+    EXPECT_FALSE(f.frame.TargetRun().SessionRunning());
     EXPECT_TRUE(Has(f.log, "port.button 111"));
     EXPECT_EQ(Has(f.log, "ShowNotification Round complete 2"), scored > 0) << scored;
   }
@@ -1357,7 +1361,7 @@ TEST(ShootCommands, DemoModeStoresTheCheckOfTheDemoCommand) {
       // Without the demonstration the flag stays as the last start took it.
       EXPECT_EQ(f.frame.SessionControl().DemoFlag(), demo > 0 ? (checked ? 1 : 0) : 1);
       // The demonstration shoots by itself.
-      EXPECT_EQ(f.frame.TargetRun().autoShotMode, demo > 0 && checked ? 1 : 0);
+      EXPECT_EQ(f.frame.TargetRun().AutoShotMode(), demo > 0 && checked ? 1 : 0);
     }
   }
 }
@@ -1384,7 +1388,7 @@ TEST(ShootCommands, ShootTargetStartsASingleTargetSession) {
   f.frame.SessionControl().RunSessionCommand(32775);
   EXPECT_EQ(f.frame.CycleState().sessionMode, 1);
   // A single target takes the demonstration's check (a training's case is with the trainings).
-  EXPECT_EQ(f.frame.TargetRun().autoShotMode, 1);
+  EXPECT_EQ(f.frame.TargetRun().AutoShotMode(), 1);
   EXPECT_EQ(f.frame.CycleState().currentTarget, 2);
   EXPECT_FALSE(Has(f.log, "access.charge 4 4"));  // no charge check for one target
 }
@@ -1489,7 +1493,7 @@ TEST(ShootCommands, OpenCompetitionInstallsTheSessionAndDisablesTheSessionComman
   EXPECT_EQ(madeFor, "Club cup");
   EXPECT_TRUE(Has(f.log, "session.OnAttached"));
   EXPECT_EQ(f.log.back(), "port.enable 0 32898 32917 32896 32926 32939 32775 32776 32852 32888");
-  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);  // the competition panel starts it
+  EXPECT_FALSE(f.frame.TargetRun().SessionRunning());  // the competition panel starts it
 }
 
 TEST(ShootCommands, ShootSquadCancelledDeletesTheSquadAndRestoresTheSidebar) {
@@ -1781,7 +1785,7 @@ TEST(RifleTargetCommand, OkStartsTheRifleSessionThatScoresTheShotsOnTheCard) {
   // The session runs, its tick started, the commands it stands for disabled, the target run.
   auto* session = dynamic_cast<CRifleShootingSession*>(f.frame.GetSession());
   ASSERT_NE(session, nullptr);
-  EXPECT_TRUE(f.frame.TargetRun().sessionRunning);
+  EXPECT_TRUE(f.frame.TargetRun().SessionRunning());
   EXPECT_TRUE(IsSessionActive());
   EXPECT_EQ(f.frame.CycleState().targetKind, 1000);
   EXPECT_TRUE(Has(f.log, "StopTarget"));
@@ -1870,7 +1874,7 @@ TEST(RifleTargetCommand, WhileItsSessionRunsTheLayoutTitleHasNoKindAndTheAnchors
   f.frame.PanesPart().UpdateLayoutSectionTitle();
   f.AddRifle(2);
   f.frame.SessionControl().RunSessionCommand(32999);
-  ASSERT_TRUE(f.frame.TargetRun().sessionRunning);
+  ASSERT_TRUE(f.frame.TargetRun().SessionRunning());
   ASSERT_EQ(f.frame.CycleState().targetKind, 1000);
   f.frame.PanesPart().UpdateLayoutSectionTitle();
   EXPECT_EQ(panes.titles, (std::vector<std::string>{"0 m43 m61", "0 m43"}));
@@ -1982,7 +1986,7 @@ TEST(RifleTargetCommand, ClosingWhileItRunsGivesBackWhatItBorrowedBeforeTheSetti
   ASSERT_EQ(f.app.TiltAngle, 0);
   EXPECT_TRUE(f.frame.OnClose());
   EXPECT_EQ(f.frame.GetSession(), nullptr);
-  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
+  EXPECT_FALSE(f.frame.TargetRun().SessionRunning());
   EXPECT_EQ(f.frame.CurrentGun(), f.shotgun);
   EXPECT_EQ(f.frame.RifleFrame().SavedGun(), nullptr);
   EXPECT_EQ(f.app.TiltAngle, 7);
@@ -2011,7 +2015,7 @@ TEST(RifleTargetCommand, ChosenAgainWhileItRunsTheFirstSessionGivesBackWhatItBor
   EXPECT_EQ(f.frame.RifleFrame().SavedGun(), f.shotgun);
   EXPECT_EQ(f.ann->eyeHeight, 0.9);
   EXPECT_EQ(f.app.TiltAngle, 0);
-  EXPECT_TRUE(f.frame.TargetRun().sessionRunning);
+  EXPECT_TRUE(f.frame.TargetRun().SessionRunning());
   f.frame.FinishSession(true);
   f.frame.SessionControl().EndSessionMode();
   EXPECT_EQ(f.frame.CurrentGun(), f.shotgun);
@@ -2323,7 +2327,7 @@ TEST(ShootCommands, ShootSquadLoggedInStartsTheSquadSessionOnTheLoginsLayout) {
 
   // The squad session runs on the login's layout, stored as the squad layout.
   EXPECT_NE(dynamic_cast<CSquadShootingSession*>(f.frame.GetSession()), nullptr);
-  EXPECT_TRUE(f.frame.TargetRun().sessionRunning);
+  EXPECT_TRUE(f.frame.TargetRun().SessionRunning());
   EXPECT_EQ(f.frame.CycleState().sessionMode, 5);
   EXPECT_EQ(f.frame.CurrentLayoutPath(), f.squadLayout);
   EXPECT_EQ(f.app.SquadLayoutName, f.squadLayout);
@@ -2419,7 +2423,7 @@ TEST(EndSquad, ASquadStoppedPartWayIsSettledOnce) {
   EXPECT_FALSE(f.frame.SessionControl().SquadInProgress());
   ASSERT_NE(f.frame.ActiveSquad(), nullptr);
   EXPECT_FALSE(f.frame.ActiveSquad()->IsChargePending());
-  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
+  EXPECT_FALSE(f.frame.TargetRun().SessionRunning());
   // Stopped again, closed and deleted: no second settlement.
   f.log.clear();
   f.frame.StopTarget();
@@ -2529,7 +2533,7 @@ TEST(ShootCommands, ShootSquadWhoseLoginLayoutDoesNotLoadReturnsToTheLayoutBefor
   f.dialogs.login.layoutPath = L"C:\\missing.lay";
   f.frame.SessionControl().RunSessionCommand(32898);
   EXPECT_EQ(f.frame.GetSession(), nullptr);
-  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
+  EXPECT_FALSE(f.frame.TargetRun().SessionRunning());
   EXPECT_EQ(f.frame.ActiveSquad(), nullptr);
   EXPECT_EQ(f.frame.CurrentLayoutPath(), CString(L"C:\\mine.lay"));
   EXPECT_TRUE(f.frame.SavedLayoutPath().IsEmpty());
@@ -2564,7 +2568,7 @@ TEST(ShootCommands, ShootSquadWhoseSessionRefusesToStartLeavesNothingOfTheSquad)
   EXPECT_TRUE(named);
   // No session, no squad, the layout, shooter, gun, squad layout and order of before.
   EXPECT_EQ(f.frame.GetSession(), nullptr);
-  EXPECT_FALSE(f.frame.TargetRun().sessionRunning);
+  EXPECT_FALSE(f.frame.TargetRun().SessionRunning());
   EXPECT_FALSE(IsSessionActive());
   EXPECT_EQ(f.frame.ActiveSquad(), nullptr);
   EXPECT_EQ(f.frame.CurrentLayoutPath(), CString(L"C:\\mine.lay"));
@@ -2682,6 +2686,8 @@ struct RecordingTrainingWindow : TrainingWindowPort {
   void ShowShooterOnViews(int stand, int target) override {
     Put("figure " + std::to_string(stand) + " " + std::to_string(target));
   }
+  void ShowShooterAtStand(int stand) override { Put("figure at stand " + std::to_string(stand)); }
+
   ExerciseStandView* StandView(int) override { return nullptr; }
   int FreeTrap(int trap) override {
     Put("free " + std::to_string(trap));
@@ -2883,6 +2889,8 @@ TEST(TrainingPlans, ATrapExerciseOfAFileIsShotOnTheTrainingLayoutWithoutCaption)
   // Stand 9 is beyond the five stands: station 1.
   EXPECT_EQ(f.frame.CycleState().currentStation, 1);
   EXPECT_EQ(f.frame.CurrentLayout().GetTarget(1)->stand, 1);
+  // The shooter figure stands there facing the stand's own way, not a target's.
+  EXPECT_TRUE(Has(f.log, "training.figure at stand 0"));
 }
 
 TEST(TrainingPlans, ABadIndexOrAnUnreadableFileChangesNothing) {
@@ -3008,7 +3016,7 @@ TEST(TrainingPlans, ShootTargetWithATrainingStartsTheExerciseAndKeepsTheDemonstr
   f.frame.SessionControl().RunSessionCommand(32775);
   EXPECT_EQ(f.frame.CycleState().sessionMode, 3);
   // A training keeps its own demonstration choice (none here).
-  EXPECT_EQ(f.frame.TargetRun().autoShotMode, 0);
+  EXPECT_EQ(f.frame.TargetRun().AutoShotMode(), 0);
   EXPECT_EQ(f.frame.SessionControl().DemoFlag(), 0);
   EXPECT_NE(f.made, nullptr);
   EXPECT_FALSE(Has(f.log, "access.charge 1 1"));  // no charge check for one target

@@ -518,7 +518,7 @@ TEST(FrameSettings, AutoReleaseTwiceGivesTheIntervalBackAndARefusalChangesNothin
   f.StartSession(kSessionSingleTarget);
   EXPECT_EQ(f.Run(32982), Calls{"relaunch"});
   EXPECT_EQ(f.app.AutoReleaseInterval, 2.7);
-  EXPECT_TRUE(f.core.TargetRun().sessionRunning);
+  EXPECT_TRUE(f.core.TargetRun().SessionRunning());
 
   f.core.SessionControl().CloseSession();
   InstallSession(f.core, std::make_unique<RefusingSession>());
@@ -717,14 +717,14 @@ TEST(FrameSettings, ProjectionPropertiesOpensTheOptionsOrResumes) {
   EXPECT_TRUE(f.j.Has("kill 32"));
   EXPECT_TRUE(f.j.Has(options));
   EXPECT_FALSE(f.j.Has("relaunch"));
-  EXPECT_FALSE(f.core.TargetRun().sessionRunning);  // paused, then the options
+  EXPECT_FALSE(f.core.TargetRun().SessionRunning());  // paused, then the options
   f.settings.propertiesResult = 2;
   f.StartSession(kSessionSingleTarget);
   f.j.calls.clear();
   f.core.SettingsPart().OnProjectionProperties();
   EXPECT_FALSE(f.j.Has(options));
   EXPECT_TRUE(f.j.Has("relaunch"));
-  EXPECT_TRUE(f.core.TargetRun().sessionRunning);  // resumed
+  EXPECT_TRUE(f.core.TargetRun().SessionRunning());  // resumed
   f.core.SessionControl().CloseSession();
   InstallSession(f.core, std::make_unique<RefusingSession>());
   f.j.calls.clear();
@@ -917,7 +917,7 @@ TEST(FrameSettings, ASessionsWalkToTheStandRunsOnTimerFiveOrStepsOnAtOnce) {
     f.j.calls.clear();
     f.core.StartWalkCourse(3);
     EXPECT_EQ(f.j.calls, (Calls{"startWalk 3", "menu 32888 290", "timer 5 1000"}));
-    EXPECT_TRUE(f.core.TargetRun().walkRunning);
+    EXPECT_TRUE(f.core.TargetRun().WalkRunning());
   }
   FrameWith<WalkSettings> f;
   f.settings.next = -1;
@@ -928,7 +928,7 @@ TEST(FrameSettings, ASessionsWalkToTheStandRunsOnTimerFiveOrStepsOnAtOnce) {
   f.j.calls.clear();
   f.core.TargetCyclePart().OnTimer(5);
   EXPECT_EQ(f.j.calls, (Calls{"kill 5", "session step"}));
-  EXPECT_FALSE(f.core.TargetRun().walkRunning);
+  EXPECT_FALSE(f.core.TargetRun().WalkRunning());
 }
 
 // The user's stop (or stop motion) during a walk ends it at its next tick, which needs timer 5;
@@ -941,22 +941,22 @@ TEST(FrameSettings, AStopLeavesTheWalkItsLastTickAndTheWalksTargetEndsWithoutASt
   given.courseWalk = &walk;
   Frame f(nullptr, given, &j);
   f.core.StartWalkCourse(3);  // the session's walk: its timed steps
-  ASSERT_TRUE(f.core.TargetRun().walkRunning);
+  ASSERT_TRUE(f.core.TargetRun().WalkRunning());
   ASSERT_EQ(f.clock.timers.count(5), 1u);
   f.j.calls.clear();
   f.core.Walk().Stop();
   EXPECT_EQ(f.j.calls, Calls{"walk stop"});
-  EXPECT_TRUE(f.core.TargetRun().walkRunning);
+  EXPECT_TRUE(f.core.TargetRun().WalkRunning());
   walk.walking = false;
   f.j.calls.clear();
   f.core.Walk().Stop();
   EXPECT_EQ(f.j.calls, Calls{"kill 5"});
-  EXPECT_FALSE(f.core.TargetRun().walkRunning);
+  EXPECT_FALSE(f.core.TargetRun().WalkRunning());
 
   // The walk's trial target launched and waiting.
   ASSERT_EQ(f.core.TargetCyclePart().RunTrialTarget(0), 0);
   ASSERT_EQ(f.core.CycleState().flightsLaunched, 1);
-  ASSERT_TRUE(f.core.TargetRun().releasePending);
+  ASSERT_TRUE(f.core.TargetRun().ReleasePending());
   f.j.calls.clear();
   f.core.Walk().EndTarget();
   EXPECT_EQ(f.j.Count("stop"), 1) << "without a session: the user's stop";
@@ -965,7 +965,7 @@ TEST(FrameSettings, AStopLeavesTheWalkItsLastTickAndTheWalksTargetEndsWithoutASt
   f.core.Walk().EndTarget();
   EXPECT_EQ(f.j.Count("stop"), 0);
   EXPECT_EQ(f.core.CycleState().flightsLaunched, 0);
-  EXPECT_FALSE(f.core.TargetRun().releasePending);
+  EXPECT_FALSE(f.core.TargetRun().ReleasePending());
 }
 
 TEST(FrameSettings, TheWalksRecordNamesTheStationAndTheTargetsStopStopsTheWalk) {
@@ -1115,7 +1115,7 @@ TEST(FrameSettings, ACancelledConfigurationArmsTheMeterAgainForAWaitingTarget) {
     if (c.waiting) {
       // A trial target launched and waiting for the call.
       ASSERT_EQ(f.core.TargetCyclePart().RunTrialTarget(0), 0);
-      ASSERT_TRUE(f.core.TargetRun().releasePending);
+      ASSERT_TRUE(f.core.TargetRun().ReleasePending());
     }
     meter.arms.clear();
     f.core.RoomCommands().RearmSoundMeter();

@@ -871,11 +871,11 @@ TEST(MainFrameStopMotion, TheHelpAndTheMuzzleAlignmentFollowStopMotion) {
   StartedFrame f("ViewState=3\r\nTarget=3\r\n");
   CMainFrame& frame = *f.frame;
   ASSERT_GT(frame.CycleState().trapA, 0);
-  ASSERT_FALSE(frame.TargetRun().stopMotionActive);
+  ASSERT_FALSE(frame.TargetRun().StopMotionActive());
   frame.mainForm.SendDlgItemMessage(kFormStopMotion, TBM_SETPOS, TRUE, 512);
   frame.mainForm.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0),
                              reinterpret_cast<LPARAM>(frame.mainForm.GetDlgItem(kFormStopMotion)));
-  ASSERT_TRUE(frame.TargetRun().stopMotionActive);
+  ASSERT_TRUE(frame.TargetRun().StopMotionActive());
 
   RecordingHelpShell help;
   SetHelpShell(&help);
@@ -892,7 +892,7 @@ TEST(MainFrameStopMotion, TheHelpAndTheMuzzleAlignmentFollowStopMotion) {
   frame.SendMessage(WM_COMMAND, MAKEWPARAM(32867, 0), 0);
   ASSERT_EQ(f.ui.modals().size(), 1u);
   EXPECT_EQ(f.ui.modals()[0].resource, static_cast<UINT_PTR>(244));
-  EXPECT_TRUE(frame.TargetRun().stopMotionActive);
+  EXPECT_TRUE(frame.TargetRun().StopMotionActive());
 }
 
 // The small window operations on the real frame: status texts, the stand view's pane, a notice
@@ -1083,7 +1083,7 @@ TEST(MainFrameSessions, ScoreCardUnitReadinessAndTheViewsNotices) {
     f.frame->SendMessage(WM_COMMAND, command, 0);
     ASSERT_EQ(f.ui.boxes().size(), 1u) << command;
     EXPECT_EQ(f.ui.boxes()[0].text, std::wstring(RootMessageSection.GetText(517)));
-    EXPECT_FALSE(f.frame->TargetRun().sessionRunning);
+    EXPECT_FALSE(f.frame->TargetRun().SessionRunning());
     EXPECT_EQ(f.frame->mainForm.GetDlgItemText(kFormStartStop), CString(RootMessageSection.GetText(111)));
   }
 
@@ -1263,7 +1263,7 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   EXPECT_EQ(TheAppData.TargetTrigger, 4);
   auto* session = dynamic_cast<CRifleShootingSession*>(f.frame->GetSession());
   ASSERT_NE(session, nullptr);
-  EXPECT_TRUE(f.frame->TargetRun().sessionRunning);
+  EXPECT_TRUE(f.frame->TargetRun().SessionRunning());
   EXPECT_EQ(f.frame->CycleState().targetKind, 1000);
   EXPECT_EQ(f.frame->CurrentGun(), rifle);
   EXPECT_EQ(f.frame->RifleFrame().SavedGun(), shotgun);
@@ -1340,7 +1340,7 @@ TEST(MainFrameSessions, TheRifleTargetCommandRunsItsDialogAndStartsTheRifleSessi
   // Stopped (the simulator closed here, as the start/stop toggle does), the session is told.
   f.frame->FinishSession(true);
   f.frame->SessionControl().EndSessionMode();
-  EXPECT_FALSE(f.frame->TargetRun().sessionRunning);
+  EXPECT_FALSE(f.frame->TargetRun().SessionRunning());
   EXPECT_EQ(TheAppData.TiltAngle, 5);
   EXPECT_EQ(f.frame->CurrentGun(), shotgun);
   // The main view has its pane back.
@@ -2966,7 +2966,7 @@ TEST(MainFrameCommands, ASquadStoppedPartWayIsChargedOnceForWhatWasShot) {
                   "Squad name: Tuesday\r\nLayout: default.wdf\r\nMember: Ann\r\nTarget: 0\r\nMember: Bob\r\n"
                   "Target: 0\r\n");
   ASSERT_FALSE(HasFatalFailure());
-  ASSERT_TRUE(f.frame->TargetRun().sessionRunning);
+  ASSERT_TRUE(f.frame->TargetRun().SessionRunning());
   ASSERT_TRUE(f.frame->SessionControl().SquadInProgress());
   // The venue keeps its shooters' credits: a record each for Ann and Bob.
   {
@@ -2984,7 +2984,7 @@ TEST(MainFrameCommands, ASquadStoppedPartWayIsChargedOnceForWhatWasShot) {
 
   f.ui.Drive([](HWND dlg) { return vk::testing::Click(dlg, IDCANCEL); });
   f.frame->SendMessage(WM_COMMAND, MAKEWPARAM(32782, 0), 0);
-  EXPECT_FALSE(f.frame->TargetRun().sessionRunning);
+  EXPECT_FALSE(f.frame->TargetRun().SessionRunning());
   EXPECT_FALSE(f.frame->SessionControl().SquadInProgress());
   UserAccessFile::ResetCache();
   EXPECT_EQ(AccessCounters(1), "1/1");
@@ -3799,18 +3799,18 @@ TEST(MainFrameTargetCycle, ReleaseCommandDingAndCountdownTimerReachTheCycle) {
   // The shoot-target command: a single-target session, its target armed.
   frame.SimulatorBinding().SimulatorReady = true;
   frame.SendMessage(WM_COMMAND, 32775, 0);
-  ASSERT_TRUE(frame.TargetRun().sessionRunning);
-  ASSERT_TRUE(frame.TargetRun().releasePending);
+  ASSERT_TRUE(frame.TargetRun().SessionRunning());
+  ASSERT_TRUE(frame.TargetRun().ReleasePending());
   frame.SendMessage(WM_COMMAND, 32909, 0);
   wchar_t text[8] = {};
   GetWindowTextW(edit, text, 8);
   EXPECT_STREQ(text, L" ");
-  EXPECT_TRUE(frame.TargetRun().releasePending);
+  EXPECT_TRUE(frame.TargetRun().ReleasePending());
   DestroyWindow(edit);
   // The countdown's timer: the running session's target is released at 0, and the status pane
   // says it was launched.
   frame.SendMessage(WM_TIMER, 32);
-  EXPECT_FALSE(frame.TargetRun().releasePending);
+  EXPECT_FALSE(frame.TargetRun().ReleasePending());
   EXPECT_EQ(CString(frame.statusBar.GetPaneText(kPaneDefault)), CString(RootMessageSection.GetText(451)));
   // Launched: the main form's lamp yellow, and the exercise form's with it.
   EXPECT_EQ(frame.mainForm.Lamp().GetColour(), RGB(0xFF, 0xFF, 0));
@@ -3818,19 +3818,19 @@ TEST(MainFrameTargetCycle, ReleaseCommandDingAndCountdownTimerReachTheCycle) {
   // The target's end moves the session on to its next target, a continuation; the unit's ding
   // (WM_USER+26) ends it.
   frame.EndTarget(-1);
-  ASSERT_TRUE(frame.TargetRun().continuing);
-  ASSERT_TRUE(frame.TargetRun().releasePending);
+  ASSERT_TRUE(frame.TargetRun().Continuing());
+  ASSERT_TRUE(frame.TargetRun().ReleasePending());
   frame.SendMessage(WM_USER + 26);
-  EXPECT_FALSE(frame.TargetRun().continuing);
+  EXPECT_FALSE(frame.TargetRun().Continuing());
   // A session that ended meanwhile releases nothing.
   frame.FinishSession(false);
-  ASSERT_FALSE(frame.TargetRun().sessionRunning);
-  ASSERT_TRUE(frame.TargetRun().releasePending);
+  ASSERT_FALSE(frame.TargetRun().SessionRunning());
+  ASSERT_TRUE(frame.TargetRun().ReleasePending());
   // The session's end greys both forms' lamps.
   EXPECT_EQ(frame.mainForm.Lamp().GetColour(), RGB(0xC0, 0xC0, 0xC0));
   EXPECT_EQ(frame.exerciseForm.Lamp().GetColour(), RGB(0xC0, 0xC0, 0xC0));
   frame.SendMessage(WM_TIMER, 32);
-  EXPECT_TRUE(frame.TargetRun().releasePending);
+  EXPECT_TRUE(frame.TargetRun().ReleasePending());
 }
 
 // ---- the current layout and the main view's camera -----------------------------------------
@@ -3990,7 +3990,7 @@ TEST(MainFrameTools, TheToolsSectionFreezesTheTargetAndKeepsTheHoldPoint) {
   EXPECT_EQ(::SendMessageW(slider, TBM_GETRANGEMAX, 0, 0), 1024);
   ::SendMessageW(slider, TBM_SETPOS, TRUE, 512);
   tools.SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(slider));
-  EXPECT_TRUE(frame.TargetRun().stopMotionActive);
+  EXPECT_TRUE(frame.TargetRun().StopMotionActive());
   EXPECT_EQ(frame.StopMotionPart().Position(), 512);
   EXPECT_EQ(frame.mainForm.SendDlgItemMessage(kFormStopMotion, TBM_GETPOS, 0, 0), 512);
   EXPECT_FALSE(text(kToolsTime).empty());
@@ -4734,7 +4734,7 @@ TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
   EXPECT_EQ(f.ui.modals()[1].resource, 292u);
   auto* session = dynamic_cast<CCompetitionShootingSession*>(f.frame->GetSession());
   ASSERT_NE(session, nullptr);
-  EXPECT_TRUE(f.frame->TargetRun().sessionRunning);
+  EXPECT_TRUE(f.frame->TargetRun().SessionRunning());
   EXPECT_TRUE(session->IsRoundRunning());
   EXPECT_EQ(f.frame->CurrentLayoutPath(), CString(competition.layout.c_str()));
 
@@ -4818,7 +4818,7 @@ TEST(MainFrameCompetitions, ARoundChosenStartedAndAbandonedBeforeAnyTarget) {
   ASSERT_GE(f.ui.modals().size(), 3u);
   EXPECT_EQ(f.ui.modals()[2].resource, 293u);
   EXPECT_EQ(endText, "The round was abandoned. It counts as a round shot.");
-  EXPECT_FALSE(f.frame->TargetRun().sessionRunning);
+  EXPECT_FALSE(f.frame->TargetRun().SessionRunning());
   EXPECT_EQ(std::memcmp(&before, &GetCompetitionStore().GetRecord(0), sizeof before), 0);
   EXPECT_EQ(GetCompetitionStore().GetRecord(0).roundsShot, 0u);
   vk::testing::PumpMessages();  // the end dialog's way back to the list (cancelled here)

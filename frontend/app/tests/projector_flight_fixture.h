@@ -38,6 +38,7 @@ class LoopAimPort : public ProjectorLaunchPort {
   void ResetForLaunch(bool) override {}                                      // nothing to do: no views here
   void PrepareFlight(int, const ProjectorLaunch&, CGameTarget*) override {}  // nothing to do: no views here
   void SetScoreCounts(int, bool) override {}                                 // nothing to do: no views here
+  void LoadTrapImages() override {}                                          // no trap pictures drawn here
   void SetDisplayModes(unsigned, unsigned) override {}                       // nothing to do: no views here
   void SetScoreSource(ProjectorScoreSource*, const wchar_t*) override {}     // nothing to do: no views here
   void SetPracticeTarget(CGameTarget*) override {}                           // nothing to do: no views here
@@ -82,10 +83,12 @@ class CoreWindowPort : public ProjectorWindowPort {
   void MarkShotTime() override { frame->ShotHeard(clock->NowMs()); }
   int FramesPerSecond() override { return core->FramesPerSecond(); }
   int FlightTimeMs() override { return core->GetFlightTimeMs(); }
-  void ShowIdleScreen() override {}          // no idle timer in these cases
-  void PlaceAgain() override {}              // no display change in these cases
-  void ShowCurrentTargets() override {}      // no trap houses drawn here
-  void SetProjectorBackground() override {}  // no wall picture drawn here
+  void ShowIdleScreen() override {}                          // no idle timer in these cases
+  void PlaceAgain() override {}                              // no display change in these cases
+  void ShowCurrentTargets() override {}                      // no trap houses drawn here
+  void SetProjectorBackground() override {}                  // no wall picture drawn here
+  void SetOverlayMode(int) override {}                       // no status box read here
+  void ShowTrace(ProjectorRecording*, int, int) override {}  // no gun-motion trace here
 };
 
 // The select-user dialog choosing the case's shooter with his gun.
@@ -268,7 +271,7 @@ struct Flight : FlightPorts {
   void Fly(int target) {
     ASSERT_TRUE(core.SelectTarget(target, 0));
     ASSERT_TRUE(core.SessionControl().StartSession(1, 0));
-    ASSERT_TRUE(core.TargetRun().releasePending);
+    ASSERT_TRUE(core.TargetRun().ReleasePending());
     core.ReleaseTarget(true);
     ASSERT_TRUE(projector.AnimationRunning());
   }

@@ -307,7 +307,7 @@ TEST(RifleTargetOnTheUnit, ThreeSpotsScoreAGroupThatTheTargetHistoryKeeps) {
   f.frame->FinishSession(true);
   EXPECT_FALSE(IsWindowEnabled(panel.GetDlgItem(kRifleNextTarget)));
   f.frame->SessionControl().EndSessionMode();
-  EXPECT_FALSE(f.frame->TargetRun().sessionRunning);
+  EXPECT_FALSE(f.frame->TargetRun().SessionRunning());
   EXPECT_EQ(TheAppData.TargetAdjustX, -5);
   EXPECT_EQ(TheAppData.TargetAdjustY, 0);
   EXPECT_EQ(panel.SendDlgItemMessage(kRifleGuns, CB_GETCOUNT, 0, 0), 2);
@@ -349,12 +349,12 @@ TEST(RifleTargetOnTheUnit, TheSectionsTheRifleTargetHidComeBackWhenTheShootComma
     });
     f.frame->SendMessage(WM_COMMAND, 32999, 0);
     ASSERT_NE(dynamic_cast<CRifleShootingSession*>(f.frame->GetSession()), nullptr);
-    ASSERT_TRUE(f.frame->TargetRun().sessionRunning);
+    ASSERT_TRUE(f.frame->TargetRun().SessionRunning());
     for (int id : hidden) EXPECT_FALSE(side.IsSectionShown(id)) << id;
 
     f.frame->SendMessage(WM_COMMAND, 32776, 0);  // the start/stop toggle
     vk::testing::PumpMessages();
-    ASSERT_FALSE(f.frame->TargetRun().sessionRunning);
+    ASSERT_FALSE(f.frame->TargetRun().SessionRunning());
     EXPECT_EQ(f.frame->viewSplitter.GetSplitterPane(SPLIT_PANE_LEFT), f.frame->MainView().m_hWnd);
     for (int id : hidden) {
       EXPECT_TRUE(side.IsSectionShown(id)) << id;
@@ -501,7 +501,7 @@ TEST(TargetOnTheUnit, TheTooFarWarningWaitsOnlyAfterATrapDisciplinesLaunch) {
     ASSERT_TRUE(f.frame->SimulatorOpened()) << "the emulated unit did not open";
     ASSERT_NE(f.frame->CurrentUser(), nullptr);
     f.frame->SendMessage(WM_COMMAND, 32775, 0);  // shoot the target
-    ASSERT_TRUE(PumpUntil([&] { return f.frame->TargetRun().releasePending; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return f.frame->TargetRun().ReleasePending(); }, 10000));
     const CTooFarTimer* timer = f.frame->TooFarWarning();
     ASSERT_NE(timer, nullptr);
     EXPECT_GT(timer->GetWaitSeconds(), 0.0f);

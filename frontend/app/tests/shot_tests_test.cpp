@@ -482,7 +482,7 @@ TEST(PatternTest, EndingRestoresAChangedSidePaneAndTheStandWindow) {
       EXPECT_EQ(r.clock.errors[0], "7 EndShotTest");
     }
     EXPECT_EQ(r.core.CycleState().shotsFired, 0);
-    EXPECT_EQ(r.core.TargetRun().displayedShots, 0);
+    EXPECT_EQ(r.core.TargetRun().DisplayedShots(), 0);
     EXPECT_EQ(r.core.CycleState().sessionMode, 1);
   }
 }
@@ -730,7 +730,7 @@ TEST(AutoShot, AFailedPerfectShotFiresNothing) {
   EXPECT_EQ(r.port.perfect.size(), 1u);
   EXPECT_TRUE(r.port.shots.empty());
   EXPECT_TRUE(r.core.resultTraps.empty());
-  EXPECT_EQ(r.core.TargetRun().shotsHeard, 0);
+  EXPECT_EQ(r.core.TargetRun().ShotsHeard(), 0);
   EXPECT_EQ(r.clock.timers.count(kAutoShotTimer), 0u);
 }
 
@@ -768,7 +768,7 @@ TEST(AutoShot, TheAnnouncementCanRefuseIt) {
   Rig r;
   r.Launched(1);
   r.core.ContinueSession();  // the session's next target follows, continuing
-  ASSERT_TRUE(r.core.TargetRun().continuing);
+  ASSERT_TRUE(r.core.TargetRun().Continuing());
   r.core.TargetCyclePart().OnTimer(kAutoShotTimer);
   EXPECT_EQ(r.port.shots.size(), 1u);  // computed, then refused like a shot of the unit
   EXPECT_TRUE(r.core.resultTraps.empty());

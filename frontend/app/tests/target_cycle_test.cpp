@@ -79,7 +79,7 @@ TEST(TargetSelection, RefreshDeletesSceneObjectsByModeAndStopMotion) {
     c.j.calls.clear();
     c.core.SelectTarget(1, k.refresh);
     EXPECT_EQ(c.j.Has("deleteScene"), k.deleted) << k.refresh << " " << k.mode << " " << k.stopMotion;
-    EXPECT_FALSE(c.core.TargetRun().stopMotionActive);
+    EXPECT_FALSE(c.core.TargetRun().StopMotionActive());
   }
 }
 
@@ -108,6 +108,23 @@ TEST(TargetSelection, TrenchTrapsAreEquallyLikelyWithTheirStationAngles) {
   c.core.SelectTarget(5, 0);
   EXPECT_EQ(c.core.CycleState().trapA, 3);
   EXPECT_TRUE(c.clock.randoms.empty());
+}
+
+// The current traps loaded into the unit: a flight the unit cannot reach (13) is remembered as the
+// game target warning, which the start check shows at once (and a session's start then refuses);
+// the next preparation forgets it.
+TEST(TargetSelection, AnUnreachableFlightIsRememberedForTheWarning) {
+  Cycle c;
+  ASSERT_TRUE(c.core.SelectTarget(1, 0));
+  c.engine.loadResult = 13;
+  EXPECT_EQ(c.core.PrepareCurrentTargets(true), 13);
+  EXPECT_EQ(c.core.TargetRun().GameTargetWarning() & 1, 1);
+  ASSERT_EQ(c.clock.boxes.size(), 1u);
+  EXPECT_EQ(c.clock.boxes[0].substr(0, 4), "m525");
+  c.engine.loadResult = 0;
+  EXPECT_EQ(c.core.PrepareCurrentTargets(true), 0);
+  EXPECT_EQ(c.core.TargetRun().GameTargetWarning(), 0);
+  EXPECT_EQ(c.clock.boxes.size(), 1u);
 }
 
 TEST(TargetSelection, TrapNamesOrTheirMissingTexts) {
@@ -180,14 +197,9 @@ TEST(TargetPreparation, TrapBAloneIsLoadedIntoBothHeads) {
 
 // A cycle whose game targets are journalled with the rest.
 struct GameCycle {
-  static WindowlessPorts With(FakeGames& games) {
-    WindowlessPorts given;
-    given.gameTargets = &games;
-    return given;
-  }
   Journal j;
   FakeGames games{j};
-  Cycle c{j, With(games)};
+  Cycle c{j, WithGames(games)};
 };
 
 TEST(TargetPreparation, AGameFlightThatFailsShowsItsBoxAndPreparesNothing) {
@@ -287,8 +299,8 @@ TEST(TargetPreparation, ClearShotObjectsLeavesStopMotionAndDeletesTheShots) {
   // Stop motion in laser mode, the single clay frozen halfway: its pattern and its marker drawn.
   ASSERT_TRUE(c.core.TargetCyclePart().EnterStopMotion());
   ASSERT_TRUE(c.core.StopMotionPart().ShowStopMotion(512, nullptr, 2));
-  ASSERT_EQ(c.core.TargetRun().stopMotionMode, 2);
-  const int pattern = c.core.TargetRun().shotObjectA, marker = c.core.TargetRun().shotMarkerObject;
+  ASSERT_EQ(c.core.TargetRun().StopMotionMode(), 2);
+  const int pattern = c.core.TargetRun().ShotObject(0), marker = c.core.TargetRun().ShotMarkerObject();
   ASSERT_NE(pattern, 0);
   ASSERT_NE(marker, 0);
   c.j.calls.clear();
@@ -296,9 +308,10 @@ TEST(TargetPreparation, ClearShotObjectsLeavesStopMotionAndDeletesTheShots) {
   EXPECT_EQ(c.j.calls,
             (std::vector<std::string>{"resetStopMotion", "simStop 19", "deleteShot " + std::to_string(pattern),
                                       "deleteMarker " + std::to_string(marker)}));
-  EXPECT_FALSE(c.core.TargetRun().stopMotionActive);
-  EXPECT_EQ(c.core.TargetRun().stopMotionMode, 0);
-  EXPECT_EQ(c.core.TargetRun().shotObjectA + c.core.TargetRun().shotObjectB + c.core.TargetRun().shotMarkerObject, 0);
+  EXPECT_FALSE(c.core.TargetRun().StopMotionActive());
+  EXPECT_EQ(c.core.TargetRun().StopMotionMode(), 0);
+  EXPECT_EQ(c.core.TargetRun().ShotObject(0) + c.core.TargetRun().ShotObject(1) + c.core.TargetRun().ShotMarkerObject(),
+            0);
   c.j.calls.clear();
   c.core.TargetCyclePart().ClearShotObjects();
   EXPECT_TRUE(c.j.calls.empty());
@@ -314,7 +327,7 @@ TEST(TargetPreparation, CheckFlightDataWarnsOnlyWithBitZero) {
   c.engine.reach = false;
   ASSERT_TRUE(c.core.SelectTarget(1, 0));
   c.core.RunTarget(0);
-  ASSERT_EQ(c.core.TargetRun().gameTargetWarning, 1);
+  ASSERT_EQ(c.core.TargetRun().GameTargetWarning(), 1);
   c.clock.boxes.clear();
   EXPECT_EQ(c.core.CheckFlightData(), 1);
   ASSERT_EQ(c.clock.boxes.size(), 1u);
@@ -433,8 +446,8 @@ TEST(TargetRun, LaunchModeAndAcousticRelease) {
     EXPECT_TRUE(c.j.Has("play 1 0 0x200 " + k.play + " heads 0x3f speed 1.00 step 20"))
         << k.continuing << k.interval << " " << ::testing::PrintToString(c.j.calls);
     EXPECT_TRUE(c.j.Has(k.acoustic)) << k.continuing << k.interval;
-    EXPECT_TRUE(c.core.TargetRun().releasePending);
-    EXPECT_TRUE(c.core.TargetRun().targetPresented);
+    EXPECT_TRUE(c.core.TargetRun().ReleasePending());
+    EXPECT_TRUE(c.core.TargetRun().TargetPresented());
   }
 }
 
@@ -536,7 +549,7 @@ TEST(TargetRun, APlayErrorIsReportedAndArmsNothing) {
   c.core.SelectTarget(1, 0);
   c.core.RunTarget(0);
   EXPECT_EQ(c.clock.errors, std::vector<std::string>{"41 RunTarget"});
-  EXPECT_FALSE(c.core.TargetRun().releasePending);
+  EXPECT_FALSE(c.core.TargetRun().ReleasePending());
   EXPECT_EQ(c.j.Count("acoustic"), 0);
   EXPECT_TRUE(c.clock.timers.empty());
 }
@@ -552,9 +565,9 @@ TEST(TargetRun, TheSessionsOwnChoiceSkipsThePlayAndMaySilenceTheCall) {
   EXPECT_EQ(c.j.Count("play"), 0);
   EXPECT_TRUE(c.j.Has("session event 3"));
   EXPECT_TRUE(c.j.Has("acoustic 0 0"));
-  EXPECT_DOUBLE_EQ(c.core.TargetRun().speed, 0.8);
+  EXPECT_DOUBLE_EQ(c.core.TargetRun().Speed(), 0.8);
   c.core.RunTarget(150);
-  EXPECT_DOUBLE_EQ(c.core.TargetRun().speed, 1.5);
+  EXPECT_DOUBLE_EQ(c.core.TargetRun().Speed(), 1.5);
 }
 
 TEST(TargetRun, AGameTargetWithoutFlightOutOfReachWarns) {
@@ -565,7 +578,7 @@ TEST(TargetRun, AGameTargetWithoutFlightOutOfReachWarns) {
   c.core.SelectTarget(1, 0);
   c.core.RunTarget(0);
   EXPECT_TRUE(c.j.Has("sequence 0"));
-  EXPECT_EQ(c.core.TargetRun().gameTargetWarning, 1);
+  EXPECT_EQ(c.core.TargetRun().GameTargetWarning(), 1);
   EXPECT_EQ(c.clock.boxes.size(), 1u);
 }
 
@@ -577,8 +590,8 @@ TEST(TargetRun, TrialAndContinuedTargets) {
   EXPECT_TRUE(c.j.Has("play 4 5 0x260 mode 0 heads 0x3f speed 1.50 step 20"));
   EXPECT_TRUE(c.j.Has("acoustic 1 0"));
   EXPECT_EQ(c.core.CycleState().flightsLaunched, 2);
-  EXPECT_TRUE(c.core.TargetRun().releasePending);
-  EXPECT_FALSE(c.core.TargetRun().targetPresented);
+  EXPECT_TRUE(c.core.TargetRun().ReleasePending());
+  EXPECT_FALSE(c.core.TargetRun().TargetPresented());
   c.engine.playResult = 12;
   EXPECT_EQ(c.core.TargetCyclePart().RunTrialTarget(0), 12);
   EXPECT_EQ(c.clock.errors.back(), "12 RunTrialTarget");
@@ -590,12 +603,12 @@ TEST(TargetRun, TrialAndContinuedTargets) {
   d.Armed(2);
   d.core.ReleaseTarget(true);
   d.core.EndPart().OnFlightEnded(3);
-  ASSERT_EQ(d.core.TargetRun().flightsEnded, 1);
+  ASSERT_EQ(d.core.TargetRun().FlightsEnded(), 1);
   d.j.calls.clear();
   d.core.TargetCyclePart().ContinueTarget();
   EXPECT_TRUE(d.j.Has("play 2 3 0x200 mode 1 heads 0x3f speed 1.00 step 20"));
   EXPECT_LT(d.j.Index("play 2 3 0x200 mode 1 heads 0x3f speed 1.00 step 20"), d.j.Index("launch"));
-  EXPECT_EQ(d.core.TargetRun().flightsEnded, 1);
+  EXPECT_EQ(d.core.TargetRun().FlightsEnded(), 1);
   d.engine.playResult = 3;
   d.j.calls.clear();
   d.core.TargetCyclePart().ContinueTarget();
@@ -686,14 +699,14 @@ TEST(TargetCountdown, TicksLeftAndTotalThenReleasesAtZero) {
   ASSERT_TRUE(c.clock.Fire(c.core, kCountdownTimer));
   EXPECT_TRUE(c.j.Has("panelLamp 255 1300"));
   EXPECT_TRUE(c.j.Has("indicator 1300 2000"));
-  EXPECT_TRUE(c.core.TargetRun().releasePending);
+  EXPECT_TRUE(c.core.TargetRun().ReleasePending());
   c.clock.now += 1300;
   c.j.calls.clear();
   ASSERT_TRUE(c.clock.Fire(c.core, kCountdownTimer));
   EXPECT_TRUE(c.j.Has("panelLamp 255 0"));
   EXPECT_EQ(c.clock.timers.count(kCountdownTimer), 0u);
   EXPECT_LT(c.j.Index("acoustic 0 0"), c.j.Index("launch"));
-  EXPECT_FALSE(c.core.TargetRun().releasePending);
+  EXPECT_FALSE(c.core.TargetRun().ReleasePending());
   EXPECT_EQ(c.j.Count("indicator"), 0);
 }
 
@@ -723,7 +736,7 @@ TEST(TargetCountdown, ASessionEndedMeanwhileClearsTheIndicatorWithoutReleasing) 
   c.clock.now += 5000;
   ASSERT_TRUE(c.clock.Fire(c.core, kCountdownTimer));
   EXPECT_EQ(c.j.calls, (std::vector<std::string>{"kill 32", "indicator -1 0"}));
-  EXPECT_TRUE(c.core.TargetRun().releasePending);
+  EXPECT_TRUE(c.core.TargetRun().ReleasePending());
 }
 
 // A session's game target presented, its random countdown at half of 4 s.
@@ -750,7 +763,7 @@ TEST(TargetCountdown, AGameTargetWaitsARandomDelayOrTheShooterOnAPracticalLayout
   d.core.SelectTarget(1, 0);
   d.core.RunTarget(0);
   EXPECT_EQ(d.j.Count("timer"), 0);
-  EXPECT_TRUE(d.core.TargetRun().releasePending);
+  EXPECT_TRUE(d.core.TargetRun().ReleasePending());
 }
 
 // A game bird released by the shooter's call before its random countdown ran out: the release
@@ -839,7 +852,7 @@ TEST(TargetRelease, SleepsTheDelayThenLaunchesInOrder) {
     EXPECT_GT(at, last) << step;
     last = at;
   }
-  EXPECT_FALSE(c.core.TargetRun().releasePending);
+  EXPECT_FALSE(c.core.TargetRun().ReleasePending());
   EXPECT_EQ(c.core.CycleState().flightsLaunched, 1);
   // Released once: a second trigger finds nothing pending.
   c.j.calls.clear();
@@ -855,7 +868,7 @@ TEST(TargetRelease, APlinkingLayoutNeverSleepsAndReleasesAtOnce) {
   c.StartSession();  // its target runs at once
   EXPECT_TRUE(c.clock.sleeps.empty());
   EXPECT_TRUE(c.j.Has("launch"));
-  EXPECT_FALSE(c.core.TargetRun().releasePending);
+  EXPECT_FALSE(c.core.TargetRun().ReleasePending());
 }
 
 TEST(TargetRelease, ExerciseStepAndLayoutDelaysReachTheSleep) {
@@ -912,7 +925,6 @@ TEST(TargetRelease, ViewsStopRedrawingOnlyInResultMode0) {
   c.Armed(1);
   c.core.ReleaseTarget(true);
   EXPECT_TRUE(c.j.Has("redraw off"));
-  EXPECT_TRUE(c.core.TargetRun().redrawOff);
   Cycle d;
   d.Armed(1);
   d.core.ReleaseTarget(true);
@@ -937,9 +949,7 @@ TEST(TargetRelease, AFailedLaunchStartsNoTimerAndKeepsRedrawing) {
     }
     EXPECT_EQ(c.j.Count("timer"), 0) << k.result;
     EXPECT_EQ(c.j.Count("redraw"), 0) << k.result;
-    EXPECT_FALSE(c.core.TargetRun().redrawOff);
     EXPECT_EQ(c.core.CycleState().flightsLaunched, 0) << k.result;
-    EXPECT_EQ(c.core.TargetRun().failedLaunches, 1) << k.result;
   }
 }
 
@@ -949,7 +959,7 @@ TEST(TargetRelease, TheSessionLaunchesOrHandsBackToTheUnit) {
   auto armed = [&c](int target) {
     ASSERT_TRUE(c.core.SelectTarget(target, 0));
     c.core.RunTarget(0);
-    ASSERT_TRUE(c.core.TargetRun().releasePending);
+    ASSERT_TRUE(c.core.TargetRun().ReleasePending());
     c.j.calls.clear();
   };
   s.releaseResult = -2;  // the session launched the clays itself
@@ -971,7 +981,7 @@ TEST(TargetRelease, NothingWithoutASessionOrTimedStep) {
   c.j.calls.clear();
   c.core.ReleaseTarget(true);
   EXPECT_EQ(c.j.Count("launch"), 0);
-  EXPECT_TRUE(c.core.TargetRun().releasePending);
+  EXPECT_TRUE(c.core.TargetRun().ReleasePending());
 }
 
 // The rifle plate's view only; the rest of the rifle windows are never reached here.
@@ -1075,7 +1085,7 @@ TEST(TargetRelease, DingArmsTheMeterAndEvent7CanSilenceIt) {
     c.app.MicrophoneId = L"mic";
     ASSERT_TRUE(c.core.SelectTarget(1, 0));
     c.core.ContinueSession();  // the session's next target follows, continuing
-    ASSERT_TRUE(c.core.TargetRun().continuing);
+    ASSERT_TRUE(c.core.TargetRun().Continuing());
     meter.arms.clear();
     c.clock.sounds.clear();
     c.j.calls.clear();
@@ -1084,7 +1094,7 @@ TEST(TargetRelease, DingArmsTheMeterAndEvent7CanSilenceIt) {
     EXPECT_TRUE(c.j.Has("session event 7"));
     EXPECT_EQ(c.clock.sounds, play ? std::vector<std::string>{"ding.wav"} : std::vector<std::string>{});
     EXPECT_TRUE(c.j.Has("panelLamp 65280 0"));
-    EXPECT_FALSE(c.core.TargetRun().continuing);
+    EXPECT_FALSE(c.core.TargetRun().Continuing());
   }
   // In stop motion the ding is silent.
   Cycle d;
@@ -1177,7 +1187,7 @@ TEST(StopMotion, LeavingResumesARunningSessionsTarget) {
   ASSERT_TRUE(c.core.TargetCyclePart().EnterStopMotion());
   c.j.calls.clear();
   c.core.LeaveStopMotion(1);
-  EXPECT_FALSE(c.core.TargetRun().stopMotionActive);
+  EXPECT_FALSE(c.core.TargetRun().StopMotionActive());
   EXPECT_EQ(c.j.Count("play"), 1);
   c.j.calls.clear();
   c.core.LeaveStopMotion(1);  // not active: nothing
@@ -1231,10 +1241,10 @@ TEST(TargetRun, TheAccessFileRefusesAShortShooterAndBooksAShotTarget) {
       EXPECT_EQ(c.j.Count("play"), 0);
       EXPECT_EQ(c.j.Count("load"), 0);
       EXPECT_EQ(c.j.Count("status "), c.j.Count("status m452"));
-      EXPECT_FALSE(c.core.TargetRun().releasePending);
+      EXPECT_FALSE(c.core.TargetRun().ReleasePending());
     } else {
       EXPECT_TRUE(c.clock.boxes.empty());
-      ASSERT_TRUE(c.core.TargetRun().releasePending);
+      ASSERT_TRUE(c.core.TargetRun().ReleasePending());
       c.core.ReleaseTarget(true);
       c.ShotAt(k.target);
       c.core.EndTarget(-1);
@@ -1317,7 +1327,7 @@ TEST(FlightEnd, AReportPairOnOneHeadWaitsTheReportDelayBeforeTheSecondClay) {
   c.core.EndPart().OnFlightEnded(4);
   EXPECT_LT(c.j.Index("sleep 1500"), c.j.Index("launch"));
   EXPECT_EQ(c.core.CycleState().flightsLaunched, 2);
-  EXPECT_EQ(c.core.TargetRun().flightsEnded, 2);
+  EXPECT_EQ(c.core.TargetRun().FlightsEnded(), 2);
 }
 
 TEST(FlightEnd, NoSessionOrNoFlightCountsOnlyForAWalk) {
@@ -1325,12 +1335,12 @@ TEST(FlightEnd, NoSessionOrNoFlightCountsOnlyForAWalk) {
   Released(c, 1);
   c.core.FinishSession(false);  // the session ended with the clay in flight
   c.core.EndPart().OnFlightEnded(1);
-  EXPECT_EQ(c.core.TargetRun().flightsEnded, 0);
+  EXPECT_EQ(c.core.TargetRun().FlightsEnded(), 0);
   c.core.StartWalkCourse(0);  // a session's timed step (no walk to make: it only runs)
-  ASSERT_TRUE(c.core.TargetRun().walkRunning);
+  ASSERT_TRUE(c.core.TargetRun().WalkRunning());
   c.j.calls.clear();
   c.core.EndPart().OnFlightEnded(1);
-  EXPECT_EQ(c.core.TargetRun().flightsEnded, 1);
+  EXPECT_EQ(c.core.TargetRun().FlightsEnded(), 1);
   EXPECT_EQ(c.j.Count("simStop"), 0);
 }
 
@@ -1359,10 +1369,9 @@ TEST(TargetEnd, RedrawingComesBackAndATargetNeverLaunchedOnlyResets) {
   Cycle c;
   c.app.ShowShotResultsMode = 0;
   Released(c, 1);
-  EXPECT_TRUE(c.core.TargetRun().redrawOff);
+  c.j.calls.clear();
   c.core.EndTarget(-1);
-  EXPECT_TRUE(c.j.Has("redraw on"));
-  EXPECT_FALSE(c.core.TargetRun().redrawOff);
+  EXPECT_EQ(c.j.Count("redraw on"), 1);
   c.j.calls.clear();
   c.core.EndTarget(-1);  // nothing launched
   EXPECT_EQ(c.j.calls, std::vector<std::string>{"clearIcon"});

@@ -154,7 +154,7 @@ TEST(CoachingCommand, TheTrialTargetsSpeedAndTheReleaseTimerStopped) {
   EXPECT_NE(c.j.calls.end(), std::find_if(c.j.calls.begin(), c.j.calls.end(), [](const std::string& s) {
               return s.rfind("play 1 0", 0) == 0 && s.find("speed 0.50") != std::string::npos;
             }));
-  EXPECT_TRUE(c.core.TargetRun().releasePending);
+  EXPECT_TRUE(c.core.TargetRun().ReleasePending());
   // Command 2 leaves no release countdown behind.
   c.clock.timers[kCountdownTimer] = 1000;
   c.core.Coaching().OnCommand(kCoachingRunTarget, 0);
@@ -170,7 +170,7 @@ TEST(CoachingCommand, ASessionThatCannotStartRunsNoTarget) {
     c.views.open = false;
     c.j.calls.clear();
     c.core.Coaching().OnCommand(code, 100);
-    EXPECT_FALSE(c.core.TargetRun().sessionRunning) << code;
+    EXPECT_FALSE(c.core.TargetRun().SessionRunning()) << code;
     EXPECT_EQ(c.j.Count("play"), 0) << code;
     EXPECT_TRUE(c.window.posted.empty()) << code;
   }
@@ -211,7 +211,7 @@ TEST(SelectRoundTarget, TheTargetIsSelectedAndShot) {
     EXPECT_EQ(c.window.posted, k.posted) << k.name;
     EXPECT_EQ(c.j.Count("fillList"), k.fills) << k.name;
     EXPECT_EQ(c.core.CycleState().currentTarget, k.currentTarget) << k.name;
-    EXPECT_FALSE(c.core.TargetRun().sessionRunning) << k.name;
+    EXPECT_FALSE(c.core.TargetRun().SessionRunning()) << k.name;
     if (k.target == 0) {
       // The layout has no rounds of its own: the round's order is its targets in turn.
       ASSERT_NE(c.core.CycleState().roundOrder, nullptr) << k.name;
@@ -377,6 +377,34 @@ TEST(FrameProjector, AGunMotionResultTakesThePaneAndShowsTheAlignedTrace) {
   none.core.GunMotionPart().ShowRovAzovezResult(&recording, true, 0);
   EXPECT_EQ(none.j.Count("trace"), 0);
   EXPECT_EQ(none.app.UnifiedView, 0u);
+}
+
+// The projector window's view draws the trace too, with or without the pane's view, and lets it go
+// with it; the hub's connection sets the window's status box mode (1 connected, 2 not).
+TEST(FrameProjector, TheProjectorWindowShowsTheGunMotionTraceAndTheHubsState) {
+  for (const bool pane : {false, true}) {
+    Journal j;
+    cycle_test::JournalledWindow window(j);
+    WindowlessPorts given;
+    given.projectorWindow = &window;
+    Panes c(given, &j);
+    c.panes.projectorView = pane;
+    ASSERT_TRUE(c.core.SelectTarget(3, 0));
+    FixedRecordingClock clock;
+    CRovAzovezRecording recording(nullptr, clock);
+    for (int i = 0; i < 4; ++i) recording.AddFrame(0.1 * i, 0, 0.01 * i, 0, 0, 0);
+    c.j.calls.clear();
+    c.core.GunMotionPart().ShowRovAzovezResult(&recording, true, 0);
+    EXPECT_TRUE(c.j.Has("window trace 1 0")) << pane;
+    EXPECT_EQ(c.j.Count("trace 4"), pane ? 1 : 0);
+    c.j.calls.clear();
+    c.core.GunMotionPart().ClearGunMotionRecordings();
+    EXPECT_TRUE(c.j.Has("window no trace 0 0")) << pane;
+    c.j.calls.clear();
+    c.core.GunMotionPart().OnRovAzovezConnection(1, 1);
+    c.core.GunMotionPart().OnRovAzovezConnection(-1, 0);
+    EXPECT_EQ(c.j.calls, (std::vector<std::string>{"overlay mode 1", "overlay mode 2"})) << pane;
+  }
 }
 
 // ---- a replayed shot ----------------------------------------------------------------------------

@@ -149,7 +149,7 @@ struct Shots : ShotFakes, Cycle {
   // slotPanes: the panes fill the views' first-shot slots as the binding does.
   explicit Shots(WindowlessPorts given = {}, Journal* shared = nullptr, bool slotPanes = false)
       : ShotFakes(shared), Cycle(journal, WithShots(*this, given, slotPanes)) {
-    sound.shotLock = &core.TargetRun().shotLock;
+    sound.shotLock = core.TargetRun().LockShots().mutex();
     app.MinConsecutiveShotInterval = 0;
     app.ShowSecond = 1;
     app.OnReportDelay = 0;
@@ -302,8 +302,8 @@ TEST(TargetEnd, TheSessionScoresAndAdvancesOrTheSessionEnds) {
   EXPECT_TRUE(c.j.Has("session score 1 1"));
   EXPECT_EQ(c.j.Count("mark"), 0);  // the session scored it
   EXPECT_EQ(c.core.CycleState().score, 0);
-  EXPECT_TRUE(c.core.TargetRun().releasePending);  // advanced: the next target runs
-  EXPECT_TRUE(c.core.TargetRun().continuing);
+  EXPECT_TRUE(c.core.TargetRun().ReleasePending());  // advanced: the next target runs
+  EXPECT_TRUE(c.core.TargetRun().Continuing());
   // No shot: the session's no-kill text; not advancing ends the session with 461.
   s.advance = false;
   s.scored = 0;
@@ -741,7 +741,7 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
     EXPECT_FALSE(c.j.Has("simStop 10")) << "the flight's end ended the target";
     EXPECT_EQ(c.core.CycleState().currentTarget, s.current);
     EXPECT_EQ(c.core.CycleState().flightsLaunched, 1);
-    EXPECT_TRUE(c.core.TargetRun().sessionRunning);
+    EXPECT_TRUE(c.core.TargetRun().SessionRunning());
   }
   // The score text: three down of four shots.
   EXPECT_EQ(c.core.CycleState().score, 3);
@@ -751,7 +751,7 @@ TEST(PlinkingFrame, TheSessionScoresTheShotsAndAFlightsEndLeavesTheTargetsStandi
   c.j.calls.clear();
   ASSERT_EQ(c.Shoot(3, false, false), 0);
   EXPECT_EQ(services.Card(), "/|0/|/|/");
-  EXPECT_FALSE(c.core.TargetRun().sessionRunning);
+  EXPECT_FALSE(c.core.TargetRun().SessionRunning());
   EXPECT_TRUE(c.j.Has("startButton Start"));
   c.j.calls.clear();
   c.core.EndPart().OnFlightEnded(3);
@@ -1056,7 +1056,7 @@ TEST(ShotEvents, WhoTakesTheEvent) {
     const SimShotSlot raw = Evaluated(1, true);
     c.core.ShotsPart().OnEngineEvent(1, &raw);
     c.core.ContinueSession();  // the session's next target follows, continuing
-    ASSERT_TRUE(c.core.TargetRun().continuing);
+    ASSERT_TRUE(c.core.TargetRun().Continuing());
     c.core.ShotsPart().OnEngineEvent(2, &raw);
     EXPECT_EQ(c.core.CycleState().shotsFired, 0);
     EXPECT_TRUE(c.views.hits.empty());
@@ -1316,8 +1316,8 @@ TEST(ShotDisplay, EachShotInItsViewOnceAndBothAtTheEnd) {
   EXPECT_TRUE(c.j.Has("process 0 0"));
   EXPECT_TRUE(c.j.Has("mainPaneAlone"));
   EXPECT_TRUE(c.j.Has("title 0 0"));
-  EXPECT_EQ(c.core.TargetRun().displayedShots, 1);
-  EXPECT_EQ(c.core.TargetRun().killsA, 1);
+  EXPECT_EQ(c.core.TargetRun().DisplayedShots(), 1);
+  EXPECT_EQ(c.core.TargetRun().KillsA(), 1);
   c.j.calls.clear();
   c.Shoot(5, false, false);
   EXPECT_EQ(c.j.Count("process"), 1);
@@ -1328,7 +1328,7 @@ TEST(ShotDisplay, EachShotInItsViewOnceAndBothAtTheEnd) {
   EXPECT_LT(c.j.Index("resultOverlays"), c.j.Index("process 1 1"));
   EXPECT_TRUE(c.j.Has("title 1 65536"));
   EXPECT_TRUE(c.j.Has("look 1"));
-  EXPECT_EQ(c.core.TargetRun().displayedShots, 2);
+  EXPECT_EQ(c.core.TargetRun().DisplayedShots(), 2);
   c.j.calls.clear();
   c.core.EndPart().OnFlightEnded(5);  // the missed clay's report ends the target: both shown again
   EXPECT_TRUE(c.Ended());
@@ -1383,7 +1383,7 @@ TEST(ShotDisplay, EachViewKeepsTheShotItShowedForTheSessionsLogs) {
   // A view that could not take the new shot holds none: the earlier one is not given instead.
   c.views.viewInfo[0] = ShotInfo{};
   c.Shoot(1, true, true);
-  EXPECT_EQ(c.core.TargetRun().displayedShots, 1);
+  EXPECT_EQ(c.core.TargetRun().DisplayedShots(), 1);
   EXPECT_FALSE(squad.GetViewShotInfo(0, info));
 }
 
@@ -1476,14 +1476,14 @@ TEST(TargetEnd, AGunMotionRecordingIsLabelledBeforeTheSessionMovesOn) {
   EXPECT_TRUE(c.motion.Called("ended"));  // "targetended" before the trace
   EXPECT_TRUE(c.j.Has("sleep 1000"));
   EXPECT_TRUE(c.j.Has("timer 44 2000"));
-  EXPECT_FALSE(c.core.TargetRun().releasePending);  // the session has not moved on yet
+  EXPECT_FALSE(c.core.TargetRun().ReleasePending());  // the session has not moved on yet
   c.motion.stored = 12;
   FixedRecordingClock recordingClock;
   c.motion.detached = std::make_unique<CRovAzovezRecording>(nullptr, recordingClock);
   CRovAzovezRecording* detached = c.motion.detached.get();
   ASSERT_TRUE(c.clock.Fire(c.core, kGunMotionTimer));
   EXPECT_EQ(c.core.GunMotionPart().KeptRecording(), detached);  // the frame keeps the last recording
-  EXPECT_TRUE(c.core.TargetRun().releasePending);               // the session's next target runs
+  EXPECT_TRUE(c.core.TargetRun().ReleasePending());             // the session's next target runs
   // Samples stored and a shot fired: the export, then the recording taken.
   const std::vector<std::string>& calls = c.motion.calls;
   const auto at = [&](const std::string& call) {
@@ -1505,7 +1505,7 @@ TEST(TargetStop, TheHubHearsTheTargetEnded) {
     c.motion.calls.clear();
     c.core.StopTarget();
     EXPECT_EQ(c.motion.Called("ended"), client);
-    EXPECT_FALSE(c.core.TargetRun().releasePending);
+    EXPECT_FALSE(c.core.TargetRun().ReleasePending());
   }
   // Presented, not yet released: the stop ends it too.
   Shots c;
@@ -1543,7 +1543,7 @@ struct FakeGunMotionView : GunMotionViewPort {
 // shots and views, the projector's panes quiet.
 struct TestGunMotionFrame : GunMotionFrame {
   explicit TestGunMotionFrame(FrameCore& frame) : core(frame) {}
-  bool SessionTargetsRun() override { return core.TargetRun().sessionRunning; }
+  bool SessionTargetsRun() override { return core.TargetRun().SessionRunning(); }
   void FireAutoShot() override { core.FireAutoShot(); }
   int TargetShotsFired() override { return core.CycleState().shotsFired; }
   bool GetViewShotInfo(int view, ShotInfo& info) const override { return core.GetViewShotInfo(view, info); }
@@ -1553,6 +1553,10 @@ struct TestGunMotionFrame : GunMotionFrame {
     return core.CycleState().currentTarget;
   }
   TargetPanesPort& TargetPanes() const override { return panes; }
+  ProjectorWindowPort& ProjectorWindow() override { return core.ProjectorWindow(); }
+  void ShowForTarget(int target, const std::function<void()>& show) override {
+    core.TargetCyclePart().ShowForTarget(target, show);
+  }
   void ShowProjectorInMainPane() override {}
   void ShowNotification(const CString&, const CString&, int, int, int) override {}
   CString RootMessage(int, const std::vector<CString>&) override { return CString(); }
@@ -1622,6 +1626,35 @@ TEST(TargetEnd, TheGunMotionViewTakesTheRecordingAndTheSliderMovesIt) {
   const GunMotionSettingsAnswer answer = c.core.RunGunMotionSettings(7);
   EXPECT_EQ(answer.result, 2);
   EXPECT_EQ(answer.value, 7);
+}
+
+// The slider moving a recording made on another target draws it from that target's station and
+// traps: they are prepared for it, and the current target's prepared again after.
+TEST(TargetEnd, AnotherTargetsRecordingIsDrawnFromThatTargetsStationAndTraps) {
+  Shots c;
+  FakeGunMotionView view;
+  ViewedGunMotion viewed(c, view);
+  c.motion.exists = true;
+  FixedRecordingClock recordingClock;
+  CRovAzovezRecording* detached = EndTargetWithRecording(c, viewed.part, recordingClock);
+  ASSERT_NE(detached, nullptr);
+  detached->SetTarget(3, L"Simultaneous");  // traps 4 and 5 shot from stand 6
+  ASSERT_EQ(c.core.CycleState().currentTarget, 1);
+  c.j.calls.clear();
+  viewed.part.OnRovAzovezReplayTime(1500);
+  EXPECT_EQ(detached->timeOffset, 1.5);
+  const int other = c.j.Index("camera 5 2"), back = c.j.Index("camera 0 0");
+  ASSERT_GE(other, 0);
+  EXPECT_GT(back, other);
+  EXPECT_EQ(c.core.CycleState().currentTarget, 1);
+  EXPECT_EQ(c.core.CycleState().currentStation, 1);
+  EXPECT_EQ(c.core.CycleState().trapA, 1);
+  EXPECT_EQ(c.core.CycleState().trapB, 0);
+  // The current target's own recording is moved with no preparation.
+  detached->SetTarget(1, L"Single");
+  c.j.calls.clear();
+  viewed.part.OnRovAzovezReplayTime(500);
+  EXPECT_EQ(c.j.Count("camera"), 0);
 }
 
 // A list that takes no item: the frame keeps the recording itself, and the trace and the slider
@@ -1727,21 +1760,21 @@ TEST(StopTarget, BackToIdleWithTheCommands) {
   c.core.ReleaseTarget(true);
   c.core.ContinueSession();  // the session's next target follows, continuing
   ASSERT_EQ(c.core.CycleState().sessionMode, 2);
-  ASSERT_TRUE(c.core.TargetRun().continuing);
+  ASSERT_TRUE(c.core.TargetRun().Continuing());
   c.clock.timers[kCountdownTimer] = 100;
   c.clock.timers[kRifleTickTimer] = 100;
   c.core.StopTarget();
   EXPECT_EQ(c.j.Count("session abort"), 1);
   EXPECT_TRUE(c.j.Has("kill 32"));
   EXPECT_TRUE(c.j.Has("kill 45"));
-  EXPECT_FALSE(c.core.TargetRun().sessionRunning);
-  EXPECT_FALSE(c.core.TargetRun().continuing);
-  EXPECT_FALSE(c.core.TargetRun().releasePending);
+  EXPECT_FALSE(c.core.TargetRun().SessionRunning());
+  EXPECT_FALSE(c.core.TargetRun().Continuing());
+  EXPECT_FALSE(c.core.TargetRun().ReleasePending());
   EXPECT_EQ(c.core.CycleState().sessionMode, 1);
   EXPECT_TRUE(c.j.Has("panelLamp " + std::to_string(kLampGrey) + " 0"));
   EXPECT_TRUE(c.j.Has("status m452"));
   // The engine's thread sees the stopped target.
-  EXPECT_FALSE(c.core.TargetRun().gate.sessionRunning);
+  EXPECT_FALSE(c.core.TargetRun().ShotGate().sessionRunning);
 }
 
 // ---- the engine's thread -------------------------------------------------------------------
@@ -1762,7 +1795,7 @@ TEST(ShotGate, TheEngineThreadAsksWhileTheWindowThreadJudgesShotsAndStopsTargets
     }
   });
   for (int i = 0; i < 100; ++i) {
-    if (!c.core.TargetRun().sessionRunning) c.StartSession();
+    if (!c.core.TargetRun().SessionRunning()) c.StartSession();
     c.core.SelectTarget(1 + i % 4, 0);
     c.core.RunTarget(0);
     c.core.ReleaseTarget(true);
@@ -1865,7 +1898,9 @@ struct FakeProjectorWindow : ProjectorWindowPort {
   void PlaceAgain() override { calls.push_back("place"); }
   int targetsShown = 0;  // counted apart: the calls above keep to the cycle's steps
   void ShowCurrentTargets() override { ++targetsShown; }
-  void SetProjectorBackground() override {}  // the wall's picture: not a shot's step
+  void SetProjectorBackground() override {}                  // the wall's picture: not a shot's step
+  void SetOverlayMode(int) override {}                       // no status box read here
+  void ShowTrace(ProjectorRecording*, int, int) override {}  // no gun-motion trace here
 };
 
 // Presented: its flights sampled; released: the flight begins; the first clay of a report pair

@@ -40,15 +40,15 @@ TEST(StopMotion, AFollowingPairsSecondClayWaitsAtItsStartUntilTheSliderPassesIts
   EXPECT_EQ(c.motion.freezes[1].position, 0);
   EXPECT_EQ(c.j.Count("pattern"), 1);
   EXPECT_EQ(c.j.Count("result"), 1);
-  EXPECT_NE(c.core.TargetRun().shotObjectA, 0);
-  EXPECT_EQ(c.core.TargetRun().shotObjectB, 0);
+  EXPECT_NE(c.core.TargetRun().ShotObject(0), 0);
+  EXPECT_EQ(c.core.TargetRun().ShotObject(1), 0);
 
   c.j.calls.clear();
   c.motion.freezes.clear();
   ASSERT_TRUE(c.core.StopMotionPart().ShowStopMotion(700, nullptr, 1));
   EXPECT_EQ(c.motion.freezes[1].position, 700 - 512);
   EXPECT_EQ(c.j.Count("pattern"), 2);
-  EXPECT_NE(c.core.TargetRun().shotObjectB, 0);
+  EXPECT_NE(c.core.TargetRun().ShotObject(1), 0);
   // The previous patterns were deleted first.
   EXPECT_EQ(c.j.Count("deleteShot"), 1);
   const std::string b = std::to_string(c.core.CycleState().trapB);
@@ -64,18 +64,18 @@ TEST(StopMotion, AtTheStartTheClaysAreFrozenWithoutPatterns) {
   ASSERT_EQ(c.core.AcceptShot(0, nullptr), 0);
   ASSERT_EQ(c.core.AcceptShot(0, nullptr), 0);
   c.core.ContinueSession();
-  ASSERT_TRUE(c.core.TargetRun().continuing);
-  ASSERT_EQ(c.core.TargetRun().shotsHeard, 2);
+  ASSERT_TRUE(c.core.TargetRun().Continuing());
+  ASSERT_EQ(c.core.TargetRun().ShotsHeard(), 2);
   c.j.calls.clear();
   c.motion.freezes.clear();
   ASSERT_TRUE(c.core.StopMotionPart().ShowStopMotion(0, nullptr, 1));
   EXPECT_EQ(c.motion.freezes.size(), 2u);
   EXPECT_EQ(c.j.Count("pattern"), 0);
-  EXPECT_TRUE(c.core.TargetRun().stopMotionActive);
-  EXPECT_EQ(c.core.TargetRun().stopMotionMode, 1);
-  EXPECT_FALSE(c.core.TargetRun().continuing);
-  EXPECT_EQ(c.core.TargetRun().shotsHeard, 0);
-  EXPECT_TRUE(c.core.TargetRun().gate.stopMotionActive);  // the engine's thread sees it
+  EXPECT_TRUE(c.core.TargetRun().StopMotionActive());
+  EXPECT_EQ(c.core.TargetRun().StopMotionMode(), 1);
+  EXPECT_FALSE(c.core.TargetRun().Continuing());
+  EXPECT_EQ(c.core.TargetRun().ShotsHeard(), 0);
+  EXPECT_TRUE(c.core.TargetRun().ShotGate().stopMotionActive);  // the engine's thread sees it
   // Being reset (the form's slider reports its reset while stop motion is left): nothing.
   bool shown = true;
   std::size_t before = 0, after = 0;
@@ -165,10 +165,10 @@ TEST(StopMotion, EnteringStopsTheUnitAndShowsTheStart) {
   EXPECT_TRUE(c.core.TargetCyclePart().EnterStopMotion());
   EXPECT_TRUE(c.j.Has("simStop 18"));
   EXPECT_LT(c.j.Index("simStop 18"), c.j.Index("freeze 1 at 0"));
-  EXPECT_TRUE(c.core.TargetRun().stopMotionActive);
+  EXPECT_TRUE(c.core.TargetRun().StopMotionActive());
   // Leaving without resuming clears it all.
   c.core.LeaveStopMotion(0);
-  EXPECT_FALSE(c.core.TargetRun().stopMotionActive);
+  EXPECT_FALSE(c.core.TargetRun().StopMotionActive());
 }
 
 TEST(StopMotion, ARawShotIsDrawnAgainstTheClayOfTheHeadThatSawIt) {

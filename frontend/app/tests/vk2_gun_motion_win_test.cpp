@@ -3,9 +3,12 @@
 // the hub's port hears the presented target, streams its motion, and
 // its pull fires the shot that marks the card; the trace of the target is written to
 // "rovazovez.dat" (copied where VELKORA_GUNMOTION_EXPORT names, for the runner to read with Python's
-// json module) and drawn by the projector view that takes the main pane; VK2's end ends the hub.
+// json module) and drawn by the projector view that takes the main pane, which keeps drawing it
+// from its own target's stand when the slider moves it after another target was chosen; VK2's end
+// ends the hub.
 #include <winsock2.h>
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -178,9 +181,18 @@ std::string HubNameAt(HubPeer& sensor) {
 TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWrittenAfterTheHubStartedAgain) {
   WSADATA wsa;
   ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
-  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", kGunMotionIni}, {L"velkora.usf", kGunMotionUsers}}));
+  std::string ini = kGunMotionIni;
+  ini.replace(ini.find("demonstration.wdf"), 17, "demonstration-side.wdf");
+  ASSERT_TRUE(vk2drive::FillDataFolder({{L"velkora.ini", ini}, {L"velkora.usf", kGunMotionUsers}}));
   const std::wstring install = vk2drive::MakeUnitInstall(L"gunmotion");
   ASSERT_TRUE(CopyFileW((vk2drive::BinFolder() + L"VKMotion.exe").c_str(), (install + L"VKMotion.exe").c_str(), FALSE));
+  // The demonstration layout with a fourth target shot from a second stand, beside and turned.
+  std::string layout = vk2drive::ReadFileBytes(install + L"Layouts4\\demonstration.wdf");
+  const std::string firstTarget = "#Target \"Going away\"";
+  ASSERT_NE(layout.find(firstTarget), std::string::npos);
+  layout.insert(layout.find(firstTarget), "#Stand \"Side\", 6, 3, 0, 40\r\n");
+  layout += "\r\n#Target \"From the side\", 2, 2, 0, 0, S, 40\r\n";
+  ASSERT_TRUE(vk2drive::WriteFileBytes(install + L"Layouts4\\demonstration-side.wdf", layout));
   DeleteFileW((vk2drive::DataFolder() + L"rovazovez.dat").c_str());
   Vk2Process vk2;
   ASSERT_TRUE(vk2.Start(install));
@@ -353,6 +365,36 @@ TEST(Vk2GunMotion, ASensorHearsTheTargetItsPullMarksTheCardAndTheTraceIsWrittenA
   ASSERT_GE(SendMessageW(targets, CB_GETCURSEL, 0, 0), 0);  // the target shown stays chosen
   SendMessageW(GetParent(targets), WM_COMMAND, MAKEWPARAM(1362, CBN_SELCHANGE), reinterpret_cast<LPARAM>(targets));
   EXPECT_TRUE(sensor.ReadUntil(ended, 60000, next)) << sensor.received;
+
+  // The gun-motion view's slider moves the trace shown (target 1's) in time; with another target
+  // chosen since, on the other stand, it is still drawn from target 1's station and traps: where
+  // it starts on the pane's projector view does not move.
+  const HWND slider = GetDlgItem(gunMotionView, 11411);
+  ASSERT_NE(slider, nullptr);
+  const auto slideToStart = [&] {
+    SendMessageW(slider, TBM_SETPOS, TRUE, 0);
+    SendMessageW(gunMotionView, WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 0), reinterpret_cast<LPARAM>(slider));
+  };
+  const auto tracePoint = [&] {
+    const std::string pane =
+        vk2.Serve("projector pane\r\n", [](const std::string& r) { return r.find("\n.\n") != std::string::npos; });
+    const size_t at = pane.find("tracepoint=");
+    return at == std::string::npos ? std::string("?")
+                                   : pane.substr(at + 11, pane.find_first_of(" \n", at + 11) - at - 11);
+  };
+  slideToStart();
+  const std::string ownTrace = tracePoint();
+  std::printf("target 1's trace starts at %s on the pane\n", ownTrace.c_str());
+  ASSERT_NE(ownTrace, "-");
+  ASSERT_NE(ownTrace, "?");
+  LRESULT sideEntry = -1;
+  for (LRESULT i = 0; i < SendMessageW(targets, CB_GETCOUNT, 0, 0); ++i)
+    if (SendMessageW(targets, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == 4) sideEntry = i;
+  ASSERT_GE(sideEntry, 0);
+  SendMessageW(targets, CB_SETCURSEL, static_cast<WPARAM>(sideEntry), 0);
+  SendMessageW(GetParent(targets), WM_COMMAND, MAKEWPARAM(1362, CBN_SELCHANGE), reinterpret_cast<LPARAM>(targets));
+  slideToStart();
+  EXPECT_EQ(tracePoint(), ownTrace) << "the trace of target 1 drawn from target 4's stand";
 
   // VK2's end tells the hub "shutdown": the hub closes its connections and ends.
   vk2.End();

@@ -18,6 +18,38 @@ void FrameProjectorWindow::SetOverlayFlag(bool on) {
   if (Exists()) m_window->View().SetOverlayFlag(on);
 }
 
+void FrameProjectorWindow::SetOverlayMode(int mode) {
+  if (Exists()) m_window->View().SetOverlayMode(mode);
+}
+
+void FrameProjectorWindow::SetSessionState(int state) { m_group.OnSessionState(state); }
+
+void FrameProjectorWindow::ShowTrace(ProjectorRecording* trace, int mode, int shotCount) {
+  if (!Exists()) return;
+  CProjectorView& view = m_window->View();
+  if (trace != nullptr) {
+    view.ProjectRecording(*trace, shotCount);
+    // The trace with its clays; the text blocks stay hidden over it.
+    view.SetMarkerFlags(0, 1);
+  }
+  view.ShowResults(trace, mode);
+}
+
+void FrameProjectorWindow::ResetViews() {
+  EachView([](CProjectorView& view, int) { view.Reset(); });
+}
+
+void FrameProjectorWindow::AttachPaneView() {
+  if (CProjectorView* view = ViewAt(0)) view->AttachWindow();
+}
+
+void FrameProjectorWindow::MarkPaneClay(int trap, const double position[3]) {
+  if (CProjectorView* view = ViewAt(0)) {
+    view->AddShot(1, trap, position);
+    view->Invalidate();
+  }
+}
+
 void FrameProjectorWindow::UnblankWindow() {
   if (!Exists()) return;
   m_window->View().SetBlankScreen(false, false);

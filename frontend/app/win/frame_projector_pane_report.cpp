@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "app/win/frame_report_bitmap.h"
@@ -11,6 +12,9 @@
 #include "projector/win/projector_view_window.h"
 
 namespace {
+
+// Below this a trace point was not projected (the view marks such points far off).
+constexpr float kPaneReportUnprojected = -99999.0f;
 
 // The window's client painted into a bitmap of its own (not every control follows a moved
 // origin), its visible children over it from the bottom of their order up, then copied to (x, y)
@@ -67,10 +71,24 @@ std::string ReportProjectorPane(CMainFrame& frame, const CString& folder) {
       canvas.Write(folder + L"frame-printed.bmp");
     }
   }
-  char text[200];
-  std::snprintf(text, sizeof text, "inpane=%d shown=%d main=%d unified=%d width=%d height=%d wall=%d", inPane ? 1 : 0,
-                view->IsWindowVisible() ? 1 : 0, frame.MainView().IsWindowVisible() ? 1 : 0,
+  // The first point of the gun-motion trace the view projected (where the trace starts on it).
+  std::string tracePoint = "-";
+  CProjectorView& shown = view->View();
+  if (ProjectorRecording* trace = shown.Recording()) {
+    const float* points = trace->TracePoints(&shown);
+    for (int i = 0; points != nullptr && i < trace->SampleCount(); ++i) {
+      if (points[2 * i] < kPaneReportUnprojected) continue;
+      char point[48];
+      std::snprintf(point, sizeof point, "%.0f,%.0f", static_cast<double>(points[2 * i]),
+                    static_cast<double>(points[2 * i + 1]));
+      tracePoint = point;
+      break;
+    }
+  }
+  char text[240];
+  std::snprintf(text, sizeof text, "inpane=%d shown=%d main=%d unified=%d width=%d height=%d wall=%d tracepoint=%s",
+                inPane ? 1 : 0, view->IsWindowVisible() ? 1 : 0, frame.MainView().IsWindowVisible() ? 1 : 0,
                 frame.App().UnifiedView != 0 ? 1 : 0, static_cast<int>(client.right), static_cast<int>(client.bottom),
-                wall);
+                wall, tracePoint.c_str());
   return text;
 }

@@ -7,7 +7,8 @@
 
 class CMainFrame;
 
-// "inpane=<0|1> shown=<0|1> main=<0|1> unified=<0|1> width=<w> height=<h> wall=<grey pixels>";
+// "inpane=<0|1> shown=<0|1> main=<0|1> unified=<0|1> width=<w> height=<h> wall=<grey pixels>
+// tracepoint=<x,y of the gun-motion trace's first projected point, or ->";
 // writes <folder>projector-pane.bmp (the view) and <folder>frame-printed.bmp (the frame's client
 // area with its visible children painted over it, the lowest first).
 std::string ReportProjectorPane(CMainFrame& frame, const CString& folder);

@@ -84,24 +84,26 @@ void FrameProjectorWindow::Create() {
   if (app.ResultFontSize > 0) m_window->ViewWindow().SetTextFonts(app.ResultFontSize);
   m_frame.ProjectorSteps().ShowLayoutCaption();
   SetProjectorBackground();
-  m_frame.ProjectorLaunch().PrepareGameTargets(m_frame.TargetRun().sessionRunning);
+  m_frame.ProjectorLaunch().PrepareGameTargets(m_frame.TargetRun().SessionRunning());
   ShowCurrentTargets();
   m_frame.ProjectorLaunch().ShowWind();
 }
 
-void FrameProjectorWindow::ShowCurrentTargets() {
+void FrameProjectorWindow::LoadTrapImages() {
   const LayoutTarget* target = m_frame.CurrentLayout().GetTarget(
       m_frame.CycleState().currentTarget > 0 ? m_frame.CycleState().currentTarget : 1);
   const LayoutTrap* trapA = m_frame.CurrentLayout().GetTrap(m_frame.CycleState().trapA);
   const LayoutTrap* trapB =
       m_frame.CycleState().trapB > 0 ? m_frame.CurrentLayout().GetTrap(m_frame.CycleState().trapB) : nullptr;
-  auto show = [&](CProjectorView& view) {
+  EachView([&](CProjectorView& view, int) {
     view.TrapHouses().SetLayout(&m_frame.ProjectorViewsFrame());
     view.TrapHouses().LoadTrapImages(target, trapA, trapB);
-    view.ShowCurrentTargets(true);
-  };
-  if (m_frame.projectorView && m_frame.projectorView->IsWindow()) show(m_frame.projectorView->View());
-  if (Exists()) show(m_window->View());
+  });
+}
+
+void FrameProjectorWindow::ShowCurrentTargets() {
+  LoadTrapImages();
+  EachView([](CProjectorView& view, int) { view.ShowCurrentTargets(true); });
 }
 
 namespace {
@@ -192,6 +194,7 @@ void FrameProjectorWindow::PlaceAgain() {
   m_window->PlaceOnProjectorMonitor();
   m_window->ShowWindow(SW_SHOWMAXIMIZED);
   m_window->View().Reset();
+  m_window->View().ShowMessage(nullptr, 0, 0);
   m_window->View().SetBlankScreen(true, true);
   RebuildGroup();
 }
@@ -315,21 +318,31 @@ std::string FrameProjectorWindow::Report(const CString& folder, bool asShown, bo
   std::string wind;
   for (const wchar_t* c = shown.WindText().GetString(); *c != 0; ++c) wind += *c > 32 && *c < 127 ? char(*c) : '_';
   const float* extent = shown.TrapExtent();
-  char text[440];
+  // The flights the window sampled for its clays (bit i: track i holds samples).
+  const ProjectorWindowCore& core = m_window->Core();
+  const int tracks = (core.Track(0).sampleCount > 0 ? 1 : 0) | (core.Track(1).sampleCount > 0 ? 2 : 0);
+  char text[480];
   std::snprintf(text, sizeof text,
                 "state=%d shown=%d maximised=%d fps=%d width=%d height=%d wall=%d other=%d canvas=%d house=%d "
-                "prepared=%d wind=%s idle=%d mode=%u blink=%d extent=%.2f,%.2f,%.2f flying=%d birds=%d",
-                m_frame.App().ProjViewState, IsVisible() ? 1 : 0, m_window->IsZoomed() ? 1 : 0,
-                m_window->Core().FramesPerSecond(), w, h, wall, other, canvas, house, prepared,
-                wind.empty() ? "-" : wind.c_str(), (shown.IdleFlags() & CProjectorView::kIdleScreen) != 0 ? 1 : 0,
-                shown.DisplayMode(), static_cast<int>(m_window->Core().LastShotTime() * 1000.0),
-                static_cast<double>(extent[0]), static_cast<double>(extent[1]), static_cast<double>(extent[2]),
-                m_window->Core().AnimationRunning() ? 1 : 0, shown.FlyingGameSteps());
+                "prepared=%d wind=%s idle=%d mode=%u blink=%d extent=%.2f,%.2f,%.2f flying=%d birds=%d tracks=%d "
+                "box=%d marks=%d trace=%d",
+                m_frame.App().ProjViewState, IsVisible() ? 1 : 0, m_window->IsZoomed() ? 1 : 0, core.FramesPerSecond(),
+                w, h, wall, other, canvas, house, prepared, wind.empty() ? "-" : wind.c_str(),
+                (shown.IdleFlags() & CProjectorView::kIdleScreen) != 0 ? 1 : 0, shown.DisplayMode(),
+                static_cast<int>(core.LastShotTime() * 1000.0), static_cast<double>(extent[0]),
+                static_cast<double>(extent[1]), static_cast<double>(extent[2]), core.AnimationRunning() ? 1 : 0,
+                shown.FlyingGameSteps(), tracks, (shown.StatusMode() & 0x10000) != 0 ? 1 : 0, shown.DrawnShotCount(),
+                shown.Recording() != nullptr ? 1 : 0);
   // The wall picture's file, so that a missing canvas can be told from one not drawn.
   std::string picture;
   for (const wchar_t* c = shown.WallPicture().GetString(); *c != 0; ++c)
     picture += *c >= 32 && *c < 127 ? char(*c) : '_';
-  return text + ReportProjectorMenuCells(shown, w, h) + "\npicture=" + (picture.empty() ? "-" : picture);
+  // The banner's text while it shows, so that a test can read what the wall says.
+  std::string banner;
+  const CString bannerText = shown.BannerShown() ? shown.BannerText() : CString();
+  for (const wchar_t* c = bannerText.GetString(); *c != 0; ++c) banner += *c >= 32 && *c < 127 ? char(*c) : '_';
+  return text + ReportProjectorMenuCells(shown, w, h) + "\npicture=" + (picture.empty() ? "-" : picture) +
+         "\nbanner=" + banner;
 }
 
 std::string FrameProjectorWindow::GamesReport() {

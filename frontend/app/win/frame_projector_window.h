@@ -60,14 +60,19 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   void PlaceAgain() override;
   void ShowIdleScreen() override;
   void ShowCurrentTargets() override;
+  void ShowTrace(ProjectorRecording* trace, int mode, int shotCount) override;
   // For the test server: the window's state and the pixels of a painted copy of its view (kept
   // as "projector.bmp" in the folder): "state= shown= maximised= fps= width= height= wall= other=
-  // canvas= house= prepared= wind= idle= mode= blink= extent= flying= birds=" (wall: the grey without a picture;
+  // canvas= house= prepared= wind= idle= mode= blink= extent= flying= birds= tracks= box= marks= trace="
+  // (wall: the grey without a picture;
   // canvas: the canvas's sky; house: a trap house's face; prepared: bit i, slot i's flight
   // prepared at the release; wind: the wind dial's text, "-" none; idle: the idle screen may show;
   // mode: the view's display mode; blink: the last shot's time of flight in ms while it blinks, 0
   // none; extent: the centre of the layout's traps, the shot spread's; flying: the animation loop
-  // runs; birds: the animation steps that drew a game target in flight since the flight began).
+  // runs; birds: the animation steps that drew a game target in flight since the flight began;
+  // tracks: bit i, the window sampled clay i's flight; box: the status box shows; marks: the shot
+  // marks a frame draws; trace: the view holds a gun-motion trace), then the menu's cells, the
+  // wall picture's line "picture=" and the shown banner's "banner=".
   // With `asShown`, of the frame the window shows now (flights and bursts included), into
   // "projector-shown.bmp"; otherwise of a full paint, into "projector.bmp".
   // With `burst`, of the last frame shown with a broken clay's fragments since KeepBurstFrames
@@ -86,6 +91,7 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   void ResetForLaunch(bool unblank) override;
   void PrepareFlight(int slot, const ProjectorLaunch& launch, CGameTarget* target) override;
   void SetScoreCounts(int target, bool show) override;
+  void LoadTrapImages() override;
   void SetDisplayModes(unsigned paneMode, unsigned windowMode) override;
   void SetScoreSource(ProjectorScoreSource* scores, const wchar_t* targetName) override;
   void SetPracticeTarget(CGameTarget* target) override;
@@ -102,6 +108,11 @@ class FrameProjectorWindow final : public ProjectorWindowPort,
   bool HasPaneView() override { return ViewAt(0) != nullptr; }  // the main pane's embedded view is made
   void PresentOnWindow(bool shotAim) override;
   void SetOverlayFlag(bool on) override;
+  void SetOverlayMode(int mode) override;
+  void SetSessionState(int state) override;
+  void ResetViews() override;
+  void AttachPaneView() override;
+  void MarkPaneClay(int trap, const double position[3]) override;
   void UnblankWindow() override;
   void ClearWindowForStopMotion() override;
   void SetTextFlags(bool none) override;

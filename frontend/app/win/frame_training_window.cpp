@@ -19,6 +19,8 @@ constexpr unsigned kTrainingImportCaption = 130;
 // error, !2 the file).
 constexpr unsigned kTrainingPlansCaption = 1;
 constexpr unsigned kTrainingPlanSaveFailed = 140;
+// The graph view's station that takes the stand's own heading.
+constexpr int kStandHeading = -100;
 
 }  // namespace
 
@@ -99,6 +101,11 @@ void FrameTrainingWindow::ShowShooterOnViews(int standIndex, int targetIndex) {
     if (view->m_hWnd)
       view->ShowShooter(m_frame.GetLayout(), m_frame.CurrentUser(), standIndex + 1, targetIndex + 1, 1.0f);
   }
+}
+
+void FrameTrainingWindow::ShowShooterAtStand(int standIndex) {
+  CVKGraphView& view = m_frame.m_views.mainView;
+  if (view.m_hWnd) view.ShowShooter(m_frame.GetLayout(), m_frame.CurrentUser(), standIndex + 1, kStandHeading, 1.0f);
 }
 
 ExerciseStandView* FrameTrainingWindow::StandView(int view) {

@@ -42,6 +42,7 @@ class FrameTrainingWindow : public TrainingWindowPort, public TrainingDialogFram
   void FormGreyLamp() override;
   void SetMainViewCaption(const CString& heading, const CString& text) override;
   void ShowShooterOnViews(int standIndex, int targetIndex) override;
+  void ShowShooterAtStand(int standIndex) override;
   ExerciseStandView* StandView(int view) override;
   int FreeTrap(int trap) override;
   int DefineTrap(const TrapDefinition& definition) override;

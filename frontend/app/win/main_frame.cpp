@@ -481,7 +481,11 @@ int CMainFrame::CheckPassword(const CString& password) {
 CString CMainFrame::UsersFilePath() { return App().usersFile; }
 CString CMainFrame::SquadsFilePath() { return App().squadsFile; }
 
-TestStatus CMainFrame::Status() { return TestServerStatus(&TestServerAnsi); }
+TestStatus CMainFrame::Status() {
+  TestStatus status = TestServerStatus(&TestServerAnsi);
+  if (scoreCardView.m_hWnd) status.card = TestServerAnsi(scoreCardView.EntryNames());
+  return status;
+}
 
 void CMainFrame::PostFrameCommand(unsigned id) { PostMessage(WM_COMMAND, id, 0); }
 

@@ -331,6 +331,11 @@ void CTestServer::HandleCommand(const TestRequestBlock& block) {
       SendFile(connection, m_host->SquadsFilePath());
       return;
     case kTestStatus:
+      // "status card": the score card's entries alone.
+      if (block.arguments.size() == 1 && block.arguments[0] == "card") {
+        SendText(connection, "C:" + m_host->Status().card + "\n.\n");
+        return;
+      }
       SendText(connection, TestStatusText(m_host->Status()));
       return;
     case kTestProjector:

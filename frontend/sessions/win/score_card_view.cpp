@@ -233,6 +233,17 @@ void CScoreCardView::ClearExtraControls() {
   m_extraControls = 0;
 }
 
+CString CScoreCardView::EntryNames() const {
+  CString names;
+  for (int i = 0; m_card != nullptr && i < m_card->GetCount(); ++i) {
+    const ScoreCardEntry* entry = m_card->GetEntry(i);
+    if (entry == nullptr) continue;  // a blank line between groups
+    if (!names.IsEmpty()) names += L"|";
+    names += entry->name;
+  }
+  return names;
+}
+
 CString CScoreCardView::BuildScoreString(int groupSize) const {
   if (m_card == nullptr || m_frame == nullptr) {
     return CString();

@@ -80,6 +80,8 @@ class CScoreCardView : public CWindowImpl<CScoreCardView> {
   void SetFrame(SessionFrame* frame);
   SessionFrame* GetFrame() const { return m_frame; }
   CScoreCard& Card() { return *m_card; }
+  // The names of the card's entries as it lists them (its blank lines left out), joined by '|'.
+  CString EntryNames() const;
   HWND GetList() const { return m_list; }
 
   // Creates the list once (width x 400), then sizes it to width x the view's client height.
