@@ -19,6 +19,9 @@
 // show until its clay's flight ends, so the unit holds that end back until the screenshot is
 // taken.
 //   vk2_shooter --shot-bench N       the layout N times on a VK2 started as in the first form
+//   vk2_shooter --fault S C          a new thread of the running VK2 starts at an address no
+//                                    memory holds and faults there, as in a crash: how
+//                                    ./run.sh's check of VK2's end is tried (VK2_RUN_CHECK=crash)
 //
 // Every form prints its figures (median, 99th percentile): from the shooter's call to the
 // launch reaching the unit, and from the unit's report of a spot to the card's mark of a hit
@@ -449,6 +452,32 @@ void PrintFigures(const char* what, std::vector<DWORD> ms) {
               static_cast<unsigned long>(ms.back()));
 }
 
+// A thread of the window's process that starts at the lowest page, which no memory holds: the
+// process faults as in a crash. True when the thread was made.
+bool FaultIn(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  HANDLE process = OpenProcess(
+      PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE,
+      FALSE, id);
+  if (process == nullptr) {
+    std::printf("VK2's process %lu could not be opened (%lu)\n", id, GetLastError());
+    return false;
+  }
+  constexpr ULONG_PTR kNowhere = 0x10;
+  HANDLE thread =
+      CreateRemoteThread(process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(kNowhere), nullptr, 0, nullptr);
+  const DWORD error = GetLastError();
+  CloseHandle(process);
+  if (thread == nullptr) {
+    std::printf("no thread could be made in VK2's process %lu (%lu)\n", id, error);
+    return false;
+  }
+  CloseHandle(thread);
+  std::printf("a thread of VK2's process %lu faults\n", id);
+  return true;
+}
+
 void PrintAllFigures(const Figures& figures) {
   PrintFigures("call to launch", figures.toLaunch);
   PrintFigures("spot report to the card's mark (a hit)", figures.toMark);
@@ -465,6 +494,16 @@ int main(int argc, char** argv) {
   if (Gdiplus::GdiplusStartup(&gdiplus, &gdiplusInput, nullptr) != Gdiplus::Ok) return 2;
   const std::vector<std::string> args(argv + 1, argv + argc);
   Vk2Process vk2;
+  if (!args.empty() && args[0] == "--fault") {
+    if (args.size() < 3) return 2;
+    vk2.server = static_cast<unsigned short>(std::stoi(args[1]));
+    vk2.control = static_cast<unsigned short>(std::stoi(args[2]));
+    if (!vk2.Attach()) {
+      std::printf("no VK2 answers on port %s\n", args[1].c_str());
+      return 1;
+    }
+    return FaultIn(vk2.window) ? 0 : 1;
+  }
   if (!args.empty() && args[0] == "--attach") {
     if (args.size() < 3) return 2;
     vk2.server = static_cast<unsigned short>(std::stoi(args[1]));
