@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
 #include "platform/ui_seam.h"
 
@@ -105,18 +106,6 @@ std::wstring BesideThisProgram(const wchar_t* name) {
   return folder.substr(0, folder.rfind(L'\\') + 1) + name;
 }
 
-std::string FileText(const std::wstring& path) {
-  std::string text;
-  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return text;
-  char block[4096];
-  DWORD got = 0;
-  while (ReadFile(f, block, sizeof block, &got, nullptr) && got > 0) text.append(block, got);
-  CloseHandle(f);
-  return text;
-}
-
 }  // namespace
 
 // A program that no test answers (a person uses it while a script watches) shows its box for real,
@@ -143,7 +132,7 @@ TEST(UiSeam, AWatchedProgramShowsItsBoxesAndRecordsThem) {
     if (owner == process.dwProcessId && IsWindowVisible(found)) box = found;
   }
   EXPECT_NE(box, nullptr) << "the box was not shown";
-  EXPECT_EQ(FileText(record), "box\tRecord probe\tSeen and recorded\t0\r\n");
+  EXPECT_EQ(vk::testing::ReadFileBytes(record), "box\tRecord probe\tSeen and recorded\t0\r\n");
   if (box != nullptr) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
   DWORD exitCode = 0;
   if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
