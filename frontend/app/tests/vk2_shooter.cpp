@@ -494,7 +494,8 @@ int main(int argc, char** argv) {
   if (Gdiplus::GdiplusStartup(&gdiplus, &gdiplusInput, nullptr) != Gdiplus::Ok) return 2;
   const std::vector<std::string> args(argv + 1, argv + argc);
   Vk2Process vk2;
-  if (!args.empty() && args[0] == "--fault") {
+  // A VK2 already running: its test server's port and its unit's control port.
+  if (!args.empty() && (args[0] == "--attach" || args[0] == "--fault")) {
     if (args.size() < 3) return 2;
     vk2.server = static_cast<unsigned short>(std::stoi(args[1]));
     vk2.control = static_cast<unsigned short>(std::stoi(args[2]));
@@ -502,16 +503,7 @@ int main(int argc, char** argv) {
       std::printf("no VK2 answers on port %s\n", args[1].c_str());
       return 1;
     }
-    return FaultIn(vk2.window) ? 0 : 1;
-  }
-  if (!args.empty() && args[0] == "--attach") {
-    if (args.size() < 3) return 2;
-    vk2.server = static_cast<unsigned short>(std::stoi(args[1]));
-    vk2.control = static_cast<unsigned short>(std::stoi(args[2]));
-    if (!vk2.Attach()) {
-      std::printf("no VK2 answers on port %s\n", args[1].c_str());
-      return 1;
-    }
+    if (args[0] == "--fault") return FaultIn(vk2.window) ? 0 : 1;
     Figures figures;
     ShootTheLayout(vk2, args.size() > 3 ? args[3] : "", figures);
     PrintAllFigures(figures);
