@@ -99,7 +99,11 @@ s.close()
 sys.stdout.write(reply.decode(errors="replace"))
 EOF
 }
-listening() { python3 -c 'import socket,sys; s=socket.socket(); sys.exit(s.connect_ex(("127.0.0.1",int(sys.argv[1]))))' "$1"; }
+# Whether a loopback port takes a connection within 5 s (a port whose program hangs may queue it
+# for ever).
+listening() {
+  python3 -c 'import socket,sys; s=socket.socket(); s.settimeout(5); sys.exit(s.connect_ex(("127.0.0.1",int(sys.argv[1]))))' "$1"
+}
 # Up to five minutes for VK2's test server to listen; gives up at once when VK2 has ended.
 await_server() {
   for _ in $(seq 1 600); do
@@ -140,7 +144,9 @@ vk2_status=
 # for it) that can be ended as one.
 start_vk2() { cd "$install" && exec setsid "$top/scripts/in-win32-env.sh" wine VK2.exe "$@"; }
 # Waits for VK2's end and keeps its status; with a number of seconds, at most that long, after
-# which VK2 is ended with all it started (status 1 returned).
+# which VK2 is ended with all it started (status 1 returned), and so is every other program of the
+# prefix: a crashed program whose debugger hangs (as it does under an emulated 32-bit side) keeps
+# its windows and ports until the debugger goes, and the debugger is no child of VK2's.
 await_end() {
   if [ -n "${1:-}" ]; then
     for ((waited = 0; waited < $1 * 2; waited++)); do
@@ -152,6 +158,7 @@ await_end() {
       sleep 5
       kill -KILL -- "-$vk2_pid" 2>/dev/null
       wait "$vk2_pid" 2>/dev/null || true
+      "$top/scripts/wineenv.sh" stop
       vk2_pid=
       return 1
     fi
