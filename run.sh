@@ -12,6 +12,16 @@
 # first target, build/win32/vk2-start.png; the pair's second shot, vk2-after-pair.png; the end of
 # the session, vk2-end.png), and VK2 is ended with its exit command. With a display the shooter
 # shoots the layout once VK2 is open, and VK2 stays open until it is closed.
+# Either way the run fails (ends non-zero) when the shooter saw something wrong, when VK2 did not
+# end normally (status 1, the frame's end: not a crash, nor ended from outside, nor still running
+# three minutes after its exit command), when its output holds an X error, or when it showed a
+# box: unattended any box at all (nobody was there to answer it), with a display one shown before
+# the shooter was done (later ones are the person's and only listed). VK2's output is kept in
+# build/win32/vk2-run.log, its boxes in build/win32/vk2/run-boxes.log.
+# VK2_RUN_CHECK tries the run's own checks on a run that must fail, once the shooter is done: "crash"
+# makes a thread of VK2 fault (vk2_shooter.exe --fault), "kill" ends VK2 from outside, each in
+# place of its exit command; "box" asks VK2 for the rifle target before its exit command, which
+# it refuses with a box (the seeded shooter has no rifle).
 #   ./run.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
@@ -23,6 +33,11 @@ cmake --build build/win32 -j "$(nproc)"
 echo "The install medium (vk4inst.exe, q7inst.dll, VelkoraSetup.exe and their files): build/win32/bin/install/"
 . scripts/wineenv.sh
 scripts/wineenv.sh init
+# The engine's mark of a frame that never ended (a run ended while it drew) would have VK2 ask at
+# its start whether to give up the graphics hardware, which under Wine leaves it nothing to draw
+# with (as the software-only setting below would): the mark goes.
+scripts/in-win32-env.sh wine reg add 'HKCU\Software\Velkora Corporation\VKGraph' /v SoftwareRender /t REG_DWORD \
+  /d 0 /f >/dev/null 2>&1 || true
 
 install=$top/build/win32/vk2
 data=$WINEPREFIX/drive_c/ProgramData/Velkora
@@ -33,8 +48,12 @@ done
 # Settings a test run may have left in the prefix: a window place beyond this screen's edge (the
 # Wine tests place their windows there) goes back to the top left corner, software-only rendering
 # stays off, and the projector's window stays closed (once open, the status bar shows its frame
-# rate where the shooter reads that the session ended).
-python3 - "$data/velkora.ini" <<'PYEOF'
+# rate where the shooter reads that the session ended). Unattended, the stand window stays hidden,
+# so that it covers no part of the main view in the screenshots, and the projector's first-time
+# page is not shown: nobody is there to answer it.
+unattended=()
+[ -z "${DISPLAY:-}" ] && unattended=(FrontViewVisible=0 ProjectionSetup=1)
+python3 - "$data/velkora.ini" "${unattended[@]}" <<'PYEOF'
 import re, sys
 path = sys.argv[1]
 text = open(path, "rb").read()
@@ -46,7 +65,9 @@ if re.search(rb"(?m)^SoftwareRendering=", fixed):
 else:
     fixed += (b"" if fixed.endswith(b"\n") else b"\r\n") + b"SoftwareRendering=0\r\n"
 # The scripted shooter shoots the demonstration layout: VK2 opens it.
-for key, value in ((b"WDFName", b"demonstration.wdf"), (b"Target", b"1"), (b"ProjViewState", b"0")):
+pairs = [(b"WDFName", b"demonstration.wdf"), (b"Target", b"1"), (b"ProjViewState", b"0")]
+pairs += [tuple(a.encode().split(b"=", 1)) for a in sys.argv[2:]]
+for key, value in pairs:
     if re.search(rb"(?m)^" + key + rb"=", fixed):
         fixed = re.sub(rb"(?m)^" + key + rb"=[^\r\n]*", key + b"=" + value, fixed)
     else:
@@ -78,7 +99,11 @@ s.close()
 sys.stdout.write(reply.decode(errors="replace"))
 EOF
 }
-listening() { python3 -c 'import socket,sys; s=socket.socket(); sys.exit(s.connect_ex(("127.0.0.1",int(sys.argv[1]))))' "$1"; }
+# Whether a loopback port takes a connection within 5 s (a port whose program hangs may queue it
+# for ever).
+listening() {
+  python3 -c 'import socket,sys; s=socket.socket(); s.settimeout(5); sys.exit(s.connect_ex(("127.0.0.1",int(sys.argv[1]))))' "$1"
+}
 # Up to five minutes for VK2's test server to listen; gives up at once when VK2 has ended.
 await_server() {
   for _ in $(seq 1 600); do
@@ -108,10 +133,79 @@ shooter() {
   fi
 }
 
+# VK2's output and its boxes. Wine hands a Unix variable whose name begins with "VK_" to Windows
+# programs only as WINEVK_<rest>.
+vk2_log=$top/build/win32/vk2-run.log
+boxes=$install/run-boxes.log
+rm -f "$boxes"
+vk2_pid=
+vk2_status=
+# Started in the background, this becomes VK2, in a process group of its own (with what Wine starts
+# for it) that can be ended as one.
+start_vk2() { cd "$install" && exec setsid "$top/scripts/in-win32-env.sh" wine VK2.exe "$@"; }
+# Waits for VK2's end and keeps its status; with a number of seconds, at most that long, after
+# which VK2 is ended with all it started (status 1 returned), and so is every other program of the
+# prefix: a crashed program whose debugger hangs (as it does under an emulated 32-bit side) keeps
+# its windows and ports until the debugger goes, and the debugger is no child of VK2's.
+await_end() {
+  if [ -n "${1:-}" ]; then
+    for ((waited = 0; waited < $1 * 2; waited++)); do
+      kill -0 "$vk2_pid" 2>/dev/null || break
+      sleep 0.5
+    done
+    if kill -0 "$vk2_pid" 2>/dev/null; then
+      kill -TERM -- "-$vk2_pid" 2>/dev/null
+      sleep 5
+      kill -KILL -- "-$vk2_pid" 2>/dev/null
+      wait "$vk2_pid" 2>/dev/null || true
+      "$top/scripts/wineenv.sh" stop
+      vk2_pid=
+      return 1
+    fi
+  fi
+  vk2_status=0
+  wait "$vk2_pid" || vk2_status=$?
+  vk2_pid=
+}
+# The run's check of itself (VK2_RUN_CHECK, above): VK2 made to fail once the shooter is done.
+spoil_run() {
+  case "${VK2_RUN_CHECK:-}" in
+    crash)
+      "$top/scripts/in-win32-env.sh" wine "$top/build/win32/bin/vk2test/vk2_shooter.exe" --fault "$server_port" \
+        "$control_port" || true
+      ;;
+    kill) kill -KILL "$vk2_pid" ;;
+    box) ask "$server_port" "command 32999" '^\.$' >/dev/null || true ;;
+  esac
+}
+# What VK2's end says, each fault on a line; status 1 when there is any: a status other than the
+# frame's normal end (1), an X error in its output, a box among the first $1 lines of its box log
+# (all of them without a number).
+end_faults() {
+  local faults=0 shown
+  if [ "$vk2_status" != 1 ] && [ "$vk2_status" != none ]; then
+    echo "run.sh: VK2 ended with status $vk2_status, not its normal end (1)" >&2
+    faults=1
+  fi
+  if grep -q -F "X Error of failed request" "$vk2_log" 2>/dev/null; then
+    echo "run.sh: X errors in VK2's output ($vk2_log):" >&2
+    grep -F -A 5 "X Error of failed request" "$vk2_log" | head -n 30 >&2
+    faults=1
+  fi
+  shown=$(head -n "${1:-1000000}" "$boxes" 2>/dev/null | tr '\t' ' ' || true)
+  if [ -n "$shown" ]; then
+    echo "run.sh: VK2 showed boxes:" >&2
+    echo "$shown" >&2
+    faults=1
+  fi
+  return $faults
+}
+
 if [ -n "${DISPLAY:-}" ]; then
-  # VK2 stays open once the shooter is done, until it is closed.
+  # VK2 stays open once the shooter is done, until it is closed. Its boxes show as usual and are
+  # also written to its box log; its output goes to the terminal and to its log.
   export VK2_TEST_SERVER=$server_port
-  (cd "$install" && exec "$top/scripts/in-win32-env.sh" wine VK2.exe "$@") &
+  WINEVK_UI_RECORD=run-boxes.log start_vk2 "$@" > >(tee "$vk2_log") 2>&1 &
   vk2_pid=$!
   await_server || true
   if listening "$server_port" && ask "$server_port" status '^S:.*\n-\n' >/dev/null; then
@@ -120,14 +214,24 @@ if [ -n "${DISPLAY:-}" ]; then
     echo "run.sh: VK2's test server did not answer; the scripted shooter did not shoot" >&2
     shooter_failed=1
   fi
-  wait "$vk2_pid" || true
-  [ -z "$shooter_failed" ]
-  exit
+  spoil_run
+  shooters_boxes=0
+  [ -f "$boxes" ] && shooters_boxes=$(wc -l <"$boxes")
+  echo "VK2 stays open until it is closed."
+  await_end
+  failed=$shooter_failed
+  end_faults "$shooters_boxes" || failed=1
+  later=$(tail -n +$((shooters_boxes + 1)) "$boxes" 2>/dev/null | tr '\t' ' ' || true)
+  [ -n "$later" ] && { echo "Boxes VK2 showed after the scripted shooter:"; echo "$later"; }
+  if [ -n "$failed" ]; then
+    echo "run.sh: failed (above)" >&2
+    exit 1
+  fi
+  echo "VK2 ended (status $vk2_status)."
+  exit 0
 fi
 
-# Unattended: the stand window stays hidden, so that it covers no part of the main view in the
-# screenshot. Xvfb picks a free display and says which.
-sed -i 's/^FrontViewVisible=[^\r]*/FrontViewVisible=0/' "$data/velkora.ini"
+# Unattended: Xvfb picks a free display and says which.
 xdir=$(mktemp -d)
 mkfifo "$xdir/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$xdir/display" >/dev/null 2>&1 &
@@ -136,9 +240,8 @@ read -r display <"$xdir/display" || true
 rm -rf "$xdir"
 [ -n "$display" ] || { echo "run.sh: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$display"
-vk2_pid=
 cleanup() {
-  [ -n "$vk2_pid" ] && kill "$vk2_pid" 2>/dev/null || true
+  [ -n "$vk2_pid" ] && kill -- "-$vk2_pid" 2>/dev/null || true
   kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -148,12 +251,8 @@ if listening "$server_port" || listening "$control_port"; then
   exit 1
 fi
 export VK2_TEST_SERVER=$server_port
-boxes=$install/run-boxes.log
-rm -f "$boxes"
-# Boxes are logged and answered with their first button (nobody is there to click). Wine passes
-# no variable beginning with "VK_" to Windows programs, so the box log is set inside Wine.
-(cd "$install" && exec "$top/scripts/in-win32-env.sh" wine cmd /c "set VK_UI_LOG=run-boxes.log&& VK2.exe") \
-  >"$top/build/win32/vk2-run.log" 2>&1 &
+# Boxes are logged and answered with their first button (nobody is there to click).
+WINEVK_UI_LOG=run-boxes.log start_vk2 >"$vk2_log" 2>&1 &
 vk2_pid=$!
 
 # The test server exists once the main window has been made.
@@ -165,7 +264,7 @@ if ! listening "$server_port"; then
 fi
 # The frame answers its first request after the step that follows the window's first display,
 # which under an emulated 32-bit side can take many seconds.
-status=$(ask "$server_port" status '^S:.*\n-\n')
+status=$(ask "$server_port" status '^S:.*\n-\n' || true)
 echo "VK2's status:"
 echo "$status"
 rm -f "$top"/build/win32/vk2-{start,after-pair,end}.png
@@ -174,17 +273,33 @@ for shot in start after-pair end; do
   [ -e "$top/build/win32/vk2-$shot.png" ] && echo "Screenshot: build/win32/vk2-$shot.png"
 done
 echo "The emulated unit's state:"
-ask "$control_port" state '^\.$'
-ask "$server_port" "command 57665" '^\.$' >/dev/null
-wait "$vk2_pid" || true
-vk2_pid=
+ask "$control_port" state '^\.$' || true
+failed=$shooter_failed
+spoil_run
+case "${VK2_RUN_CHECK:-}" in
+  crash | kill) ;;
+  *) ask "$server_port" "command 57665" '^\.$' >/dev/null || true ;;
+esac
+# Under an emulated 32-bit side VK2 takes a while to close; three minutes is more than enough. (A
+# crash there is not seen to its end: the debugger Wine starts cannot attach under the emulator,
+# and the program hangs.)
+if ! await_end 180; then
+  echo "run.sh: VK2 had not ended within three minutes; it was ended" >&2
+  failed=1
+  vk2_status=none
+fi
+# The Wine server lets go of a program's sockets a moment after the program has gone.
+for _ in $(seq 1 20); do
+  listening "$server_port" || listening "$control_port" || break
+  sleep 0.5
+done
 if listening "$server_port" || listening "$control_port"; then
   echo "run.sh: a port still listens after VK2 ended" >&2
+  failed=1
+fi
+end_faults || failed=1
+if [ -n "$failed" ]; then
+  echo "run.sh: failed (above)" >&2
   exit 1
 fi
-[ -s "$boxes" ] && { echo "Boxes VK2 showed:"; tr '\t' ' ' <"$boxes"; }
-echo "VK2 ended."
-if [ -n "$shooter_failed" ]; then
-  echo "run.sh: failed: the scripted shooter saw something wrong (above)" >&2
-  exit 1
-fi
+echo "VK2 ended (status $vk2_status)."

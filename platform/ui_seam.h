@@ -15,6 +15,8 @@
 // ("<template>\t<control>=<text>\t...\t<button>" a line), a modal dialog of a template listed
 // there first gets those texts (a drop list the entry of that text) and that button pressed, and a
 // line "save\t<path>" (or "open\t<path>") answers the next save-file (open-file) box with that file.
+// A program a person uses while a script watches it shows its boxes as usual: with VK_UI_RECORD
+// naming a file, each message box is also appended to that file, a line as in the log above.
 #pragma once
 #include <windows.h>
 #include <commdlg.h>

@@ -2,8 +2,9 @@
 # Checks the house style: clang-format (dry run) over every tracked C and C++ file, clang-tidy
 # (the checks in .clang-tidy) over the portable sources of the native tree's compilation database,
 # tests aside, the front-end's layers (scripts/check_layers.py: no include from a higher layer), its
-# ports (scripts/check_empty_bodies.py: no default body in a port) and the main frame's parts
-# (scripts/check_public_members.py: no public data member).
+# ports (scripts/check_empty_bodies.py: no default body in a port), the main frame's parts
+# (scripts/check_public_members.py: no public data member) and the sounds it plays by name
+# (scripts/check_sound_names.py: each from the one table the install test checks).
 # Prints each difference or finding with its file and line, and fails if there is any.
 #
 #   scripts/check-style.sh [native build dir]     (default build/host, built beforehand)
@@ -32,9 +33,10 @@ layers=0
 python3 scripts/check_layers.py --top "$top" || layers=1
 python3 scripts/check_empty_bodies.py --top "$top" || layers=1
 python3 scripts/check_public_members.py --top "$top" || layers=1
+python3 scripts/check_sound_names.py --top "$top" || layers=1
 if python3 scripts/style_check.py --top "$top" --build "$build" --jobs "${VK_JOBS:-$(nproc)}" --format "$format" --tidy "$tidy" \
   --cache "$cache" && [ "$layers" = 0 ]; then
-  echo "check-style: formatting, layers, ports, the frame's private state and clang-tidy clean"
+  echo "check-style: formatting, layers, ports, the frame's private state, sound names and clang-tidy clean"
 else
   exit 1
 fi

@@ -38,6 +38,7 @@
 #include "foundation/app_data.h"
 #include "foundation/app_platform.h"
 #include "foundation/number_text.h"
+#include "foundation/played_sounds.h"
 #include "sessions/active_squad.h"
 #include "sessions/coaching_script.h"
 #include "sessions/shooting_session.h"
@@ -834,7 +835,7 @@ void FrameTargetCycle::ReleaseTarget(bool newTarget) {
   WaitReleaseDelay();
   if (!announced && m_run.m_sessionRunning && m_run.m_autoShotMode == 0 && m_frame.Cycle().gameTargetA == nullptr &&
       m_app.AutoReleaseSound > 0)
-    m_ports.system.PlaySoundFile(L"release.wav", kSoundFile);
+    m_ports.system.PlaySoundFile(sounds::kRelease, kSoundFile);
   m_ports.panels.SetFormLamps(kLampYellow);
   m_ports.panels.SetStatusText(m_ports.system.RootMessage(kLaunchedMessage, {}));
   CountFlightsAndShots(newTarget);
@@ -1014,7 +1015,7 @@ void FrameTargetCycle::OnDing() {
   if (!m_run.m_stopMotionActive) {
     int play = 1;
     if (CShootingSession* session = m_frame.Session()) session->OnFrameEvent(kFrameEventBeforeDing, &play);
-    if (play != 0) m_ports.system.PlaySoundFile(L"ding.wav", kSoundFile);
+    if (play != 0) m_ports.system.PlaySoundFile(sounds::kDing, kSoundFile);
   }
   m_ports.panels.SendPanelLamp(kLampGreen, 0);
   const ShotLockHeld lock = m_run.LockShots();
@@ -1119,7 +1120,7 @@ void FrameTargetCycle::OnTimer(unsigned id) {
       m_ports.system.KillTimer(id);
       if (cycle.flightsLaunched == 1) {
         if (m_run.m_autoShotMode == 0 && cycle.gameTargetA == nullptr && app.AutoReleaseSound > 0)
-          m_ports.system.PlaySoundFile(L"release.wav", kSoundFile);
+          m_ports.system.PlaySoundFile(sounds::kRelease, kSoundFile);
         if (m_ports.engine.SimLaunch() == 0) NoteSecondClayLaunched();
         ++cycle.flightsLaunched;
       }
@@ -1183,7 +1184,7 @@ void FrameTargetCycle::OnCountdownTick() {
     if (!m_run.m_releasePending) return;
     m_ports.engine.SimAcousticRelease(0, 0);
     m_ports.engine.ResetFirstShots();
-    if (m_run.m_autoShotMode != 0) m_ports.system.PlaySoundFile(L"pull.wav", kSoundFile);
+    if (m_run.m_autoShotMode != 0) m_ports.system.PlaySoundFile(sounds::kPull, kSoundFile);
     m_frame.ReleaseTarget(true);
   } else {
     m_ports.countdown.SetStatusIndicator(left, total);

@@ -25,6 +25,7 @@
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/number_text.h"
+#include "foundation/played_sounds.h"
 #include "modes/rifle_simulation.h"
 #include "sessions/shooting_session.h"
 #include "simulator/sim_events.h"
@@ -256,7 +257,7 @@ void FrameTargetShots::OnShotResult(const SimShotSlot* given, const std::uint8_t
       }
       const bool duckSound = duckPond && (heard < 3 || run.StopMotionActive());
       if (hit) {
-        if (duckSound) m_ports.system.PlaySoundFile(L"duckhit.wav", kSoundFile);
+        if (duckSound) m_ports.system.PlaySoundFile(sounds::kDuckHit, kSoundFile);
         // An extra shot cannot break a clay.
         if (!extra) {
           countedHit = true;
@@ -277,7 +278,7 @@ void FrameTargetShots::OnShotResult(const SimShotSlot* given, const std::uint8_t
         }
       } else {
         if (stopClay && !extra) views.RegisterHit(shot.trap);
-        if (duckSound) m_ports.system.PlaySoundFile(L"duckmiss.wav", kSoundFile);
+        if (duckSound) m_ports.system.PlaySoundFile(sounds::kDuckMiss, kSoundFile);
         if (cycle.flightsLaunched == 1 && cycle.targetKind > 0 && cycle.targetKind != rifle::kRifleTargetKind) {
           const bool missLaunches = app.ShowSecond == 1 ? firstTrapValue != cycle.trapA
                                                         : firstTrapValue == -1 || firstTrapValue == cycle.trapB;
@@ -360,7 +361,7 @@ void FrameTargetShots::LaunchSecondClay(bool switchSound, bool countFirstEnded) 
   const TargetRunState& run = m_frame.RunState();
   TargetCycleState& cycle = m_frame.Cycle();
   CAppData& app = m_app;
-  if (switchSound) m_ports.system.PlaySoundFile(L"switch.wav", kSoundFile);
+  if (switchSound) m_ports.system.PlaySoundFile(sounds::kSwitch, kSoundFile);
   const int ms = ReportDelayMs(app, m_frame.ExerciseStep(), m_ports.system);
   if (ms >= 1) m_ports.system.Sleep(ms);
   // A launch the unit refused adds no flight: the target then ends with the flights it has.
@@ -381,7 +382,7 @@ void FrameTargetShots::LoadShotSound() {
   CWorldDefinition& layout = m_frame.Layout();
   CString file;
   if ((layout.DisciplineFlags() & layout::kDuckPond) != 0)
-    file = L"duckhit.wav";
+    file = sounds::kDuckHit;
   else if (m_frame.CurrentGun() != nullptr && m_frame.CurrentGun()->GunType == gun::kRifle)
     file = m_app.RifleShotSoundFile;
   else

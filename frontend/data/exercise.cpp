@@ -7,7 +7,6 @@
 #include "data/exercise_plan.h"
 #include "data/multi_shooter_training.h"
 #include "data/random_source.h"
-#include "data/shot_log.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/equipment.h"
@@ -552,11 +551,6 @@ void CExercise::PlaceStands(const ExercisePlan& plan, CWorldDefinition& layout, 
     if (LayoutStand* stand = layout.GetStand(j + 1)) PlaceStand(*stand, StandOnArc(j, n, plan.StandAngle, distance));
 }
 
-void CExercise::AddTargetToLog(const ShotInfo* first, const ShotInfo* second) {
-  if (!m_log) m_log = std::make_unique<CShotLog>();
-  m_log->AddTarget(first, second, 0);
-}
-
 void CExercise::CopyFrom(const CExercise& other) {
   if (&other == this) return;
   Name = other.Name;
@@ -598,5 +592,4 @@ void CExercise::CopyFrom(const CExercise& other) {
   m_listIndex = other.m_listIndex;
   m_repeatsShot = other.m_repeatsShot;
   m_layoutTargets = other.m_layoutTargets;
-  m_log.reset();
 }

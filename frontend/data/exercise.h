@@ -12,7 +12,6 @@
 //   e.CountTarget(0, 0);               // after it
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -21,14 +20,12 @@
 #include "platform/core/cstring.h"
 
 class CAppData;
-class CShotLog;
 class CTextFile;
 class CWorldDefinition;
 class ExercisePlan;
 class MultiShooterTraining;
 class RandomSource;
 struct LaunchRecord;
-struct ShotInfo;
 struct ShotRecord;
 
 // A 3D view as an exercise draws its stand markers in it (the frame adapts each of its views).
@@ -200,12 +197,9 @@ class CExercise {
                      ExerciseStandView* view);
   // Trap exercise: the plan's stands at yards from the trap.
   void PlaceStands(const ExercisePlan& plan, CWorldDefinition& layout, int yards);
-  // The target's shots into the exercise's own log (made on first use).
-  void AddTargetToLog(const ShotInfo* first, const ShotInfo* second);
-  CShotLog* GetShotLog() const { return m_log.get(); }
   // The engine's shot parameters while the exercise is current: it changes none of them.
   void ApplyShotParameters(void* /*parameters*/) {}
-  // Every value, the gun, the layout file, the list and the progress; no shot log.
+  // Every value, the gun, the layout file, the list and the progress.
   void CopyFrom(const CExercise& other);
 
   CAppData& Settings() const { return *m_settings; }
@@ -215,7 +209,6 @@ class CExercise {
   RandomSource* m_random;
   void SkipPairsNotShot();
 
-  std::unique_ptr<CShotLog> m_log;
   std::vector<std::pair<int, int>> m_targets;  // target number, repeats
   int m_listIndex = 0;
   int m_repeatsShot = 0;     // of the current pair

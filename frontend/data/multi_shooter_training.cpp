@@ -7,6 +7,7 @@
 #include "data/sound_cues.h"
 #include "data/user_details.h"
 #include "foundation/app_data.h"
+#include "foundation/played_sounds.h"
 
 namespace {
 constexpr int kScorePauseMs = 400;
@@ -159,7 +160,7 @@ void MultiShooterTraining::ResetFiveRoundTotals() {
 
 int MultiShooterTraining::PlayRoundSounds(SoundCues& cues, int mode) const {
   if (m_settings->SpeechLevel >= 2) {
-    cues.AddSound(L"Score.wav");
+    cues.AddSound(sounds::kScore);
     for (const auto& s : m_shooters) {
       if (mode == training::kAnnounceFiveRoundTotals) {
         cues.AddNumber(s->fiveRoundTotal, nullptr, nullptr, kScorePauseMs);
@@ -169,7 +170,7 @@ int MultiShooterTraining::PlayRoundSounds(SoundCues& cues, int mode) const {
     }
     cues.AddPause(kAfterScoresPauseMs);
   }
-  cues.AddSound(L"RoundComplete.wav");
+  cues.AddSound(sounds::kRoundComplete);
   return 0;
 }
 

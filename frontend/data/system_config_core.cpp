@@ -4,11 +4,9 @@
 #include <cmath>
 
 #include "foundation/number_text.h"
+#include "foundation/played_sounds.h"
 #include "foundation/units.h"
 #include "foundation/wind_speed.h"
-
-const wchar_t* const kShotSoundFiles[6] = {L"shot(VKV4).wav", L"shot(VKV3).wav", L"shot1.wav",
-                                           L"shot2.wav",      L"shot3.wav",      L"shot4.wav"};
 
 namespace {
 
@@ -323,7 +321,7 @@ void SystemConfigCore::FillControls(ConfigurationForm& form, const CAppData& fro
   int shot = 0;
   for (int i = 0; i < 6; ++i) {
     form.AddListEntry(kCfgShotSound, form.Message(230 + i), i);
-    if (shotFile.CompareNoCase(kShotSoundFiles[i]) == 0) shot = i;
+    if (shotFile.CompareNoCase(FileNamePart(sounds::kShotChoices[i])) == 0) shot = i;
   }
   form.SelectListEntry(kCfgShotSound, shot);
 
@@ -476,7 +474,7 @@ bool SystemConfigCore::Ok(ConfigurationForm& form) {
   app.UnifiedView = static_cast<unsigned>(std::max(0, form.SelectedListData(kCfgUnifiedView)));
   app.SpeechLevel = std::max(0, form.SelectedListData(kCfgSpeech));
   const int shot = std::clamp(form.SelectedListData(kCfgShotSound), 0, 5);
-  app.ShotSoundFile = app.InstallFilePath((CString(L"Sound\\") + kShotSoundFiles[shot]).GetString());
+  app.ShotSoundFile = app.InstallFilePath(sounds::kShotChoices[shot]);
   app.ResultFontSize = form.Position(kCfgFontSize);
   const int unit = std::clamp(form.SelectedListData(kCfgWindUnit), 0, 4);
   app.WindUnits = unit;
@@ -598,7 +596,7 @@ void SystemConfigCore::OnWindUnit(ConfigurationForm& form) {
 void SystemConfigCore::OnShotSound(ConfigurationForm& form) {
   const int shot = form.SelectedListData(kCfgShotSound);
   if (shot < 0 || shot > 5) return;
-  m_host.PlaySoundFile(m_app.InstallFilePath((CString(L"Sound\\") + kShotSoundFiles[shot]).GetString()));
+  m_host.PlaySoundFile(m_app.InstallFilePath(sounds::kShotChoices[shot]));
 }
 
 void SystemConfigCore::OnVoiceRelease(ConfigurationForm& form) {

@@ -116,9 +116,6 @@ enum AdvancedConfigMessages {
   kAdvAccessStaysOff = 230,
 };
 
-// The six shot sounds of the install folder's "Sound\", in the order of combo 1139.
-extern const wchar_t* const kShotSoundFiles[6];
-
 // The controls of a configuration dialog as the core reads and writes them.
 class ConfigurationForm {
  public:

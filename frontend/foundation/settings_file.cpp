@@ -9,6 +9,7 @@
 
 #include "foundation/app_data.h"
 #include "foundation/number_text.h"
+#include "foundation/played_sounds.h"
 #include "foundation/text_file.h"
 #include "foundation/web_hosts.h"
 
@@ -730,8 +731,8 @@ void CAppData::SetDefaults(int mode) {
   NetworkChannel = 1;
   ShowClayHalo = 0;
   ShowStatistics = 0;
-  ShotSoundFile = InstallFilePath(L"shot.wav");
-  RifleShotSoundFile = InstallFilePath(L"sound\\rifleshot.wav");
+  ShotSoundFile = InstallFilePath(sounds::kShot);
+  RifleShotSoundFile = InstallFilePath(sounds::kRifleShot);
   RovAzovezServer.Empty();
   // Host names of the web services ("host" or "host:port"; empty means the default).
   OnlineScorecardsHost = kScorecardsHostDefault;
@@ -831,8 +832,8 @@ bool CAppData::ReadIniFile() {
   SimulatorCentrePos = SimulatorToRight;
   SimulatorCentreHeight = SimulatorHeight;
   if (ImagerTypes != 65535 && CameraExposure2 < 0) CameraExposure2 = CameraExposure;
-  if (!Files().Exists(ShotSoundFile)) ShotSoundFile = InstallFilePath(L"shot.wav");
-  if (!Files().Exists(RifleShotSoundFile)) RifleShotSoundFile = InstallFilePath(L"sound\\rifleshot.wav");
+  if (!Files().Exists(ShotSoundFile)) ShotSoundFile = InstallFilePath(sounds::kShot);
+  if (!Files().Exists(RifleShotSoundFile)) RifleShotSoundFile = InstallFilePath(sounds::kRifleShot);
   return heldShooterToWall;
 }
 

@@ -5,6 +5,7 @@
 
 #include "data/user_details.h"
 #include "foundation/app_data.h"
+#include "foundation/played_sounds.h"
 #include "sessions/score_card.h"
 #include "sessions/session_frame.h"
 #include "sessions/sound_cue_list.h"
@@ -236,7 +237,7 @@ void CRifleShootingSession::FinishTarget(bool roundComplete) {
   AppendHistory();
   if (frame != nullptr && frame->Settings().SpeechLevel >= 1) {
     CSoundCueList cues;
-    cues.AddSound(roundComplete ? L"RoundComplete.wav" : L"NextTarget.wav");
+    cues.AddSound(roundComplete ? sounds::kRoundComplete : sounds::kNextTarget);
     frame->PlaySoundSequence(cues, kSoundSequence);
   }
   const CString text =
@@ -328,7 +329,7 @@ void CRifleShootingSession::RifleTick() {
       if (m_current != nullptr) m_current->AddMiss(&m_simulation);
       if (frame != nullptr) {
         CSoundCueList cues;
-        cues.AddSound(L"timedout.wav");
+        cues.AddSound(sounds::kTimedOut);
         frame->PlaySoundSequence(cues, kSoundSequence);
       }
       m_status = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/shot_log.h"
+#include "foundation/played_sounds.h"
 
 namespace {
 
@@ -347,7 +348,7 @@ bool CArcadeGame::SelectCell(ArcadePoint point) {
   }
   const int row = cell & 0xFFFF;
   const int column = cell >> 16;
-  m_port.PlaySoundFile(L"reload.wav", kArcadeSoundFlags);
+  m_port.PlaySoundFile(sounds::kReload, kArcadeSoundFlags);
   CTextTable* table = m_port.CurrentMenuTable();
   // Only a written cell is marked: the table would mark a free one with its row's last text.
   if (table != nullptr && column < table->GetCellCount(row)) {

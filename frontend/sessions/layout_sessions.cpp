@@ -3,6 +3,7 @@
 #include "data/random_source.h"
 #include "data/target_round.h"
 #include "foundation/app_data.h"
+#include "foundation/played_sounds.h"
 #include "sessions/sound_cue_list.h"
 
 namespace {
@@ -164,12 +165,12 @@ bool CCompleteLayoutShootingSession::SelectTarget(int advance) {
         const int speech = frame->Settings().SpeechLevel;
         CSoundCueList sounds;
         if (speech >= 2 && !(options & kLayoutShuffle)) {
-          sounds.AddNumber(cycle.roundScore, L"Score.wav", nullptr, 400);
+          sounds.AddNumber(cycle.roundScore, sounds::kScore, nullptr, 400);
           sounds.AddPause(1000);
         }
         if ((speech == 1 && !(options & kLayoutShortAnnouncementMask)) ||
             (speech >= 2 && !(options & kLayoutNoNextTargetAnnouncement))) {
-          sounds.AddSound(L"NextTarget.wav");
+          sounds.AddSound(sounds::kNextTarget);
         }
         if (!sounds.IsEmpty()) {
           frame->PlaySoundSequence(sounds, kSoundSequence);
@@ -194,12 +195,12 @@ void CCompleteLayoutShootingSession::OnFinished(int score, int standScore, int f
   if (speech >= 1 && !(flags & kFinishedNothingCounted)) {
     CSoundCueList sounds;
     if (speech >= 2) {
-      sounds.AddNumber(standScore, L"Score.wav", nullptr, 400);
+      sounds.AddNumber(standScore, sounds::kScore, nullptr, 400);
       sounds.AddPause(1000);
     }
-    sounds.AddSound(L"RoundComplete.wav");
+    sounds.AddSound(sounds::kRoundComplete);
     if (speech >= 2) {
-      sounds.AddNumber(score, L"FinalScore.wav", nullptr, 600);
+      sounds.AddNumber(score, sounds::kFinalScore, nullptr, 600);
     }
     frame->PlaySoundSequence(sounds, kSoundSequence);
   }

@@ -7,6 +7,7 @@
 #include "data/user_details.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
+#include "foundation/played_sounds.h"
 #include "sessions/competition_session.h"
 #include "sessions/sound_cue_list.h"
 
@@ -155,10 +156,11 @@ bool CSquadShootingSession::AdvanceTarget() {
   if (frame->Settings().SpeechLevel >= 1) {
     if (r == kSquadMovedOn || r == kSquadAllRoundsDone) {
       CSoundCueList cue;
-      squad->AddScoresToCue(cue, L"Scores.wav", r == kSquadAllRoundsDone ? L"AndOut.wav" : L"SquadChange.wav", false);
+      squad->AddScoresToCue(cue, sounds::kScores, r == kSquadAllRoundsDone ? sounds::kAndOut : sounds::kSquadChange,
+                            false);
       frame->PlaySoundSequence(cue, kSoundSequence);
     } else if (r == kSquadNextShooter && squad->GetLastTurnCount() > 1) {
-      frame->PlaySoundFile(L"NextShooter.wav", kSoundSequence);
+      frame->PlaySoundFile(sounds::kNextShooter, kSoundSequence);
     }
   }
   if (r == kSquadMovedOn || r == kSquadAllRoundsDone) squad->ClearPassKills();
@@ -172,7 +174,7 @@ void CSquadShootingSession::OnFinished(int score, int standScore, int flags) {
   CActiveSquad* squad = m_squadFrame.GetActiveSquad();
   if (frame->Settings().SpeechLevel >= 1 && squad != nullptr) {
     CSoundCueList cue;
-    squad->AddScoresToCue(cue, L"FinalScores.wav", nullptr, true);
+    squad->AddScoresToCue(cue, sounds::kFinalScores, nullptr, true);
     frame->PlaySoundSequence(cue, kSoundSequence);
   }
   if ((flags & kFinishedByUser) == 0) {

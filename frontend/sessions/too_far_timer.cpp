@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "foundation/played_sounds.h"
 #include "sessions/session_frame.h"
 
 namespace {
@@ -15,7 +16,6 @@ class SteadyWaitClock : public WaitClock {
   }
 };
 
-constexpr wchar_t kWarningSound[] = L"toofar.wav";
 // Trench, ATA singles, doubles, fixed and singles 50, wobble, Olympic 2013 and doubles.
 constexpr int kTrapDisciplineFlags = 0x7F4;
 
@@ -95,7 +95,7 @@ void CTooFarTimer::Cancel() {
 
 void CTooFarTimer::PlayWarning() {
   if (m_frame != nullptr) {
-    m_frame->PlaySoundFile(kWarningSound, kSoundFile);
+    m_frame->PlaySoundFile(sounds::kTooFar, kSoundFile);
   }
 }
 

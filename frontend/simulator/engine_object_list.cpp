@@ -8,8 +8,6 @@ namespace {
 std::int32_t g_lastId = 0;
 }
 
-std::int32_t EngineObjectList::LastId() { return g_lastId; }
-
 void EngineObjectList::Init() {
   m_sceneIds.clear();
   m_previewIds.clear();

@@ -37,8 +37,6 @@ class EngineObjectList : public EngineIdSource {
 
   const std::vector<std::int32_t>& SceneIds() const { return m_sceneIds; }
   const std::vector<std::int32_t>& PreviewIds() const { return m_previewIds; }
-  // The shared counter: the last id given.
-  static std::int32_t LastId();
 
  private:
   CVKGraphDLL* m_engine = nullptr;

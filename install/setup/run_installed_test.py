@@ -5,10 +5,11 @@ nothing ran in before, then VK2 started from the folder the installer made, on t
 shot by the scripted shooter, and its score card saved as a PDF for a shooter named with letters
 outside Latin-1. The PDF must hold the name as text in an embedded subset of the shipped font.
 
-Before VK2 runs, every sound the front-end plays by name (each "<name>.wav" its sources name, and
-the spoken numbers) is found in the installed folder as VK2 finds it: VK2's engine binding with the
-installed VKGraph.dll (bin/installed_sounds.exe) must get the engine's answer 0 for each, without a
-voice set and with each set "Sound\\voice.ini" lists, whose own files must be found in its folder.
+Before VK2 runs, every sound the front-end plays by name (its table of them,
+frontend/foundation/played_sounds.h, and the spoken numbers) is found in the installed folder as
+VK2 finds it: VK2's engine binding with the installed VKGraph.dll (bin/installed_sounds.exe, which
+plays the table's entries) must get the engine's answer 0 for each, without a voice set and with
+each set "Sound\\voice.ini" lists, whose own files must be found in its folder.
 
     run_installed_test.py <source folder> <the build's bin folder>
 
@@ -39,9 +40,6 @@ INSTALLED = ["VK2.exe", "Textor32.dll", "VKGraph.dll", "Trajex.dll", "VKMotion.e
              "Layouts4/testplate.wdf", "VKManual/ENG/guide.html", "Images/firmware.png"]
 # Never shipped: the unit's firmware, the emulated unit's stand-ins, the repository's own files.
 NOT_INSTALLED = ["QentraV4.hex", "ImagerPAS106V4.hex", "FTD2xx.DLL", "simunit", "Scenes/.gitattributes"]
-
-# The spoken numbers shipped ("%d.wav"): scores above them are not spoken.
-SPOKEN_NUMBERS = range(0, 101)
 
 faults = []
 steps = []
@@ -112,18 +110,6 @@ def check_installed(folder):
             faults.append("%s was installed" % name)
 
 
-def played_names(top):
-    """Each "<name>.wav" the front-end's sources (not their tests) name, and the spoken numbers."""
-    names = set()
-    for root, dirs, files in os.walk(os.path.join(top, "frontend")):
-        dirs[:] = [d for d in dirs if d != "tests"]
-        for name in files:
-            if name.endswith((".cpp", ".h")):
-                with open(os.path.join(root, name), encoding="utf-8", errors="replace") as f:
-                    names.update(re.findall(r'L"([A-Za-z0-9_()]+\.wav)"', f.read()))
-    return sorted(names) + ["%d.wav" % n for n in SPOKEN_NUMBERS]
-
-
 def voice_sets(folder):
     """(name, directory) of each voice set "Sound\\voice.ini" lists."""
     ini = configparser.ConfigParser(interpolation=None, allow_no_value=True)
@@ -139,37 +125,45 @@ def voice_sets(folder):
     return sets
 
 
-def check_sounds(top, bin_dir, folder, env, wine_run):
-    """Each name played through VK2's binding and the installed engine: the engine's answer 0, from
-    the folder VK2 looks in (Sound\\, or the voice set's for a file the set holds)."""
-    # "vksound.wav" is only checked for at VK2's start, never played.
-    names = [n for n in played_names(top) if n != "vksound.wav"]
-    # The one the front-end plays by its path in the install folder itself (the shot sound).
-    in_folder = {"shot.wav"}
-    arguments = [INSTALL + "\\" + n if n in in_folder else n for n in names]
+def check_sounds(bin_dir, folder, env, wine_run):
+    """Each sound of VK2's table played through VK2's binding and the installed engine: the
+    engine's answer 0, a sound played by name from the folder VK2 looks in (Sound\\, or the voice
+    set's for a file the set holds). The same sounds, and more than none, for every voice."""
+    counts = set()
     for voice, directory in [("-", "")] + voice_sets(folder):
         started = time.monotonic()
-        run = subprocess.run([wine_run, os.path.join(bin_dir, "installed_sounds.exe"), INSTALL, voice] + arguments,
+        run = subprocess.run([wine_run, os.path.join(bin_dir, "installed_sounds.exe"), INSTALL, voice],
                              env=env, capture_output=True, text=True, timeout=600)
-        step("the %d sounds played by name found (voice %s)" % (len(names), voice), started)
-        answers = {}
-        for line in run.stdout.splitlines():
-            fields = line.split("\t")
-            if len(fields) == 3:
-                answers[fields[2].rsplit("\\", 1)[-1]] = (fields[0], fields[1])
+        lines = run.stdout.splitlines()
+        step("the sounds played by name found (voice %s)" % voice, started)
         if run.returncode != 0:
             faults.append("installed_sounds.exe ended with %d: %s" % (run.returncode, run.stdout + run.stderr))
             continue
+        # The program's own lines (Wine may write others before them): the count, then a line a sound.
+        first = next((i for i, line in enumerate(lines) if re.match(r"\d+ sounds$", line)), None)
+        head = re.match(r"(\d+) sounds$", lines[first]) if first is not None else None
+        answers = [line.split("\t") for line in lines[first + 1:] if "\t" in line] if head else []
+        if not head or int(head.group(1)) == 0 or int(head.group(1)) != len(answers) or \
+                any(len(a) != 4 for a in answers):
+            faults.append("installed_sounds.exe (voice %s) did not list its sounds: %r" % (voice, run.stdout))
+            continue
+        counts.add(len(answers))
         own = os.path.join(folder, "sound", directory)
-        for name in names:
-            answer, looked = answers.get(name, ("none", ""))
-            want = "" if name in in_folder else \
-                "Sound\\" + (directory + "\\" if directory and os.path.isfile(os.path.join(own, name)) else "")
+        in_set = 0
+        for answer, place, looked, name in answers:
+            if place == "name":
+                held = directory and os.path.isfile(os.path.join(own, name))
+                in_set += 1 if held else 0
+                want = "Sound\\" + (directory + "\\" if held else "")
+            else:
+                want = name[:name.rfind("\\") + 1]
             if answer != "0" or looked.lower() != want.lower():
                 faults.append("%s (voice %s): the engine answered %s for it in %r, not 0 in %r" %
                               (name, voice, answer, looked, want))
         print("%d sounds played by name found (voice %s), %d of them in the set's own folder" %
-              (len(names), voice, sum(1 for n in names if directory and os.path.isfile(os.path.join(own, n)))))
+              (len(answers), voice, in_set))
+    if len(counts) > 1:
+        faults.append("the voices were given different numbers of sounds: %s" % sorted(counts))
 
 
 def check_pdf(pdf):
@@ -220,7 +214,7 @@ def main():
         check_installed(folder)
         if faults:
             return 1
-        check_sounds(top, bin_dir, folder, env, wine_run)
+        check_sounds(bin_dir, folder, env, wine_run)
         # The emulated unit's driver library where the unit's driver package puts it.
         shutil.copy(os.path.join(bin_dir, "simunit", "FTD2xx.DLL"),
                     os.path.join(prefix, "drive_c", "windows", "syswow64", "FTD2xx.DLL"))

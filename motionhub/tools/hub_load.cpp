@@ -9,12 +9,16 @@
 //       server's CPU time, how late the sensor's samples left against their schedule (the
 //       machine's own scheduling noise, which no server causes) and the ratios of each run;
 //       with more than one run, the median of each ratio. Both servers do the same work: every
-//       sample to every consumer, none back to the sensor, what one read brought sent together.
+//       sample read as JSON and written again as the hub relays it, to every consumer, none back
+//       to the sensor, what one read brought sent together; a consumer that leaves as much unread
+//       as the hub allows a peer is dropped by both.
 //       With --check the exit status is 1 unless every consumer received every sample in order
 //       from every server.
 //   hub_load serve hub|reference <port-file>
 //       serves on a free port of 127.0.0.1 (written to the file) until its input closes.
 #include "hub_agent.h"
+#include "hub_connection.h"
+#include "hub_protocol.h"
 #include "hub_server.h"
 #include "net/hub_socket.h"
 #include "websocket.h"
@@ -57,8 +61,8 @@ struct RefClient {
   hubws::CWebSocketDecoder decoder;
 };
 
-// As much as a consumer may leave unread before it is dropped (the hub drops such a peer too).
-constexpr size_t kMaxUnsent = 4u << 20;
+// As much as a consumer may leave unread before it is dropped: the hub's own bound.
+constexpr size_t kMaxUnsent = CHubConnection::kMaxQueuedOutput;
 
 void CloseClient(RefClient& c) {
   hubnet::Close(c.s);
@@ -90,6 +94,19 @@ void Queue(RefClient& c, const std::string& bytes) {
 }
 
 bool IsFilter(const std::string& text) { return text.compare(0, 9, "[\"filter\"") == 0; }
+
+// A sensor's line as the hub relays it: read as one JSON value and, when it is a "gm" with its
+// arguments, written again as compact JSON with the hub's line end; empty for anything else.
+std::string RelayedSample(const std::string& line) {
+  CJsonParser parser;
+  const int r = parser.Parse(line.data(), static_cast<int>(line.size()));
+  if (r < 0 || (!parser.IsComplete() && parser.Finish() < 0) || !parser.IsComplete()) return std::string();
+  hub::CHubMessage message;
+  message.value = parser.DetachRoot();
+  CString name;
+  if (!message.GetCommandName(&name) || name != L"gm" || message.ArgumentObject() == nullptr) return std::string();
+  return message.ToRelayText(L"\r\n").ToUtf8();
+}
 
 void RunReference(hubnet::Socket listener, const std::atomic<bool>& stop) {
   std::vector<RefClient> clients;
@@ -160,7 +177,8 @@ void RunReference(hubnet::Socket listener, const std::atomic<bool>& stop) {
       while ((lf = c.in.find('\n')) != std::string::npos) {
         std::string line = c.in.substr(0, lf);
         c.in.erase(0, lf + 1);
-        if (line.compare(0, 6, "[\"gm\",") == 0) lines.push_back(line + "\r\n");
+        std::string relayed = RelayedSample(line);
+        if (!relayed.empty()) lines.push_back(std::move(relayed));
       }
     }
     // The lines of this wait go out together, one send a consumer (as the hub sends what one read

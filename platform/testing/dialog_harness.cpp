@@ -361,6 +361,18 @@ void Chunk(std::vector<unsigned char>& out, const char* type, const std::vector<
 
 }  // namespace
 
+std::string ReadFileBytes(const std::wstring& path) {
+  std::string bytes;
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return bytes;
+  char block[4096];
+  DWORD got = 0;
+  while (ReadFile(f, block, sizeof block, &got, nullptr) && got > 0) bytes.append(block, got);
+  CloseHandle(f);
+  return bytes;
+}
+
 bool WritePng(const std::string& path, int width, int height, const unsigned* pixels) {
   std::vector<unsigned char> raw;  // filter byte 0, then RGB per pixel
   raw.reserve(static_cast<size_t>(height) * (static_cast<size_t>(width) * 3 + 1));

@@ -73,5 +73,7 @@ bool SaveScreenshotWithViews(HWND window, const wchar_t* viewClass, const std::s
                              DWORD timeoutMs = 120000);
 // Writes rows of 0x00RRGGBB pixels as a PNG file (portable; stored deflate blocks).
 bool WritePng(const std::string& path, int width, int height, const unsigned* pixels);
+// A file's bytes, read while others may write it; empty when it cannot be opened.
+std::string ReadFileBytes(const std::wstring& path);
 
 }  // namespace vk::testing

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
 #include "platform/ui_seam.h"
 
@@ -93,4 +95,49 @@ TEST(UiSeam, ColourChoosersAreRecordedAndAnswered) {
   EXPECT_EQ(colours[0].flags, static_cast<DWORD>(CC_FULLOPEN));
   EXPECT_TRUE(colours[0].customColours);
   EXPECT_EQ(colours[0].initial, RGB(1, 2, 3));
+}
+
+namespace {
+
+std::wstring BesideThisProgram(const wchar_t* name) {
+  wchar_t path[MAX_PATH] = L"";
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path);
+  return folder.substr(0, folder.rfind(L'\\') + 1) + name;
+}
+
+}  // namespace
+
+// A program that no test answers (a person uses it while a script watches) shows its box for real,
+// and with VK_UI_RECORD the box is in that file before it is answered; the answer is the person's.
+TEST(UiSeam, AWatchedProgramShowsItsBoxesAndRecordsThem) {
+  const std::wstring record = BesideThisProgram(L"ui_record_probe.log");
+  DeleteFileW(record.c_str());
+  std::wstring command = L"\"" + BesideThisProgram(L"ui_record_probe.exe") + L"\"";
+  STARTUPINFOW start{};
+  start.cb = sizeof start;
+  PROCESS_INFORMATION process{};
+  SetEnvironmentVariableW(L"VK_UI_RECORD", record.c_str());
+  const BOOL started =
+      CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &start, &process);
+  SetEnvironmentVariableW(L"VK_UI_RECORD", nullptr);
+  ASSERT_TRUE(started) << GetLastError();
+  CloseHandle(process.hThread);
+
+  HWND box = nullptr;
+  for (DWORD t = GetTickCount(); box == nullptr && GetTickCount() - t < 60000; Sleep(50)) {
+    HWND found = FindWindowW(L"#32770", L"Record probe");
+    DWORD owner = 0;
+    if (found != nullptr) GetWindowThreadProcessId(found, &owner);
+    if (owner == process.dwProcessId && IsWindowVisible(found)) box = found;
+  }
+  EXPECT_NE(box, nullptr) << "the box was not shown";
+  EXPECT_EQ(vk::testing::ReadFileBytes(record), "box\tRecord probe\tSeen and recorded\t0\r\n");
+  if (box != nullptr) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+  DWORD exitCode = 0;
+  if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
+  GetExitCodeProcess(process.hProcess, &exitCode);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(exitCode, static_cast<DWORD>(IDCANCEL)) << "the person's answer";
+  DeleteFileW(record.c_str());
 }

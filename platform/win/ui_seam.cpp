@@ -177,17 +177,36 @@ int AnswerFileBox(const VkUiRequest* r) {
   return IDCANCEL;
 }
 
-int __cdecl LogHook(const VkUiRequest* r) {
+// One line of the log: kind, caption, text, resource.
+void AppendLogLine(const wchar_t* path, const VkUiRequest* r) {
   static const char* const kinds[] = {"", "box", "dialog", "sheet", "save", "", "", "open"};
   std::string line = kinds[r->kind >= 1 && r->kind <= 7 ? r->kind : 0];
   line += '\t' + LogField(r->caption) + '\t' + LogField(r->text) + '\t' + std::to_string(r->resource) + "\r\n";
-  HANDLE f = CreateFileW(g_logPath, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+  HANDLE f = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f != INVALID_HANDLE_VALUE) {
     DWORD written = 0;
     WriteFile(f, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     CloseHandle(f);
   }
+}
+
+// A program a person uses while a script watches it (./run.sh with a display): with VK_UI_RECORD
+// naming a file, every message box is shown as usual and also appended to that file, a line as in
+// the process mode's log.
+void RecordBox(const wchar_t* text, const wchar_t* caption, UINT style) {
+  static wchar_t path[MAX_PATH] = L"";
+  static const bool recording = [] {
+    const DWORD n = GetEnvironmentVariableW(L"VK_UI_RECORD", path, MAX_PATH);
+    return n > 0 && n < MAX_PATH;
+  }();
+  if (!recording) return;
+  const VkUiRequest r{VkUiMessageBox, nullptr, text, caption, style, nullptr, 0, nullptr, nullptr, 0, nullptr};
+  AppendLogLine(path, &r);
+}
+
+int __cdecl LogHook(const VkUiRequest* r) {
+  AppendLogLine(g_logPath, r);
   if (r->kind == VkUiModalDialog && r->window != nullptr) AnswerDialog(r->window, r->resource);
   if (r->kind == VkUiSaveFileDialog || r->kind == VkUiOpenFileDialog) return AnswerFileBox(r);
   return r->kind == VkUiMessageBox ? FirstButton(r->style) : IDCANCEL;
@@ -293,6 +312,7 @@ int ShowMessageBoxW(HWND owner, const wchar_t* text, const wchar_t* caption, UIN
         nullptr};
     return hook(&r);
   }
+  RecordBox(text, caption, style);
   return MessageBoxW(owner, text, caption, style);
 }
 
@@ -302,6 +322,8 @@ int ShowMessageBoxA(HWND owner, const char* text, const char* caption, UINT styl
     VkUiRequest r{VkUiMessageBox, owner, t.c_str(), c.c_str(), style, nullptr, 0, nullptr, nullptr, 0, nullptr};
     return hook(&r);
   }
+  const std::wstring t = Widen(text), c = Widen(caption);
+  RecordBox(t.c_str(), c.c_str(), style);
   return MessageBoxA(owner, text, caption, style);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "environment_records.h"
+#include "frame_picture.h"
 #include "platform/testing/dialog_harness.h"
 #include "platform/testing/ui_recorder.h"
 #include "test_support.h"
@@ -115,30 +116,13 @@ HWND MakeWindow(int width, int height, int x = 0, int y = 0) {
   return w;
 }
 
-// Pixels of the frame being drawn, read in the overlay before the swap (rows top first).
-struct Pixels {
-  int width = 0, height = 0;
-  std::vector<unsigned> rgb;  // 0x00RRGGBB
-  unsigned At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
-};
+// Pixels of the frame being drawn, read in the overlay before the swap.
+using Pixels = FramePicture;
 Pixels g_pixels;
 int g_overlayCalls = 0;
 uint16_t g_nested = 0xFFFF;
 
-void ReadFrame(int width, int height) {
-  std::vector<unsigned char> raw(static_cast<size_t>(width) * height * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadBuffer(GL_BACK);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-  g_pixels.width = width;
-  g_pixels.height = height;
-  g_pixels.rgb.assign(static_cast<size_t>(width) * height, 0);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const unsigned char* p = &raw[(static_cast<size_t>(height - 1 - y) * width + x) * 4];
-      g_pixels.rgb[static_cast<size_t>(y) * width + x] = (p[0] << 16) | (p[1] << 8) | p[2];
-    }
-}
+void ReadFrame(int width, int height) { g_pixels = ReadFramePicture(width, height); }
 
 // The queued message the test's own loop is dispatching: it tells paced frames from paints, which
 // other programs' windows on the same display cause whenever they cross this one.
@@ -204,9 +188,6 @@ void VKAPI NestedOverlay(void* window, void* dc, int32_t* rect, uint32_t code, u
 bool g_flightDone = false;
 void VKAPI FlightDone(void*) { g_flightDone = true; }
 
-int Red(unsigned p) { return static_cast<int>(p >> 16) & 0xFF; }
-int Green(unsigned p) { return static_cast<int>(p >> 8) & 0xFF; }
-int Blue(unsigned p) { return static_cast<int>(p) & 0xFF; }
 ::testing::AssertionResult ColourNear(unsigned p, int r, int g, int b, int tolerance = 2) {
   if (std::abs(Red(p) - r) <= tolerance && std::abs(Green(p) - g) <= tolerance && std::abs(Blue(p) - b) <= tolerance)
     return ::testing::AssertionSuccess();

@@ -18,11 +18,14 @@
 // by the X side: the program runs under scripts/compose-views.py. The pair's second shot stays on
 // show until its clay's flight ends, so the unit holds that end back until the screenshot is
 // taken.
-//   vk2_shooter --call-bench N       the shooter's call to the launch over N targets (median,
-//                                    99th percentile), on a VK2 started as in the first form
-//   vk2_shooter --shot-bench N       the layout N times on a VK2 started as in the first form:
-//                                    from the unit's report of a spot to the card's mark of a hit
-//                                    target and to the clay's stop (median, 99th percentile)
+//   vk2_shooter --shot-bench N       the layout N times on a VK2 started as in the first form
+//   vk2_shooter --fault S C          a new thread of the running VK2 starts at an address no
+//                                    memory holds and faults there, as in a crash: how
+//                                    ./run.sh's check of VK2's end is tried (VK2_RUN_CHECK=crash)
+//
+// Every form prints its figures (median, 99th percentile): from the shooter's call to the
+// launch reaching the unit, and from the unit's report of a spot to the card's mark of a hit
+// target and to the clay's stop.
 //
 // The demonstration layout (content/Layouts4/demonstration.wdf) from its one stand: a single
 // going away, a pair of crossers on report, a left crosser. A spot's tick is the unit's flight
@@ -133,11 +136,11 @@ const TargetPlan kPlan[] = {
     {"left crosser", {1, 436, 155, 40, false}, false, {}, "/ 1 x"},
 };
 
-// The benchmark's figures in ms: from the unit's report of a spot to the card's mark of a target
-// that a hit ended (the result text is shown before the mark, by the same handler), and to the
-// clay's stop on the unit for each hit.
+// The figures in ms: from the shooter's call to the launch reaching the unit; from the unit's
+// report of a spot to the card's mark of a target that a hit ended (the result text is shown
+// before the mark, by the same handler), and to the clay's stop on the unit for each hit.
 struct Figures {
-  std::vector<DWORD> toMark, toHit;
+  std::vector<DWORD> toLaunch, toMark, toHit;
 };
 
 std::string SpotCommand(const Shot& s, long tick) {
@@ -262,6 +265,7 @@ void ShootTheLayout(Vk2Process& vk2, const std::string& screenshots, Figures& fi
             "the end of the second clay's flight held");
     Check(vk2.Unit(SpotCommand(target.first, target.first.tick)) == "ok\n.\n", "spot queued");
     const std::string cardBefore = vk2.Card();
+    const DWORD called = GetTickCount();
     Check(vk2.Unit("call") == "ok\n.\n", "call");
     int launch = -1;
     Check(WaitFor(
@@ -272,6 +276,7 @@ void ShootTheLayout(Vk2Process& vk2, const std::string& screenshots, Figures& fi
               kWaitMs, 5),
           std::string(target.name) + ": launched by the call");
     if (launch < 0) return;
+    figures.toLaunch.push_back(GetTickCount() - called);
     std::printf("  launched on head %d (%s)\n", LaunchedHead(log[static_cast<size_t>(launch)]),
                 log[static_cast<size_t>(launch)].c_str());
     Check(LaunchedHead(log[static_cast<size_t>(launch)]) == target.first.head, "the first clay on the planned head");
@@ -447,22 +452,36 @@ void PrintFigures(const char* what, std::vector<DWORD> ms) {
               static_cast<unsigned long>(ms.back()));
 }
 
-// The shooter's call to the launch reaching the unit, over `count` shoot-target runs.
-void CallBenchmark(Vk2Process& vk2, int count) {
-  std::vector<DWORD> ms;
-  Check(vk2.Unit("log clear") == "ok\n.\n", "the unit's log cleared");
-  Check(vk2.Command(32775) == "OK", "shoot target taken");
-  for (int i = 0; i < count && failures == 0; ++i) {
-    Check(WaitFor([&] { return Find(vk2.UnitLog(), IsArming) >= 0; }, kWaitMs), "armed");
-    const DWORD called = GetTickCount();
-    Check(vk2.Unit("call") == "ok\n.\n", "call");
-    Check(WaitFor([&] { return Find(vk2.UnitLog(), IsLaunch) >= 0; }, kWaitMs, 1), "launched");
-    ms.push_back(GetTickCount() - called);
-    // The session plays the target again once the flight has ended.
-    Check(WaitFor([&] { return (StateValue(vk2, "motion", 16) & 0x0c) == 0; }, kWaitMs), "flight ended");
-    Check(vk2.Unit("log clear") == "ok\n.\n", "the unit's log cleared");
+// A thread of the window's process that starts at the lowest page, which no memory holds: the
+// process faults as in a crash. True when the thread was made.
+bool FaultIn(HWND window) {
+  DWORD id = 0;
+  GetWindowThreadProcessId(window, &id);
+  HANDLE process = OpenProcess(
+      PROCESS_CREATE_THREAD | PROCESS_QUERY_INFORMATION | PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE,
+      FALSE, id);
+  if (process == nullptr) {
+    std::printf("VK2's process %lu could not be opened (%lu)\n", id, GetLastError());
+    return false;
   }
-  PrintFigures("call to launch", ms);
+  constexpr ULONG_PTR kNowhere = 0x10;
+  HANDLE thread =
+      CreateRemoteThread(process, nullptr, 0, reinterpret_cast<LPTHREAD_START_ROUTINE>(kNowhere), nullptr, 0, nullptr);
+  const DWORD error = GetLastError();
+  CloseHandle(process);
+  if (thread == nullptr) {
+    std::printf("no thread could be made in VK2's process %lu (%lu)\n", id, error);
+    return false;
+  }
+  CloseHandle(thread);
+  std::printf("a thread of VK2's process %lu faults\n", id);
+  return true;
+}
+
+void PrintAllFigures(const Figures& figures) {
+  PrintFigures("call to launch", figures.toLaunch);
+  PrintFigures("spot report to the card's mark (a hit)", figures.toMark);
+  PrintFigures("spot report to the clay's stop (a hit)", figures.toHit);
 }
 
 }  // namespace
@@ -475,7 +494,8 @@ int main(int argc, char** argv) {
   if (Gdiplus::GdiplusStartup(&gdiplus, &gdiplusInput, nullptr) != Gdiplus::Ok) return 2;
   const std::vector<std::string> args(argv + 1, argv + argc);
   Vk2Process vk2;
-  if (!args.empty() && args[0] == "--attach") {
+  // A VK2 already running: its test server's port and its unit's control port.
+  if (!args.empty() && (args[0] == "--attach" || args[0] == "--fault")) {
     if (args.size() < 3) return 2;
     vk2.server = static_cast<unsigned short>(std::stoi(args[1]));
     vk2.control = static_cast<unsigned short>(std::stoi(args[2]));
@@ -483,10 +503,10 @@ int main(int argc, char** argv) {
       std::printf("no VK2 answers on port %s\n", args[1].c_str());
       return 1;
     }
+    if (args[0] == "--fault") return FaultIn(vk2.window) ? 0 : 1;
     Figures figures;
     ShootTheLayout(vk2, args.size() > 3 ? args[3] : "", figures);
-    PrintFigures("spot report to the card's mark (a hit)", figures.toMark);
-    PrintFigures("spot report to the clay's stop (a hit)", figures.toHit);
+    PrintAllFigures(figures);
     return failures == 0 ? 0 : 1;
   }
   vk2drive::DataFolderSetAside aside;
@@ -510,27 +530,22 @@ int main(int argc, char** argv) {
     vk2.End();
     return 1;
   }
-  if (!args.empty() && args[0] == "--call-bench") {
-    CallBenchmark(vk2, args.size() > 1 ? std::stoi(args[1]) : 50);
+  // The layout once with screenshots in the current folder, or again and again for the figures.
+  const int runs = !args.empty() && args[0] == "--shot-bench" ? (args.size() > 1 ? std::stoi(args[1]) : 10) : 1;
+  char folder[MAX_PATH] = "";
+  GetCurrentDirectoryA(MAX_PATH, folder);
+  Figures figures;
+  for (int run = 0; run < runs && failures == 0; ++run) ShootTheLayout(vk2, runs == 1 ? folder : "", figures);
+  PrintAllFigures(figures);
+  if (runs == 1 && failures == 0) AimViewPutsItsMarkIntoTheMainView(vk2, folder);
+  if (installed && failures == 0) {
+    const std::string bytes = SaveCardAsPdf(vk2, pdf);
+    std::printf("the score card saved as %s: %u bytes\n", args[2].c_str(), static_cast<unsigned>(bytes.size()));
+    // The save box was the one asked.
+    const std::vector<std::string> lines = vk2drive::Lines(vk2.Boxes());
+    Check(lines.size() == 1 && lines[0].rfind("save\t", 0) == 0, "only the save box: " + vk2.Boxes());
   } else {
-    // The layout once with screenshots in the current folder, or again and again for the figures.
-    const int runs = !args.empty() && args[0] == "--shot-bench" ? (args.size() > 1 ? std::stoi(args[1]) : 10) : 1;
-    char folder[MAX_PATH] = "";
-    GetCurrentDirectoryA(MAX_PATH, folder);
-    Figures figures;
-    for (int run = 0; run < runs && failures == 0; ++run) ShootTheLayout(vk2, runs == 1 ? folder : "", figures);
-    PrintFigures("spot report to the card's mark (a hit)", figures.toMark);
-    PrintFigures("spot report to the clay's stop (a hit)", figures.toHit);
-    if (runs == 1 && failures == 0) AimViewPutsItsMarkIntoTheMainView(vk2, folder);
-    if (installed && failures == 0) {
-      const std::string bytes = SaveCardAsPdf(vk2, pdf);
-      std::printf("the score card saved as %s: %u bytes\n", args[2].c_str(), static_cast<unsigned>(bytes.size()));
-      // The save box was the one asked.
-      const std::vector<std::string> lines = vk2drive::Lines(vk2.Boxes());
-      Check(lines.size() == 1 && lines[0].rfind("save\t", 0) == 0, "only the save box: " + vk2.Boxes());
-    } else {
-      Check(vk2.Boxes().empty(), "no box: " + vk2.Boxes());
-    }
+    Check(vk2.Boxes().empty(), "no box: " + vk2.Boxes());
   }
   const DWORD exitCode = vk2.End();
   Check(exitCode == 1, "VK2 closed with 1, not " + std::to_string(exitCode));

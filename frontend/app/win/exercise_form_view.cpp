@@ -196,10 +196,10 @@ void CExerciseFormView::Layout() {
   if (!m_hWnd) return;
   RECT client{};
   GetClientRect(&client);
-  const RECT title = ExerciseFormRect(m_hWnd, kExerciseFormTitle);
+  const int titleRight = m_panel.GetWindowRight(GetDlgItem(kExerciseFormTitle));
   const RECT second = ExerciseFormRect(m_hWnd, kExerciseFormSecondGroup);
   const int secondLeft =
-      m_panel.PlaceControlX(kExerciseFormSecondGroup, title.right + kExerciseFormGap, second.right - second.left) +
+      m_panel.PlaceControlX(kExerciseFormSecondGroup, titleRight + kExerciseFormGap, second.right - second.left) +
       kExerciseFormGap;
   // The shooter's and the gun's groups share the rest, 8 pixels apart.
   const int column = (client.right - secondLeft - 2 * kExerciseFormGap) / 2;

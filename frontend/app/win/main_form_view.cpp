@@ -322,12 +322,7 @@ void CMainFormView::ShowShooter(CUserDetails* user, CGunDetails* gun, const wcha
   RootMessageSection.SetStringItem(2, gun ? gun->name.GetString() : L"");
   SetDlgItemText(kFormShooterLine, RootMessageSection.GetTextWithItems(105));
   CUserDetailsArray& users = Users(*app);
-  SendDlgItemMessage(kFormUsers, CB_RESETCONTENT, 0, 0);
-  for (int i = 0; i < users.GetCount(); ++i) {
-    CUserDetails* u = users.Get(i);
-    const int index = m_panel.AddComboItem(kFormUsers, u->name, reinterpret_cast<LPARAM>(u));
-    if (u == user) SendDlgItemMessage(kFormUsers, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  }
+  FillShooterCombo(m_panel, kFormUsers, users, user, 0);
   FillGunCombo(m_panel, kFormGuns, users, user, gun);
   if (note) SetDlgItemText(kFormNote, note);
   m_panel.EnableItem(kFormAlignMuzzle, gun != nullptr);

@@ -93,10 +93,10 @@ LRESULT CRiflePanelView::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) {
 
 LRESULT CRiflePanelView::OnSize(UINT, WPARAM, LPARAM lParam, BOOL&) {
   const int width = LOWORD(lParam);
-  const RECT adjust = RiflePanelRect(m_hWnd, kRifleAdjustGroup);
-  const int column = (width - adjust.right - 3 * kRifleColumnGap) / 2;
+  const int adjustRight = m_panel.GetWindowRight(GetDlgItem(kRifleAdjustGroup));
+  const int column = (width - adjustRight - 3 * kRifleColumnGap) / 2;
   if (column <= 2 * kRiflePictureSize) return 0;
-  const int shooterLeft = adjust.right + kRifleColumnGap;
+  const int shooterLeft = adjustRight + kRifleColumnGap;
   const int gunLeft = m_panel.PlaceControlX(kRifleShooterGroup, shooterLeft, column) + kRifleColumnGap;
   m_panel.PlaceControlX(kRifleGunGroup, gunLeft, column);
   for (int id : {kRifleUsers, kRifleShooterLine})
@@ -162,12 +162,7 @@ void CRiflePanelView::ShowShooter(CUserDetails* user, CGunDetails* gun) {
   RootMessageSection.SetStringItem(2, gun ? gun->name.GetString() : L"");
   SetDlgItemText(kRifleShooterLine, RootMessageSection.GetTextWithItems(kRifleShooterLineText));
   CUserDetailsArray& users = Users(*app);
-  SendDlgItemMessage(kRifleUsers, CB_RESETCONTENT, 0, 0);
-  for (int i = 0; i < users.GetCount(); ++i) {
-    CUserDetails* u = users.Get(i);
-    const int index = m_panel.AddComboItem(kRifleUsers, u->name, reinterpret_cast<LPARAM>(u));
-    if (u == user) SendDlgItemMessage(kRifleUsers, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  }
+  FillShooterCombo(m_panel, kRifleUsers, users, user, 0);
   FillGunCombo(m_panel, kRifleGuns, users, user, gun);
   m_panel.EnableItem(kRifleAlignMuzzle, gun != nullptr);
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "data/exercise.h"
-#include "data/shot_log.h"
 #include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "training_test_support.h"
@@ -520,7 +519,7 @@ TEST(Exercise, AFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(f.Files().Bytes(path), "old");
 }
 
-TEST(Exercise, ACopySharesNoShotLog) {
+TEST(Exercise, ACopyTakesTheValuesTheGunTheLayoutAndTheList) {
   TrainingFixture f;
   auto e = f.Exercise();
   e->Name = L"Source";
@@ -528,11 +527,6 @@ TEST(Exercise, ACopySharesNoShotLog) {
   e->gun.barrelLength = 0.71;
   e->AddTarget(3, 2);
   e->LayoutFile = L"woodland";
-  e->AddTargetToLog(nullptr, nullptr);
-  ShotInfo shot;
-  e->AddTargetToLog(&shot, nullptr);
-  ASSERT_NE(e->GetShotLog(), nullptr);
-  EXPECT_EQ(e->GetShotLog()->GetTargetCount(), 1);
   auto copy = f.Exercise();
   copy->CopyFrom(*e);
   EXPECT_EQ(copy->Name, L"Source");
@@ -540,7 +534,6 @@ TEST(Exercise, ACopySharesNoShotLog) {
   EXPECT_DOUBLE_EQ(copy->gun.barrelLength, 0.71);
   EXPECT_EQ(copy->GetTarget(0), 3);
   EXPECT_EQ(copy->LayoutFile, L"woodland");
-  EXPECT_EQ(copy->GetShotLog(), nullptr);
 }
 
 TEST(Exercise, TheLayoutFileIsLookedUpSafely) {

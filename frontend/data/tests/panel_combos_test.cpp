@@ -1,17 +1,15 @@
-// The side panels' stand and gun combos filled from a layout and a users list, on real controls
-// under Wine, the stand combo drawn by the panel's helper (with a screenshot).
+// The side panels' shooter and gun combos filled from a users list, on real controls under Wine.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include <cwchar>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/gun_details.h"
 #include "data/user_details.h"
 #include "data/win/panel_combos.h"
-#include "data/world_definition.h"
 #include "foundation/app_data.h"
 #include "foundation/win/message_section.h"
 #include "panel_test_windows.h"
@@ -20,73 +18,39 @@
 using panel_test::BinFolder;
 using panel_test::Panel;
 
-TEST(PanelCombos, StandCombo) {
+// The shooters of the list by name with each shooter as the entry's data, the shooter chosen;
+// with flags bit 0 only those who own a gun.
+TEST(PanelCombos, ShooterComboListsTheUsersOrThoseWithGuns) {
+  CUserDetailsArray users(TheAppData);
+  CUserDetails* ann = users.Add(std::make_unique<CUserDetails>(TheAppData, L"Ann"));
+  CUserDetails* bob = users.Add(std::make_unique<CUserDetails>(TheAppData, L"Bob"));
+  CUserDetails* cleo = users.Add(std::make_unique<CUserDetails>(TheAppData, L"Cleo"));
+  for (CUserDetails* owner : {ann, cleo}) owner->guns.Add(std::make_unique<CGunDetails>(TheAppData, 0));
+
   Panel p;
-  CWorldDefinition layout(TheAppData);
-  const wchar_t* names[] = {L"Stand A", L"", L"Stand C"};
-  for (const wchar_t* name : names) {
-    LayoutStand* s = layout.AddStand();
-    ASSERT_NE(s, nullptr);
-    wcsncpy(s->name, name, layout::kNameSize - 1);
+  p.Control(L"COMBOBOX", 1044, 10, 120, 200, 200, CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL);
+  struct Case {
+    unsigned flags;
+    const CUserDetails* shooter;
+    std::vector<const CUserDetails*> listed;
+    LRESULT chosen;
+  };
+  const Case cases[] = {
+      {0, bob, {ann, bob, cleo}, 1},
+      {1, cleo, {ann, cleo}, 1},
+      {1, bob, {ann, cleo}, CB_ERR},  // without a gun: not listed, nothing chosen
+  };
+  for (const Case& c : cases) {
+    FillShooterCombo(p.helper, 1044, users, c.shooter, c.flags);
+    const LRESULT n = SendDlgItemMessageW(p.host, 1044, CB_GETCOUNT, 0, 0);
+    ASSERT_EQ(n, static_cast<LRESULT>(c.listed.size())) << c.flags;
+    for (int i = 0; i < n; ++i) {
+      const CUserDetails* u = c.listed[static_cast<size_t>(i)];
+      EXPECT_EQ(p.helper.GetComboItemText(1044, i), u->name) << i;
+      EXPECT_EQ(p.helper.GetComboItemData(1044, i, 0), reinterpret_cast<LPARAM>(u)) << i;
+    }
+    EXPECT_EQ(SendDlgItemMessageW(p.host, 1044, CB_GETCURSEL, 0, 0), c.chosen) << c.flags;
   }
-  FillStandCombo(p.helper, &layout);
-  HWND combo = GetDlgItem(p.host, 1362);
-  ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 4);
-  const LPARAM data[] = {-1, -2, -3, 0};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(p.helper.GetComboItemData(1362, i, 99), data[i]) << i;
-  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
-  EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 3, 0), 10);
-  EXPECT_EQ(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0), p.helper.ItemHeight());
-  EXPECT_EQ(std::wstring(p.helper.GetComboItemText(1362, 0).GetString()), L"Stand A");
-  MEASUREITEMSTRUCT m{};
-  m.CtlID = 1362;
-  m.itemData = 0;
-  p.helper.MeasureComboItem(&m);
-  EXPECT_EQ(m.itemHeight, 10u);
-  m.itemData = static_cast<ULONG_PTR>(-2);
-  p.helper.MeasureComboItem(&m);
-  EXPECT_EQ(m.itemHeight, static_cast<UINT>(p.helper.ItemHeight()));
-
-  // Without a layout: one entry, item data -1.
-  FillStandCombo(p.helper, nullptr);
-  EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 1);
-  EXPECT_EQ(p.helper.GetComboItemData(1362, 0, 99), -1);
-
-  // Dropped down, drawn by the helper: the screenshot shows the separator line.
-  FillStandCombo(p.helper, &layout);
-  struct Drawer : public CWindowImpl<Drawer> {
-    DECLARE_WND_CLASS(L"VKPanelsTestDrawer")
-    BEGIN_MSG_MAP(Drawer)
-    END_MSG_MAP()
-  };
-  // The host forwards the combo's owner drawing to the helper.
-  static CPanelViewHelper* helper = nullptr;
-  helper = &p.helper;
-  const auto proc = [](HWND w, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
-    if (msg == WM_DRAWITEM) {
-      helper->DrawComboItem(reinterpret_cast<DRAWITEMSTRUCT*>(lp));
-      return TRUE;
-    }
-    if (msg == WM_MEASUREITEM) {
-      helper->MeasureComboItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lp));
-      return TRUE;
-    }
-    return DefWindowProcW(w, msg, wp, lp);
-  };
-  const auto previous = SetWindowLongPtrW(p.host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+proc));
-  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
-  vk::testing::PumpMessages();
-  RedrawWindow(p.host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  vk::testing::PumpMessages();
-  COMBOBOXINFO info{};
-  info.cbSize = sizeof info;
-  GetComboBoxInfo(combo, &info);
-  RECT list{};
-  GetWindowRect(info.hwndList, &list);
-  EXPECT_GT(list.bottom - list.top, 3 * p.helper.ItemHeight());
-  EXPECT_TRUE(vk::testing::SaveScreenshot(info.hwndList, "stand_combo.png"));
-  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
-  SetWindowLongPtrW(p.host, GWLP_WNDPROC, previous);
 }
 
 TEST(PanelCombos, GunComboListsOwnGunsThenOtherShootersSharedGuns) {

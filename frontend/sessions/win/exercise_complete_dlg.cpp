@@ -7,6 +7,7 @@
 #include "data/multi_shooter_training.h"
 #include "data/shot_log.h"
 #include "data/user_details.h"
+#include "foundation/played_sounds.h"
 #include "sessions/session_frame.h"
 #include "sessions/sound_cue_list.h"
 
@@ -123,7 +124,7 @@ int CExerciseCompleteDlg::WritePdf(const CString& path) {
 void CExerciseCompleteDlg::OnAnnounce() {
   if (m_training == nullptr || m_frame == nullptr) return;
   CSoundCueList cues;
-  cues.AddSound(L"FinalScores.wav");
+  cues.AddSound(sounds::kFinalScores);
   for (int i = 0; i < m_training->GetShooterCount(); ++i)
     if (const CShotLog* log = TrainingShooterLog(m_training->GetShooter(i)))
       cues.AddNumber(log->GetKillCount(), nullptr, nullptr, 0);

@@ -3,7 +3,10 @@
 // first recompile the static lists, of frames of an empty scene (clearing and swapping alone), and
 // of frames with an overlay of ten lines of text on two rounded panels (its first frame makes the
 // glyph lists). Prints the median and the 99th percentile. A frame the library refuses ends the
-// program with status 1: its time would not be a frame's.
+// program with status 1: its time would not be a frame's. So does a wrong picture: each series
+// ends with one more frame like its own, untimed, whose picture is read before it is shown and
+// checked (sky above the ground, the overlay's panels and text, the empty scene's one colour) and
+// saved in screenshots\render_frame_bench_<series>.png.
 //   wine render_frame_bench.exe [frames] [--check]
 // --check: as ./test.sh runs it once, the window beyond the screen's right edge (the display's
 // other programs' windows stay uncovered).
@@ -13,10 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <GL/gl.h>
 
+#include "frame_picture.h"
+#include "platform/testing/dialog_harness.h"
 #include "vkgraph.h"
 
 namespace {
@@ -49,6 +55,20 @@ void Report(const char* what, std::vector<double> times) {
               p99, times.back());
 }
 
+// The picture of the last frame drawn with a reading overlay.
+FramePicture g_picture;
+
+void ReadPicture(const int32_t* rect) { g_picture = ReadFramePicture(rect[2] - rect[0], rect[3] - rect[1]); }
+
+void VKAPI ReadBack(void*, void*, int32_t* rect, uint32_t code, uint32_t) {
+  if (code == 0) ReadPicture(rect);
+}
+
+bool Near(unsigned p, unsigned q, int tolerance) {
+  return std::abs(Red(p) - Red(q)) <= tolerance && std::abs(Green(p) - Green(q)) <= tolerance &&
+         std::abs(Blue(p) - Blue(q)) <= tolerance;
+}
+
 HFONT g_font = nullptr;
 
 void VKAPI TenLines(void* window, void* dc, int32_t* rect, uint32_t code, uint32_t) {
@@ -64,6 +84,68 @@ void VKAPI TenLines(void* window, void* dc, int32_t* rect, uint32_t code, uint32
     TextRect r{60, 50 + 20 * line, 580, 50 + 20 * line + 19};
     VK_FN(VKDrawText)(dc, g_font, text, &r, 0, 0x10);
   }
+}
+
+void VKAPI TenLinesRead(void* window, void* dc, int32_t* rect, uint32_t code, uint32_t parameter) {
+  TenLines(window, dc, rect, code, parameter);
+  if (code == 0) ReadPicture(rect);
+}
+
+constexpr int kWidth = 1024, kHeight = 768;
+// The sky's colour: the scene's background colour 20 at sky level 1.
+constexpr unsigned kSky = 0x96BEE6;  // (150, 190, 230)
+
+// One more frame of a series, untimed, drawn with the overlay that reads its picture; the
+// picture is saved. False when the frame was not drawn or its picture not read.
+bool CheckedFrame(HWND w, OverlayCallback read, const char* series) {
+  g_picture = FramePicture{};
+  if (VK_FN(VKRenderEx)(w, 1, 0, read, 0) != 0) return false;
+  if (g_picture.width != kWidth || g_picture.height != kHeight) return false;
+  CreateDirectoryA("screenshots", nullptr);
+  vk::testing::WritePng(std::string("screenshots\\render_frame_bench_") + series + ".png", g_picture.width,
+                        g_picture.height, g_picture.rgb.data());
+  return true;
+}
+
+// The ground scene seen from in front of the stand: sky in both top corners, ground (greener
+// than blue, not the sky) in both bottom corners. Null, or what is wrong.
+const char* SceneFault(const FramePicture& p) {
+  for (int x : {4, kWidth - 5})
+    if (!Near(p.At(x, 4), kSky, 3)) return "no sky above the scene";
+  for (int x : {4, kWidth - 5}) {
+    const unsigned ground = p.At(x, kHeight - 5);
+    if (Green(ground) <= Blue(ground) || Near(ground, kSky, 20)) return "no ground below the horizon";
+  }
+  return nullptr;
+}
+
+// The overlay over the scene: the first panel darkens the scene below its text, its ten lines
+// are light text, and where no panel lies the scene shows as it was.
+const char* OverlayFault(const FramePicture& p, const FramePicture& scene) {
+  const unsigned under = p.At(300, 255), bare = scene.At(300, 255);
+  if (Red(under) > Red(bare) - 40 || Green(under) > Green(bare) - 40 || Blue(under) > Blue(bare) - 40)
+    return "the first panel does not darken the scene";
+  int light = 0;
+  for (int y = 50; y < 250; ++y)
+    for (int x = 60; x < 580; ++x) {
+      const unsigned c = p.At(x, y);
+      if (Red(c) >= 200 && Green(c) >= 200 && Blue(c) >= 200) ++light;
+    }
+  if (light < 2000) return "the panel's ten lines of text are missing";
+  if (!Near(p.At(1010, 150), scene.At(1010, 150), 3)) return "the overlay covers more than its panels";
+  return nullptr;
+}
+
+// An emptied scene: one colour, the clear colour, everywhere.
+const char* EmptyFault(const FramePicture& p) {
+  for (unsigned c : p.rgb)
+    if (c != p.rgb[0]) return "the empty scene's frame is not of one colour";
+  return nullptr;
+}
+
+int WrongPicture(const char* series, const char* fault) {
+  std::fprintf(stderr, "FAILED %s: %s (screenshots\\render_frame_bench_%s.png)\n", series, fault, series);
+  return 1;
 }
 
 }  // namespace
@@ -118,12 +200,18 @@ int main(int argc, char** argv) {
     if (VK_FN(VKRender)(w) != 0) return Failed("a frame was not drawn");
     steady.push_back(Now() - t);
   }
+  if (!CheckedFrame(w, ReadBack, "scene")) return Failed("the scene's picture was not read");
+  const FramePicture scene = g_picture;
+  if (const char* fault = SceneFault(scene)) return WrongPicture("scene", fault);
   for (int i = 0; i < frames / 3; ++i) {
     VK_FN(VKShowObject)(w, 1, 0, static_cast<int16_t>(i & 1));  // changes visibility: all lists again
     double t = Now();
     if (VK_FN(VKRender)(w) != 0) return Failed("a recompiled frame was not drawn");
     recompiled.push_back(Now() - t);
   }
+  VK_FN(VKShowObject)(w, 1, 0, static_cast<int16_t>((frames / 3) & 1));  // as the next one would
+  if (!CheckedFrame(w, ReadBack, "recompiled")) return Failed("the recompiled frame's picture was not read");
+  if (const char* fault = SceneFault(g_picture)) return WrongPicture("recompiled", fault);
   Report("frame, spinning clay", steady);
   Report("frame with a static-list recompile", recompiled);
 
@@ -141,6 +229,8 @@ int main(int argc, char** argv) {
     overlaid.push_back(Now() - t);
   }
   Report("frame with ten lines on two panels", overlaid);
+  if (!CheckedFrame(w, TenLinesRead, "overlay")) return Failed("the overlay's picture was not read");
+  if (const char* fault = OverlayFault(g_picture, scene)) return WrongPicture("overlay", fault);
 
   if (load(nullptr, " ", 0x20 | emptyScene | noBox) != 0)  // a text of nothing on an emptied scene
     return Failed("the scene was not emptied");
@@ -151,6 +241,8 @@ int main(int argc, char** argv) {
     empty.push_back(Now() - t);
   }
   Report("frame of an empty scene", empty);
+  if (!CheckedFrame(w, ReadBack, "empty")) return Failed("the empty scene's picture was not read");
+  if (const char* fault = EmptyFault(g_picture)) return WrongPicture("empty", fault);
   DeleteObject(g_font);
   DestroyWindow(w);
   FreeLibrary(g_module);

@@ -262,13 +262,8 @@ TEST(PanelViewHelper, PlacingControlsAndValues) {
   r = ChildRect(p.host, GetDlgItem(p.host, 1040));
   EXPECT_EQ(r.top, 40);
   EXPECT_EQ(r.bottom - r.top, 12);
-  EXPECT_EQ(p.helper.StretchToRight(1040, 20, 1), 5);
-  r = ChildRect(p.host, GetDlgItem(p.host, 1040));
-  EXPECT_EQ(r.right, 300);
-  EXPECT_EQ(p.helper.StretchToRight(1040, 250, 0), 250 - 295);
-  p.helper.AlignBottom(1040, 200);
-  EXPECT_EQ(ChildRect(p.host, GetDlgItem(p.host, 1040)).bottom, 200);
-  EXPECT_EQ(p.helper.GetWindowTop(GetDlgItem(p.host, 1040)), 188);
+  EXPECT_EQ(p.helper.GetWindowRight(GetDlgItem(p.host, 1040)), 65);
+  EXPECT_EQ(p.helper.GetWindowRight(GetDlgItem(p.host, 1005)), 211);
   p.helper.SetItemValue(1040, 2.345);
   EXPECT_EQ(vk::testing::GetText(p.host, 1040), L"2.35");  // "%0.2f" (2.345 is 2.34499...)
   p.helper.SetItemValuePair(1040, 1, -0.5);
@@ -298,6 +293,85 @@ TEST(PanelViewHelper, TheStandAndViewList) {
   p.helper.FillStandCombo({}, {L"Top"});
   EXPECT_EQ(data(), (std::vector<LRESULT>{-1}));
   EXPECT_EQ(p.helper.GetComboItemText(1362, 0), CString(RootMessageSection.GetText(701)));
+}
+
+// The stand list measured and drawn by the helper: an entry the item height, the separator 10
+// (8 while the list is down); dropped down, the screenshot shows the separator line.
+TEST(PanelViewHelper, TheStandListIsMeasuredAndDrawnByTheHelper) {
+  Panel p;
+  p.helper.FillStandCombo({L"Stand A", L"", L"Stand C"}, {});
+  HWND combo = GetDlgItem(p.host, 1362);
+  ASSERT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 4);
+  MEASUREITEMSTRUCT m{};
+  m.CtlID = 1362;
+  m.itemData = 0;
+  p.helper.MeasureComboItem(&m);
+  EXPECT_EQ(m.itemHeight, 10u);
+  m.itemData = static_cast<ULONG_PTR>(-2);
+  p.helper.MeasureComboItem(&m);
+  EXPECT_EQ(m.itemHeight, static_cast<UINT>(p.helper.ItemHeight()));
+
+  // The host forwards the combo's owner drawing to the helper.
+  static CPanelViewHelper* helper = nullptr;
+  helper = &p.helper;
+  const auto proc = [](HWND w, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
+    if (msg == WM_DRAWITEM) {
+      helper->DrawComboItem(reinterpret_cast<DRAWITEMSTRUCT*>(lp));
+      return TRUE;
+    }
+    if (msg == WM_MEASUREITEM) {
+      helper->MeasureComboItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lp));
+      return TRUE;
+    }
+    return DefWindowProcW(w, msg, wp, lp);
+  };
+  const auto previous = SetWindowLongPtrW(p.host, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+proc));
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  vk::testing::PumpMessages();
+  RedrawWindow(p.host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  vk::testing::PumpMessages();
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  GetComboBoxInfo(combo, &info);
+  RECT list{};
+  GetWindowRect(info.hwndList, &list);
+  EXPECT_GT(list.bottom - list.top, 3 * p.helper.ItemHeight());
+  EXPECT_TRUE(vk::testing::SaveScreenshot(info.hwndList, "stand_combo.png"));
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  SetWindowLongPtrW(p.host, GWLP_WNDPROC, previous);
+}
+
+// A record combo: every record by name with the record as its data, the selected one chosen; with
+// flags bit 0 the records whose own list is empty are left out; filled again, the old entries go.
+TEST(PanelViewHelper, TheRecordCombo) {
+  Panel p;
+  p.Control(L"COMBOBOX", 1044, 10, 120, 200, 200, CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL);
+  const int ann = 1, bob = 2, cleo = 3;
+  const std::vector<CPanelViewHelper::ComboRecord> records = {
+      {L"Ann", &ann, true}, {L"Bob", &bob, false}, {L"Cleo", &cleo, true}};
+  struct Case {
+    unsigned flags;
+    const void* selected;
+    std::vector<std::wstring> names;
+    std::vector<const void*> data;
+    LRESULT chosen;
+  };
+  const Case cases[] = {
+      {0, &bob, {L"Ann", L"Bob", L"Cleo"}, {&ann, &bob, &cleo}, 1},
+      {1, &cleo, {L"Ann", L"Cleo"}, {&ann, &cleo}, 1},
+      {1, &bob, {L"Ann", L"Cleo"}, {&ann, &cleo}, CB_ERR},  // left out: nothing chosen
+      {0, nullptr, {L"Ann", L"Bob", L"Cleo"}, {&ann, &bob, &cleo}, CB_ERR},
+  };
+  for (const Case& c : cases) {
+    p.helper.FillRecordCombo(1044, records, c.selected, c.flags);
+    const LRESULT n = SendDlgItemMessageW(p.host, 1044, CB_GETCOUNT, 0, 0);
+    ASSERT_EQ(n, static_cast<LRESULT>(c.names.size())) << c.flags;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(std::wstring(p.helper.GetComboItemText(1044, i).GetString()), c.names[static_cast<size_t>(i)]);
+      EXPECT_EQ(p.helper.GetComboItemData(1044, i, 0), reinterpret_cast<LPARAM>(c.data[static_cast<size_t>(i)]));
+    }
+    EXPECT_EQ(SendDlgItemMessageW(p.host, 1044, CB_GETCURSEL, 0, 0), c.chosen) << c.flags;
+  }
 }
 
 namespace {

@@ -60,43 +60,11 @@ int CPanelViewHelper::PlaceInColumn(int id, int referenceId, int leftPercent, in
   return p.left + p.width;
 }
 
-int CPanelViewHelper::StretchToRight(int id, int value, int mode) {
-  const RECT r = ControlRect(id);
-  if (mode == 1) {
-    RECT client{};
-    ::GetClientRect(GetWindow(), &client);
-    MoveControl(id, r.left, r.top, client.right - value - r.left, r.bottom - r.top);
-    return r.left;
-  }
-  const int left = value - (r.right - r.left);
-  MoveControl(id, left, r.top, r.right - r.left, r.bottom - r.top);
-  return left;
-}
-
-void CPanelViewHelper::AlignBottom(int id, int y) {
-  const RECT r = ControlRect(id);
-  MoveControl(id, r.left, y - (r.bottom - r.top), r.right - r.left, r.bottom - r.top);
-}
-
-int CPanelViewHelper::GetWindowLeft(HWND window) const {
-  RECT r{};
-  ::GetWindowRect(window, &r);
-  ::MapWindowPoints(nullptr, GetWindow(), reinterpret_cast<POINT*>(&r), 2);
-  return r.left;
-}
-
 int CPanelViewHelper::GetWindowRight(HWND window) const {
   RECT r{};
   ::GetWindowRect(window, &r);
   ::MapWindowPoints(nullptr, GetWindow(), reinterpret_cast<POINT*>(&r), 2);
   return r.right;
-}
-
-int CPanelViewHelper::GetWindowTop(HWND window) const {
-  RECT r{};
-  ::GetWindowRect(window, &r);
-  ::MapWindowPoints(nullptr, GetWindow(), reinterpret_cast<POINT*>(&r), 2);
-  return r.top;
 }
 
 void CPanelViewHelper::SetTitle(const wchar_t* text) { ::SetDlgItemTextW(GetWindow(), kTitleId, text ? text : L""); }
@@ -141,6 +109,17 @@ void CPanelViewHelper::ShowPanelMessage(HWND parent, const PanelMessage& message
     }
   }
   m_messagePane->SetMessage(message);
+}
+
+void CPanelViewHelper::FillRecordCombo(int id, const std::vector<ComboRecord>& records, const void* selected,
+                                       unsigned flags) {
+  const HWND combo = ::GetDlgItem(GetWindow(), id);
+  ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+  for (const ComboRecord& r : records) {
+    if ((flags & 1) != 0 && !r.hasItems) continue;
+    const int index = AddComboItem(id, r.name, reinterpret_cast<LPARAM>(r.record));
+    if (r.record == selected) ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  }
 }
 
 void CPanelViewHelper::FillStandCombo(const std::vector<CString>& stands, const std::vector<CString>& views) {

@@ -44,11 +44,8 @@ class CPanelViewHelper : public CDialogHelper {
   int PlaceControl(int id, int x, int width, int y, int height);
   int PlaceControlX(int id, int x, int width);
   int PlaceInColumn(int id, int referenceId, int leftPercent, int widthPercent, int heightPercent);
-  int StretchToRight(int id, int value, int mode);
-  void AlignBottom(int id, int y);
-  int GetWindowLeft(HWND window) const;
+  // The window's right edge in panel coordinates.
   int GetWindowRight(HWND window) const;
-  int GetWindowTop(HWND window) const;
 
   // ---- contents ----
   void SetTitle(const wchar_t* text);
@@ -63,18 +60,16 @@ class CPanelViewHelper : public CDialogHelper {
   // made on first use, shows the message.
   void ShowPanelMessage(HWND parent, const PanelMessage& message);
   CMessageWindow* GetMessagePane() const { return m_messagePane.get(); }
-  // The records' names with the records as item data; with flags bit 0 records without items
-  // are left out. Record needs GetName() and GetItemCount().
-  template <class Record>
-  void FillRecordCombo(int id, const std::vector<Record*>& records, const Record* selected, unsigned flags) {
-    HWND combo = ::GetDlgItem(GetWindow(), id);
-    ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-    for (Record* r : records) {
-      if (!r || ((flags & 1) && r->GetItemCount() == 0)) continue;
-      const int index = AddComboItem(id, r->GetName(), reinterpret_cast<LPARAM>(r));
-      if (r == selected) ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
-    }
-  }
+  // A record of a record combo: its name, the record itself (the entry's item data) and whether
+  // its own list (a shooter's guns) holds anything.
+  struct ComboRecord {
+    const wchar_t* name;
+    const void* record;
+    bool hasItems;
+  };
+  // Empties the combo, then the records' names with the records as item data (with flags bit 0
+  // those whose own list is empty are left out); the selected record chosen.
+  void FillRecordCombo(int id, const std::vector<ComboRecord>& records, const void* selected, unsigned flags);
   // Combo 1362 as the layout's stand and view list: the stands (root message 701 for one without
   // a name; data -1 - index), a separator (data 0), the views (data 1, 2, ...); without stands
   // (no layout) the one entry 701 (data -1). Entry 0 chosen.
